@@ -1,0 +1,49 @@
+#pragma once
+// The page actions of a plug-in class: a table from action name to member function.
+//
+//   const TWKActionTable& actions() const override {
+//     static const auto table = TWKActionTable::of<TWKLogger>({{"logLevel", &TWKLogger::logLevel}});
+//     return table;
+//   }
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+class TWKPlugin;
+class TWKInvokedUrlCommand;
+
+class TWKActionTable {
+ public:
+  using Action = std::function<void(TWKPlugin&, const TWKInvokedUrlCommand&)>;
+
+  TWKActionTable() = default;
+
+  template <typename P>
+  static TWKActionTable of(std::initializer_list<std::pair<const char*, void (P::*)(const TWKInvokedUrlCommand&)>> entries) {
+    TWKActionTable table;
+    for (const auto& [name, member] : entries) {
+      table.actions_.emplace(name, [member](TWKPlugin& plugin, const TWKInvokedUrlCommand& command) {
+        (static_cast<P&>(plugin).*member)(command);
+      });
+    }
+    return table;
+  }
+
+  // A table with this one's actions and `more` (whose entries win).
+  TWKActionTable with(const TWKActionTable& more) const {
+    TWKActionTable table = *this;
+    for (const auto& [name, action] : more.actions_) table.actions_[name] = action;
+    return table;
+  }
+
+  const Action* find(std::string_view name) const {
+    auto it = actions_.find(std::string(name));
+    return it == actions_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  std::unordered_map<std::string, Action> actions_;
+};

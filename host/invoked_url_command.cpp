@@ -1,0 +1,71 @@
+#include "host/invoked_url_command.hpp"
+
+#include "host/plugin_result.hpp"
+#include "platform/foundation/base64.hpp"
+
+namespace {
+
+std::optional<std::string> stringElement(const Json& entry, size_t index) {
+  if (!entry.is_array() || index >= entry.size() || !entry[index].is_string()) return std::nullopt;
+  return entry[index].get<std::string>();
+}
+
+}  // namespace
+
+TWKInvokedUrlCommand TWKInvokedUrlCommand::commandFromJson(const Json& entry) {
+  // Arguments that are not an array are kept as the page sent them; the readers
+  // then find no arguments at all.
+  Json arguments = (entry.is_array() && entry.size() > 3) ? entry[3] : Json::array();
+  return TWKInvokedUrlCommand(std::move(arguments), stringElement(entry, 0), stringElement(entry, 1),
+                              stringElement(entry, 2));
+}
+
+TWKInvokedUrlCommand::TWKInvokedUrlCommand(Json arguments, std::optional<std::string> callbackId,
+                                           std::optional<std::string> className,
+                                           std::optional<std::string> methodName)
+    : callbackId_(std::move(callbackId)),
+      className_(std::move(className)),
+      methodName_(std::move(methodName)),
+      arguments_(std::move(arguments)) {
+  massageArguments();
+}
+
+void TWKInvokedUrlCommand::massageArguments() {
+  if (!arguments_.is_array()) return;
+  for (auto& argument : arguments_) {
+    if (!twkIsArrayBufferMessage(argument) || !argument["data"].is_string()) continue;
+    if (auto bytes = twk::base64Decode(argument["data"].get<std::string>())) {
+      argument = Json::binary(std::move(*bytes));
+    }
+  }
+}
+
+bool twkArgumentIsOfClass(const Json& value, TWKArgumentClass argumentClass) {
+  switch (argumentClass) {
+    case TWKArgumentClass::String: return value.is_string();
+    case TWKArgumentClass::Number: return value.is_number() || value.is_boolean();
+    case TWKArgumentClass::Boolean: return value.is_boolean();
+    case TWKArgumentClass::Array: return value.is_array();
+    case TWKArgumentClass::Dictionary: return value.is_object();
+    case TWKArgumentClass::Data: return value.is_binary();
+  }
+  return false;
+}
+
+std::optional<Json> TWKInvokedUrlCommand::argumentAtIndex(size_t index) const {
+  return argumentAtIndex(index, std::nullopt);
+}
+
+std::optional<Json> TWKInvokedUrlCommand::argumentAtIndex(size_t index, std::optional<Json> defaultValue) const {
+  if (!arguments_.is_array() || index >= arguments_.size()) return defaultValue;
+  const Json& value = arguments_[index];
+  if (value.is_null()) return defaultValue;
+  return value;
+}
+
+std::optional<Json> TWKInvokedUrlCommand::argumentAtIndex(size_t index, std::optional<Json> defaultValue,
+                                                          TWKArgumentClass argumentClass) const {
+  auto value = argumentAtIndex(index, defaultValue);
+  if (value && !twkArgumentIsOfClass(*value, argumentClass)) return defaultValue;
+  return value;
+}

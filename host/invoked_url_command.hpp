@@ -1,0 +1,45 @@
+#pragma once
+// One call from the page: under which callback identifier, which service, which
+// action, with which arguments.
+#include "platform/foundation/json.hpp"
+
+#include <optional>
+#include <string>
+
+// The kinds of value an argument reader can insist on. Numbers include booleans,
+// as the page's numbers and booleans share one platform type.
+enum class TWKArgumentClass { String, Number, Boolean, Array, Dictionary, Data };
+
+class TWKInvokedUrlCommand {
+ public:
+  // commandFromJson: / initFromJson: — an entry [callbackId or null, service, action,
+  // arguments]. Missing elements read as absent.
+  static TWKInvokedUrlCommand commandFromJson(const Json& entry);
+
+  // initWithArguments:callbackId:className:methodName:; runs massageArguments.
+  TWKInvokedUrlCommand(Json arguments, std::optional<std::string> callbackId,
+                       std::optional<std::string> className, std::optional<std::string> methodName);
+
+  const std::optional<std::string>& callbackId() const { return callbackId_; }
+  const std::optional<std::string>& className() const { return className_; }
+  const std::optional<std::string>& methodName() const { return methodName_; }
+  const Json& arguments() const { return arguments_; }
+
+  // The argument at `index`; a JSON null, a missing index or (with a class) a value of
+  // another kind reads as the default.
+  std::optional<Json> argumentAtIndex(size_t index) const;
+  std::optional<Json> argumentAtIndex(size_t index, std::optional<Json> defaultValue) const;
+  std::optional<Json> argumentAtIndex(size_t index, std::optional<Json> defaultValue,
+                                      TWKArgumentClass argumentClass) const;
+
+ private:
+  // Top-level byte-buffer dictionaries become bytes.
+  void massageArguments();
+
+  std::optional<std::string> callbackId_;
+  std::optional<std::string> className_;
+  std::optional<std::string> methodName_;
+  Json arguments_;
+};
+
+bool twkArgumentIsOfClass(const Json& value, TWKArgumentClass argumentClass);

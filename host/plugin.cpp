@@ -1,0 +1,42 @@
+#include "host/plugin.hpp"
+
+#include "host/notifications.hpp"
+#include "platform/ui/application_notifications.hpp"
+
+TWKPlugin::TWKPlugin(std::string className) : className_(std::move(className)) {}
+
+void TWKPlugin::initWithWebViewEngine(const std::shared_ptr<TWKWebViewEngineProtocol>& engine) {
+  // Handlers capture `this`: the observations end with the plug-in, so they never outlive it.
+  observe(UIApplicationWillTerminateNotification, nullptr, [this](const twk::Notification&) { onAppTerminate(); });
+  observe(UIApplicationDidReceiveMemoryWarningNotification, nullptr,
+          [this](const twk::Notification&) { onMemoryWarning(); });
+  observe(TWKPluginHandleOpenURLNotification, nullptr, [this](const twk::Notification& n) { handleOpenURL(n); });
+  observe(TWKPluginHandleOpenURLWithAppSourceAndAnnotationNotification, nullptr,
+          [this](const twk::Notification& n) { handleOpenURLWithApplicationSourceAndAnnotation(n); });
+  // Only resets of our own web view; without one, the filter matches no sender.
+  auto ownWebView = engine ? engine->engineWebView() : nullptr;
+  static const char noWebView = 0;
+  observe(TWKPluginResetNotification, ownWebView ? static_cast<const void*>(ownWebView.get()) : &noWebView,
+          [this](const twk::Notification&) { onReset(); });
+  webViewEngine_ = engine;
+}
+
+void TWKPlugin::dispose() {
+  viewController_.reset();
+  commandDelegate_.reset();
+}
+
+const TWKActionTable& TWKPlugin::actions() const {
+  static const TWKActionTable none;
+  return none;
+}
+
+std::shared_ptr<twk::View> TWKPlugin::webView() const {
+  auto engine = webViewEngine();
+  return engine ? engine->engineWebView() : nullptr;
+}
+
+void TWKPlugin::observe(std::string name, const void* senderFilter, twk::NotificationCenter::Handler handler) {
+  observations_.push_back(
+      twk::NotificationCenter::defaultCenter().addObserver(std::move(name), senderFilter, std::move(handler)));
+}

@@ -1,0 +1,93 @@
+#include "host/plugin_result.hpp"
+
+#include "platform/foundation/base64.hpp"
+
+#include <atomic>
+
+namespace {
+std::atomic<bool> verbose{false};
+}  // namespace
+
+Json twkArrayBufferMessage(const Bytes& bytes) {
+  return Json::object({{"TWKType", "ArrayBuffer"}, {"data", twk::base64Encode(bytes)}});
+}
+
+bool twkIsArrayBufferMessage(const Json& value) {
+  if (!value.is_object()) return false;
+  auto type = value.find("TWKType");
+  return type != value.end() && *type == "ArrayBuffer" && value.contains("data");
+}
+
+TWKPluginResult::TWKPluginResult(unsigned status, std::optional<Json> message)
+    : status_(status), message_(std::move(message)) {}
+
+TWKPluginResult::Ptr TWKPluginResult::resultWithStatus(unsigned status) {
+  return std::make_shared<TWKPluginResult>(status, std::nullopt);
+}
+
+TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsString(unsigned status, const std::string& message) {
+  return std::make_shared<TWKPluginResult>(status, Json(message));
+}
+
+TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsArray(unsigned status, const Json& array) {
+  return std::make_shared<TWKPluginResult>(status, array);
+}
+
+TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsInt(unsigned status, std::int32_t message) {
+  return std::make_shared<TWKPluginResult>(status, Json(message));
+}
+
+TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsNSInteger(unsigned status, std::int64_t message) {
+  return std::make_shared<TWKPluginResult>(status, Json(message));
+}
+
+TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsNSUInteger(unsigned status, std::uint64_t message) {
+  return std::make_shared<TWKPluginResult>(status, Json(message));
+}
+
+TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsDouble(unsigned status, double message) {
+  return std::make_shared<TWKPluginResult>(status, Json(message));
+}
+
+TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsBool(unsigned status, bool message) {
+  return std::make_shared<TWKPluginResult>(status, Json(message));
+}
+
+TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsDictionary(unsigned status, const Json& dictionary) {
+  return std::make_shared<TWKPluginResult>(status, dictionary);
+}
+
+TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsArrayBuffer(unsigned status, const Bytes& bytes) {
+  return std::make_shared<TWKPluginResult>(status, twkArrayBufferMessage(bytes));
+}
+
+TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsMultipart(unsigned status, const Json& parts) {
+  Json messages = Json::array();
+  for (const auto& part : parts) {
+    messages.push_back(part.is_binary() ? twkArrayBufferMessage(part.get_binary()) : part);
+  }
+  return std::make_shared<TWKPluginResult>(
+      status, Json::object({{"TWKType", "MultiPart"}, {"messages", std::move(messages)}}));
+}
+
+TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageToErrorObject(unsigned status, std::int32_t code) {
+  return std::make_shared<TWKPluginResult>(status, Json::object({{"code", code}}));
+}
+
+std::optional<std::string> TWKPluginResult::argumentsAsJSON() const {
+  auto text = twk_JSONString(Json::array({message_.value_or(Json())}));
+  if (!text) return std::nullopt;
+  return text->substr(1, text->size() - 2);
+}
+
+const std::vector<std::string>& TWKPluginResult::statusMessages() {
+  static const std::vector<std::string> messages = {
+      "No result",      "OK",     "Class not found", "Illegal access", "Instantiation error",
+      "Malformed url",  "IO error", "Invalid action", "JSON error",     "Error",
+  };
+  return messages;
+}
+
+void TWKPluginResult::setVerbose(bool value) { verbose = value; }
+
+bool TWKPluginResult::isVerbose() { return verbose; }

@@ -1,0 +1,63 @@
+#pragma once
+// One answer of a plug-in to the page: a status, an optional JSON message and whether
+// the page keeps the callback for further answers.
+#include "host/command_status.hpp"
+#include "platform/foundation/json.hpp"
+
+#include <any>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TWKPluginResult {
+ public:
+  using Ptr = std::shared_ptr<TWKPluginResult>;
+
+  // init: status 0, no message.
+  TWKPluginResult() = default;
+  // initWithStatus:message:
+  TWKPluginResult(unsigned status, std::optional<Json> message);
+
+  static Ptr resultWithStatus(unsigned status);
+  static Ptr resultWithStatusMessageAsString(unsigned status, const std::string& message);
+  static Ptr resultWithStatusMessageAsArray(unsigned status, const Json& array);
+  static Ptr resultWithStatusMessageAsInt(unsigned status, std::int32_t message);
+  static Ptr resultWithStatusMessageAsNSInteger(unsigned status, std::int64_t message);
+  static Ptr resultWithStatusMessageAsNSUInteger(unsigned status, std::uint64_t message);
+  static Ptr resultWithStatusMessageAsDouble(unsigned status, double message);
+  static Ptr resultWithStatusMessageAsBool(unsigned status, bool message);
+  static Ptr resultWithStatusMessageAsDictionary(unsigned status, const Json& dictionary);
+  static Ptr resultWithStatusMessageAsArrayBuffer(unsigned status, const Bytes& bytes);
+  // Each top-level part that is a byte buffer becomes a byte-buffer dictionary.
+  static Ptr resultWithStatusMessageAsMultipart(unsigned status, const Json& parts);
+  static Ptr resultWithStatusMessageToErrorObject(unsigned status, std::int32_t code);
+
+  unsigned status() const { return status_; }
+  const std::optional<Json>& message() const { return message_; }
+  bool keepCallback() const { return keepCallback_; }
+  void setKeepCallbackAsBool(bool keep) { keepCallback_ = keep; }
+  void setKeepCallback(bool keep) { keepCallback_ = keep; }
+  const std::any& associatedObject() const { return associatedObject_; }
+  void setAssociatedObject(std::any object) { associatedObject_ = std::move(object); }
+
+  // The message as JSON text, possibly a bare fragment ("null", "true", "\"a\"");
+  // nothing when the message holds a value JSON cannot carry.
+  std::optional<std::string> argumentsAsJSON() const;
+
+  // The status texts, in status order.
+  static const std::vector<std::string>& statusMessages();
+  static void setVerbose(bool verbose);
+  static bool isVerbose();
+
+ private:
+  unsigned status_ = TWKCommandStatusNoResult;
+  std::optional<Json> message_;
+  bool keepCallback_ = false;
+  std::any associatedObject_;
+};
+
+// The typed message forms.
+Json twkArrayBufferMessage(const Bytes& bytes);
+bool twkIsArrayBufferMessage(const Json& value);

@@ -1,0 +1,35 @@
+#pragma once
+// The engine interface through which the host and the plug-ins reach the page.
+#include "platform/foundation/json.hpp"
+#include "platform/foundation/url.hpp"
+#include "platform/ui/view.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+// Identifies one navigation the engine started.
+using TWKNavigation = std::uint64_t;
+
+class TWKWebViewEngineProtocol {
+ public:
+  // The statement's value (absent for undefined) or an error description.
+  using EvaluationCompletion =
+      std::function<void(const std::optional<Json>& result, const std::optional<std::string>& error)>;
+
+  virtual ~TWKWebViewEngineProtocol() = default;
+
+  virtual std::optional<TWKNavigation> loadRequest(const twk::URLRequest& request) = 0;
+  virtual std::optional<TWKNavigation> loadHTMLString(const std::string& html,
+                                                      const std::optional<twk::Url>& baseURL) = 0;
+  // Evaluates in the page's main frame; the completion (when given) runs on the main thread.
+  virtual void evaluateJavaScript(const std::string& javaScript, EvaluationCompletion completion) = 0;
+  virtual std::optional<twk::Url> URL() const = 0;
+  virtual bool canLoadRequest(const twk::URLRequest& request) const = 0;
+  // Keys: kTWKWebViewEngineScriptMessageHandlers, kTWKWebViewEngineWebViewPreferences,
+  // kTWKWebViewEngineWKNavigationDelegate, kTWKWebViewEngineWKUIDelegate.
+  virtual void updateWithInfo(const Json& info) = 0;
+  virtual std::shared_ptr<twk::View> engineWebView() const = 0;
+};
