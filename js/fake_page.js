@@ -37,8 +37,8 @@ function loadPage({ messageHandler = true, readyState = 'loading' } = {}) {
   window.setTimeout = (task) => { timers.push(task); };
   window.reportError = (error) => { reportedErrors.push(error); };
   window.console = {
-    log: (...args) => consoleLines.push(args.join(' ')),
-    error: (...args) => consoleLines.push(args.join(' ')),
+    log: (...args) => { consoleLines.push(args.join(' ')); },
+    error: (...args) => { consoleLines.push(args.join(' ')); },
   };
   window.window = window;
   vm.createContext(window);
