@@ -11,10 +11,40 @@ const vm = require('node:vm');
 const BRIDGE_SCRIPT = new vm.Script(fs.readFileSync(path.join(__dirname, 'tanwick.js'), 'utf8'),
                                     { filename: 'tanwick.js' });
 
+// Just enough of an element for page scripts that build lists of text.
+class FakeElement {
+  constructor(tagName, id = '') {
+    this.tagName = tagName.toUpperCase();
+    this.id = id;
+    this.className = '';
+    this.textContent = '';
+    this.children = [];
+    this.classList = {
+      add: (name) => { if (!this.classList.contains(name)) this.className = (this.className + ' ' + name).trim(); },
+      contains: (name) => this.className.split(' ').includes(name),
+    };
+  }
+
+  appendChild(child) {
+    this.children.push(child);
+    return child;
+  }
+}
+
 class FakeDocument extends EventTarget {
-  constructor(readyState) {
+  constructor(readyState, elementIds) {
     super();
     this.readyState = readyState;
+    this.title = '';
+    this.elements = new Map(elementIds.map((id) => [id, new FakeElement('div', id)]));
+  }
+
+  createElement(tagName) {
+    return new FakeElement(tagName);
+  }
+
+  getElementById(id) {
+    return this.elements.get(id) || null;
   }
 
   finishParsing() {
@@ -24,15 +54,18 @@ class FakeDocument extends EventTarget {
 }
 
 // Options: messageHandler (default true) installs window.webkit.messageHandlers.tanwick;
-// readyState (default 'loading') is the document's state when the script runs.
-function loadPage({ messageHandler = true, readyState = 'loading' } = {}) {
+// readyState (default 'loading') is the document's state when the script runs; scripts are
+// files run after the bridge, in order, as the page's own script elements; elementIds name
+// the elements the page's markup provides.
+function loadPage({ messageHandler = true, readyState = 'loading', scripts = [], elementIds = [] } = {}) {
   const timers = [];
   const posted = [];
   const reportedErrors = [];
   const consoleLines = [];
 
   const window = new EventTarget();
-  window.document = new FakeDocument(readyState);
+  window.document = new FakeDocument(readyState, elementIds);
+  window.location = { href: 'file:///bundle/www/index.html' };
   window.Event = Event;
   window.setTimeout = (task) => { timers.push(task); };
   window.reportError = (error) => { reportedErrors.push(error); };
@@ -99,6 +132,9 @@ function loadPage({ messageHandler = true, readyState = 'loading' } = {}) {
 
   if (messageHandler) page.installMessageHandler();
   page.loadBridge();
+  for (const script of scripts) {
+    new vm.Script(fs.readFileSync(script, 'utf8'), { filename: script }).runInContext(window);
+  }
   return page;
 }
 

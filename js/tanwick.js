@@ -40,9 +40,11 @@
  *    (keepCallback), whatever the status.
  *  - Each command is posted at once on window.webkit.messageHandlers.tanwick. While that
  *    handler does not exist the commands wait, in order, in the page; they are handed to the
- *    native side as the batch text that nativeCallback, nativeEvalAndFetch and
- *    nativeFetchMessages return, or posted ahead of the next command once the handler is
- *    there. A waiting command keeps the arguments as they were at the call.
+ *    native side as the batch text (a JSON array of commands) that nativeCallback,
+ *    nativeEvalAndFetch and nativeFetchMessages return, or posted ahead of the next command
+ *    once the handler is there. With nothing waiting, the first two return nothing and
+ *    nativeFetchMessages an empty text. A waiting command keeps its arguments as they were
+ *    at the call.
  *  - A document or window event is dispatched on a later turn of the page's event loop, so
  *    that a listener that opens a dialog or fails does not hold up or break the native
  *    statement that raised it; with bNoDetach true it is dispatched at once, inside the
@@ -246,7 +248,7 @@
   // ---------------------------------------------------------------------------------------
   // The bridge: tanwick/exec
 
-  define('tanwick/exec', function (require, exports, module) {
+  define('tanwick/exec', function () {
     var callbacks = {};
     var nextCallbackNumber = Math.floor(Math.random() * 1000000000);
     var waitingCommands = []; // JSON texts of commands, in call order
