@@ -180,12 +180,28 @@ test('byte-buffer answers arrive as ArrayBuffers', () => {
   cases.forEach(({ data, bytes }, i) => assert.deepEqual(bytesOf(received[i]), bytes, `data "${data}"`));
 });
 
+test('byte-buffer answers of every padding and of megabytes decode like standard base64', () => {
+  const page = loadPage();
+  for (const length of [1, 2, 3, 4, 5, 6, 7, 255, 256, 3 * 1024 * 1024 + 1]) {
+    const expected = Buffer.alloc(length);
+    for (let j = 0; j < length; j++) expected[j] = (j * 7919 + 13) & 255;
+    let received = null;
+    page.window.tanwick.exec((value) => { received = value; }, null, 'File', 'readAsArrayBuffer', []);
+    page.nativeCallback(page.lastPosted()[0], 1, JSON.stringify({ TWKType: 'ArrayBuffer', data: expected.toString('base64') }), false);
+    assert.ok(Buffer.from(received).equals(expected), `length ${length}`);
+  }
+});
+
 test('a byte-buffer answer that is not base64, or has no data, stays a dictionary', () => {
   const page = loadPage();
   const received = [];
   const messages = [
     { TWKType: 'ArrayBuffer', data: 'not base64!' },
     { TWKType: 'ArrayBuffer', data: 'AQI' },
+    { TWKType: 'ArrayBuffer', data: 'AQ==AQID' },
+    { TWKType: 'ArrayBuffer', data: 'A===' },
+    { TWKType: 'ArrayBuffer', data: 'AQI\u00e9' },
+    { TWKType: 'ArrayBuffer', data: 7 },
     { TWKType: 'ArrayBuffer' },
   ];
   for (const message of messages) {

@@ -67,6 +67,7 @@ function loadPage({ messageHandler = true, readyState = 'loading', scripts = [],
   window.document = new FakeDocument(readyState, elementIds);
   window.location = { href: 'file:///bundle/www/index.html' };
   window.Event = Event;
+  window.TextDecoder = TextDecoder;
   window.setTimeout = (task) => { timers.push(task); };
   window.reportError = (error) => { reportedErrors.push(error); };
   window.console = {

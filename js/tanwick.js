@@ -132,55 +132,84 @@
   // ---------------------------------------------------------------------------------------
   // Base64 (standard alphabet, "=" padding) for byte buffers
 
-  var BASE64_ALPHABET = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
-  var BASE64_VALUES = (function () {
-    var values = {};
-    for (var i = 0; i < BASE64_ALPHABET.length; i++) {
-      values[BASE64_ALPHABET.charAt(i)] = i;
+  var BASE64_CODES = new Uint8Array(64);
+  var BASE64_VALUES = new Int8Array(128).fill(-1);
+  (function () {
+    var alphabet = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
+    for (var i = 0; i < 64; i++) {
+      BASE64_CODES[i] = alphabet.charCodeAt(i);
+      BASE64_VALUES[alphabet.charCodeAt(i)] = i;
     }
-    return values;
   })();
-  var BASE64_TEXT = /^(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?$/;
+  var BASE64_PAD = 61; // "="
 
+  // The output is built as character codes and decoded into text in one step: building the
+  // text piece by piece is tens of times slower on buffers of megabytes.
   function base64FromBytes(bytes) {
-    var pieces = [];
     var length = bytes.length;
+    var codes = new Uint8Array(Math.ceil(length / 3) * 4);
+    var out = 0;
     var i = 0;
     for (; i + 2 < length; i += 3) {
       var triple = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-      pieces.push(BASE64_ALPHABET.charAt(triple >> 18) +
-                  BASE64_ALPHABET.charAt((triple >> 12) & 63) +
-                  BASE64_ALPHABET.charAt((triple >> 6) & 63) +
-                  BASE64_ALPHABET.charAt(triple & 63));
+      codes[out++] = BASE64_CODES[triple >> 18];
+      codes[out++] = BASE64_CODES[(triple >> 12) & 63];
+      codes[out++] = BASE64_CODES[(triple >> 6) & 63];
+      codes[out++] = BASE64_CODES[triple & 63];
     }
-    if (length - i === 1) {
-      pieces.push(BASE64_ALPHABET.charAt(bytes[i] >> 2) +
-                  BASE64_ALPHABET.charAt((bytes[i] & 3) << 4) + '==');
-    } else if (length - i === 2) {
-      var pair = (bytes[i] << 8) | bytes[i + 1];
-      pieces.push(BASE64_ALPHABET.charAt(pair >> 10) +
-                  BASE64_ALPHABET.charAt((pair >> 4) & 63) +
-                  BASE64_ALPHABET.charAt((pair << 2) & 63) + '=');
+    if (i < length) {
+      var rest = (bytes[i] << 16) | (i + 1 < length ? bytes[i + 1] << 8 : 0);
+      codes[out++] = BASE64_CODES[rest >> 18];
+      codes[out++] = BASE64_CODES[(rest >> 12) & 63];
+      codes[out++] = i + 1 < length ? BASE64_CODES[(rest >> 6) & 63] : BASE64_PAD;
+      codes[out++] = BASE64_PAD;
     }
-    return pieces.join('');
+    return new window.TextDecoder().decode(codes);
   }
 
-  // The bytes of a Base64 text as an ArrayBuffer, or null when the text is not strict Base64.
+  function base64Value(text, index) {
+    var code = text.charCodeAt(index);
+    return code < 128 ? BASE64_VALUES[code] : -1;
+  }
+
+  // The bytes of a Base64 text as an ArrayBuffer, or null when the text is not standard
+  // Base64 with padding.
   function arrayBufferFromBase64(text) {
-    if (!BASE64_TEXT.test(text)) {
+    var length = text.length;
+    if (length % 4 !== 0) {
       return null;
     }
-    var padding = text.charAt(text.length - 2) === '=' ? 2 : text.charAt(text.length - 1) === '=' ? 1 : 0;
-    var bytes = new Uint8Array(text.length / 4 * 3 - padding);
+    var padding = 0;
+    if (length > 0 && text.charCodeAt(length - 1) === BASE64_PAD) {
+      padding = text.charCodeAt(length - 2) === BASE64_PAD ? 2 : 1;
+    }
+    var bytes = new Uint8Array(length / 4 * 3 - padding);
     var out = 0;
-    for (var i = 0; i < text.length; i += 4) {
-      var quad = (BASE64_VALUES[text.charAt(i)] << 18) |
-                 (BASE64_VALUES[text.charAt(i + 1)] << 12) |
-                 ((BASE64_VALUES[text.charAt(i + 2)] || 0) << 6) |
-                 (BASE64_VALUES[text.charAt(i + 3)] || 0);
-      bytes[out++] = quad >> 16;
-      if (out < bytes.length) bytes[out++] = (quad >> 8) & 255;
-      if (out < bytes.length) bytes[out++] = quad & 255;
+    var i = 0;
+    var a, b, c, d;
+    for (; i < length - 4; i += 4) {
+      a = base64Value(text, i);
+      b = base64Value(text, i + 1);
+      c = base64Value(text, i + 2);
+      d = base64Value(text, i + 3);
+      if ((a | b | c | d) < 0) {
+        return null;
+      }
+      bytes[out++] = (a << 2) | (b >> 4);
+      bytes[out++] = ((b & 15) << 4) | (c >> 2);
+      bytes[out++] = ((c & 3) << 6) | d;
+    }
+    if (i < length) { // the last group, where the padding may stand
+      a = base64Value(text, i);
+      b = base64Value(text, i + 1);
+      c = padding === 2 ? 0 : base64Value(text, i + 2);
+      d = padding > 0 ? 0 : base64Value(text, i + 3);
+      if ((a | b | c | d) < 0) {
+        return null;
+      }
+      bytes[out++] = (a << 2) | (b >> 4);
+      if (padding < 2) bytes[out++] = ((b & 15) << 4) | (c >> 2);
+      if (padding < 1) bytes[out++] = ((c & 3) << 6) | d;
     }
     return bytes.buffer;
   }
