@@ -123,7 +123,7 @@
         module.exports = returned;
       }
     } catch (error) {
-      delete modules[name]; // a later require fails the same way instead of seeing half a module
+      delete modules[name]; // a later require runs the factory again instead of getting half a module
       throw error;
     }
     return module.exports;
