@@ -1,7 +1,7 @@
 #include "plugins/device/native_storage.hpp"
 
 #include "platform/foundation/user_defaults_test_fixture.hpp"
-#include "plugins/device/native_storage_test_delegate.hpp"
+#include "plugins/device/native_storage_recording_delegate.hpp"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ class NativeStorageTest : public twk::UserDefaultsTest {
     return replies.empty() ? Reply{99, "no answer"} : replies.front();
   }
 
-  std::shared_ptr<NativeStorageTestDelegate> delegate_ = std::make_shared<NativeStorageTestDelegate>();
+  std::shared_ptr<NativeStorageRecordingDelegate> delegate_ = std::make_shared<NativeStorageRecordingDelegate>();
   std::shared_ptr<NativeStorage> storage_;
   int sent_ = 0;
 };

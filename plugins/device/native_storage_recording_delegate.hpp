@@ -1,13 +1,14 @@
 #pragma once
-// A command delegate for the storage tests: records every answer and runs
+// A command delegate for storage tests and benchmarks: records every answer and runs
 // background work on the process's shared worker pool, as the host does.
 #include "host/command_delegate.hpp"
 #include "platform/foundation/background_queue.hpp"
 
 #include <mutex>
+#include <utility>
 #include <vector>
 
-class NativeStorageTestDelegate : public TWKCommandDelegate {
+class NativeStorageRecordingDelegate : public TWKCommandDelegate {
  public:
   struct Answer {
     std::optional<std::string> callbackId;
@@ -25,6 +26,11 @@ class NativeStorageTestDelegate : public TWKCommandDelegate {
   std::vector<Answer> answers() const {
     std::lock_guard lock(mutex_);
     return answers_;
+  }
+  // The answers so far, forgotten here (long benchmark runs).
+  std::vector<Answer> takeAnswers() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(answers_, {});
   }
 
   // The storage plug-in uses none of these.
