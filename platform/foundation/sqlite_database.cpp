@@ -58,8 +58,6 @@ void SqliteStatement::reset() {
   sqlite3_clear_bindings(statement_);
 }
 
-int SqliteStatement::columnType(int column) { return sqlite3_column_type(statement_, column); }
-
 std::int64_t SqliteStatement::columnInteger(int column) { return sqlite3_column_int64(statement_, column); }
 
 double SqliteStatement::columnDouble(int column) { return sqlite3_column_double(statement_, column); }

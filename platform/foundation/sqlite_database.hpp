@@ -40,7 +40,6 @@ class SqliteStatement {
   void reset();
 
   // Column readers for the current row; columns count from 0.
-  int columnType(int column);
   std::int64_t columnInteger(int column);
   double columnDouble(int column);
   std::string columnText(int column);

@@ -32,7 +32,6 @@ class UserDefaultsDatabase {
   UserDefaultsDatabase(const UserDefaultsDatabase&) = delete;
   UserDefaultsDatabase& operator=(const UserDefaultsDatabase&) = delete;
 
-  const std::filesystem::path& file() const { return file_; }
   bool isDurable() const { return durable_; }
 
   // Booleans, numbers, texts, bytes and JSON arrays and objects that JSON text can
