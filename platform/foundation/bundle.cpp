@@ -144,10 +144,8 @@ Bundle::Bundle(std::string path) : path_(std::move(path)) {
   if (!path_.empty() && path_.size() > 1 && path_.back() == '/') path_.pop_back();
   const fs::path infoPath = fs::path(path_) / "Info.plist";
   std::error_code error;
-  if (!fs::exists(infoPath, error)) {
-    log("Bundle %@ has no Info.plist.", path_);
-    return;
-  }
+  // Resource bundles often have none; the program says so for its main bundle.
+  if (!fs::exists(infoPath, error)) return;
   std::string problem;
   auto info = readPropertyListFile(infoPath.string(), &problem);
   if (!info || !info->is_object()) {

@@ -14,8 +14,8 @@ namespace twk {
 
 class Bundle {
  public:
-  // The bundle at a directory, or null when there is no directory there. A missing or
-  // malformed Info.plist leaves the info dictionary empty (and is logged).
+  // The bundle at a directory, or null when there is no directory there. A missing
+  // Info.plist leaves the info dictionary empty; so does a malformed one, with a log line.
   static std::shared_ptr<Bundle> bundleWithPath(const std::string& path);
 
   // The process's main bundle, set by the program at start (tests set temporary ones).

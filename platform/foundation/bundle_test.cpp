@@ -39,7 +39,7 @@ TEST(Bundle, ReadsTheInfoDictionaryAndIdentifier) {
   EXPECT_EQ(bundle->bundleURL().absoluteString(), "file://" + dir.pathOf("App/"));
 }
 
-TEST(Bundle, MissingOrMalformedInfoPlistGivesAnEmptyDictionaryAndALogLine) {
+TEST(Bundle, MissingOrMalformedInfoPlistGivesAnEmptyDictionary) {
   TemporaryDirectory dir;
   dir.write("Bare/config.xml", "<widget/>");
   dir.write("Broken/Info.plist", "<plist><dict><key>a</key></plist>");
@@ -51,8 +51,8 @@ TEST(Bundle, MissingOrMalformedInfoPlistGivesAnEmptyDictionaryAndALogLine) {
     EXPECT_EQ(bundle->infoDictionary(), Json::object()) << name;
     EXPECT_FALSE(bundle->bundleIdentifier()) << name;
   }
-  EXPECT_TRUE(capture.contains("Bundle " + dir.pathOf("Bare") + " has no Info.plist."));
-  EXPECT_EQ(capture.lines().size(), 3u);
+  EXPECT_EQ(capture.lines().size(), 2u);  // the malformed ones
+  EXPECT_EQ(capture.lines()[0].rfind("Bundle " + dir.pathOf("Broken") + " has a malformed Info.plist: ", 0), 0u);
   EXPECT_EQ(Bundle::bundleWithPath(dir.pathOf("Nowhere")), nullptr);
   EXPECT_EQ(Bundle::bundleWithPath(dir.pathOf("Bare/config.xml")), nullptr);
 }
