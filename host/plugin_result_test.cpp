@@ -45,18 +45,18 @@ TEST(PluginResultMessage, EncodesAsTheJsonTextOfTheMessageAlone) {
 }
 
 TEST(PluginResultMessage, ByteBufferBecomesOneLineOfPaddedBase64) {
-  auto result = TWKPluginResult::resultWithStatusMessageAsArrayBuffer(1, Bytes{'h', 'i', 0xff});
+  auto result = TWKPluginResult::resultWithStatusMessageAsArrayBuffer(1, Bytes({'h', 'i', 0xff}));
   EXPECT_EQ(*result->message(), Json::parse(R"({"TWKType":"ArrayBuffer","data":"aGn/"})"));
 
   // Long enough that a line-wrapping encoder would break it.
-  Bytes large(100, 0xAB);
+  Bytes large(std::vector<std::uint8_t>(100, 0xAB));
   auto text = TWKPluginResult::resultWithStatusMessageAsArrayBuffer(1, large)->message()->at("data").get<std::string>();
   EXPECT_EQ(text.find('\n'), std::string::npos);
   EXPECT_EQ(text.size(), 136u);
-  EXPECT_EQ(text.substr(text.size() - 2), "q=");
+  EXPECT_EQ(text.substr(text.size() - 4), "qw==");
 
-  EXPECT_EQ(TWKPluginResult::resultWithStatusMessageAsArrayBuffer(1, Bytes{})->message()->at("data"), "");
-  EXPECT_EQ(json(TWKPluginResult::resultWithStatusMessageAsArrayBuffer(1, Bytes{1})),
+  EXPECT_EQ(TWKPluginResult::resultWithStatusMessageAsArrayBuffer(1, Bytes())->message()->at("data"), "");
+  EXPECT_EQ(json(TWKPluginResult::resultWithStatusMessageAsArrayBuffer(1, Bytes({1}))),
             R"({"TWKType":"ArrayBuffer","data":"AQ=="})");
 }
 
