@@ -6,6 +6,7 @@
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/run_loop.hpp"
 
+#include <filesystem>
 #include <regex>
 
 namespace {
@@ -127,6 +128,10 @@ std::shared_ptr<TWKPlugin> TWKCommandDelegateImpl::getCommandInstance(const std:
 std::optional<std::string> TWKCommandDelegateImpl::pathForResource(const std::string& resourcePath) {
   auto host = viewController_.lock();
   if (!host) return std::nullopt;
+  // The path can come from the page (a media source, a start page): one that climbs
+  // out of the web folder finds nothing.
+  const auto inWebFolder = std::filesystem::path(resourcePath).relative_path().lexically_normal();
+  if (!inWebFolder.empty() && *inWebFolder.begin() == "..") return std::nullopt;
   const auto lastSlash = resourcePath.rfind('/');
   const std::string fileName = lastSlash == std::string::npos ? resourcePath : resourcePath.substr(lastSlash + 1);
   const std::string folder = lastSlash == std::string::npos ? "" : resourcePath.substr(0, lastSlash);

@@ -9,25 +9,9 @@
 
 namespace {
 
-// Batch texts this long (in UTF-16 units, as the page counts them) are decoded off
-// the main thread.
-constexpr size_t kBackgroundDecodingLength = 4096;
 // How long one pass may hold the main thread while more work is queued.
 constexpr double kPassSliceSeconds = 0.008;
 constexpr double kSlowActionMilliseconds = 10;
-
-// Whether `text` (UTF-8) takes at least `units` UTF-16 units.
-bool utf16LengthReaches(const std::string& text, size_t units) {
-  // Every UTF-16 unit takes at least one UTF-8 byte.
-  if (text.size() < units) return false;
-  size_t count = 0;
-  for (unsigned char byte : text) {
-    if ((byte & 0xC0) == 0x80) continue;  // continuation byte
-    count += byte >= 0xF0 ? 2 : 1;        // four-byte sequences are surrogate pairs
-    if (count >= units) return true;
-  }
-  return false;
-}
 
 // The decoded entries of a batch text; nothing to run when it is not a JSON array.
 Json decodeBatch(const std::string& text) {
@@ -36,6 +20,19 @@ Json decodeBatch(const std::string& text) {
 }
 
 }  // namespace
+
+bool twkDecodesInBackground(std::string_view batchText) {
+  constexpr size_t kBackgroundDecodingUnits = 4096;
+  // Every UTF-16 unit takes at least one UTF-8 byte, so shorter texts need no count.
+  if (batchText.size() < kBackgroundDecodingUnits) return false;
+  size_t units = 0;
+  for (unsigned char byte : batchText) {
+    if ((byte & 0xC0) == 0x80) continue;  // continuation byte
+    units += byte >= 0xF0 ? 2 : 1;        // four-byte sequences are surrogate pairs
+    if (units >= kBackgroundDecodingUnits) return true;
+  }
+  return false;
+}
 
 TWKCommandQueue::TWKCommandQueue(std::weak_ptr<TWKViewController> viewController)
     : viewController_(std::move(viewController)) {}
@@ -47,7 +44,7 @@ void TWKCommandQueue::enqueueCommandBatch(std::string batchText) {
   // The holder takes its place now, so a batch decoded late still runs in arrival order.
   auto holder = std::make_shared<BatchHolder>();
   queue_.push_back(holder);
-  if (!utf16LengthReaches(batchText, kBackgroundDecodingLength)) {
+  if (!twkDecodesInBackground(batchText)) {
     holder->batch = decodeBatch(batchText);
     return;
   }

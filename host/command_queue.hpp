@@ -11,8 +11,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class TWKViewController;
+
+// Whether a batch text is decoded off the main thread: when it takes 4096 UTF-16
+// units or more (the page's measure of its length).
+bool twkDecodesInBackground(std::string_view batchText);
 
 class TWKCommandQueue : public std::enable_shared_from_this<TWKCommandQueue> {
  public:

@@ -27,13 +27,8 @@ std::shared_ptr<TWKCommandDelegateImpl> TWKViewController::makeCommandDelegate()
 std::optional<std::string> TWKViewController::pathForBundleResource(const std::string& name, const std::string& type,
                                                                     const std::string& directory) const {
   if (name.empty()) return std::nullopt;
-  // Resource names can come from the page (a media source, a start page): a name that
-  // climbs out of the bundle or is absolute finds nothing.
-  const auto relative =
-      (std::filesystem::path(directory) / (type.empty() ? name : name + "." + type)).lexically_normal();
-  if (relative.is_absolute() || relative.empty() || *relative.begin() == "..") return std::nullopt;
-  const auto path = std::filesystem::path(bundleDirectory_) / relative;
+  auto path = std::filesystem::path(bundleDirectory_) / directory / (type.empty() ? name : name + "." + type);
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return std::nullopt;
-  return path.string();
+  return path.lexically_normal().string();
 }
