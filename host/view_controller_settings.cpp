@@ -47,5 +47,6 @@ void TWKViewController::loadSettings() {
   if (wwwFolderName().empty()) setWwwFolderName("www");
   if (startPage().empty() && parser.startPage()) setStartPage(*parser.startPage());
   if (startPage().empty()) setStartPage("index.html");
-  disposePlugins();
+  // A fresh registry: plug-ins of an earlier load end when nobody else holds them.
+  pluginObjects_.clear();
 }

@@ -36,8 +36,21 @@ void TWKViewController::viewDidLoad() {
   if (auto backup = tanwickSettingForKey(settings(), "BackupWebStorage"); !backup || !backup->is_string())
     setTanwickSetting(settings(), "cloud", "BackupWebStorage");
 
-  if (!launchView_) createLaunchView();
-  if (!webView()) createGapView();
+  // A view loaded again (after a memory purge released it) takes back the launch view
+  // and the web view it had.
+  if (!launchView_) {
+    createLaunchView();
+  } else if (launchView_->superview() != view()) {
+    launchView_->setFrame(view()->bounds());
+    view()->addSubview(launchView_);
+  }
+  if (!webView()) {
+    createGapView();
+  } else if (webView()->superview() != view()) {
+    webView()->setFrame(view()->bounds());
+    view()->addSubview(webView());
+    view()->sendSubviewToBack(webView());
+  }
   createStartupPlugins();
 
   if (auto url = appUrl()) {

@@ -259,6 +259,13 @@ TEST(HostMemory, APendingOperationDelaysThePurge) {
   host->didReceiveMemoryWarning();
   EXPECT_TRUE(capture.lines().empty());
   EXPECT_FALSE(host->isViewLoaded());
+
+  // Loaded again, the view gets back its web view and launch view, and the page starts again.
+  auto webView = host->webView();
+  auto launchView = host->launchView();
+  auto view = host->view();
+  EXPECT_EQ(view->subviews(), (std::vector<std::shared_ptr<twk::View>>{webView, launchView}));
+  EXPECT_EQ(TWKTestApplication::engineOf(*host)->loadedRequests().size(), 2u);
 }
 
 TEST(HostTeardown, DisposesPlugInsBlanksThePageAndRemovesTheWebView) {
