@@ -165,6 +165,12 @@ void Bundle::setMainBundle(std::shared_ptr<Bundle> bundle) {
   mainBundleInstance = std::move(bundle);
 }
 
+std::shared_ptr<Bundle> Bundle::pluginBundle(const std::string& className) {
+  auto main = mainBundle();
+  auto path = main ? main->pathForResource(className, "bundle") : std::nullopt;
+  return path ? bundleWithPath(*path) : nullptr;
+}
+
 Url Bundle::bundleURL() const { return Url::fileURLWithPath(path_, true); }
 
 std::optional<std::string> Bundle::pathForResource(const std::string& name, const std::string& type,

@@ -23,6 +23,9 @@ class Bundle {
   static std::shared_ptr<Bundle> mainBundle();
   static void setMainBundle(std::shared_ptr<Bundle> bundle);
 
+  // A plug-in's resource bundle: "<className>.bundle" in the main bundle, or null.
+  static std::shared_ptr<Bundle> pluginBundle(const std::string& className);
+
   const std::string& bundlePath() const { return path_; }
   Url bundleURL() const;
 

@@ -109,12 +109,20 @@ TEST(Bundle, StringTableParserRejectsMalformedText) {
   EXPECT_EQ(twk::parseStringTable(""), (std::map<std::string, std::string>{}));
 }
 
-TEST(Bundle, TheMainBundleIsWhatTheProgramSets) {
+TEST(Bundle, TheMainBundleIsWhatTheProgramSetsAndHoldsThePlugInBundles) {
   TemporaryDirectory dir;
   dir.write("App/Info.plist", twk::infoPlistWith(""));
+  dir.write("App/TWKCapture.bundle/Localizable.strings", "\"Stop\" = \"Stop recording\";");
   auto previous = Bundle::mainBundle();
   auto bundle = Bundle::bundleWithPath(dir.pathOf("App"));
   Bundle::setMainBundle(bundle);
   EXPECT_EQ(Bundle::mainBundle(), bundle);
+
+  auto capture = Bundle::pluginBundle("TWKCapture");
+  ASSERT_NE(capture, nullptr);
+  EXPECT_EQ(capture->localizedStringForKey("Stop"), "Stop recording");
+  EXPECT_EQ(Bundle::pluginBundle("TWKOther"), nullptr);
+  Bundle::setMainBundle(nullptr);
+  EXPECT_EQ(Bundle::pluginBundle("TWKCapture"), nullptr);
   Bundle::setMainBundle(previous);
 }
