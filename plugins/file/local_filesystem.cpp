@@ -95,7 +95,7 @@ std::string TWKLocalFilesystem::normalizePath(std::string_view path) {
     const std::string_view component = path.substr(position, slash - position);
     if (component == "..") {
       if (!components.empty()) components.pop_back();
-    } else if (!component.empty()) {
+    } else if (!component.empty() && component != ".") {
       components.push_back(component);
     }
     position = slash + 1;

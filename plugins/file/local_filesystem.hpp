@@ -50,7 +50,8 @@ class TWKLocalFilesystem : public TWKFileSystem {
   // The MIME type of an existing file: the registry's, else "application/octet-stream".
   std::optional<std::string> mimeTypeForFileAtPath(const std::string& path) const;
 
-  // Resolves ".." components ("/a/../b" -> "/b", "/../x" -> "/x"); none remains.
+  // Resolves ".." ("/a/../b" -> "/b", "/../x" -> "/x") and drops "." and empty
+  // components, so that one place on disk has one spelling and none lies above the root.
   static std::string normalizePath(std::string_view path);
   static bool valueForKeyIsNumber(const Json& dictionary, const std::string& key);
   // The file's length after setting it to `position`; 0 when it cannot be opened.
