@@ -69,12 +69,23 @@ class RecordingCommandDelegate : public TWKCommandDelegate {
   }
   void evalJs(const std::string&) override {}
   void evalJs(const std::string&, bool) override {}
-  void runInBackground(std::function<void()> work) override { BackgroundQueue::shared().async(std::move(work)); }
+  void runInBackground(std::function<void()> work) override {
+    if (holdingBackgroundWork_) return heldWork_.push_back(std::move(work));
+    BackgroundQueue::shared().async(std::move(work));
+  }
   const Json& settings() const override { return settings_; }
   UrlTransformer urlTransformer() const override { return urlTransformer_; }
   void setUrlTransformer(UrlTransformer transformer) override { urlTransformer_ = std::move(transformer); }
 
   Json& mutableSettings() { return settings_; }
+  // Keeps background work until `releaseBackgroundWork`, for tests that change things
+  // while work is pending.
+  void holdBackgroundWork() { holdingBackgroundWork_ = true; }
+  void releaseBackgroundWork() {
+    holdingBackgroundWork_ = false;
+    for (auto& work : heldWork_) BackgroundQueue::shared().async(std::move(work));
+    heldWork_.clear();
+  }
   std::vector<Answer> answers() const {
     std::lock_guard lock(answers_->mutex);
     return answers_->list;
@@ -89,6 +100,8 @@ class RecordingCommandDelegate : public TWKCommandDelegate {
   std::shared_ptr<Answers> answers_ = std::make_shared<Answers>();
   Json settings_ = Json::object();
   UrlTransformer urlTransformer_;
+  bool holdingBackgroundWork_ = false;
+  std::vector<std::function<void()>> heldWork_;
 };
 
 }  // namespace twk::testing
