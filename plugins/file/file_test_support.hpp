@@ -91,6 +91,10 @@ class RecordingCommandDelegate : public TWKCommandDelegate {
     return answers_->list;
   }
   size_t count() const { return answers().size(); }
+  void clear() {
+    std::lock_guard lock(answers_->mutex);
+    answers_->list.clear();
+  }
 
  private:
   struct Answers {
