@@ -36,7 +36,6 @@ class FileHandle {
   std::optional<FileError> truncateAtOffset(std::uint64_t length);
   std::optional<FileError> synchronize();
 
-  int fileDescriptor() const { return fd_; }
   const std::string& path() const { return path_; }
 
  private:

@@ -58,24 +58,24 @@ void TWKFile::pluginInitialize() {
     std::lock_guard lock(fileSystemsMutex_);
     fileSystems_.clear();
   }
-  appLibraryPath_ = twkAppendingPathComponent(directories_.library, "files");
-  appTempPath_ = fileManager().resolvingSymlinksInPath(directories_.temporary);
+  const std::string appLibraryPath = twkAppendingPathComponent(directories_.library, "files");
+  const std::string appTempPath = fileManager().resolvingSymlinksInPath(directories_.temporary);
   rootDocsPath_ = directories_.documents;
 
   const Json preferences = settings();
   const std::string location = twkLowercase(stringSetting(preferences, "iosPersistentFileLocation", "compatibility"));
 
-  if (auto failure = fileManager().createDirectoryAtPath(appTempPath_, true)) {
+  if (auto failure = fileManager().createDirectoryAtPath(appTempPath, true)) {
     twk::log("Unable to create temporary directory: %@", failure->description);
   } else {
-    registerFilesystem(std::make_shared<TWKLocalFilesystem>("temporary", appTempPath_));
+    registerFilesystem(std::make_shared<TWKLocalFilesystem>("temporary", appTempPath));
   }
 
   if (location == "library") {
-    if (auto failure = fileManager().createDirectoryAtPath(appLibraryPath_, true)) {
+    if (auto failure = fileManager().createDirectoryAtPath(appLibraryPath, true)) {
       twk::log("Unable to create library directory: %@", failure->description);
     } else {
-      registerFilesystem(std::make_shared<TWKLocalFilesystem>("persistent", appLibraryPath_));
+      registerFilesystem(std::make_shared<TWKLocalFilesystem>("persistent", appLibraryPath));
     }
   } else if (location == "compatibility") {
     registerFilesystem(std::make_shared<TWKLocalFilesystem>("persistent", rootDocsPath_));

@@ -80,11 +80,6 @@ class TWKFile : public TWKPlugin {
   // text is not UTF-8.
   static std::optional<std::string> encodePath(std::string_view text);
 
-  const TWKFileDirectories& directories() const { return directories_; }
-  const std::string& rootDocsPath() const { return rootDocsPath_; }
-  const std::string& appLibraryPath() const { return appLibraryPath_; }
-  const std::string& appTempPath() const { return appTempPath_; }
-
  private:
   // Sends the answer to one command, from any thread, as long as the plug-in and the
   // command delegate it had when the command came live.
@@ -115,9 +110,8 @@ class TWKFile : public TWKPlugin {
   void readRange(const TWKInvokedUrlCommand& command, size_t startIndex, SinkMaker makeSink);
 
   TWKFileDirectories directories_;
+  // The documents directory, whose file system's free space limits requested sizes.
   std::string rootDocsPath_;
-  std::string appLibraryPath_;
-  std::string appTempPath_;
   mutable std::mutex fileSystemsMutex_;
   std::vector<std::shared_ptr<TWKFileSystem>> fileSystems_;
 };

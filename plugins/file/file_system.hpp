@@ -58,8 +58,6 @@ class TWKFileSystem : public std::enable_shared_from_this<TWKFileSystem> {
   virtual std::optional<TWKFilesystemURL> URLforFilesystemPath(const std::string&) { return std::nullopt; }
 
   const std::string& name() const { return name_; }
-  void setName(std::string name) { name_ = std::move(name); }
-  const UrlTransformer& urlTransformer() const { return urlTransformer_; }
   // Set at registration, before the filesystem is used from other threads.
   void setUrlTransformer(UrlTransformer transformer) { urlTransformer_ = std::move(transformer); }
 

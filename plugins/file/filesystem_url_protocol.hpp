@@ -49,7 +49,6 @@ class TWKFilesystemURLProtocol : public std::enable_shared_from_this<TWKFilesyst
   static std::shared_ptr<TWKFilesystemURLProtocol> protocolWithRequest(twk::URLRequest request,
                                                                        std::shared_ptr<TWKURLProtocolClient> client);
 
-  const twk::URLRequest& request() const { return request_; }
   // Reads and answers; for files on disk this returns when the whole body was delivered.
   void startLoading();
   // Nothing more reaches the client; a read in progress ends at its next piece.
