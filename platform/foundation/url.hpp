@@ -1,6 +1,7 @@
 #pragma once
 // URLs (RFC 3986): parsing into the parts the system reads, file URLs, and resolving
 // a reference against a base.
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,11 @@ std::string percentEncode(std::string_view text, std::string_view keep = "/");
 
 struct URLRequest {
   Url url;
+  // Header fields as sent (a scheme handler reads "Range" from here).
+  std::map<std::string, std::string> allHTTPHeaderFields = {};
+
+  // Header names are compared without regard to case.
+  std::optional<std::string> valueForHTTPHeaderField(std::string_view name) const;
 };
 
 }  // namespace twk
