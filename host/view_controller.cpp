@@ -2,6 +2,7 @@
 
 #include "host/command_delegate_impl.hpp"
 #include "host/command_queue.hpp"
+#include "host/settings.hpp"
 
 #include <filesystem>
 
@@ -31,4 +32,16 @@ std::optional<std::string> TWKViewController::pathForBundleResource(const std::s
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return std::nullopt;
   return path.lexically_normal().string();
+}
+
+std::optional<twk::Url> TWKViewController::errorURL() const {
+  auto preference = tanwickSettingForKey(settings_, "ErrorUrl");
+  if (!preference || !preference->is_string()) return std::nullopt;
+  const auto text = preference->get<std::string>();
+  if (text.find("://") != std::string::npos) return twk::Url::parse(text);
+  // A page of the web folder, named by the path part of the preference.
+  const auto pathEnd = text.find_first_of("?#");
+  auto path = commandDelegate_ ? commandDelegate_->pathForResource(text.substr(0, pathEnd)) : std::nullopt;
+  if (!path) return std::nullopt;
+  return twk::Url::fileURLWithPath(*path);
 }

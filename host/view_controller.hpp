@@ -3,6 +3,7 @@
 // engine and the two halves of the bridge (command queue and command delegate).
 #include "host/web_view_engine_protocol.hpp"
 #include "platform/foundation/json.hpp"
+#include "platform/foundation/url.hpp"
 
 #include <map>
 #include <memory>
@@ -40,6 +41,13 @@ class TWKViewController : public std::enable_shared_from_this<TWKViewController>
   void setWwwFolderName(std::string name) { wwwFolderName_ = std::move(name); }
   const std::string& startPage() const { return startPage_; }
   void setStartPage(std::string page) { startPage_ = std::move(page); }
+  // The application URL scheme, set by the engine in application-scheme mode; absent
+  // when the pages are loaded from file: URLs.
+  const std::optional<std::string>& appScheme() const { return appScheme_; }
+  void setAppScheme(std::optional<std::string> scheme) { appScheme_ = std::move(scheme); }
+  // The error page: the "ErrorUrl" preference as a URL ("://" in it), else the file of
+  // the web folder it names; absent without the preference or such a file.
+  virtual std::optional<twk::Url> errorURL() const;
 
   // The application bundle: the directory holding the web folder and resources, and
   // the executable name its information property list gives ("CFBundleExecutable").
@@ -94,6 +102,7 @@ class TWKViewController : public std::enable_shared_from_this<TWKViewController>
   Json settings_ = Json::object();
   std::string wwwFolderName_;
   std::string startPage_;
+  std::optional<std::string> appScheme_;
   std::string bundleDirectory_;
   std::string bundleExecutable_;
 

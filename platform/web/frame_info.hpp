@@ -18,8 +18,8 @@ struct SecurityOrigin {
 struct FrameInfo {
   bool mainFrame = false;
   // The URL of the frame's document; absent when the frame has none yet.
-  std::optional<Url> url;
-  SecurityOrigin securityOrigin;
+  std::optional<Url> url = {};
+  SecurityOrigin securityOrigin = {};
 };
 
 }  // namespace twk

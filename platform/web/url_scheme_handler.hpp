@@ -20,11 +20,11 @@ struct URLResponse {
   Url url;
   std::string mimeType;
   // Absent when the length is not known in advance.
-  std::optional<std::int64_t> expectedContentLength;
-  std::optional<std::string> textEncodingName;
+  std::optional<std::int64_t> expectedContentLength = {};
+  std::optional<std::string> textEncodingName = {};
   // Present for an HTTP response; a plain response has neither status nor header fields.
-  std::optional<int> statusCode;
-  std::vector<std::pair<std::string, std::string>> headerFields;
+  std::optional<int> statusCode = {};
+  std::vector<std::pair<std::string, std::string>> headerFields = {};
 };
 
 // One request; the handler answers with a response, the body in pieces, then finish
