@@ -34,7 +34,9 @@ std::optional<std::string> TWKViewController::pathForBundleResource(const std::s
   return path.lexically_normal().string();
 }
 
-std::optional<twk::Url> TWKViewController::errorURL() const {
+// The "ErrorUrl" preference as a URL when it holds "://", else the file of the web
+// folder it names; absent without the preference or such a file.
+std::optional<twk::Url> TWKViewController::errorURL() {
   auto preference = tanwickSettingForKey(settings_, "ErrorUrl");
   if (!preference || !preference->is_string()) return std::nullopt;
   const auto text = preference->get<std::string>();

@@ -41,13 +41,11 @@ class TWKViewController : public std::enable_shared_from_this<TWKViewController>
   void setWwwFolderName(std::string name) { wwwFolderName_ = std::move(name); }
   const std::string& startPage() const { return startPage_; }
   void setStartPage(std::string page) { startPage_ = std::move(page); }
-  // The application URL scheme, set by the engine in application-scheme mode; absent
-  // when the pages are loaded from file: URLs.
+  // The application URL scheme the engine serves the web folder under; absent for file URLs.
   const std::optional<std::string>& appScheme() const { return appScheme_; }
   void setAppScheme(std::optional<std::string> scheme) { appScheme_ = std::move(scheme); }
-  // The error page: the "ErrorUrl" preference as a URL ("://" in it), else the file of
-  // the web folder it names; absent without the preference or such a file.
-  virtual std::optional<twk::Url> errorURL() const;
+  // The "ErrorUrl" page's URL, or absent.
+  std::optional<twk::Url> errorURL();
 
   // The application bundle: the directory holding the web folder and resources, and
   // the executable name its information property list gives ("CFBundleExecutable").

@@ -2,7 +2,6 @@
 // The engine interface through which the host and the plug-ins reach the page.
 #include "platform/foundation/json.hpp"
 #include "platform/foundation/url.hpp"
-#include "platform/ui/geometry.hpp"
 #include "platform/ui/view.hpp"
 
 #include <cstdint>
@@ -29,13 +28,6 @@ class TWKWebViewEngineProtocol {
   virtual void evaluateJavaScript(const std::string& javaScript, EvaluationCompletion completion) = 0;
   virtual std::optional<twk::Url> URL() const = 0;
   virtual bool canLoadRequest(const twk::URLRequest& request) const = 0;
-  // initWithFrame: readies an engine made by the class table with a web view of that
-  // frame; false when the platform has no web view (the engine is then not used).
-  // Engines without a web view of their own have nothing to ready.
-  virtual bool initWithFrame(const twk::Rect& frame) {
-    (void)frame;
-    return true;
-  }
   // Keys: kTWKWebViewEngineScriptMessageHandlers, kTWKWebViewEngineWebViewPreferences,
   // kTWKWebViewEngineWKNavigationDelegate, kTWKWebViewEngineWKUIDelegate.
   virtual void updateWithInfo(const Json& info) = 0;

@@ -24,7 +24,7 @@ class WebView : public View {
       std::function<void(const std::optional<Json>& result, const std::optional<WebError>& error)>;
 
   const WebViewConfiguration& configuration() const { return configuration_; }
-  const Rect& frame() const { return frame_; }
+  Rect frame() const { return frame_; }
 
   virtual std::optional<NavigationId> loadRequest(const URLRequest& request) = 0;
   virtual std::optional<NavigationId> loadHTMLString(const std::string& html, const std::optional<Url>& baseURL) = 0;
