@@ -17,14 +17,16 @@ std::string pageScript(const std::vector<std::string>& handlerNames) {
 }
 
 std::string privateWorldScript() {
-  // `location` and `window.top` are read in this world: the page cannot redefine them here.
+  // The frame is read once, in this world, when its document starts: the page cannot
+  // redefine `location` or `window.top` here, and a document never changes its origin.
   return std::string(
              "(function(){if(!window.webkit)return;var handlers=window.webkit.messageHandlers;"
+             "var frame=Object.freeze({mainFrame:window===window.top,url:location.href,origin:location.origin});"
              "document.addEventListener('") + kEventName +
          "',function(event){var detail=event.detail;if(!detail||typeof detail.name!=='string')return;"
          "var handler=handlers[detail.name];if(!handler||typeof handler.postMessage!=='function')return;"
-         "handler.postMessage({name:detail.name,frame:{mainFrame:window===window.top,url:location.href,"
-         "origin:location.origin},body:detail.body===undefined?null:detail.body});},true);})();";
+         "handler.postMessage({name:detail.name,frame:frame,body:detail.body===undefined?null:detail.body});},true);"
+         "})();";
 }
 
 std::optional<ScriptMessage> messageFromEnvelope(const Json& envelope) {
