@@ -101,8 +101,14 @@ void GtkViewBacking::applyAll(View& view) {
 void GtkViewBacking::applyVisibility(View& view) {
   const double alpha = view.presentationAlpha();
   GtkWidget* parent = gtk_widget_get_parent(widget_);
-  // A window's root view shows and hides the window itself.
-  gtk_widget_set_visible(parent && GTK_IS_WINDOW(parent) ? parent : widget_, !view.isHidden());
+  if (parent && GTK_IS_WINDOW(parent)) {
+    // A window's root view shows and hides the window itself.
+    gtk_widget_set_visible(parent, !view.isHidden());
+  } else {
+    // A hidden view keeps its size (a hidden web view lays its page out at the size it
+    // will be shown at) but is not on screen.
+    gtk_widget_set_child_visible(widget_, !view.isHidden());
+  }
   gtk_widget_set_opacity(widget_, alpha);
   gtk_widget_set_can_target(widget_, !view.isHidden() && alpha >= kMinimumAlphaForInput);
 }
