@@ -4,8 +4,10 @@
 //       statement back), and the ratio a/b;
 //   (c) the throughput of 10,000 commands issued without waiting;
 //   (d) start-up to page-did-load against a bare view loading the same page.
-// Figures are printed, never asserted. Needs a display: without one the program runs
-// itself again under xvfb-run.
+// Figures are printed, never asserted. Wall-clock figures suffer when the machine is
+// busy, so the round trips are also given in CPU time: this process and the web engine's
+// processes it started, together. Needs a display: without one the program runs itself
+// again under xvfb-run.
 #include "host/notifications.hpp"
 #include "host/plugin.hpp"
 #include "host/view_controller.hpp"
@@ -27,6 +29,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -67,6 +71,42 @@ struct Figures : twk::ScriptMessageHandler {
 
 bool waitFor(const std::function<bool()>& done, double seconds = 120) {
   return static_cast<twk::GLibRunLoop&>(twk::mainRunLoop()).runUntil(done, seconds);
+}
+
+// CPU seconds used so far by this process and every process descending from it (the
+// web engine's web, network and sandbox processes).
+double processTreeCPUSeconds() {
+  std::map<long, long> parents;
+  std::map<long, double> seconds;
+  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text;
+    if (!std::getline(stat, text)) continue;
+    // The command name (field 2) may hold blanks: the fields after it start past its ')'.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string state;
+    long parent = 0, skip = 0;
+    unsigned long user = 0, system = 0;
+    fields >> state >> parent;
+    for (int i = 0; i < 9; ++i) fields >> skip;
+    fields >> user >> system;
+    const long pid = std::stol(name);
+    parents[pid] = parent;
+    seconds[pid] = (user + system) / ticks;
+  }
+  double total = 0;
+  for (const auto& [pid, used] : seconds) {
+    for (long ancestor = pid; ancestor > 1; ancestor = parents.count(ancestor) ? parents[ancestor] : 0) {
+      if (ancestor == getpid()) {
+        total += used;
+        break;
+      }
+    }
+  }
+  return total;
 }
 
 double median(std::vector<double> values) {
@@ -232,23 +272,32 @@ int main(int, char** argv) {
     waitFor([&] { return bridge.loaded && bare.loaded; });
     bridge.run("runRoundTrips(" + std::to_string(kWarmUp) + ")");
     bare.roundTrips(kWarmUp);
-    std::vector<double> bridgeTimes, bareTimes;
+    std::vector<double> bridgeTimes, bareTimes, bridgeCPU, bareCPU;
     for (int round = 0; round < kRounds; ++round) {
+      double cpu = processTreeCPUSeconds();
       bridgeTimes.push_back(bridge.run("runRoundTrips(" + std::to_string(kRoundTrips) + ")") * 1000 / kRoundTrips);
+      bridgeCPU.push_back((processTreeCPUSeconds() - cpu) * 1e6 / kRoundTrips);
+      cpu = processTreeCPUSeconds();
       bareTimes.push_back(bare.roundTrips(kRoundTrips) * 1000 / kRoundTrips);
+      bareCPU.push_back((processTreeCPUSeconds() - cpu) * 1e6 / kRoundTrips);
     }
     const double a = median(bridgeTimes), b = median(bareTimes);
-    std::printf("(a) bridge round trip page -> plug-in -> page callback: %8.1f us (median of %d x %d)\n", a, kRounds,
-                kRoundTrips);
-    std::printf("(b) bare WebKitGTK round trip (post -> evaluate back):  %8.1f us\n", b);
-    std::printf("    ratio a/b: %.3f (goal <= 1.10)\n", a / b);
+    const double aCPU = median(bridgeCPU), bCPU = median(bareCPU);
+    std::printf("(a) bridge round trip page -> plug-in -> page callback: %8.1f us wall, %8.1f us CPU (median of %d x %d)\n",
+                a, aCPU, kRounds, kRoundTrips);
+    std::printf("(b) bare WebKitGTK round trip (post -> evaluate back):  %8.1f us wall, %8.1f us CPU\n", b, bCPU);
+    std::printf("    ratio a/b: %.3f wall, %.3f CPU (goal <= 1.10)\n", a / b, aCPU / bCPU);
 
     // (c)
-    std::vector<double> floods;
-    for (int round = 0; round < 3; ++round) floods.push_back(bridge.run("flood(" + std::to_string(kFlood) + ")"));
+    std::vector<double> floods, floodCPU;
+    for (int round = 0; round < 3; ++round) {
+      const double cpu = processTreeCPUSeconds();
+      floods.push_back(bridge.run("flood(" + std::to_string(kFlood) + ")"));
+      floodCPU.push_back((processTreeCPUSeconds() - cpu) * 1e6 / kFlood);
+    }
     const double floodMs = median(floods);
-    std::printf("(c) %d commands issued without waiting: %.1f ms, %.0f commands/s, %.1f us/command\n", kFlood, floodMs,
-                kFlood / (floodMs / 1000), floodMs * 1000 / kFlood);
+    std::printf("(c) %d commands issued without waiting: %.1f ms, %.0f commands/s, %.1f us/command wall, %.1f us CPU\n",
+                kFlood, floodMs, kFlood / (floodMs / 1000), floodMs * 1000 / kFlood, median(floodCPU));
   }
 
   // (d): start-up to page-did-load, alternating, medians.
