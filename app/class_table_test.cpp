@@ -4,6 +4,7 @@
 #include "host/plugin_class_table.hpp"
 #include "host/view_controller_testing.hpp"
 #include "plugins/device/native_storage.hpp"
+#include "plugins/file/file_plugin.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,14 @@ TEST(ClassTable, ShipsTheEngineAndThePluginsAndKeepsClassesRegisteredBefore) {
   table.add<TWKTestEngine>("TWKWebViewEngine");
   table.remove("TWKLogger");
   table.remove("NativeStorage");
+  table.remove("TWKFile");
 
   registerTanwickClasses();
 
   EXPECT_NE(std::dynamic_pointer_cast<TWKTestEngine>(table.create("TWKWebViewEngine")), nullptr);
   EXPECT_NE(std::dynamic_pointer_cast<TWKLogger>(table.create("TWKLogger")), nullptr);
   EXPECT_NE(std::dynamic_pointer_cast<NativeStorage>(table.create("NativeStorage")), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<TWKFile>(table.create("TWKFile")), nullptr);
 
   table.remove("TWKWebViewEngine");
   registerTanwickClasses();

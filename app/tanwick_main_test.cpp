@@ -6,6 +6,7 @@
 #include "host/view_controller_testing.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/user_defaults.hpp"
+#include "plugins/file/file_directories.hpp"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,10 @@ TEST(TanwickMain, RunsTheBundleFromTheEntryToTheFirstLoadOfTheStartPage) {
 
   EXPECT_EQ(twk::Bundle::mainBundle()->bundlePath(), app.bundlePath());
   EXPECT_EQ(twk::Container::current()->homeDirectory(), app.dir.pathOf("home"));
+  // The file service stands on the same container and bundle.
+  EXPECT_EQ(TWKFileDirectories::current().documents,
+            std::filesystem::canonical(app.dir.pathOf("home/Documents")).string());
+  EXPECT_EQ(TWKFileDirectories::current().bundle, std::filesystem::canonical(app.bundlePath()).string());
   EXPECT_TRUE(std::filesystem::is_directory(app.dir.pathOf("home/Library/Caches")));
   EXPECT_EQ(twk::Application::shared()->applicationState(), twk::ApplicationState::Active);
 }
