@@ -44,8 +44,11 @@ void TWKWhitelist::addWhiteListEntry(const std::string& entry) {
     permittedSchemes_.reset();
     return;
   }
+  // Every part of the grammar is optional, so it "matches" any text with nothing at all;
+  // such an entry names nothing and is ignored like any other it cannot parse, rather
+  // than turning into patterns for every http and https URL.
   auto groups = entryGrammar().captures(entry);
-  if (!groups) return;
+  if (!groups || (*groups)[0]->empty()) return;
   const std::optional<std::string>& scheme = (*groups)[2];
   std::optional<std::string> host = (*groups)[3];
   const std::optional<std::string>& port = (*groups)[7];

@@ -99,6 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"a.org", "b.org", "https://c.org/x"}, "https://b.org/", true},
         Case{{"a.org", "b.org", "https://c.org/x"}, "https://c.org/x", true},
         Case{{"a.org", "b.org", "https://c.org/x"}, "https://c.org/y", false},
+        // Entries the grammar reads nothing from are ignored, the others still count.
+        Case{{""}, "http://example.com/", false},
+        Case{{"::::"}, "https://example.com/", false},
+        Case{{":/x", "example.com"}, "https://example.com/", true},
         // No entries: nothing is allowed.
         Case{{}, "http://example.com/", false},
         Case{{}, "file:///index.html", false}));
@@ -121,6 +125,11 @@ TEST(WhitelistTest, EntriesTurnIntoPatternsAndPermittedSchemes) {
   // A schemeless entry gives two patterns (http, https), every other entry one.
   EXPECT_EQ(list.whitelist()->size(), 6u);
   EXPECT_EQ(list.permittedSchemes(), (TWKWhitelist::Schemes{"file", "myapp", "MyOther", "https"}));
+
+  TWKWhitelist unparseable({"", "::::", ":/x"});
+  ASSERT_TRUE(unparseable.whitelist());
+  EXPECT_TRUE(unparseable.whitelist()->empty());
+  EXPECT_TRUE(unparseable.permittedSchemes()->empty());
 
   TWKWhitelist everyScheme({"myapp://*", "*://*", "other://*"});
   EXPECT_FALSE(everyScheme.permittedSchemes());
