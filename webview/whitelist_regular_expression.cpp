@@ -29,21 +29,27 @@ TWKRegularExpression::TWKRegularExpression(std::string_view source, LetterCase l
   ++compiled;
   if (!code) return;
   // Without JIT support matching still works, only slower.
-  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+  jitCompiled_ = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
   code_.reset(code, pcre2_code_free);
+}
+
+int TWKRegularExpression::match(std::string_view text, pcre2_match_data* data) const {
+  const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+  // The JIT entry point skips the checks pcre2_match repeats on every call; they cost
+  // more than the match itself for patterns this short.
+  if (jitCompiled_) return pcre2_jit_match(code_.get(), subject, text.size(), 0, 0, data, nullptr);
+  return pcre2_match(code_.get(), subject, text.size(), 0, 0, data, nullptr);
 }
 
 bool TWKRegularExpression::matches(std::string_view text) const {
   if (!code_) return false;
-  return pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, matchData(),
-                     nullptr) >= 0;
+  return match(text, matchData()) >= 0;
 }
 
 std::optional<std::vector<std::optional<std::string>>> TWKRegularExpression::captures(std::string_view text) const {
   if (!code_) return std::nullopt;
   pcre2_match_data* data = matchData();
-  if (pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, data, nullptr) < 0)
-    return std::nullopt;
+  if (match(text, data) < 0) return std::nullopt;
   uint32_t groupCount = 0;
   pcre2_pattern_info(code_.get(), PCRE2_INFO_CAPTURECOUNT, &groupCount);
   const uint32_t available = pcre2_get_ovector_count(data);

@@ -9,6 +9,7 @@
 #include <vector>
 
 struct pcre2_real_code_8;
+struct pcre2_real_match_data_8;
 
 class TWKRegularExpression {
  public:
@@ -26,6 +27,10 @@ class TWKRegularExpression {
   static std::uint64_t compiledCount();
 
  private:
+  // PCRE2's result: the number of groups set, or a negative error / no-match code.
+  int match(std::string_view text, pcre2_real_match_data_8* data) const;
+
   // Compiled code is never changed after compiling, so copies share it.
   std::shared_ptr<pcre2_real_code_8> code_;
+  bool jitCompiled_ = false;
 };
