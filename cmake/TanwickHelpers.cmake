@@ -34,3 +34,28 @@ function(twk_room_library name)
     twk_unit_test(${name}_tests SOURCES ${tests} LIBS ${name} ${ARG_TEST_LIBS})
   endif()
 endfunction()
+
+# twk_app_bundle(<name> SOURCE_DIR <dir>)
+# Assembles an application bundle in ${CMAKE_BINARY_DIR}/bundles/<name> at build time: every
+# file of <dir> (Info.plist, config.xml, www/, resources) plus the page half of the bridge
+# as www/tanwick.js, so that bundles in the source tree never carry a stale copy of it.
+function(twk_app_bundle name)
+  cmake_parse_arguments(ARG "" "SOURCE_DIR" "" ${ARGN})
+  set(bundle_dir ${CMAKE_BINARY_DIR}/bundles/${name})
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${ARG_SOURCE_DIR} ${ARG_SOURCE_DIR}/*)
+  list(REMOVE_ITEM files www/tanwick.js)
+  set(sources)
+  set(outputs)
+  foreach(file IN LISTS files)
+    list(APPEND sources ${ARG_SOURCE_DIR}/${file})
+    list(APPEND outputs ${bundle_dir}/${file})
+  endforeach()
+  list(APPEND sources ${CMAKE_SOURCE_DIR}/js/tanwick.js)
+  list(APPEND outputs ${bundle_dir}/www/tanwick.js)
+  foreach(source output IN ZIP_LISTS sources outputs)
+    add_custom_command(OUTPUT ${output}
+                       COMMAND ${CMAKE_COMMAND} -E copy ${source} ${output}
+                       DEPENDS ${source} VERBATIM)
+  endforeach()
+  add_custom_target(${name}_bundle ALL DEPENDS ${outputs})
+endfunction()

@@ -1,0 +1,149 @@
+// The demo page: one panel a service, each in its own file under js/panels/.
+//
+// A panel file registers itself and is included in index.html after this file:
+//
+//     demo.panel('Storage', function (panel) {
+//       panel.note('plain text');
+//       panel.send('Svc', 'action', [args]);          // a call that never answers
+//       return panel.call('Svc', 'action', [args])     // a call and its answer, as a promise
+//         .then(function (value) { return panel.call('Svc', 'next', [value]); });
+//     });
+//
+// Panels run when deviceready has fired, in the order of their files. The page is ready once
+// every panel's run and every panel.call has settled; it then shows "ready" in #status and
+// as the document title, which is what the launcher waits for before its screenshot.
+(function () {
+  'use strict';
+
+  var registered = [];
+  var outstanding = 0;
+  var calls = 0;
+  var failures = 0;
+  var ready = false;
+  var shownErrors = []; // rejections of panel.call already shown in their panel
+
+  function describe(value) {
+    if (value === undefined) {
+      return 'undefined';
+    }
+    try {
+      return JSON.stringify(value, function (key, item) {
+        if (Object.prototype.toString.call(item) === '[object ArrayBuffer]') {
+          return 'ArrayBuffer(' + item.byteLength + ' bytes)';
+        }
+        if (ArrayBuffer.isView(item)) {
+          return item.constructor.name + '(' + item.byteLength + ' bytes)';
+        }
+        return item;
+      });
+    } catch (error) {
+      return String(value);
+    }
+  }
+
+  function describeCall(service, action, args) {
+    return service + '.' + action + '(' + (args || []).map(describe).join(', ') + ')';
+  }
+
+  function showProgress() {
+    document.getElementById('summary').textContent =
+      calls + (calls === 1 ? ' call, ' : ' calls, ') + failures + (failures === 1 ? ' failure' : ' failures');
+  }
+
+  // Settling may start more work in the same turn (a call in a then-handler), so the page is
+  // declared ready only when nothing is outstanding on a later turn as well.
+  function settled() {
+    outstanding--;
+    showProgress();
+    setTimeout(function () {
+      if (outstanding === 0 && !ready) {
+        ready = true;
+        var status = document.getElementById('status');
+        status.textContent = 'ready';
+        status.className = 'ready';
+        document.title = 'ready';
+      }
+    }, 0);
+  }
+
+  function track(promise) {
+    outstanding++;
+    promise.then(settled, settled);
+    return promise;
+  }
+
+  function Panel(title) {
+    this.section = document.createElement('section');
+    var heading = document.createElement('h2');
+    heading.textContent = title;
+    this.list = document.createElement('ol');
+    this.section.appendChild(heading);
+    this.section.appendChild(this.list);
+    document.getElementById('panels').appendChild(this.section);
+  }
+
+  Panel.prototype.line = function (kind, text) {
+    var item = document.createElement('li');
+    item.className = kind;
+    item.textContent = text;
+    this.list.appendChild(item);
+  };
+
+  Panel.prototype.note = function (text) {
+    this.line('note', text);
+  };
+
+  Panel.prototype.event = function (text) {
+    this.line('event', '\u26a1 ' + text);
+  };
+
+  Panel.prototype.failure = function (text) {
+    failures++;
+    this.section.classList.add('failed');
+    this.line('failure', '\u2717 ' + text);
+    showProgress();
+  };
+
+  Panel.prototype.send = function (service, action, args) {
+    calls++;
+    tanwick.exec(null, null, service, action, args);
+    this.line('call', '\u2192 ' + describeCall(service, action, args) + '  (no answer expected)');
+    showProgress();
+  };
+
+  Panel.prototype.call = function (service, action, args) {
+    var panel = this;
+    calls++;
+    panel.line('call', '\u2192 ' + describeCall(service, action, args));
+    showProgress();
+    return track(tanwick.exec.promise(service, action, args).then(function (value) {
+      panel.line('result', '\u2713 ' + service + '.' + action + ': ' + describe(value));
+      return value;
+    }, function (error) {
+      panel.failure(service + '.' + action + ': ' + describe(error));
+      shownErrors.push(error);
+      throw error;
+    }));
+  };
+
+  window.demo = {
+    panel: function (title, run) {
+      registered.push({ title: title, run: run });
+    }
+  };
+
+  document.addEventListener('deviceready', function () {
+    registered.forEach(function (entry) {
+      var panel = new Panel(entry.title);
+      track(new Promise(function (resolve) { resolve(entry.run(panel)); }))
+        .catch(function (error) {
+          if (shownErrors.indexOf(error) < 0) {
+            panel.failure(String(error));
+          }
+        });
+    });
+    if (registered.length === 0) {
+      track(Promise.resolve());
+    }
+  });
+})();

@@ -1,0 +1,99 @@
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const path = require('node:path');
+const { loadPage } = require('../js/fake_page.js');
+
+const WWW = path.join(__dirname, 'demo', 'www');
+const PANEL_SCRIPTS = ['lifecycle.js', 'console.js'].map((file) => path.join(WWW, 'js', 'panels', file));
+
+function loadDemo({ panels = PANEL_SCRIPTS } = {}) {
+  return loadPage({
+    scripts: [path.join(WWW, 'js', 'app.js'), ...panels],
+    elementIds: ['status', 'summary', 'panels'],
+  });
+}
+
+// Lets the page's promise handlers and timers run until nothing is left to do.
+async function settle(page) {
+  for (let round = 0; round < 10; round++) {
+    await new Promise((resolve) => setImmediate(resolve));
+    page.runTimers();
+  }
+}
+
+function panelLines(page, title) {
+  const section = page.document.getElementById('panels').children
+    .find((candidate) => candidate.children[0].textContent === title);
+  assert.ok(section, `a panel titled ${title}`);
+  return { section, lines: section.children[1].children.map((item) => [item.className, item.textContent]) };
+}
+
+function status(page) {
+  return page.document.getElementById('status').textContent;
+}
+
+test('the page is ready only when every call, chained ones included, has answered', async () => {
+  const page = loadDemo({ panels: [] });
+  // The panel does not return its chain: the page must still wait for the second call.
+  page.evaluate(`demo.panel('Chain', function (panel) {
+    panel.call('Svc', 'first', []).then(function (value) { panel.call('Svc', 'second', [value]); });
+  });`);
+  page.document.finishParsing();
+  await settle(page);
+
+  assert.deepEqual(page.posted.map((command) => command[2]), ['first']);
+  page.nativeCallback(page.posted[0][0], 1, '"one"', false);
+  await settle(page);
+  assert.notEqual(status(page), 'ready', 'the chained call is still out');
+  assert.deepEqual(page.posted[1].slice(2), ['second', ['one']]);
+
+  page.nativeCallback(page.posted[1][0], 1, '{"TWKType":"ArrayBuffer","data":"AQID"}', false);
+  await settle(page);
+  assert.equal(status(page), 'ready');
+  assert.equal(page.document.title, 'ready');
+  assert.equal(page.document.getElementById('summary').textContent, '2 calls, 0 failures');
+  const { lines } = panelLines(page, 'Chain');
+  assert.deepEqual(lines.filter(([kind]) => kind === 'result').map(([, text]) => text),
+                   ['\u2713 Svc.first: "one"', '\u2713 Svc.second: "ArrayBuffer(3 bytes)"']);
+});
+
+test('failures are shown in their panel and still let the page become ready', async () => {
+  const page = loadDemo({ panels: [] });
+  page.evaluate(`demo.panel('Failing call', function (panel) { return panel.call('File', 'getFile', ['/nope']); });
+                 demo.panel('Broken panel', function () { throw new Error('panel bug'); });`);
+  page.document.finishParsing();
+  await settle(page);
+  page.nativeCallback(page.posted[0][0], 6, '{"code":1}', false);
+  await settle(page);
+
+  assert.equal(status(page), 'ready');
+  assert.equal(page.document.getElementById('summary').textContent, '1 call, 2 failures');
+  const failing = panelLines(page, 'Failing call');
+  assert.ok(failing.section.classList.contains('failed'));
+  assert.deepEqual(failing.lines.filter(([kind]) => kind === 'failure'),
+                   [['failure', '\u2717 File.getFile: {"code":1}']]);
+  const broken = panelLines(page, 'Broken panel');
+  assert.deepEqual(broken.lines, [['failure', '\u2717 Error: panel bug']]);
+});
+
+test('the console and life-cycle panels send their lines and show events and opened URLs', async () => {
+  const page = loadDemo();
+  page.evalJs("document.addEventListener('deviceready',function(){if (typeof handleOpenURL === 'function') " +
+              '{ handleOpenURL("tanwickdemo://early");}});');
+  page.document.finishParsing();
+  await settle(page);
+
+  assert.equal(status(page), 'ready');
+  assert.deepEqual(page.posted, [
+    ['INVALID', 'Console', 'logLevel', ['LOG', 'Tanwick Demo: hello from the page']],
+    ['INVALID', 'Console', 'logLevel', ['WARN', 'Tanwick Demo: a warning from the page']],
+  ]);
+
+  page.evalJs("tanwick.fireDocumentEvent('pause', null, true);");
+  page.evalJs("tanwick.fireDocumentEvent('resume');");
+  page.runTimers();
+  const events = panelLines(page, 'Life cycle').lines.filter(([kind]) => kind === 'event').map(([, text]) => text);
+  assert.deepEqual(events, ['\u26a1 deviceready', '\u26a1 handleOpenURL tanwickdemo://early', '\u26a1 pause', '\u26a1 resume']);
+});
