@@ -40,10 +40,15 @@ class TWKActionTable {
   }
 
   const Action* find(std::string_view name) const {
-    auto it = actions_.find(std::string(name));
+    auto it = actions_.find(name);
     return it == actions_.end() ? nullptr : &it->second;
   }
 
  private:
-  std::unordered_map<std::string, Action> actions_;
+  // Looks names up without copying them into a string first.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, Action, NameHash, std::equal_to<>> actions_;
 };

@@ -12,10 +12,8 @@ std::optional<std::string> stringElement(const Json& entry, size_t index) {
 
 }  // namespace
 
-TWKInvokedUrlCommand TWKInvokedUrlCommand::commandFromJson(const Json& entry) {
-  // Arguments that are not an array are kept as the page sent them; the readers
-  // then find no arguments at all.
-  Json arguments = (entry.is_array() && entry.size() > 3) ? entry[3] : Json::array();
+TWKInvokedUrlCommand TWKInvokedUrlCommand::commandFromJson(Json entry) {
+  Json arguments = (entry.is_array() && entry.size() > 3) ? std::move(entry[3]) : Json::array();
   return TWKInvokedUrlCommand(std::move(arguments), stringElement(entry, 0), stringElement(entry, 1),
                               stringElement(entry, 2));
 }
@@ -26,15 +24,18 @@ TWKInvokedUrlCommand::TWKInvokedUrlCommand(Json arguments, std::optional<std::st
     : callbackId_(std::move(callbackId)),
       className_(std::move(className)),
       methodName_(std::move(methodName)),
-      arguments_(std::move(arguments)) {
+      // The page always sends an array; anything else (null, a lone value) reads as a
+      // command without arguments, so every reader sees an array.
+      arguments_(arguments.is_array() ? std::move(arguments) : Json::array()) {
   massageArguments();
 }
 
 void TWKInvokedUrlCommand::massageArguments() {
-  if (!arguments_.is_array()) return;
   for (auto& argument : arguments_) {
-    if (!twkIsArrayBufferMessage(argument) || !argument["data"].is_string()) continue;
-    if (auto bytes = twk::base64Decode(argument["data"].get<std::string>())) {
+    if (!twkIsArrayBufferMessage(argument)) continue;
+    const Json& data = argument["data"];
+    if (!data.is_string()) continue;
+    if (auto bytes = twk::base64Decode(data.get_ref<const std::string&>())) {
       argument = Json::binary(std::move(*bytes));
     }
   }
@@ -57,7 +58,7 @@ std::optional<Json> TWKInvokedUrlCommand::argumentAtIndex(size_t index) const {
 }
 
 std::optional<Json> TWKInvokedUrlCommand::argumentAtIndex(size_t index, std::optional<Json> defaultValue) const {
-  if (!arguments_.is_array() || index >= arguments_.size()) return defaultValue;
+  if (index >= arguments_.size()) return defaultValue;
   const Json& value = arguments_[index];
   if (value.is_null()) return defaultValue;
   return value;

@@ -13,10 +13,12 @@ enum class TWKArgumentClass { String, Number, Boolean, Array, Dictionary, Data }
 class TWKInvokedUrlCommand {
  public:
   // commandFromJson: / initFromJson: — an entry [callbackId or null, service, action,
-  // arguments]. Missing elements read as absent.
-  static TWKInvokedUrlCommand commandFromJson(const Json& entry);
+  // arguments]. Missing elements read as absent; arguments that are not an array read
+  // as none. Pass an rvalue to move large arguments instead of copying them.
+  static TWKInvokedUrlCommand commandFromJson(Json entry);
 
-  // initWithArguments:callbackId:className:methodName:; runs massageArguments.
+  // initWithArguments:callbackId:className:methodName:; runs massageArguments. Arguments
+  // that are not an array are taken as none.
   TWKInvokedUrlCommand(Json arguments, std::optional<std::string> callbackId,
                        std::optional<std::string> className, std::optional<std::string> methodName);
 

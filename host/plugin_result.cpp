@@ -1,6 +1,7 @@
 #include "host/plugin_result.hpp"
 
 #include "platform/foundation/base64.hpp"
+#include "platform/foundation/log.hpp"
 
 #include <atomic>
 
@@ -75,9 +76,16 @@ TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageToErrorObject(unsig
 }
 
 std::optional<std::string> TWKPluginResult::argumentsAsJSON() const {
-  auto text = twk_JSONString(Json::array({message_.value_or(Json())}));
-  if (!text) return std::nullopt;
-  return text->substr(1, text->size() - 2);
+  // The text of [message] without its brackets, and the array encoder's failure line;
+  // written directly, as copying the message into an array costs more than the
+  // whole rest of an answer.
+  static const Json null;
+  const Json& message = message_ ? *message_ : null;
+  if (auto problem = twk::jsonEncodingProblem(message)) {
+    twk::log("NSArray JSONString error: %@", *problem);
+    return std::nullopt;
+  }
+  return message.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 const std::vector<std::string>& TWKPluginResult::statusMessages() {

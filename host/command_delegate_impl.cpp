@@ -1,0 +1,149 @@
+#include "host/command_delegate_impl.hpp"
+
+#include "host/command_queue.hpp"
+#include "host/view_controller.hpp"
+#include "platform/foundation/background_queue.hpp"
+#include "platform/foundation/log.hpp"
+#include "platform/foundation/run_loop.hpp"
+
+#include <filesystem>
+#include <regex>
+
+namespace {
+
+constexpr size_t kMaxCallbackIdLength = 100;
+
+// What the page receives instead of an answer whose message JSON cannot carry (NaN,
+// infinity, bytes nested in a message): its callback still fires, with a JSON error.
+constexpr const char* kUnencodableAnswerMessage = R"("The answer could not be encoded as JSON.")";
+
+// Finds a character a callback identifier may not hold. Compiled once per process;
+// null when it could not be compiled, and then no identifier is valid.
+const std::regex* callbackIdPattern() {
+  static const std::optional<std::regex> pattern = []() -> std::optional<std::regex> {
+    try {
+      return std::regex("[^A-Za-z0-9._-]", std::regex::optimize);
+    } catch (const std::regex_error&) {
+      return std::nullopt;
+    }
+  }();
+  return pattern ? &*pattern : nullptr;
+}
+
+std::string callbackStatement(const std::string& callbackId, unsigned status, const std::string& message,
+                              bool keepCallback) {
+  std::string statement;
+  statement.reserve(64 + callbackId.size() + message.size());
+  statement += "tanwick.require('tanwick/exec').nativeCallback('";
+  statement += callbackId;
+  statement += "',";
+  statement += std::to_string(static_cast<int>(status));
+  statement += ',';
+  statement += message;
+  statement += keepCallback ? ",1, 0)" : ",0, 0)";
+  return statement;
+}
+
+}  // namespace
+
+TWKCommandDelegateImpl::TWKCommandDelegateImpl(std::weak_ptr<TWKViewController> viewController)
+    : viewController_(std::move(viewController)) {
+  if (auto host = viewController_.lock()) commandQueue_ = host->commandQueue();
+  if (!callbackIdPattern()) twk::log("Error: Couldn't initialize regex");
+}
+
+bool TWKCommandDelegateImpl::isValidCallbackId(const std::optional<std::string>& callbackId) {
+  const std::regex* pattern = callbackIdPattern();
+  if (!callbackId || !pattern || callbackId->size() > kMaxCallbackIdLength) return false;
+  return !std::regex_search(*callbackId, *pattern);
+}
+
+void TWKCommandDelegateImpl::sendPluginResult(const TWKPluginResult::Ptr& result,
+                                              const std::optional<std::string>& callbackId) {
+  // The page asked for no answer.
+  if (callbackId == "INVALID") return;
+  if (!isValidCallbackId(callbackId)) {
+    twk::log("Invalid callback id received by sendPluginResult");
+    return;
+  }
+  if (!result) {
+    evalJsHelper(callbackStatement(*callbackId, TWKCommandStatusNoResult, "null", false));
+    return;
+  }
+  if (auto message = result->argumentsAsJSON()) {
+    evalJsHelper(callbackStatement(*callbackId, result->status(), *message, result->keepCallback()));
+  } else {
+    evalJsHelper(callbackStatement(*callbackId, TWKCommandStatusJSONError, kUnencodableAnswerMessage,
+                                   result->keepCallback()));
+  }
+}
+
+void TWKCommandDelegateImpl::evalJs(const std::string& javaScript) { evalJs(javaScript, true); }
+
+void TWKCommandDelegateImpl::evalJs(const std::string& javaScript, bool scheduledOnRunLoop) {
+  std::string wrapped = "try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){" + javaScript +
+                        "})}catch(e){console.log('exception nativeEvalAndFetch : '+e);};";
+  if (scheduledOnRunLoop) {
+    evalJsHelper(std::move(wrapped));
+  } else {
+    evalJsHelper2(wrapped);
+  }
+}
+
+void TWKCommandDelegateImpl::evalJsHelper(std::string javaScript) {
+  if (twk::mainRunLoop().isMainThread() && !delayResponses_) {
+    auto queue = commandQueue_.lock();
+    if (queue && queue->currentlyExecuting()) {
+      evalJsHelper2(javaScript);
+      return;
+    }
+  }
+  twk::mainRunLoop().post([delegate = weak_from_this(), javaScript = std::move(javaScript)] {
+    if (auto self = delegate.lock()) self->evalJsHelper2(javaScript);
+  });
+}
+
+void TWKCommandDelegateImpl::evalJsHelper2(const std::string& javaScript) {
+  auto host = viewController_.lock();
+  if (!host || !host->webViewEngine()) return;
+  auto queue = commandQueue_.lock();
+  host->webViewEngine()->evaluateJavaScript(javaScript, queue ? queue->runReturnedBatch() : nullptr);
+}
+
+void TWKCommandDelegateImpl::runInBackground(std::function<void()> work) {
+  twk::BackgroundQueue::shared().async(std::move(work));
+}
+
+const Json& TWKCommandDelegateImpl::settings() const {
+  static const Json none = Json::object();
+  auto host = viewController_.lock();
+  return host ? host->settings() : none;
+}
+
+std::shared_ptr<TWKPlugin> TWKCommandDelegateImpl::getCommandInstance(const std::string& pluginName) {
+  auto host = viewController_.lock();
+  return host ? host->getCommandInstance(pluginName) : nullptr;
+}
+
+std::optional<std::string> TWKCommandDelegateImpl::pathForResource(const std::string& resourcePath) {
+  auto host = viewController_.lock();
+  if (!host) return std::nullopt;
+  // The path can come from the page (a media source, a start page): one that climbs
+  // out of the web folder finds nothing.
+  const auto inWebFolder = std::filesystem::path(resourcePath).relative_path().lexically_normal();
+  if (!inWebFolder.empty() && *inWebFolder.begin() == "..") return std::nullopt;
+  const auto lastSlash = resourcePath.rfind('/');
+  const std::string fileName = lastSlash == std::string::npos ? resourcePath : resourcePath.substr(lastSlash + 1);
+  const std::string folder = lastSlash == std::string::npos ? "" : resourcePath.substr(0, lastSlash);
+  const std::string directory = folder.empty() ? host->wwwFolderName() : host->wwwFolderName() + "/" + folder;
+  return host->pathForBundleResource(fileName, "", directory);
+}
+
+void TWKCommandDelegateImpl::flushCommandQueueWithDelayedJs() {
+  delayResponses_ = true;
+  struct Restore {
+    bool& flag;
+    ~Restore() { flag = false; }
+  } restore{delayResponses_};
+  if (auto queue = commandQueue_.lock()) queue->executePending();
+}

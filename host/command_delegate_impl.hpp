@@ -1,0 +1,48 @@
+#pragma once
+// The native-to-page half of the bridge: turns plug-in results into callback
+// statements, evaluates script in the page, starts background work and gives plug-ins
+// the host's settings, registry and web folder.
+#include "host/command_delegate.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class TWKCommandQueue;
+class TWKViewController;
+
+class TWKCommandDelegateImpl : public TWKCommandDelegate, public std::enable_shared_from_this<TWKCommandDelegateImpl> {
+ public:
+  // initWithViewController: keeps the host and its command queue weakly.
+  explicit TWKCommandDelegateImpl(std::weak_ptr<TWKViewController> viewController);
+
+  // The path of a file of the web folder, from a path relative to that folder.
+  std::optional<std::string> pathForResource(const std::string& resourcePath) override;
+  std::shared_ptr<TWKPlugin> getCommandInstance(const std::string& pluginName) override;
+  void sendPluginResult(const TWKPluginResult::Ptr& result, const std::optional<std::string>& callbackId) override;
+  void evalJs(const std::string& javaScript) override;
+  void evalJs(const std::string& javaScript, bool scheduledOnRunLoop) override;
+  void runInBackground(std::function<void()> work) override;
+  const Json& settings() const override;
+  UrlTransformer urlTransformer() const override { return urlTransformer_; }
+  void setUrlTransformer(UrlTransformer transformer) override { urlTransformer_ = std::move(transformer); }
+
+  // Runs the queued commands with every statement deferred to a later turn. Main thread.
+  void flushCommandQueueWithDelayedJs();
+
+  // Present, at most 100 characters, and only letters, digits, ".", "_" and "-".
+  static bool isValidCallbackId(const std::optional<std::string>& callbackId);
+
+ private:
+  // At once when a pass of the queue is running on this (main) thread, else on a
+  // later turn of the main run loop.
+  void evalJsHelper(std::string javaScript);
+  // Evaluates now; a text the statement returns is a batch of further commands.
+  void evalJsHelper2(const std::string& javaScript);
+
+  std::weak_ptr<TWKViewController> viewController_;
+  std::weak_ptr<TWKCommandQueue> commandQueue_;
+  // Main thread only.
+  bool delayResponses_ = false;
+  UrlTransformer urlTransformer_;
+};

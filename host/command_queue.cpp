@@ -1,0 +1,159 @@
+#include "host/command_queue.hpp"
+
+#include "host/command_delegate_impl.hpp"
+#include "host/plugin.hpp"
+#include "host/view_controller.hpp"
+#include "platform/foundation/background_queue.hpp"
+#include "platform/foundation/log.hpp"
+#include "platform/foundation/run_loop.hpp"
+
+namespace {
+
+// How long one pass may hold the main thread while more work is queued.
+constexpr double kPassSliceSeconds = 0.008;
+constexpr double kSlowActionMilliseconds = 10;
+
+// The decoded entries of a batch text; nothing to run when it is not a JSON array.
+Json decodeBatch(const std::string& text) {
+  auto batch = twk_JSONObject(text);
+  return batch && batch->is_array() ? std::move(*batch) : Json::array();
+}
+
+}  // namespace
+
+bool twkDecodesInBackground(std::string_view batchText) {
+  constexpr size_t kBackgroundDecodingUnits = 4096;
+  // Every UTF-16 unit takes at least one UTF-8 byte, so shorter texts need no count.
+  if (batchText.size() < kBackgroundDecodingUnits) return false;
+  size_t units = 0;
+  for (unsigned char byte : batchText) {
+    if ((byte & 0xC0) == 0x80) continue;  // continuation byte
+    units += byte >= 0xF0 ? 2 : 1;        // four-byte sequences are surrogate pairs
+    if (units >= kBackgroundDecodingUnits) return true;
+  }
+  return false;
+}
+
+TWKCommandQueue::TWKCommandQueue(std::weak_ptr<TWKViewController> viewController)
+    : viewController_(std::move(viewController)) {}
+
+void TWKCommandQueue::dispose() { viewController_.reset(); }
+
+void TWKCommandQueue::enqueueCommandBatch(std::string batchText) {
+  if (batchText.empty()) return;
+  // The holder takes its place now, so a batch decoded late still runs in arrival order.
+  auto holder = std::make_shared<BatchHolder>();
+  queue_.push_back(holder);
+  if (!twkDecodesInBackground(batchText)) {
+    holder->batch = decodeBatch(batchText);
+    return;
+  }
+  twk::BackgroundQueue::shared().async([holder, queue = weak_from_this(), text = std::move(batchText)] {
+    Json batch = decodeBatch(text);
+    {
+      std::lock_guard lock(holder->lock);
+      holder->batch = std::move(batch);
+    }
+    twk::mainRunLoop().post([queue] {
+      if (auto self = queue.lock()) self->executePending();
+    });
+  });
+}
+
+void TWKCommandQueue::executePending() {
+  if (executing_) return;
+  executing_ = true;
+  startExecutionTime_ = twk::mainRunLoop().now();
+  // Ends the pass however it ends, an exception from a plug-in action included (which
+  // goes on outward).
+  struct PassEnd {
+    TWKCommandQueue& queue;
+    ~PassEnd() {
+      queue.startExecutionTime_ = 0;
+      queue.executing_ = false;
+    }
+  } passEnd{*this};
+  runPass();
+}
+
+void TWKCommandQueue::runPass() {
+  while (!queue_.empty()) {
+    auto holder = queue_.front();
+    Json* batch;
+    {
+      std::lock_guard lock(holder->lock);
+      // Still being decoded: the decoder starts the next pass.
+      if (!holder->batch) return;
+      batch = &*holder->batch;
+    }
+    if (holder->next >= batch->size()) {  // a batch without commands
+      queue_.pop_front();
+      continue;
+    }
+    while (holder->next < batch->size()) {
+      {
+        Json entry = std::move((*batch)[holder->next++]);
+        if (holder->next == batch->size()) queue_.pop_front();
+        execute(TWKInvokedUrlCommand::commandFromJson(std::move(entry)));
+      }
+      if (!queue_.empty() && twk::mainRunLoop().now() - startExecutionTime_ > kPassSliceSeconds) {
+        // Delay 0 rather than the next turn, so pending user-interface events go first.
+        twk::mainRunLoop().postDelayed(0, [queue = weak_from_this()] {
+          if (auto self = queue.lock()) self->executePending();
+        });
+        return;
+      }
+    }
+  }
+}
+
+bool TWKCommandQueue::execute(const TWKInvokedUrlCommand& command) {
+  if (!command.className() || !command.methodName()) {
+    twk::log("ERROR: Classname and/or methodName not found for command.");
+    return false;
+  }
+  const std::string& service = *command.className();
+  const std::string& action = *command.methodName();
+
+  // Held for the whole action: the action may end the host or drop the plug-in.
+  auto viewController = viewController_.lock();
+  auto delegate = viewController ? viewController->commandDelegate() : nullptr;
+  auto plugin = delegate ? delegate->getCommandInstance(service) : nullptr;
+  if (!plugin) {
+    twk::log("ERROR: Plugin '%@' not found, or is not a TWKPlugin. Check your plugin mapping in config.xml.",
+             service);
+    return false;
+  }
+
+  const double started = twk::mainRunLoop().now();
+  bool called = false;
+  if (const auto* method = plugin->actions().find(action)) {
+    (*method)(*plugin, command);
+    called = true;
+  } else {
+    twk::log("ERROR: Method '%@' not defined in Plugin '%@'", action + ":", service);
+  }
+  const double elapsedMilliseconds = (twk::mainRunLoop().now() - started) * 1000;
+  if (elapsedMilliseconds > kSlowActionMilliseconds) {
+    twk::log("THREAD WARNING: ['%@'] took '%f' ms. Plugin should use a background thread.", service,
+             elapsedMilliseconds);
+  }
+  return called;
+}
+
+TWKWebViewEngineProtocol::EvaluationCompletion TWKCommandQueue::runReturnedBatch() {
+  return [queue = weak_from_this()](const std::optional<Json>& result, const std::optional<std::string>& error) {
+    if (error || !result || !result->is_string()) return;
+    auto self = queue.lock();
+    if (!self) return;
+    self->enqueueCommandBatch(result->get<std::string>());
+    self->executePending();
+  };
+}
+
+void TWKCommandQueue::fetchCommandsFromJs() {
+  auto viewController = viewController_.lock();
+  if (!viewController || !viewController->webViewEngine()) return;
+  viewController->webViewEngine()->evaluateJavaScript("tanwick.require('tanwick/exec').nativeFetchMessages()",
+                                                      runReturnedBatch());
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Reading back what reaches the page: callback statements as (callbackId, status,
+// message, keepCallback), and the statements plug-ins evaluate through evalJs.
+#include "platform/foundation/json.hpp"
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TWKPageCallback {
+  std::string callbackId;
+  int status = 0;
+  Json message;
+  bool keepCallback = false;
+
+  bool operator==(const TWKPageCallback&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TWKPageCallback& callback);
+
+// The parts of a statement "tanwick.require('tanwick/exec').nativeCallback(...)",
+// or nothing when the statement is not one.
+std::optional<TWKPageCallback> twkParseCallbackStatement(std::string_view statement);
+
+// The plug-in's own statement inside the evalJs wrapper, or nothing when the
+// statement is not wrapped.
+std::optional<std::string> twkUnwrapEvalJs(std::string_view statement);
