@@ -1,30 +1,12 @@
 #include "webview/handle_open_url.hpp"
 
 #include "host/notifications.hpp"
+#include "host/testing/recording_engine.hpp"
 #include "platform/foundation/notification_center.hpp"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Records what the page is asked to evaluate.
-class RecordingEngine : public TWKWebViewEngineProtocol {
- public:
-  std::optional<TWKNavigation> loadRequest(const twk::URLRequest&) override { return std::nullopt; }
-  std::optional<TWKNavigation> loadHTMLString(const std::string&, const std::optional<twk::Url>&) override {
-    return std::nullopt;
-  }
-  void evaluateJavaScript(const std::string& javaScript, EvaluationCompletion) override {
-    evaluated.push_back(javaScript);
-  }
-  std::optional<twk::Url> URL() const override { return std::nullopt; }
-  bool canLoadRequest(const twk::URLRequest&) const override { return true; }
-  void updateWithInfo(const Json&) override {}
-  std::shared_ptr<twk::View> engineWebView() const override { return webView; }
-
-  std::shared_ptr<twk::View> webView = std::make_shared<twk::View>();
-  std::vector<std::string> evaluated;
-};
 
 twk::Url url(const char* text) { return *twk::Url::parse(text); }
 
@@ -44,43 +26,43 @@ class HandleOpenURLTest : public testing::Test {
     twk::NotificationCenter::defaultCenter().post(TWKPluginHandleOpenURLNotification, nullptr, opened);
   }
   void pageDidLoad() {
-    twk::NotificationCenter::defaultCenter().post(TWKPageDidLoadNotification, engine_->webView.get(),
-                                                  engine_->webView);
+    twk::NotificationCenter::defaultCenter().post(TWKPageDidLoadNotification, engine_->engineWebView().get(),
+                                                  engine_->engineWebView());
   }
 
-  std::shared_ptr<RecordingEngine> engine_ = std::make_shared<RecordingEngine>();
+  std::shared_ptr<TWKRecordingEngine> engine_ = std::make_shared<TWKRecordingEngine>();
   std::shared_ptr<TWKHandleOpenURL> plugin_ = std::make_shared<TWKHandleOpenURL>();
 };
 
 TEST_F(HandleOpenURLTest, URLBeforeFirstPageLoadIsDeliveredOnceAfterIt) {
   open(url("myapp://item/42?ref=mail"));
-  EXPECT_TRUE(engine_->evaluated.empty());
+  EXPECT_TRUE(engine_->evaluations().empty());
   EXPECT_EQ(plugin_->url(), url("myapp://item/42?ref=mail"));
 
   pageDidLoad();
-  EXPECT_EQ(engine_->evaluated, std::vector<std::string>{statementFor("myapp://item/42?ref=mail")});
+  EXPECT_EQ(engine_->evaluations(), std::vector<std::string>{statementFor("myapp://item/42?ref=mail")});
   EXPECT_TRUE(plugin_->pageLoaded());
   EXPECT_FALSE(plugin_->url());
 
   pageDidLoad();
-  EXPECT_EQ(engine_->evaluated.size(), 1u);
+  EXPECT_EQ(engine_->evaluations().size(), 1u);
 }
 
 TEST_F(HandleOpenURLTest, OnlyTheLatestWaitingURLIsDelivered) {
   open(url("myapp://first"));
   open(url("myapp://second"));
   pageDidLoad();
-  EXPECT_EQ(engine_->evaluated, std::vector<std::string>{statementFor("myapp://second")});
+  EXPECT_EQ(engine_->evaluations(), std::vector<std::string>{statementFor("myapp://second")});
 }
 
 TEST_F(HandleOpenURLTest, AfterTheFirstLoadURLsAreDeliveredAtOnce) {
   pageDidLoad();
-  EXPECT_TRUE(engine_->evaluated.empty());
+  EXPECT_TRUE(engine_->evaluations().empty());
   open(url("myapp://a"));
   // A later page starting to load does not hold URLs back again.
-  twk::NotificationCenter::defaultCenter().post(TWKPluginResetNotification, engine_->webView.get(), engine_->webView);
+  twk::NotificationCenter::defaultCenter().post(TWKPluginResetNotification, engine_->engineWebView().get(), engine_->engineWebView());
   open(url("https://example.com/b#c"));
-  EXPECT_EQ(engine_->evaluated,
+  EXPECT_EQ(engine_->evaluations(),
             (std::vector<std::string>{statementFor("myapp://a"), statementFor("https://example.com/b#c")}));
   EXPECT_FALSE(plugin_->url());
 }
@@ -89,7 +71,7 @@ TEST_F(HandleOpenURLTest, OrdinaryURLsAreDeliveredByteForByte) {
   pageDidLoad();
   const char* text = "myapp://host:8080/p%20a/t'h;x=1?q=a&b='c'&d=%22#frag!";
   open(url(text));
-  EXPECT_EQ(engine_->evaluated, std::vector<std::string>{statementFor(text)});
+  EXPECT_EQ(engine_->evaluations(), std::vector<std::string>{statementFor(text)});
 }
 
 TEST_F(HandleOpenURLTest, QuotesAndBackslashesCannotEndTheString) {
@@ -103,7 +85,7 @@ TEST_F(HandleOpenURLTest, IgnoresNotificationsWithoutAURLAndAMissingEngine) {
   twk::NotificationCenter::defaultCenter().post(TWKPluginHandleOpenURLNotification, nullptr,
                                                 std::string("myapp://not-a-url-object"));
   twk::NotificationCenter::defaultCenter().post(TWKPluginHandleOpenURLNotification, nullptr);
-  EXPECT_TRUE(engine_->evaluated.empty());
+  EXPECT_TRUE(engine_->evaluations().empty());
 
   engine_.reset();  // the plug-in holds its engine weakly
   open(url("myapp://nowhere"));
@@ -112,11 +94,11 @@ TEST_F(HandleOpenURLTest, IgnoresNotificationsWithoutAURLAndAMissingEngine) {
 
 TEST_F(HandleOpenURLTest, ProcessingBeforeThePageHasLoadedWaits) {
   plugin_->processOpenUrl(url("myapp://later"), false);
-  EXPECT_TRUE(engine_->evaluated.empty());
+  EXPECT_TRUE(engine_->evaluations().empty());
   plugin_->processOpenUrl(url("myapp://now"), true);
-  EXPECT_EQ(engine_->evaluated, std::vector<std::string>{statementFor("myapp://now")});
+  EXPECT_EQ(engine_->evaluations(), std::vector<std::string>{statementFor("myapp://now")});
   pageDidLoad();
-  EXPECT_EQ(engine_->evaluated.back(), statementFor("myapp://later"));
+  EXPECT_EQ(engine_->evaluations().back(), statementFor("myapp://later"));
 }
 
 }  // namespace
