@@ -124,11 +124,13 @@ class BridgeReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs) {
       if (run.benchmark_name() == "BM_SmallCommand" && run.run_type == Run::RT_Iteration) {
-        smallCommandNanoseconds = run.GetAdjustedRealTime();
+        smallCommandReal = run.GetAdjustedRealTime();
+        smallCommandCpu = run.GetAdjustedCPUTime();
       }
     }
   }
-  double smallCommandNanoseconds = 0;
+  double smallCommandReal = 0;
+  double smallCommandCpu = 0;
 };
 
 }  // namespace
@@ -137,11 +139,12 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   BridgeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (reporter.smallCommandNanoseconds > 0) {
-    std::printf("small command: %.0f ns native (decode + dispatch + answer encode) = %.3f %% of one web view "
-                "round trip (360 us); goal <= 2000 ns (0.5 %%)\n",
-                reporter.smallCommandNanoseconds,
-                100.0 * reporter.smallCommandNanoseconds / kWebViewRoundTripNanoseconds);
+  if (reporter.smallCommandReal > 0) {
+    // CPU time is the steadier figure when other work shares the machine.
+    std::printf("small command (decode + dispatch + answer encode), against one web view round trip of 360 us "
+                "(goal: 2000 ns, 0.5 %%):\n  real %.0f ns = %.3f %%\n  cpu  %.0f ns = %.3f %%\n",
+                reporter.smallCommandReal, 100.0 * reporter.smallCommandReal / kWebViewRoundTripNanoseconds,
+                reporter.smallCommandCpu, 100.0 * reporter.smallCommandCpu / kWebViewRoundTripNanoseconds);
   }
   twk::BackgroundQueue::shared().waitUntilIdle();
   benchmark::Shutdown();

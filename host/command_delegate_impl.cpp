@@ -140,6 +140,8 @@ std::optional<std::string> TWKCommandDelegateImpl::pathForResource(const std::st
 }
 
 void TWKCommandDelegateImpl::flushCommandQueueWithDelayedJs() {
+  // An action may end the host, and with it this delegate, before the flag is cleared.
+  const auto keepAlive = weak_from_this().lock();
   delayResponses_ = true;
   struct Restore {
     bool& flag;

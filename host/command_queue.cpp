@@ -62,6 +62,8 @@ void TWKCommandQueue::enqueueCommandBatch(std::string batchText) {
 
 void TWKCommandQueue::executePending() {
   if (executing_) return;
+  // An action may end the host, and with it this queue; the pass still has to end here.
+  const auto keepAlive = weak_from_this().lock();
   executing_ = true;
   startExecutionTime_ = twk::mainRunLoop().now();
   // Ends the pass however it ends, an exception from a plug-in action included (which

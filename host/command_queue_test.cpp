@@ -243,3 +243,40 @@ TEST_F(CommandQueueTest, FetchesTheCommandsThePageHasNotDelivered) {
   EXPECT_EQ(ran(), tags({"fetched"}));
   EXPECT_EQ(engine->evaluations(), std::vector<std::string>(3, "tanwick.require('tanwick/exec').nativeFetchMessages()"));
 }
+
+namespace {
+
+// Runs a test's function as its action.
+class HookPlugin : public TWKPlugin {
+ public:
+  HookPlugin() : TWKPlugin("HookPlugin") {}
+  const TWKActionTable& actions() const override {
+    static const auto table = TWKActionTable::of<HookPlugin>({{"act", &HookPlugin::act}});
+    return table;
+  }
+  void act(const TWKInvokedUrlCommand&) { hook(); }
+  std::function<void()> hook;
+};
+
+}  // namespace
+
+TEST(CommandQueueLifetime, AnActionMayEndTheHostThatRunsIt) {
+  auto loop = twk::HeadlessRunLoop::install();
+  auto host = TWKViewController::create();
+  auto plugin = std::make_shared<HookPlugin>();
+  host->registerPluginWithPluginName(plugin, "Hook");
+  int calls = 0;
+  plugin->hook = [&] {
+    ++calls;
+    host.reset();
+  };
+  std::weak_ptr<TWKCommandQueue> queue = host->commandQueue();
+  twk::LogCapture log;
+  queue.lock()->enqueueCommandBatch(R"([["h1","Hook","act",[]],["h2","Hook","act",[]]])");
+  host->commandQueue()->executePending();
+  // The pass ended cleanly: the second command found no host, and the queue is gone.
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(queue.expired());
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                             "ERROR: Plugin 'Hook' not found, or is not a TWKPlugin. Check your plugin mapping in config.xml."}));
+}

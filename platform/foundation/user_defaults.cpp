@@ -1,0 +1,255 @@
+#include "platform/foundation/user_defaults.hpp"
+
+#include "platform/foundation/log.hpp"
+#include "platform/foundation/url.hpp"
+#include "platform/foundation/user_defaults_values.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+namespace twk {
+
+namespace {
+
+// The stores of the process: one object per database file, alive while someone
+// holds it; the standard store is held until reset.
+struct Stores {
+  std::mutex mutex;
+  std::optional<std::filesystem::path> dataRoot;
+  std::string applicationIdentifier;
+  std::shared_ptr<UserDefaults> standard;
+  std::map<std::filesystem::path, std::weak_ptr<UserDefaults>> open;
+};
+
+Stores& stores() {
+  static Stores instance;
+  return instance;
+}
+
+std::filesystem::path defaultDataRoot() {
+  if (const char* dataHome = std::getenv("XDG_DATA_HOME"); dataHome && *dataHome) return dataHome;
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home && *home ? home : ".") / ".local" / "share";
+}
+
+// A name as one harmless path component: bytes outside the unreserved set are
+// escaped (so no "/" survives) and a leading dot too (so no "." or "..").
+std::string pathComponent(const std::string& name) {
+  std::string component = percentEncode(name, "");
+  if (!component.empty() && component.front() == '.') component.replace(0, 1, "%2E");
+  return component;
+}
+
+std::filesystem::path preferencesFile(std::filesystem::path container, const std::string& component) {
+  return container / "Library" / "Preferences" / (component + ".sqlite");
+}
+
+std::filesystem::path standardFile(const std::filesystem::path& root, const std::string& bundleIdentifier) {
+  const std::string component = pathComponent(bundleIdentifier);
+  return preferencesFile(root / "tanwick" / component, component);
+}
+
+std::filesystem::path suiteFile(const std::filesystem::path& root, const std::string& suiteName) {
+  const std::string component = pathComponent(suiteName);
+  return preferencesFile(root / "tanwick" / "groups" / component, component);
+}
+
+std::filesystem::path dataRootLocked(const Stores& all) { return all.dataRoot ? *all.dataRoot : defaultDataRoot(); }
+
+}  // namespace
+
+void UserDefaults::setDataRoot(std::filesystem::path root) {
+  auto& all = stores();
+  std::lock_guard lock(all.mutex);
+  all.dataRoot = std::move(root);
+  all.standard.reset();
+}
+
+std::filesystem::path UserDefaults::dataRoot() {
+  auto& all = stores();
+  std::lock_guard lock(all.mutex);
+  return dataRootLocked(all);
+}
+
+void UserDefaults::setApplicationIdentifier(std::string bundleIdentifier) {
+  auto& all = stores();
+  std::lock_guard lock(all.mutex);
+  all.applicationIdentifier = std::move(bundleIdentifier);
+  all.standard.reset();
+}
+
+std::string UserDefaults::applicationIdentifier() {
+  auto& all = stores();
+  std::lock_guard lock(all.mutex);
+  return all.applicationIdentifier;
+}
+
+std::shared_ptr<UserDefaults> UserDefaults::standardUserDefaults() {
+  std::filesystem::path file;
+  std::string identifier;
+  {
+    auto& all = stores();
+    std::lock_guard lock(all.mutex);
+    if (all.standard) return all.standard;
+    if (all.applicationIdentifier.empty()) {
+      log("UserDefaults: the standard store was asked for before the application identifier was set");
+      std::abort();
+    }
+    identifier = all.applicationIdentifier;
+    file = standardFile(dataRootLocked(all), identifier);
+  }
+  auto store = openDomain(identifier, file);
+  auto& all = stores();
+  std::lock_guard lock(all.mutex);
+  // Another thread may have opened it meanwhile: both got the same object.
+  if (!all.standard && all.applicationIdentifier == identifier) all.standard = store;
+  return store;
+}
+
+void UserDefaults::resetStandardUserDefaults() {
+  std::shared_ptr<UserDefaults> released;
+  auto& all = stores();
+  std::lock_guard lock(all.mutex);
+  released = std::move(all.standard);
+}
+
+std::shared_ptr<UserDefaults> UserDefaults::initWithSuiteName(const std::string& suiteName) {
+  if (suiteName.empty()) return nullptr;
+  return openDomain(suiteName, suiteFile(dataRoot(), suiteName));
+}
+
+std::shared_ptr<UserDefaults> UserDefaults::openDomain(const std::string& domainName,
+                                                       const std::filesystem::path& file) {
+  auto& all = stores();
+  std::lock_guard lock(all.mutex);
+  if (auto store = all.open[file].lock()) return store;
+  std::shared_ptr<UserDefaults> store(new UserDefaults(domainName, file));
+  all.open[file] = store;
+  std::erase_if(all.open, [](const auto& entry) { return entry.second.expired(); });
+  return store;
+}
+
+UserDefaults::UserDefaults(std::string domainName, std::filesystem::path file)
+    : domainName_(std::move(domainName)), database_(std::move(file)) {}
+
+std::optional<Json> UserDefaults::persistentValueLocked(const std::string& key) {
+  for (auto change = pending_.rbegin(); change != pending_.rend(); ++change) {
+    if (!change->key) return std::nullopt;
+    if (*change->key == key) return change->value;
+  }
+  return database_.valueForKey(key);
+}
+
+std::optional<Json> UserDefaults::objectForKey(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  if (auto value = persistentValueLocked(key)) return value;
+  if (auto registered = registered_.find(key); registered != registered_.end()) return *registered;
+  return std::nullopt;
+}
+
+bool UserDefaults::boolForKey(const std::string& key) {
+  auto value = objectForKey(key);
+  return value && boolValue(*value);
+}
+
+std::int64_t UserDefaults::integerForKey(const std::string& key) {
+  auto value = objectForKey(key);
+  return value ? integerValue(*value) : 0;
+}
+
+double UserDefaults::doubleForKey(const std::string& key) {
+  auto value = objectForKey(key);
+  return value ? doubleValue(*value) : 0.0;
+}
+
+std::optional<std::string> UserDefaults::stringForKey(const std::string& key) {
+  auto value = objectForKey(key);
+  return value ? stringValue(*value) : std::nullopt;
+}
+
+std::optional<Json> UserDefaults::arrayForKey(const std::string& key) {
+  auto value = objectForKey(key);
+  return value && value->is_array() ? value : std::nullopt;
+}
+
+std::optional<Json> UserDefaults::dictionaryForKey(const std::string& key) {
+  auto value = objectForKey(key);
+  return value && value->is_object() ? value : std::nullopt;
+}
+
+void UserDefaults::setObject(const Json& value, const std::string& key) {
+  if (value.is_null()) {
+    change({key, std::nullopt});
+    return;
+  }
+  if (!UserDefaultsDatabase::canStore(value)) {
+    log("UserDefaults: refused a value for %@ that the store cannot keep", key);
+    return;
+  }
+  change({key, value});
+}
+
+void UserDefaults::setBool(bool value, const std::string& key) { setObject(Json(value), key); }
+
+void UserDefaults::setInteger(std::int64_t value, const std::string& key) { setObject(Json(value), key); }
+
+void UserDefaults::setDouble(double value, const std::string& key) { setObject(Json(value), key); }
+
+void UserDefaults::removeObjectForKey(const std::string& key) { change({key, std::nullopt}); }
+
+void UserDefaults::removePersistentDomainForName(const std::string& domainName) {
+  if (domainName == domainName_) {
+    change({std::nullopt, std::nullopt});
+    return;
+  }
+  auto owner = domainName == applicationIdentifier() ? standardUserDefaults() : initWithSuiteName(domainName);
+  if (owner) owner->removePersistentDomainForName(domainName);
+}
+
+bool UserDefaults::synchronize() {
+  std::lock_guard lock(mutex_);
+  return commitPendingLocked();
+}
+
+Json UserDefaults::dictionaryRepresentation() {
+  std::lock_guard lock(mutex_);
+  Json values = registered_;
+  Json stored = database_.allValues();
+  for (const auto& change : pending_) {
+    if (!change.key) {
+      stored = Json::object();
+    } else if (change.value) {
+      stored[*change.key] = *change.value;
+    } else {
+      stored.erase(*change.key);
+    }
+  }
+  values.update(stored);
+  return values;
+}
+
+void UserDefaults::registerDefaults(const Json& dictionary) {
+  if (!dictionary.is_object()) return;
+  std::lock_guard lock(mutex_);
+  registered_.update(dictionary);
+}
+
+void UserDefaults::change(UserDefaultsChange change) {
+  std::lock_guard lock(mutex_);
+  // A later change of a key replaces an earlier one; removing every key replaces all.
+  if (!change.key) {
+    pending_.clear();
+  } else {
+    std::erase_if(pending_, [&](const UserDefaultsChange& earlier) { return earlier.key == change.key; });
+  }
+  pending_.push_back(std::move(change));
+  commitPendingLocked();
+}
+
+bool UserDefaults::commitPendingLocked() {
+  if (!pending_.empty() && database_.apply(pending_)) pending_.clear();
+  return pending_.empty() && database_.isDurable();
+}
+
+}  // namespace twk
