@@ -60,6 +60,8 @@ std::string percentEncode(std::string_view text, std::string_view keep = "/");
 
 struct URLRequest {
   Url url;
+  // Seconds a load may take before it fails.
+  double timeoutInterval = 60;
 };
 
 }  // namespace twk

@@ -1,0 +1,39 @@
+#include "app/app_delegate.hpp"
+
+#include "app/main_view_controller.hpp"
+#include "host/notifications.hpp"
+#include "platform/foundation/notification_center.hpp"
+#include "platform/ui/ui_backend.hpp"
+
+bool TWKAppDelegate::didFinishLaunchingWithOptions(twk::Application&, const Json&) {
+  window_ = std::make_shared<twk::Window>(twk::uiBackend().mainScreen().bounds);
+  window_->setAutoresizesSubviews(true);
+  if (!viewController_) viewController_ = TWKViewController::create();
+  window_->setRootViewController(viewController_);
+  window_->makeKeyAndVisible();
+  return true;
+}
+
+bool TWKAppDelegate::openURL(twk::Application&, const twk::Url& url, const Json& options) {
+  if (url.absoluteString().empty()) return false;
+  Json dictionary{{"url", url.absoluteString()}};
+  if (auto source = options.find(twk::UIApplicationOpenURLOptionsSourceApplicationKey); source != options.end())
+    dictionary["sourceApplication"] = *source;
+  if (auto annotation = options.find(twk::UIApplicationOpenURLOptionsAnnotationKey); annotation != options.end())
+    dictionary["annotation"] = *annotation;
+  // Delivered synchronously: every plug-in has seen the URL before the dictionary comes.
+  auto& center = twk::NotificationCenter::defaultCenter();
+  center.post(TWKPluginHandleOpenURLNotification, nullptr, url);
+  center.post(TWKPluginHandleOpenURLWithAppSourceAndAnnotationNotification, nullptr, dictionary);
+  return true;
+}
+
+twk::InterfaceOrientationMask TWKAppDelegate::supportedInterfaceOrientationsForWindow(twk::Application&,
+                                                                                      const twk::Window*) {
+  return twk::kInterfaceOrientationMaskAll;
+}
+
+bool AppDelegate::didFinishLaunchingWithOptions(twk::Application& application, const Json& launchOptions) {
+  setViewController(TWKViewController::create<MainViewController>());
+  return TWKAppDelegate::didFinishLaunchingWithOptions(application, launchOptions);
+}

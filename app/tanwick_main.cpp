@@ -1,0 +1,78 @@
+#include "app/tanwick_main.hpp"
+
+#include "app/app_delegate.hpp"
+#include "app/class_table.hpp"
+#include "platform/foundation/bundle.hpp"
+#include "platform/foundation/container.hpp"
+#include "platform/foundation/log.hpp"
+#include "platform/foundation/run_loop.hpp"
+#include "platform/ui/application.hpp"
+#include "platform/ui/application_main.hpp"
+
+#include <filesystem>
+
+namespace {
+
+constexpr const char* kUsage = "usage: tanwick run DIR [--data-dir D] [--open URL]";
+
+}  // namespace
+
+std::optional<TanwickRunOptions> parseTanwickArguments(const std::vector<std::string>& arguments, std::string& error) {
+  if (arguments.size() < 2 || arguments[0] != "run") {
+    error = kUsage;
+    return std::nullopt;
+  }
+  TanwickRunOptions options;
+  options.bundleDirectory = arguments[1];
+  for (size_t i = 2; i < arguments.size(); i += 2) {
+    const std::string& flag = arguments[i];
+    if (i + 1 >= arguments.size() || (flag != "--data-dir" && flag != "--open")) {
+      error = kUsage;
+      return std::nullopt;
+    }
+    (flag == "--data-dir" ? options.dataDirectory : options.openURL) = arguments[i + 1];
+  }
+  return options;
+}
+
+int tanwickMain(int argc, const char* const* argv, std::shared_ptr<twk::UIBackend> backend) {
+  std::string error;
+  auto options = parseTanwickArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc), error);
+  if (!options) {
+    twk::log("%@", error);
+    return 2;
+  }
+
+  auto bundle = twk::Bundle::bundleWithPath(options->bundleDirectory);
+  if (!bundle) {
+    twk::log("The application bundle %@ is not a folder.", options->bundleDirectory);
+    return 1;
+  }
+  if (!std::filesystem::exists(std::filesystem::path(bundle->bundlePath()) / "Info.plist"))
+    twk::log("The application bundle %@ has no Info.plist; it runs with an empty information dictionary.",
+             bundle->bundlePath());
+  twk::Bundle::setMainBundle(bundle);
+
+  // Without an identifier the bundle's folder name keeps applications apart.
+  const std::string identifier =
+      bundle->bundleIdentifier().value_or(std::filesystem::path(bundle->bundlePath()).filename().string());
+  const std::string home = options->dataDirectory.value_or(twk::Container::defaultHomeForBundleIdentifier(identifier));
+  auto container = twk::Container::openAt(home);
+  if (!container) return 1;
+  twk::Container::setCurrent(container);
+
+  registerTanwickClasses();
+
+  if (options->openURL) {
+    auto url = twk::Url::parse(*options->openURL);
+    if (!url) {
+      twk::log("The URL to open is not a URL: %@", *options->openURL);
+    } else {
+      // The first turn of the loop comes after the launch.
+      twk::mainRunLoop().post([url = *url] {
+        if (auto application = twk::Application::shared()) application->handleOpenURL(url, Json::object());
+      });
+    }
+  }
+  return twk::applicationMain(std::move(backend), std::make_shared<AppDelegate>());
+}

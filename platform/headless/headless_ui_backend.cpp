@@ -1,0 +1,54 @@
+#include "platform/headless/headless_ui_backend.hpp"
+
+#include "platform/headless/headless_run_loop.hpp"
+#include "platform/ui/application.hpp"
+
+#include <algorithm>
+
+namespace twk {
+
+std::optional<std::string> HeadlessPasteboard::string() const {
+  for (const char* type : {"public.utf8-plain-text", "public.plain-text", "public.text"})
+    if (auto value = valueForPasteboardType(type)) return value;
+  return std::nullopt;
+}
+
+void HeadlessPasteboard::setString(const std::string& text) {
+  setValueForPasteboardType(text, "public.utf8-plain-text");
+}
+
+std::optional<std::string> HeadlessPasteboard::valueForPasteboardType(const std::string& type) const {
+  auto it = item_.find(type);
+  if (it == item_.end()) return std::nullopt;
+  return it->second;
+}
+
+void HeadlessPasteboard::setValueForPasteboardType(const std::string& value, const std::string& type) {
+  item_ = {{type, value}};
+  ++changeCount_;
+}
+
+std::shared_ptr<HeadlessUIBackend> HeadlessUIBackend::install() {
+  auto backend = std::make_shared<HeadlessUIBackend>();
+  setUIBackend(backend);
+  return backend;
+}
+
+bool HeadlessUIBackend::canOpenExternalURL(const Url& url) const {
+  return std::find(openableSchemes.begin(), openableSchemes.end(), url.scheme()) != openableSchemes.end();
+}
+
+void HeadlessUIBackend::openExternalURL(const Url& url, std::function<void(bool success)> done) {
+  const bool opened = canOpenExternalURL(url);
+  if (opened) openedURLs.push_back(url.absoluteString());
+  if (done) done(opened);
+}
+
+int HeadlessUIBackend::run(Application& application, const Json& launchOptions) {
+  launched = application.finishLaunching(launchOptions);
+  application.becomeActive();
+  if (auto* loop = dynamic_cast<HeadlessRunLoop*>(&mainRunLoop())) loop->runUntilIdle();
+  return exitStatus;
+}
+
+}  // namespace twk

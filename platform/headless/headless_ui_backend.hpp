@@ -1,0 +1,53 @@
+#pragma once
+// The UI backend of the tests: no desktop. Device facts and the screen are whatever
+// the test sets; windows, opened URLs and the badge are recorded for the test to read.
+#include "platform/ui/ui_backend.hpp"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace twk {
+
+class HeadlessPasteboard : public Pasteboard {
+ public:
+  std::optional<std::string> string() const override;
+  void setString(const std::string& text) override;
+  std::optional<std::string> valueForPasteboardType(const std::string& type) const override;
+  void setValueForPasteboardType(const std::string& value, const std::string& type) override;
+  long changeCount() const override { return changeCount_; }
+
+ private:
+  std::map<std::string, std::string> item_;
+  long changeCount_ = 0;
+};
+
+class HeadlessUIBackend : public UIBackend {
+ public:
+  // Makes a fresh headless backend the installed one and returns it.
+  static std::shared_ptr<HeadlessUIBackend> install();
+
+  Screen mainScreen() const override { return screen; }
+  Device currentDevice() const override { return device; }
+  Pasteboard& generalPasteboard() override { return pasteboard; }
+  void presentWindow(Window& window) override { presentedWindows.push_back(&window); }
+  void openExternalURL(const Url& url, std::function<void(bool success)> done) override;
+  bool canOpenExternalURL(const Url& url) const override;
+  void setApplicationIconBadgeNumber(long number) override { badgeNumber = number; }
+  // Launches the application and turns the headless main run loop until it is idle,
+  // then returns `exitStatus`, leaving the application running for the test to drive.
+  int run(Application& application, const Json& launchOptions) override;
+
+  Screen screen{{{0, 0}, {390, 844}}, 3};
+  Device device{"Headless", "Linux", "17.0", "Headless", "Headless", true, InterfaceOrientation::Portrait};
+  HeadlessPasteboard pasteboard;
+  // What the backend answers to requests to open URLs elsewhere; schemes not listed cannot be opened.
+  std::vector<std::string> openableSchemes{"http", "https", "mailto", "tel", "sms"};
+  std::vector<Window*> presentedWindows;
+  std::vector<std::string> openedURLs;
+  long badgeNumber = 0;
+  bool launched = false;
+  int exitStatus = 0;
+};
+
+}  // namespace twk

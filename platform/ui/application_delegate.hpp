@@ -1,0 +1,38 @@
+#pragma once
+// What the application tells its delegate. Every operation has a default that does
+// nothing (or accepts), so a delegate overrides only what it cares for.
+#include "platform/foundation/json.hpp"
+#include "platform/foundation/url.hpp"
+#include "platform/ui/orientation.hpp"
+
+#include <memory>
+
+namespace twk {
+
+class Application;
+class Window;
+
+// Keys of the options dictionary of an open-URL request.
+inline constexpr const char* UIApplicationOpenURLOptionsSourceApplicationKey =
+    "UIApplicationOpenURLOptionsSourceApplicationKey";
+inline constexpr const char* UIApplicationOpenURLOptionsAnnotationKey = "UIApplicationOpenURLOptionsAnnotationKey";
+
+class ApplicationDelegate {
+ public:
+  virtual ~ApplicationDelegate() = default;
+
+  virtual bool didFinishLaunchingWithOptions(Application&, const Json& /*launchOptions*/) { return true; }
+  virtual void applicationWillResignActive(Application&) {}
+  virtual void applicationDidEnterBackground(Application&) {}
+  virtual void applicationWillEnterForeground(Application&) {}
+  virtual void applicationDidBecomeActive(Application&) {}
+  virtual void applicationWillTerminate(Application&) {}
+  virtual void applicationDidReceiveMemoryWarning(Application&) {}
+  // Another program asks this one to open a URL; answers whether it was accepted.
+  virtual bool openURL(Application&, const Url& /*url*/, const Json& /*options*/) { return false; }
+  virtual InterfaceOrientationMask supportedInterfaceOrientationsForWindow(Application&, const Window*) {
+    return kInterfaceOrientationMaskAll;
+  }
+};
+
+}  // namespace twk

@@ -1,0 +1,30 @@
+#pragma once
+// Facts about the device and its main screen, as the backend reports them.
+#include "platform/ui/geometry.hpp"
+#include "platform/ui/orientation.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace twk {
+
+struct Device {
+  std::string name;           // the machine's name
+  std::string systemName;     // the operating system
+  std::string systemVersion;  // "13.4", compared with compareVersions
+  std::string model;          // the kind of device
+  std::string localizedModel;
+  bool multitaskingSupported = true;
+  InterfaceOrientation orientation = InterfaceOrientation::Portrait;
+};
+
+struct Screen {
+  Rect bounds;
+  double scale = 1;
+};
+
+// Numeric comparison of dotted version texts: "10.0" > "9.3", "8" == "8.0". Parts that
+// are not numbers count as 0. Negative, zero or positive, like strcmp.
+int compareVersions(std::string_view left, std::string_view right);
+
+}  // namespace twk

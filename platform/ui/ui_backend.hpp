@@ -1,0 +1,43 @@
+#pragma once
+// The platform UI backend: what the UI model needs from the real desktop (or from the
+// headless test double). The program installs one at start, before any window.
+#include "platform/foundation/json.hpp"
+#include "platform/foundation/url.hpp"
+#include "platform/ui/device.hpp"
+#include "platform/ui/pasteboard.hpp"
+
+#include <functional>
+#include <memory>
+
+namespace twk {
+
+class Application;
+class Window;
+
+class UIBackend {
+ public:
+  virtual ~UIBackend() = default;
+
+  virtual Screen mainScreen() const = 0;
+  virtual Device currentDevice() const = 0;
+  virtual Pasteboard& generalPasteboard() = 0;
+
+  // Shows a window on the desktop and mirrors its view tree from now on (typically
+  // by giving each view a ViewBacking).
+  virtual void presentWindow(Window& window) = 0;
+
+  // Hands a URL to the desktop's handler for it; `done` (any thread) tells whether it did.
+  virtual void openExternalURL(const Url& url, std::function<void(bool success)> done) = 0;
+  virtual bool canOpenExternalURL(const Url& url) const = 0;
+  virtual void setApplicationIconBadgeNumber(long number) = 0;
+
+  // The application loop: launches `application` (finishLaunching, then becomeActive),
+  // runs until the application ends, and returns the exit status.
+  virtual int run(Application& application, const Json& launchOptions) = 0;
+};
+
+// The installed backend. Using it before one is installed is a programming error and aborts.
+UIBackend& uiBackend();
+void setUIBackend(std::shared_ptr<UIBackend> backend);
+
+}  // namespace twk
