@@ -1,19 +1,26 @@
 #include "webview/intent_and_navigation_filter.hpp"
 
+#include "host/view_controller.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/url_opener.hpp"
 
 TWKIntentAndNavigationFilter::TWKIntentAndNavigationFilter() : TWKPlugin("TWKIntentAndNavigationFilter") {}
 
-void TWKIntentAndNavigationFilter::parserDidStartDocument(const std::optional<std::string>& appScheme) {
+void TWKIntentAndNavigationFilter::pluginInitialize() {
+  if (auto host = viewController()) host->parseSettingsWithParser(*this);
+}
+
+void TWKIntentAndNavigationFilter::parserDidStartDocument(twk::XMLParser&) {
   // Pages of the bundle and of the application scheme stay navigable whatever the
   // configuration says.
   allowNavigations_ = {"file://"};
-  if (appScheme) allowNavigations_.push_back(*appScheme + "://");
+  auto host = viewController();
+  if (host && host->appScheme()) allowNavigations_.push_back(*host->appScheme() + "://");
   allowIntents_.clear();
 }
 
-void TWKIntentAndNavigationFilter::didStartElement(const std::string& elementName, const Attributes& attributes) {
+void TWKIntentAndNavigationFilter::didStartElement(twk::XMLParser&, const std::string& elementName,
+                                                   const Attributes& attributes) {
   // An element without `href` has no entry to add; skipping it keeps the others.
   const auto href = attributes.find("href");
   if (href == attributes.end()) return;
@@ -24,7 +31,7 @@ void TWKIntentAndNavigationFilter::didStartElement(const std::string& elementNam
   }
 }
 
-void TWKIntentAndNavigationFilter::parserDidEndDocument() {
+void TWKIntentAndNavigationFilter::parserDidEndDocument(twk::XMLParser&) {
   allowIntentsWhitelist_.emplace(allowIntents_);
   allowNavigationsWhitelist_.emplace(allowNavigations_);
 }

@@ -3,10 +3,10 @@
 // of config.xml covers the URL, hand it to the system when an `allow-intent` entry does,
 // refuse it otherwise.
 #include "host/plugin.hpp"
+#include "platform/foundation/xml_parser.hpp"
 #include "webview/navigation_hook.hpp"
 #include "webview/whitelist.hpp"
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,19 +17,19 @@ enum TWKIntentAndNavigationFilterValue : int {
   TWKIntentAndNavigationFilterValueNoneAllowed = 2,
 };
 
-class TWKIntentAndNavigationFilter : public TWKPlugin, public TWKNavigationHook {
+class TWKIntentAndNavigationFilter : public TWKPlugin, public TWKNavigationHook, public twk::XMLParserDelegate {
  public:
-  using Attributes = std::map<std::string, std::string>;
-
   TWKIntentAndNavigationFilter();
 
-  // Reading config.xml: the lists start at the document's start with the built-in
-  // entries ("file://", and the application scheme when there is one) and become
-  // allow-lists at its end. A document that never ends leaves both lists absent, so
-  // that nothing is allowed.
-  void parserDidStartDocument(const std::optional<std::string>& appScheme);
-  void didStartElement(const std::string& elementName, const Attributes& attributes);
-  void parserDidEndDocument();
+  // Reads config.xml again, through the host, for the two lists; they exist when this returns.
+  void pluginInitialize() override;
+
+  // The lists start with the built-in entries ("file://", and the application scheme
+  // when the host has one) and become allow-lists when the document ends. A document
+  // that never ends (a parse error) leaves both allow-lists absent: nothing is allowed.
+  void parserDidStartDocument(twk::XMLParser& parser) override;
+  void didStartElement(twk::XMLParser& parser, const std::string& elementName, const Attributes& attributes) override;
+  void parserDidEndDocument(twk::XMLParser& parser) override;
 
   TWKIntentAndNavigationFilterValue filterUrl(const twk::Url& url) const;
   // An absent list allows nothing.

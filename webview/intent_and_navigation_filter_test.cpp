@@ -1,5 +1,8 @@
 #include "webview/intent_and_navigation_filter.hpp"
 
+#include "host/plugin_class_table.hpp"
+#include "host/testing/test_host.hpp"
+#include "platform/foundation/bundle_testing.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/url_opener.hpp"
 
@@ -26,27 +29,48 @@ std::string line(const std::string& format, const std::string& url) {
   return twk::formatLogLine(format, {twk::LogArg(url)});
 }
 
+// A config.xml with the filter as a start-up feature and the given elements.
+std::string configWith(const std::string& elements) {
+  return "<?xml version='1.0' encoding='utf-8'?>\n"
+         "<widget id=\"org.example.app\" version=\"1.0.0\" xmlns=\"http://www.w3.org/ns/widgets\">\n"
+         "  <feature name=\"IntentAndNavigationFilter\">\n"
+         "    <param name=\"ios-package\" value=\"TWKIntentAndNavigationFilter\"/>\n"
+         "    <param name=\"onload\" value=\"true\"/>\n"
+         "  </feature>\n" +
+         elements + "</widget>\n";
+}
+
 class FilterTest : public testing::Test {
  protected:
-  FilterTest() : previous_(twk::URLOpener::setShared(opener_)) {}
+  // The host's own start-up lines are not what these tests look at.
+  FilterTest() : previous_(twk::URLOpener::setShared(opener_)) { log_.clear(); }
   ~FilterTest() override { twk::URLOpener::setShared(previous_); }
 
-  // What reading a config.xml with these entries leaves in the filter.
-  void readConfig(const std::vector<std::pair<std::string, std::string>>& elements,
+  // The filter as the host creates it, over a config.xml holding `xml`.
+  void startWithConfig(const std::string& xml, const std::optional<std::string>& appScheme = std::nullopt) {
+    host_.viewController()->setConfigFile(bundle_.write("config.xml", xml));
+    host_.viewController()->setAppScheme(appScheme);
+    filter_ = host_.addPlugin<TWKIntentAndNavigationFilter>("IntentAndNavigationFilter");
+  }
+
+  // The same with these (element, href) entries.
+  void readConfig(const std::vector<std::pair<std::string, std::string>>& entries,
                   const std::optional<std::string>& appScheme = std::nullopt) {
-    filter_.parserDidStartDocument(appScheme);
-    for (const auto& [name, href] : elements) filter_.didStartElement(name, {{"href", href}});
-    filter_.parserDidEndDocument();
+    std::string elements;
+    for (const auto& [name, href] : entries) elements += "  <" + name + " href=\"" + href + "\"/>\n";
+    startWithConfig(configWith(elements), appScheme);
   }
 
   bool navigate(const std::string& url, TWKNavigationType type = TWKNavigationType::LinkActivated) {
-    return filter_.shouldOverrideLoadWithRequest(request(url), type);
+    return filter_->shouldOverrideLoadWithRequest(request(url), type);
   }
 
+  twk::LogCapture log_;
   std::shared_ptr<RecordingURLOpener> opener_ = std::make_shared<RecordingURLOpener>();
   std::shared_ptr<twk::URLOpener> previous_;
-  TWKIntentAndNavigationFilter filter_;
-  twk::LogCapture log_;
+  twk::TemporaryDirectory bundle_;
+  TWKTestHost host_;
+  std::shared_ptr<TWKIntentAndNavigationFilter> filter_;
 };
 
 TEST_F(FilterTest, DecisionTableByFilterValueAndNavigationType) {
@@ -120,32 +144,74 @@ TEST_F(FilterTest, ClassifiesByBothListsWithoutLogging) {
 }
 
 TEST_F(FilterTest, ListsStartWithBuiltInEntriesAndFollowTheDocument) {
-  filter_.parserDidStartDocument(std::string("myapp"));
-  filter_.didStartElement("allow-intent", {{"href", "tel:*"}});
-  filter_.didStartElement("allow-navigation", {{"href", "https://a.org/*"}});
-  filter_.didStartElement("allow-navigation", {});  // no href: skipped
-  filter_.didStartElement("allow-intent", {{"hrefs", "sms:*"}});
-  filter_.didStartElement("Allow-Navigation", {{"href", "https://case.org/*"}});  // names compare exactly
-  filter_.didStartElement("access", {{"origin", "*"}});
-  filter_.didStartElement("allow-navigation", {{"href", "https://b.org/*"}});
-  filter_.didStartElement("allow-intent", {{"href", "mailto:*"}});
-  EXPECT_FALSE(filter_.allowNavigationsWhitelist());
-  EXPECT_FALSE(filter_.allowIntentsWhitelist());
-  filter_.parserDidEndDocument();
+  startWithConfig(configWith(R"(
+  <allow-intent href="tel:*"/>
+  <platform name="ios">
+    <allow-navigation href="https://a.org/*"/>
+    <allow-navigation/>
+    <allow-intent hrefs="sms:*"/>
+  </platform>
+  <Allow-Navigation href="https://case.org/*"/>
+  <access origin="*"/>
+  <allow-navigation href="https://b.org/*">ignored text</allow-navigation>
+  <allow-intent href="mailto:*"/>
+)"),
+                  std::string("myapp"));
 
-  EXPECT_EQ(filter_.allowNavigations(),
+  EXPECT_EQ(filter_->allowNavigations(),
             (std::vector<std::string>{"file://", "myapp://", "https://a.org/*", "https://b.org/*"}));
-  EXPECT_EQ(filter_.allowIntents(), (std::vector<std::string>{"tel:*", "mailto:*"}));
-  ASSERT_TRUE(filter_.allowNavigationsWhitelist());
-  ASSERT_TRUE(filter_.allowIntentsWhitelist());
-  EXPECT_EQ(filter_.filterUrl(request("https://b.org/x").url), TWKIntentAndNavigationFilterValueNavigationAllowed);
-  EXPECT_EQ(filter_.filterUrl(request("tel:123").url), TWKIntentAndNavigationFilterValueIntentAllowed);
-  EXPECT_EQ(filter_.filterUrl(request("https://case.org/").url), TWKIntentAndNavigationFilterValueNoneAllowed);
+  EXPECT_EQ(filter_->allowIntents(), (std::vector<std::string>{"tel:*", "mailto:*"}));
+  ASSERT_TRUE(filter_->allowNavigationsWhitelist());
+  ASSERT_TRUE(filter_->allowIntentsWhitelist());
+  EXPECT_EQ(filter_->filterUrl(request("https://b.org/x").url), TWKIntentAndNavigationFilterValueNavigationAllowed);
+  EXPECT_EQ(filter_->filterUrl(request("tel:123").url), TWKIntentAndNavigationFilterValueIntentAllowed);
+  EXPECT_EQ(filter_->filterUrl(request("https://case.org/").url), TWKIntentAndNavigationFilterValueNoneAllowed);
+  EXPECT_TRUE(log_.lines().empty());
+}
 
-  // A second document starts again from the built-in entries.
-  readConfig({}, std::nullopt);
-  EXPECT_EQ(filter_.allowNavigations(), std::vector<std::string>{"file://"});
-  EXPECT_TRUE(filter_.allowIntents().empty());
+TEST_F(FilterTest, StartsWithTheHostAndDecidesItsNavigations) {
+  // Created at start-up from config.xml through the class table, as the program does.
+  TWKPluginClassTable::shared().add<TWKIntentAndNavigationFilter>("TWKIntentAndNavigationFilter");
+  auto host = host_.viewController();
+  host->setConfigFile(bundle_.write("config.xml", configWith(R"(  <allow-navigation href="https://example.com/*"/>
+)")));
+  host->loadSettings();
+  host->createStartupPlugins();
+  TWKPluginClassTable::shared().remove("TWKIntentAndNavigationFilter");
+
+  auto plugin = host->getCommandInstance("IntentAndNavigationFilter");
+  auto* hook = dynamic_cast<TWKNavigationHook*>(plugin.get());
+  ASSERT_NE(hook, nullptr);
+  EXPECT_TRUE(hook->shouldOverrideLoadWithRequest(request("https://example.com/a"), TWKNavigationType::LinkActivated));
+  EXPECT_FALSE(hook->shouldOverrideLoadWithRequest(request("https://other.org/"), TWKNavigationType::LinkActivated));
+}
+
+TEST_F(FilterTest, MissingConfigurationRefusesEverything) {
+  host_.viewController()->setConfigFile(bundle_.pathOf("no-such-config.xml"));
+  filter_ = host_.addPlugin<TWKIntentAndNavigationFilter>("IntentAndNavigationFilter");
+  EXPECT_TRUE(log_.contains("Failed to initialize XML parser."));
+  EXPECT_FALSE(filter_->allowNavigationsWhitelist());
+  EXPECT_FALSE(filter_->allowIntentsWhitelist());
+  EXPECT_FALSE(navigate("file:///app/www/index.html", TWKNavigationType::Other));
+  EXPECT_TRUE(log_.contains(line(kInternal, "file:///app/www/index.html")));
+}
+
+TEST_F(FilterTest, MalformedConfigurationRefusesEverything) {
+  // The entries before the error are read, but the lists are only built at the end.
+  startWithConfig(configWith(R"(  <allow-navigation href="*"/>
+  <allow-intent href="*"/>
+  <broken>
+)"),
+                  std::string("app"));
+  EXPECT_EQ(filter_->allowNavigations(), (std::vector<std::string>{"file://", "app://", "*"}));
+  EXPECT_FALSE(filter_->allowNavigationsWhitelist());
+  EXPECT_FALSE(filter_->allowIntentsWhitelist());
+  EXPECT_FALSE(navigate("file:///app/www/index.html", TWKNavigationType::Other));
+  EXPECT_FALSE(navigate("app://localhost/index.html"));
+  EXPECT_EQ(log_.lines(), (std::vector<std::string>{line(kInternal, "file:///app/www/index.html"),
+                                                    line(kInternal, "app://localhost/index.html"),
+                                                    line(kExternal, "app://localhost/index.html")}));
+  EXPECT_TRUE(opener_->opened.empty());
 }
 
 TEST_F(FilterTest, WithoutEntriesOnlyBundlePagesNavigate) {
@@ -193,17 +259,6 @@ TEST_F(FilterTest, StarNavigationEntryMakesEverythingNavigable) {
     EXPECT_TRUE(navigate(url)) << url;
   }
   EXPECT_TRUE(opener_->opened.empty());
-}
-
-TEST_F(FilterTest, UnfinishedConfigurationRefusesEverything) {
-  // The document started but never ended (missing file or parse error).
-  filter_.parserDidStartDocument(std::string("app"));
-  filter_.didStartElement("allow-navigation", {{"href", "*"}});
-  EXPECT_FALSE(navigate("file:///app/www/index.html", TWKNavigationType::Other));
-  EXPECT_FALSE(navigate("app://localhost/index.html"));
-  EXPECT_EQ(log_.lines(), (std::vector<std::string>{line(kInternal, "file:///app/www/index.html"),
-                                                    line(kInternal, "app://localhost/index.html"),
-                                                    line(kExternal, "app://localhost/index.html")}));
 }
 
 TEST_F(FilterTest, BadEntriesNeverBreakTheDecision) {
