@@ -60,7 +60,8 @@ TEST_F(HandleOpenURLTest, AfterTheFirstLoadURLsAreDeliveredAtOnce) {
   EXPECT_TRUE(engine_->evaluations().empty());
   open(url("myapp://a"));
   // A later page starting to load does not hold URLs back again.
-  twk::NotificationCenter::defaultCenter().post(TWKPluginResetNotification, engine_->engineWebView().get(), engine_->engineWebView());
+  twk::NotificationCenter::defaultCenter().post(TWKPluginResetNotification, engine_->engineWebView().get(),
+                                                engine_->engineWebView());
   open(url("https://example.com/b#c"));
   EXPECT_EQ(engine_->evaluations(),
             (std::vector<std::string>{statementFor("myapp://a"), statementFor("https://example.com/b#c")}));

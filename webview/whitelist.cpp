@@ -111,7 +111,7 @@ bool TWKWhitelist::isIPv4Address(std::string_view text) {
   size_t start = 0;
   while (true) {
     const size_t dot = text.find('.', start);
-    const std::string_view part = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    const std::string_view part = dot == std::string_view::npos ? text.substr(start) : text.substr(start, dot - start);
     ++parts;
     if (part != "*") {
       if (part.empty() || part.size() > 3 ||
