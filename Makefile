@@ -26,7 +26,7 @@ e2e: build
 	./scripts/run-e2e.sh $(BUILD_DIR)
 
 asan: deps
-	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTANWICK_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTANWICK_SANITIZE=ON -DTANWICK_WITH_GTK=OFF -DTANWICK_WITH_BENCH=OFF
 	cmake --build $(ASAN_BUILD_DIR)
 	cd $(ASAN_BUILD_DIR) && ctest --output-on-failure -L unit
 

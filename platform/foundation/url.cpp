@@ -254,4 +254,16 @@ Url Url::withoutQueryAndFragment() const {
   return url;
 }
 
+std::optional<std::string> URLRequest::valueForHTTPHeaderField(std::string_view name) const {
+  auto sameIgnoringCase = [](std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+  };
+  for (const auto& [field, value] : allHTTPHeaderFields) {
+    if (sameIgnoringCase(field, name)) return value;
+  }
+  return std::nullopt;
+}
+
 }  // namespace twk

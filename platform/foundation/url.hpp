@@ -1,6 +1,7 @@
 #pragma once
 // URLs (RFC 3986): parsing into the parts the system reads, file URLs, and resolving
 // a reference against a base.
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,11 @@ struct URLRequest {
   Url url;
   // Seconds a load may take before it fails.
   double timeoutInterval = 60;
+  // Header fields as sent (a scheme handler reads "Range" from here).
+  std::map<std::string, std::string> allHTTPHeaderFields = {};
+
+  // Header names are compared without regard to case.
+  std::optional<std::string> valueForHTTPHeaderField(std::string_view name) const;
 };
 
 }  // namespace twk

@@ -63,3 +63,10 @@ TEST(Url, PercentCoding) {
   EXPECT_EQ(twk::percentDecode("a%2Fb%zz%4"), "a/b%zz%4");
   EXPECT_EQ(twk::percentEncode("a b/c?"), "a%20b/c%3F");
 }
+
+TEST(URLRequest, HeaderFieldsIgnoreCaseOfTheirNames) {
+  twk::URLRequest request{.url = *twk::Url::parse("app://localhost/a.mp3"), .allHTTPHeaderFields = {{"Range", "bytes=0-1"}}};
+  EXPECT_EQ(request.valueForHTTPHeaderField("range"), "bytes=0-1");
+  EXPECT_EQ(request.valueForHTTPHeaderField("RANGE"), "bytes=0-1");
+  EXPECT_FALSE(request.valueForHTTPHeaderField("Rang").has_value());
+}

@@ -1,0 +1,334 @@
+// The bridge on a real WebKitGTK view, against bare WebKitGTK measured in the same run:
+//   (a) one command's round trip page -> plug-in -> callback in the page, against
+//   (b) the bare round trip (the page posts a message, native code evaluates one
+//       statement back), and the ratio a/b;
+//   (c) the throughput of 10,000 commands issued without waiting;
+//   (d) start-up to page-did-load against a bare view loading the same page.
+// Figures are printed, never asserted. Wall-clock figures suffer when the machine is
+// busy, so the round trips are also given in CPU time: this process and the web engine's
+// processes it started, together. Needs a display: without one the program runs itself
+// again under xvfb-run.
+#include "host/notifications.hpp"
+#include "host/plugin.hpp"
+#include "host/view_controller.hpp"
+#include "platform/foundation/log.hpp"
+#include "platform/gtk/glib_run_loop.hpp"
+#include "platform/gtk/gtk_web_backend.hpp"
+#include "platform/gtk/gtk_web_ui_presenter.hpp"
+#include "platform/gtk/gtk_web_view.hpp"
+#include "webview/navigation_hook.hpp"
+#include "webview/web_view_engine.hpp"
+
+#include <gtk/gtk.h>
+#include <unistd.h>
+#include <webkit/webkit.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRoundTrips = 2000;
+constexpr int kWarmUp = 200;
+constexpr int kRounds = 5;
+constexpr int kFlood = 10000;
+
+class Echo : public TWKPlugin {
+ public:
+  Echo() : TWKPlugin("Echo") {}
+  const TWKActionTable& actions() const override {
+    static const auto table = TWKActionTable::of<Echo>({{"echo", &Echo::echo}});
+    return table;
+  }
+  void echo(const TWKInvokedUrlCommand& command) {
+    commandDelegate()->sendPluginResult(
+        TWKPluginResult::resultWithStatusMessageAsArray(TWKCommandStatusOK, command.arguments()), command.callbackId());
+  }
+};
+
+class AllowAll : public TWKPlugin, public TWKNavigationHook {
+ public:
+  AllowAll() : TWKPlugin("AllowAll") {}
+  bool shouldOverrideLoadWithRequest(const twk::URLRequest&, TWKNavigationType) override { return true; }
+};
+
+// The figures pages report on the "bench" channel.
+struct Figures : twk::ScriptMessageHandler {
+  std::optional<Json> last;
+  void didReceiveScriptMessage(twk::UserContentController&, const twk::ScriptMessage& message) override {
+    last = message.body;
+  }
+};
+
+bool waitFor(const std::function<bool()>& done, double seconds = 120) {
+  return static_cast<twk::GLibRunLoop&>(twk::mainRunLoop()).runUntil(done, seconds);
+}
+
+// CPU seconds used so far by this process and every process descending from it (the
+// web engine's web, network and sandbox processes).
+double processTreeCPUSeconds() {
+  std::map<long, long> parents;
+  std::map<long, double> seconds;
+  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text;
+    if (!std::getline(stat, text)) continue;
+    // The command name (field 2) may hold blanks: the fields after it start past its ')'.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string state;
+    long parent = 0, skip = 0;
+    unsigned long user = 0, system = 0;
+    fields >> state >> parent;
+    for (int i = 0; i < 9; ++i) fields >> skip;
+    fields >> user >> system;
+    const long pid = std::stol(name);
+    parents[pid] = parent;
+    seconds[pid] = (user + system) / ticks;
+  }
+  double total = 0;
+  for (const auto& [pid, used] : seconds) {
+    for (long ancestor = pid; ancestor > 1; ancestor = parents.count(ancestor) ? parents[ancestor] : 0) {
+      if (ancestor == getpid()) {
+        total += used;
+        break;
+      }
+    }
+  }
+  return total;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+GtkWindow* windowFor(GtkWidget* child) {
+  auto* window = GTK_WINDOW(gtk_window_new());
+  gtk_window_set_default_size(window, 400, 300);
+  gtk_window_set_child(window, child);
+  gtk_window_present(window);
+  return window;
+}
+
+// The page scripts: `runRoundTrips(n)` reports the milliseconds of n sequential round
+// trips; `flood(n)` the milliseconds until n commands issued at once are all answered.
+const char* kBridgePage = R"(<!doctype html><title>bench</title><script src="tanwick.js"></script><script>
+function report(value) { window.webkit.messageHandlers.bench.postMessage(value); }
+function runRoundTrips(n) {
+  var start = performance.now();
+  function step(k) {
+    if (k === n) { report(performance.now() - start); return; }
+    tanwick.exec(function () { step(k + 1); }, null, 'Echo', 'echo', [k]);
+  }
+  step(0);
+}
+function flood(n) {
+  var answered = 0, start = performance.now();
+  for (var i = 0; i < n; i++) {
+    tanwick.exec(function () { if (++answered === n) report(performance.now() - start); }, null, 'Echo', 'echo', [i]);
+  }
+}
+</script><p>bench</p>)";
+
+const char* kBarePage = R"(<!doctype html><title>bench</title><script>
+var target = 0, start = 0;
+function bareReply(k) {
+  if (k === target) { window.webkit.messageHandlers.bare.postMessage({ms: performance.now() - start}); return; }
+  window.webkit.messageHandlers.bare.postMessage(k + 1);
+}
+function runRoundTrips(n) { target = n; start = performance.now(); window.webkit.messageHandlers.bare.postMessage(0); }
+</script><p>bench</p>)";
+
+// Bare WebKitGTK: a message handler that answers each number k with bareReply(k).
+struct BareView {
+  WebKitWebView* view = nullptr;
+  GtkWindow* window = nullptr;
+  std::optional<double> reported;
+  bool loaded = false;
+
+  explicit BareView(const std::string& url) {
+    view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+    g_signal_connect(content, "script-message-received::bare", G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, BareView* self) {
+                       if (jsc_value_is_number(value)) {
+                         const std::string reply = "bareReply(" + std::to_string(jsc_value_to_int32(value)) + ")";
+                         webkit_web_view_evaluate_javascript(self->view, reply.c_str(), -1, nullptr, nullptr, nullptr,
+                                                             nullptr, nullptr);
+                       } else {
+                         JSCValue* ms = jsc_value_object_get_property(value, "ms");
+                         self->reported = jsc_value_to_double(ms);
+                         g_object_unref(ms);
+                       }
+                     }),
+                     this);
+    webkit_user_content_manager_register_script_message_handler(content, "bare", nullptr);
+    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, BareView* self) {
+                       if (event == WEBKIT_LOAD_FINISHED) self->loaded = true;
+                     }),
+                     this);
+    window = windowFor(GTK_WIDGET(view));
+    webkit_web_view_load_uri(view, url.c_str());
+  }
+  ~BareView() {
+    g_signal_handlers_disconnect_by_data(view, this);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view), this);
+    gtk_window_destroy(window);
+  }
+  double roundTrips(int n) {
+    reported.reset();
+    webkit_web_view_evaluate_javascript(view, ("runRoundTrips(" + std::to_string(n) + ")").c_str(), -1, nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+    waitFor([&] { return reported.has_value(); });
+    return reported.value_or(0);
+  }
+};
+
+// The engine as the host makes it, in a window, loading the bundle's start page.
+struct BridgeView {
+  std::shared_ptr<TWKViewController> host = TWKViewController::create();
+  std::shared_ptr<TWKWebViewEngine> engine;
+  std::shared_ptr<Figures> figures = std::make_shared<Figures>();
+  GtkWindow* window = nullptr;
+  bool loaded = false;
+  twk::Observation pageDidLoad;
+
+  BridgeView(const fs::path& bundle, Json settings) {
+    host->setBundleDirectory(bundle.string());
+    host->setWwwFolderName("www");
+    host->setStartPage("index.html");
+    host->setSettings(std::move(settings));
+    host->registerPluginWithPluginName(std::make_shared<Echo>(), "Echo");
+    host->registerPluginWithPluginName(std::make_shared<AllowAll>(), "AllowAll");
+    pageDidLoad = twk::NotificationCenter::defaultCenter().addObserver(TWKPageDidLoadNotification, nullptr,
+                                                                        [this](const twk::Notification&) { loaded = true; });
+    engine = std::make_shared<TWKWebViewEngine>();
+    host->setWebViewEngine(engine);
+    host->registerPluginWithClassName(engine, "TWKWebViewEngine");
+    engine->webView()->configuration().userContentController->addScriptMessageHandler(figures, "bench");
+    window = windowFor(std::static_pointer_cast<twk::GtkWebView>(engine->webView())->widget());
+    engine->loadRequest(twk::URLRequest{twk::Url::fileURLWithPath((bundle / "www" / "index.html").string())});
+  }
+  ~BridgeView() {
+    gtk_window_set_child(window, nullptr);
+    gtk_window_destroy(window);
+  }
+  double run(const std::string& statement) {
+    figures->last.reset();
+    engine->evaluateJavaScript(statement, nullptr);
+    waitFor([&] { return figures->last.has_value(); });
+    return figures->last && figures->last->is_number() ? figures->last->get<double>() : 0;
+  }
+};
+
+int runUnderXvfb(char** argv) {
+  std::fputs("No display: running again under xvfb-run -a\n", stderr);
+  std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a")};
+  for (char** arg = argv; *arg; ++arg) args.push_back(*arg);
+  args.push_back(nullptr);
+  execvp("xvfb-run", args.data());
+  std::perror("xvfb-run");
+  return 1;
+}
+
+}  // namespace
+
+int main(int, char** argv) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return runUnderXvfb(argv);
+  if (!gtk_init_check()) return 1;
+  twk::GLibRunLoop::install();
+  twk::GtkWebBackend::install();
+  twk::GtkWebUIPresenter::install();
+  // The engine's start-up lines would drown the figures.
+  twk::setLogSink([](const std::string&) {});
+
+  const fs::path bundle = fs::temp_directory_path() / ("twk-web-bench-" + std::to_string(getpid()));
+  fs::create_directories(bundle / "www");
+  fs::copy_file(fs::path(TANWICK_SOURCE_DIR) / "js" / "tanwick.js", bundle / "www" / "tanwick.js");
+  std::ofstream(bundle / "www" / "index.html") << kBridgePage;
+  std::ofstream(bundle / "www" / "bare.html") << kBarePage;
+  const std::string bareURL = twk::Url::fileURLWithPath((bundle / "www" / "bare.html").string()).absoluteString();
+  const std::string pageURL = twk::Url::fileURLWithPath((bundle / "www" / "index.html").string()).absoluteString();
+
+  // (a) and (b): alternating rounds in the same run, medians.
+  {
+    BridgeView bridge(bundle, {{"scheme", "app"}});
+    BareView bare(bareURL);
+    waitFor([&] { return bridge.loaded && bare.loaded; });
+    bridge.run("runRoundTrips(" + std::to_string(kWarmUp) + ")");
+    bare.roundTrips(kWarmUp);
+    std::vector<double> bridgeTimes, bareTimes, bridgeCPU, bareCPU;
+    for (int round = 0; round < kRounds; ++round) {
+      double cpu = processTreeCPUSeconds();
+      bridgeTimes.push_back(bridge.run("runRoundTrips(" + std::to_string(kRoundTrips) + ")") * 1000 / kRoundTrips);
+      bridgeCPU.push_back((processTreeCPUSeconds() - cpu) * 1e6 / kRoundTrips);
+      cpu = processTreeCPUSeconds();
+      bareTimes.push_back(bare.roundTrips(kRoundTrips) * 1000 / kRoundTrips);
+      bareCPU.push_back((processTreeCPUSeconds() - cpu) * 1e6 / kRoundTrips);
+    }
+    const double a = median(bridgeTimes), b = median(bareTimes);
+    const double aCPU = median(bridgeCPU), bCPU = median(bareCPU);
+    std::printf("(a) bridge round trip page -> plug-in -> page callback: %8.1f us wall, %8.1f us CPU (median of %d x %d)\n",
+                a, aCPU, kRounds, kRoundTrips);
+    std::printf("(b) bare WebKitGTK round trip (post -> evaluate back):  %8.1f us wall, %8.1f us CPU\n", b, bCPU);
+    std::printf("    ratio a/b: %.3f wall, %.3f CPU (goal <= 1.10)\n", a / b, aCPU / bCPU);
+
+    // (c)
+    std::vector<double> floods, floodCPU;
+    for (int round = 0; round < 3; ++round) {
+      const double cpu = processTreeCPUSeconds();
+      floods.push_back(bridge.run("flood(" + std::to_string(kFlood) + ")"));
+      floodCPU.push_back((processTreeCPUSeconds() - cpu) * 1e6 / kFlood);
+    }
+    const double floodMs = median(floods);
+    std::printf("(c) %d commands issued without waiting: %.1f ms, %.0f commands/s, %.1f us/command wall, %.1f us CPU\n",
+                kFlood, floodMs, kFlood / (floodMs / 1000), floodMs * 1000 / kFlood, median(floodCPU));
+  }
+
+  // (d): start-up to page-did-load, alternating, medians.
+  std::vector<double> fileStarts, schemeStarts, bareStarts;
+  for (int round = 0; round < kRounds; ++round) {
+    {
+      const auto start = std::chrono::steady_clock::now();
+      BridgeView bridge(bundle, Json::object());
+      waitFor([&] { return bridge.loaded; });
+      fileStarts.push_back(secondsSince(start));
+    }
+    {
+      const auto start = std::chrono::steady_clock::now();
+      BareView bare(pageURL);
+      waitFor([&] { return bare.loaded; });
+      bareStarts.push_back(secondsSince(start));
+    }
+    {
+      const auto start = std::chrono::steady_clock::now();
+      BridgeView bridge(bundle, {{"scheme", "app"}});
+      waitFor([&] { return bridge.loaded; });
+      schemeStarts.push_back(secondsSince(start));
+    }
+  }
+  const double bareStart = median(bareStarts);
+  std::printf("(d) start-up to page-did-load (median of %d): bare WebKitGTK %.1f ms\n", kRounds, bareStart * 1000);
+  std::printf("    engine, file: pages:        %.1f ms, ratio %.3f (goal <= 1.20)\n", median(fileStarts) * 1000,
+              median(fileStarts) / bareStart);
+  std::printf("    engine, application scheme: %.1f ms, ratio %.3f\n", median(schemeStarts) * 1000,
+              median(schemeStarts) / bareStart);
+
+  fs::remove_all(bundle);
+  return 0;
+}

@@ -1,0 +1,40 @@
+#include "platform/foundation/file_manager_atomic_writer.hpp"
+
+#include "platform/foundation/file_manager.hpp"
+
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace twk {
+
+FileResult<AtomicFileWriter> AtomicFileWriter::toPath(std::string_view path) {
+  if (path.empty() || path.find('\0') != std::string_view::npos) return fileErrorFromErrno(ENOENT, FileAccess::Writing, path);
+  const std::string building = temporaryPathBeside(path);
+  if (auto failure = FileManager::defaultManager().createFileAtPath(building)) return *failure;
+  auto file = FileHandle::forUpdatingAtPath(building);
+  if (!file) {
+    ::unlink(building.c_str());
+    return file.error();
+  }
+  return AtomicFileWriter(std::move(file.value()), std::string(path));
+}
+
+AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& other) noexcept
+    : file_(std::move(other.file_)), target_(std::move(other.target_)), committed_(other.committed_) {
+  other.committed_ = true;
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+  if (!committed_) ::unlink(file_.path().c_str());
+}
+
+std::optional<FileError> AtomicFileWriter::commit() {
+  if (auto failure = file_.synchronize()) return failure;
+  if (::rename(file_.path().c_str(), target_.c_str()) != 0) return fileErrorFromErrno(errno, FileAccess::Writing, target_);
+  committed_ = true;
+  return std::nullopt;
+}
+
+}  // namespace twk

@@ -1,0 +1,48 @@
+#pragma once
+// An open file: reading byte ranges, writing, setting its length. The descriptor
+// closes when the handle ends.
+#include "platform/foundation/file_manager_error.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace twk {
+
+class FileHandle {
+ public:
+  // A regular file for reading. Anything else (a directory, a device, a pipe) fails
+  // as unreadable: reading it would never end or make no sense.
+  static FileResult<FileHandle> forReadingAtPath(std::string_view path);
+  // An existing file for writing in place.
+  static FileResult<FileHandle> forUpdatingAtPath(std::string_view path);
+  // A file for writing at its end; created empty when missing.
+  static FileResult<FileHandle> forAppendingAtPath(std::string_view path);
+
+  FileHandle(FileHandle&& other) noexcept;
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle();
+
+  FileResult<std::uint64_t> length() const;
+  // Up to `buffer.size()` bytes from `offset`; fewer only at the end of the file.
+  FileResult<std::size_t> readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) const;
+  // Every byte, or a failure (after which some may have been written).
+  std::optional<FileError> write(std::span<const std::uint8_t> bytes);
+  // Cuts the file, or extends it with zero bytes, to `length`.
+  std::optional<FileError> truncateAtOffset(std::uint64_t length);
+  std::optional<FileError> synchronize();
+
+  const std::string& path() const { return path_; }
+
+ private:
+  FileHandle(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+
+  int fd_ = -1;
+  std::string path_;
+};
+
+}  // namespace twk

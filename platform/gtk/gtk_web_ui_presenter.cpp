@@ -1,0 +1,176 @@
+#include "platform/gtk/gtk_web_ui_presenter.hpp"
+
+#include "platform/foundation/json.hpp"
+#include "platform/foundation/log.hpp"
+#include "platform/foundation/run_loop.hpp"
+#include "platform/gtk/gtk_web_view.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace twk {
+
+namespace {
+
+std::optional<std::deque<std::string>> readScriptedAnswers() {
+  const char* path = std::getenv("TANWICK_DIALOG_ANSWERS");
+  if (!path || !*path) return std::nullopt;
+  std::deque<std::string> lines;
+  std::ifstream file(path);
+  for (std::string line; std::getline(file, line);) {
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+// One alert window: its answer runs once, whichever way the window goes.
+struct AlertWindow {
+  std::function<void(const AlertAnswer&)> answer;
+  GtkWidget* entry = nullptr;
+  std::size_t closeButton = 0;
+  bool answered = false;
+
+  void press(GtkWindow* window, std::size_t button) {
+    if (answered) return;
+    answered = true;
+    const std::string text = entry ? gtk_editable_get_text(GTK_EDITABLE(entry)) : "";
+    answer(AlertAnswer{button, text});
+    gtk_window_destroy(window);
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<GtkWebUIPresenter> GtkWebUIPresenter::install() {
+  auto presenter = std::make_shared<GtkWebUIPresenter>(readScriptedAnswers());
+  setWebUIPresenter(presenter);
+  return presenter;
+}
+
+GtkWebUIPresenter::GtkWebUIPresenter(std::optional<std::deque<std::string>> scriptedAnswers)
+    : scriptedAnswers_(std::move(scriptedAnswers)) {}
+
+GtkWebUIPresenter::~GtkWebUIPresenter() {
+  for (auto& [view, window] : viewWindows_) gtk_window_destroy(window);
+}
+
+GtkWindow* GtkWebUIPresenter::parentWindow() const {
+  if (parent_) return parent_;
+  GListModel* toplevels = gtk_window_get_toplevels();
+  if (g_list_model_get_n_items(toplevels) == 0) return nullptr;
+  // The toplevel list keeps the window alive; the item's own reference is not needed.
+  auto* window = GTK_WINDOW(g_list_model_get_item(toplevels, 0));
+  g_object_unref(window);
+  return window;
+}
+
+void GtkWebUIPresenter::presentAlert(const Alert& alert, std::function<void(const AlertAnswer&)> answer) {
+  if (scriptedAnswers_) {
+    answerFromScript(alert, answer);
+  } else {
+    showAlertWindow(alert, std::move(answer));
+  }
+}
+
+void GtkWebUIPresenter::answerFromScript(const Alert& alert, const std::function<void(const AlertAnswer&)>& answer) {
+  AlertAnswer scripted{alert.buttons.empty() ? 0 : alert.buttons.size() - 1, alert.textField.value_or("")};
+  if (!scriptedAnswers_->empty()) {
+    const Json line = Json::parse(scriptedAnswers_->front(), nullptr, false);
+    scriptedAnswers_->pop_front();
+    if (line.is_object()) {
+      if (auto button = line.find("button"); button != line.end()) {
+        if (button->is_number_unsigned() && button->get<std::size_t>() < alert.buttons.size()) {
+          scripted.buttonIndex = button->get<std::size_t>();
+        } else if (button->is_string()) {
+          auto named = std::find(alert.buttons.begin(), alert.buttons.end(), button->get<std::string>());
+          if (named != alert.buttons.end()) scripted.buttonIndex = static_cast<std::size_t>(named - alert.buttons.begin());
+        }
+      }
+      if (auto text = line.find("text"); text != line.end() && text->is_string()) scripted.text = text->get<std::string>();
+    }
+  }
+  log("Scripted answer to the alert \"%@\" (%@): %@", alert.title, alert.message,
+      alert.buttons.empty() ? std::string() : alert.buttons[scripted.buttonIndex]);
+  // As with a person, the answer comes on a later turn, never inside the presenting call.
+  mainRunLoop().post([answer, scripted] { answer(scripted); });
+}
+
+void GtkWebUIPresenter::showAlertWindow(const Alert& alert, std::function<void(const AlertAnswer&)> answer) {
+  GtkWindow* window = GTK_WINDOW(gtk_window_new());
+  gtk_window_set_title(window, alert.title.c_str());
+  gtk_window_set_modal(window, TRUE);
+  gtk_window_set_resizable(window, FALSE);
+  if (GtkWindow* parent = parentWindow()) gtk_window_set_transient_for(window, parent);
+
+  auto* state = new AlertWindow{std::move(answer)};
+  state->closeButton = alert.buttons.empty() ? 0 : alert.buttons.size() - 1;
+  g_object_set_data_full(G_OBJECT(window), "tanwick-alert", state, [](gpointer data) { delete static_cast<AlertWindow*>(data); });
+
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+  gtk_widget_set_margin_top(box, 18);
+  gtk_widget_set_margin_bottom(box, 18);
+  gtk_widget_set_margin_start(box, 18);
+  gtk_widget_set_margin_end(box, 18);
+  GtkWidget* message = gtk_label_new(alert.message.c_str());
+  gtk_label_set_wrap(GTK_LABEL(message), TRUE);
+  gtk_box_append(GTK_BOX(box), message);
+  if (alert.textField) {
+    state->entry = gtk_entry_new();
+    gtk_editable_set_text(GTK_EDITABLE(state->entry), alert.textField->c_str());
+    gtk_box_append(GTK_BOX(box), state->entry);
+  }
+  GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_widget_set_halign(buttons, GTK_ALIGN_END);
+  for (std::size_t index = 0; index < alert.buttons.size(); ++index) {
+    GtkWidget* button = gtk_button_new_with_label(alert.buttons[index].c_str());
+    g_object_set_data(G_OBJECT(button), "tanwick-button", GSIZE_TO_POINTER(index));
+    g_signal_connect(button, "clicked", G_CALLBACK(+[](GtkButton* pressed, GtkWindow* owner) {
+                       auto* alertWindow = static_cast<AlertWindow*>(g_object_get_data(G_OBJECT(owner), "tanwick-alert"));
+                       alertWindow->press(owner, GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(pressed), "tanwick-button")));
+                     }),
+                     window);
+    gtk_box_append(GTK_BOX(buttons), button);
+  }
+  gtk_box_append(GTK_BOX(box), buttons);
+  gtk_window_set_child(window, box);
+  // Closing the window presses the last button (Cancel where there is one).
+  g_signal_connect(window, "close-request", G_CALLBACK(+[](GtkWindow* owner, gpointer) -> gboolean {
+                     auto* alertWindow = static_cast<AlertWindow*>(g_object_get_data(G_OBJECT(owner), "tanwick-alert"));
+                     alertWindow->press(owner, alertWindow->closeButton);
+                     return TRUE;
+                   }),
+                   nullptr);
+  gtk_window_present(window);
+}
+
+void GtkWebUIPresenter::presentView(const std::shared_ptr<View>& view) {
+  auto webView = std::dynamic_pointer_cast<GtkWebView>(view);
+  if (!webView || viewWindows_.contains(view.get())) return;
+  GtkWindow* window = GTK_WINDOW(gtk_window_new());
+  GtkWindow* parent = parentWindow();
+  if (parent) {
+    gtk_window_set_transient_for(window, parent);
+    gtk_window_set_default_size(window, gtk_widget_get_width(GTK_WIDGET(parent)), gtk_widget_get_height(GTK_WIDGET(parent)));
+  }
+  gtk_window_set_child(window, webView->widget());
+  // Closing the window closes the page, which then asks for its own dismissal.
+  g_signal_connect(window, "close-request", G_CALLBACK(+[](GtkWindow*, WebKitWebView* page) -> gboolean {
+                     webkit_web_view_try_close(page);
+                     return TRUE;
+                   }),
+                   webView->webKitWebView());
+  viewWindows_[view.get()] = window;
+  gtk_window_present(window);
+}
+
+void GtkWebUIPresenter::dismissView(const std::shared_ptr<View>& view) {
+  auto it = viewWindows_.find(view.get());
+  if (it == viewWindows_.end()) return;
+  gtk_window_destroy(it->second);
+  viewWindows_.erase(it);
+}
+
+}  // namespace twk

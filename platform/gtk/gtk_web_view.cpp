@@ -1,0 +1,383 @@
+#include "platform/gtk/gtk_web_view.hpp"
+
+#include "platform/gtk/gtk_web_backend.hpp"
+#include "platform/gtk/script_message_bridge.hpp"
+#include "platform/foundation/run_loop.hpp"
+#include "platform/web/completion_once.hpp"
+
+#include <webkit/webkit.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace twk {
+
+namespace {
+
+constexpr const char* kWrapperKey = "tanwick-web-view";
+
+WebError errorOf(const GError* error) {
+  WebError result{g_quark_to_string(error->domain), error->code, error->message ? error->message : "", false};
+  result.cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+                     g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+  return result;
+}
+
+std::optional<Json> jsonOf(JSCValue* value) {
+  if (!value || jsc_value_is_undefined(value)) return std::nullopt;
+  char* text = jsc_value_to_json(value, 0);
+  if (!text) return std::nullopt;
+  auto json = Json::parse(text, nullptr, false);
+  g_free(text);
+  if (json.is_discarded()) return std::nullopt;
+  return json;
+}
+
+NavigationType navigationTypeOf(WebKitNavigationType type) {
+  switch (type) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return NavigationType::LinkActivated;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: return NavigationType::FormSubmitted;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return NavigationType::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD: return NavigationType::Reload;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return NavigationType::FormResubmitted;
+    case WEBKIT_NAVIGATION_TYPE_OTHER: return NavigationType::Other;
+  }
+  return NavigationType::Other;
+}
+
+NavigationAction actionOf(WebKitNavigationAction* action, NavigationTarget target) {
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(request);
+  return NavigationAction{URLRequest{Url::parse(uri ? uri : "").value_or(*Url::parse("about:blank"))},
+                          navigationTypeOf(webkit_navigation_action_get_navigation_type(action)), target};
+}
+
+}  // namespace
+
+// The signal handlers of a web view; each finds its wrapper through the user data.
+struct GtkWebView::Signals {
+  static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                               GtkWebView* self) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;  // new windows: see `create`
+    auto delegate = self->navigationDelegate();
+    if (!delegate) return FALSE;
+    auto* navigation = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const auto action = actionOf(navigation, NavigationTarget::ExistingFrame);
+    g_object_ref(decision);
+    CompletionOnce<NavigationActionPolicy> decide(
+        [decision](NavigationActionPolicy policy) {
+          if (policy == NavigationActionPolicy::Allow) {
+            webkit_policy_decision_use(decision);
+          } else {
+            webkit_policy_decision_ignore(decision);
+          }
+          g_object_unref(decision);
+        },
+        std::tuple<NavigationActionPolicy>(NavigationActionPolicy::Cancel));
+    delegate->decidePolicyForNavigationAction(*self, action, decide);
+    return TRUE;
+  }
+
+  static void loadChanged(WebKitWebView*, WebKitLoadEvent event, GtkWebView* self) {
+    auto delegate = self->navigationDelegate();
+    switch (event) {
+      case WEBKIT_LOAD_STARTED:
+        self->currentNavigation_ = self->requestedNavigation_ ? *self->requestedNavigation_ : self->nextNavigation_++;
+        self->requestedNavigation_.reset();
+        self->committed_ = false;
+        self->failed_ = false;
+        if (delegate) delegate->didStartProvisionalNavigation(*self, self->currentNavigation_);
+        break;
+      case WEBKIT_LOAD_COMMITTED:
+        self->committed_ = true;
+        break;
+      case WEBKIT_LOAD_FINISHED:
+        // WebKitGTK ends a failed load too; its failure was reported already.
+        if (!self->failed_ && delegate) delegate->didFinishNavigation(*self, self->currentNavigation_);
+        break;
+      case WEBKIT_LOAD_REDIRECTED:
+        break;
+    }
+  }
+
+  static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, const char*, GError* error, GtkWebView* self) {
+    self->failed_ = true;
+    if (auto delegate = self->navigationDelegate()) {
+      if (self->committed_) {
+        delegate->didFailNavigation(*self, self->currentNavigation_, errorOf(error));
+      } else {
+        delegate->didFailProvisionalNavigation(*self, self->currentNavigation_, errorOf(error));
+      }
+    }
+    return TRUE;  // no built-in error page: the view keeps what it shows
+  }
+
+  static void webProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, GtkWebView* self) {
+    if (auto delegate = self->navigationDelegate()) delegate->webContentProcessDidTerminate(*self);
+  }
+
+  static gboolean scriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, GtkWebView* self) {
+    auto delegate = self->uiDelegate();
+    const auto type = webkit_script_dialog_get_dialog_type(dialog);
+    if (!delegate || type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+      // Without a delegate the page's dialogs are dismissed; leaving a page is never held up.
+      if (type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+      return TRUE;
+    }
+    const std::string message = webkit_script_dialog_get_message(dialog);
+    webkit_script_dialog_ref(dialog);
+    // WebKit does not let a dialog be closed inside its own signal: answers given at
+    // once close it on the next turn.
+    auto close = [dialog] {
+      mainRunLoop().post([dialog] {
+        webkit_script_dialog_close(dialog);
+        webkit_script_dialog_unref(dialog);
+      });
+    };
+    switch (type) {
+      case WEBKIT_SCRIPT_DIALOG_ALERT:
+        delegate->runJavaScriptAlertPanel(*self, message, CompletionOnce<>(close, std::tuple<>()));
+        break;
+      case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+        delegate->runJavaScriptConfirmPanel(*self, message, CompletionOnce<bool>(
+                                                                [dialog, close](bool confirmed) {
+                                                                  webkit_script_dialog_confirm_set_confirmed(dialog, confirmed);
+                                                                  close();
+                                                                },
+                                                                std::tuple<bool>(false)));
+        break;
+      case WEBKIT_SCRIPT_DIALOG_PROMPT: {
+        const char* defaultText = webkit_script_dialog_prompt_get_default_text(dialog);
+        delegate->runJavaScriptTextInputPanel(
+            *self, message, defaultText ? std::optional<std::string>(defaultText) : std::nullopt,
+            CompletionOnce<std::optional<std::string>>(
+                [dialog, close](std::optional<std::string> text) {
+                  // Without a text the page's prompt() returns null.
+                  if (text) webkit_script_dialog_prompt_set_text(dialog, text->c_str());
+                  close();
+                },
+                std::tuple<std::optional<std::string>>()));
+        break;
+      }
+      case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+        break;
+    }
+    return TRUE;
+  }
+
+  static GtkWidget* create(WebKitWebView*, WebKitNavigationAction* navigation, GtkWebView* self) {
+    auto delegate = self->uiDelegate();
+    if (!delegate) return nullptr;
+    WebViewConfiguration offered = self->configuration();
+    offered.relatedWebView = self->self();
+    auto created = delegate->createWebView(*self, offered, actionOf(navigation, NavigationTarget::NewWindow),
+                                           WindowFeatures{});
+    auto view = std::dynamic_pointer_cast<GtkWebView>(created);
+    // WebKit loads the request into the view it is given and sinks no reference of its own.
+    return view ? view->widget() : nullptr;
+  }
+
+  static void close(WebKitWebView*, GtkWebView* self) {
+    if (auto delegate = self->uiDelegate()) delegate->webViewDidClose(*self);
+  }
+
+  static void scriptMessage(WebKitUserContentManager*, JSCValue* value, GtkWebView* self) {
+    auto envelope = jsonOf(value);
+    if (!envelope) return;
+    auto message = script_message_bridge::messageFromEnvelope(*envelope);
+    if (!message) return;
+    message->webView = self->self();
+    // The controller may be shared with other web views; it delivers by name.
+    self->configuration().userContentController->deliver(*message);
+  }
+};
+
+GtkWebView::GtkWebView(const Rect& frame, const WebViewConfiguration& configuration, GtkWebBackend& backend)
+    : WebView(frame, configuration), preferences_(configuration.preferences) {
+  WebKitWebContext* context = backend.contextFor(configuration.processPool);
+  for (const auto& [scheme, handler] : configuration.urlSchemeHandlers()) backend.registerScheme(context, scheme);
+  userContent_ = webkit_user_content_manager_new();
+  WebKitWebView* related = nullptr;
+  if (auto relatedView = std::dynamic_pointer_cast<GtkWebView>(configuration.relatedWebView.lock())) {
+    related = relatedView->view_;
+  }
+  view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                                         "user-content-manager", userContent_, "related-view",
+                                                         related, nullptr)));
+  gtk_widget_set_size_request(GTK_WIDGET(view_), static_cast<int>(std::lround(frame.size.width)),
+                              static_cast<int>(std::lround(frame.size.height)));
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  standardUserAgent_ = webkit_settings_get_user_agent(settings);
+  webkit_settings_set_media_playback_allows_inline(settings, configuration.allowsInlineMediaPlayback);
+  // WebKitGTK does not tell audio from video here: any type that needs a gesture makes all need one.
+  webkit_settings_set_media_playback_requires_user_gesture(
+      settings, configuration.mediaTypesRequiringUserActionForPlayback != AudiovisualMediaTypes::None);
+  applyUserAgent();
+  setPreferences(preferences_);
+}
+
+void GtkWebView::attach() {
+  auto* wrapper = new std::weak_ptr<GtkWebView>(std::static_pointer_cast<GtkWebView>(shared_from_this()));
+  g_object_set_data_full(G_OBJECT(view_), kWrapperKey, wrapper,
+                         [](gpointer data) { delete static_cast<std::weak_ptr<GtkWebView>*>(data); });
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(Signals::decidePolicy), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(Signals::loadChanged), this);
+  g_signal_connect(view_, "load-failed", G_CALLBACK(Signals::loadFailed), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(Signals::webProcessTerminated), this);
+  g_signal_connect(view_, "script-dialog", G_CALLBACK(Signals::scriptDialog), this);
+  g_signal_connect(view_, "create", G_CALLBACK(Signals::create), this);
+  g_signal_connect(view_, "close", G_CALLBACK(Signals::close), this);
+  g_signal_connect(userContent_, "script-message-received", G_CALLBACK(Signals::scriptMessage), this);
+  contentObserver_ = configuration().userContentController->addChangeObserver([this] { syncUserContent(); });
+  syncUserContent();
+}
+
+GtkWebView::~GtkWebView() {
+  configuration().userContentController->removeChangeObserver(contentObserver_);
+  g_signal_handlers_disconnect_by_data(view_, this);
+  g_signal_handlers_disconnect_by_data(userContent_, this);
+  g_object_set_data(G_OBJECT(view_), kWrapperKey, nullptr);
+  g_object_unref(userContent_);
+  g_object_unref(view_);
+}
+
+std::shared_ptr<GtkWebView> GtkWebView::wrapperOf(WebKitWebView* view) {
+  auto* wrapper = static_cast<std::weak_ptr<GtkWebView>*>(g_object_get_data(G_OBJECT(view), kWrapperKey));
+  return wrapper ? wrapper->lock() : nullptr;
+}
+
+GtkWidget* GtkWebView::widget() const { return GTK_WIDGET(view_); }
+
+void GtkWebView::syncUserContent() {
+  const auto& controller = *configuration().userContentController;
+  const auto names = controller.scriptMessageHandlerNames();
+  for (const auto& name : registeredHandlers_) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) {
+      webkit_user_content_manager_unregister_script_message_handler(userContent_, name.c_str(),
+                                                                     script_message_bridge::kWorldName);
+    }
+  }
+  for (const auto& name : names) {
+    if (!registeredHandlers_.contains(name)) {
+      webkit_user_content_manager_register_script_message_handler(userContent_, name.c_str(),
+                                                                   script_message_bridge::kWorldName);
+    }
+  }
+  registeredHandlers_ = std::set<std::string>(names.begin(), names.end());
+
+  webkit_user_content_manager_remove_all_scripts(userContent_);
+  auto add = [this](const std::string& source, WebKitUserContentInjectedFrames frames,
+                    WebKitUserScriptInjectionTime time, const char* world) {
+    WebKitUserScript* script = world ? webkit_user_script_new_for_world(source.c_str(), frames, time, world, nullptr, nullptr)
+                                     : webkit_user_script_new(source.c_str(), frames, time, nullptr, nullptr);
+    webkit_user_content_manager_add_script(userContent_, script);
+    webkit_user_script_unref(script);
+  };
+  if (!names.empty()) {
+    add(script_message_bridge::pageScript(names), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr);
+    add(script_message_bridge::privateWorldScript(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, script_message_bridge::kWorldName);
+  }
+  for (const auto& script : controller.userScripts()) {
+    add(script.source, script.forMainFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        script.injectionTime == UserScriptInjectionTime::AtDocumentStart ? WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START
+                                                                         : WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
+        nullptr);
+  }
+}
+
+NavigationId GtkWebView::beginLoad() {
+  requestedNavigation_ = nextNavigation_++;
+  return *requestedNavigation_;
+}
+
+std::optional<NavigationId> GtkWebView::loadRequest(const URLRequest& request) {
+  const NavigationId navigation = beginLoad();
+  WebKitURIRequest* webKitRequest = webkit_uri_request_new(request.url.absoluteString().c_str());
+  webkit_web_view_load_request(view_, webKitRequest);
+  g_object_unref(webKitRequest);
+  return navigation;
+}
+
+std::optional<NavigationId> GtkWebView::loadHTMLString(const std::string& html, const std::optional<Url>& baseURL) {
+  const NavigationId navigation = beginLoad();
+  webkit_web_view_load_html(view_, html.c_str(), baseURL ? baseURL->absoluteString().c_str() : nullptr);
+  return navigation;
+}
+
+std::optional<NavigationId> GtkWebView::loadFileURL(const Url& url, const Url&) {
+  // WebKitGTK lets a file: page read the files it loads as subresources wherever they
+  // are; there is no narrower grant to give.
+  const NavigationId navigation = beginLoad();
+  webkit_web_view_load_uri(view_, url.absoluteString().c_str());
+  return navigation;
+}
+
+std::optional<NavigationId> GtkWebView::reload() {
+  const NavigationId navigation = beginLoad();
+  webkit_web_view_reload(view_);
+  return navigation;
+}
+
+void GtkWebView::evaluateJavaScript(const std::string& javaScript, EvaluationCompletion completion) {
+  auto* pending = completion ? new EvaluationCompletion(std::move(completion)) : nullptr;
+  webkit_web_view_evaluate_javascript(
+      view_, javaScript.data(), static_cast<gssize>(javaScript.size()), nullptr, nullptr, nullptr,
+      [](GObject* view, GAsyncResult* result, gpointer data) {
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        std::unique_ptr<EvaluationCompletion> completion(static_cast<EvaluationCompletion*>(data));
+        if (completion) {
+          if (error) {
+            (*completion)(std::nullopt, errorOf(error));
+          } else {
+            (*completion)(jsonOf(value), std::nullopt);
+          }
+        }
+        if (error) g_error_free(error);
+        if (value) g_object_unref(value);
+      },
+      pending);
+}
+
+std::optional<Url> GtkWebView::URL() const {
+  const char* uri = webkit_web_view_get_uri(view_);
+  return uri ? Url::parse(uri) : std::nullopt;
+}
+
+std::optional<std::string> GtkWebView::title() const {
+  // A loaded page without a title element has an empty title, not none.
+  if (const char* title = webkit_web_view_get_title(view_)) return std::string(title);
+  return webkit_web_view_get_uri(view_) ? std::optional<std::string>("") : std::nullopt;
+}
+
+void GtkWebView::setCustomUserAgent(const std::optional<std::string>& userAgent) {
+  customUserAgent_ = userAgent;
+  applyUserAgent();
+}
+
+void GtkWebView::applyUserAgent() {
+  std::string userAgent = standardUserAgent_;
+  const auto& applicationName = configuration().applicationNameForUserAgent;
+  const auto start = applicationName.find_first_not_of(' ');
+  if (start != std::string::npos) userAgent += " " + applicationName.substr(start);
+  webkit_settings_set_user_agent(webkit_web_view_get_settings(view_),
+                                 customUserAgent_ ? customUserAgent_->c_str() : userAgent.c_str());
+}
+
+bool GtkWebView::allowsBackForwardNavigationGestures() const {
+  return webkit_settings_get_enable_back_forward_navigation_gestures(webkit_web_view_get_settings(view_));
+}
+
+void GtkWebView::setAllowsBackForwardNavigationGestures(bool allows) {
+  webkit_settings_set_enable_back_forward_navigation_gestures(webkit_web_view_get_settings(view_), allows);
+}
+
+void GtkWebView::setPreferences(const WebPreferences& preferences) {
+  preferences_ = preferences;
+  webkit_settings_set_minimum_font_size(webkit_web_view_get_settings(view_),
+                                        static_cast<guint32>(std::lround(std::max(0.0, preferences.minimumFontSize))));
+}
+
+}  // namespace twk

@@ -1,0 +1,83 @@
+#pragma once
+// The web view of the real program: a WebKitGTK 6.0 WebKitWebView.
+//
+// Script messages. WebKitGTK tells a message handler nothing about the frame that
+// posted a message, and a page's sub-frames (remote ones included) see the same
+// window.webkit.messageHandlers as its main frame. So the handlers are registered in
+// a script world of our own that page scripts cannot reach; in every frame a page-side
+// stand-in for window.webkit.messageHandlers hands each message, by a DOM event, to a
+// script of that private world, which posts it together with the frame's own location
+// (read in the private world, where the page cannot fake it). The receiver thus learns
+// truthfully which frame, of which origin, sent each message.
+#include "platform/web/web_view.hpp"
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitUserContentManager WebKitUserContentManager;
+typedef struct _GtkWidget GtkWidget;
+
+namespace twk {
+
+class GtkWebBackend;
+
+class GtkWebView : public WebView {
+ public:
+  // Use GtkWebBackend::makeWebView.
+  GtkWebView(const Rect& frame, const WebViewConfiguration& configuration, GtkWebBackend& backend);
+  ~GtkWebView() override;
+  GtkWebView(const GtkWebView&) = delete;
+  GtkWebView& operator=(const GtkWebView&) = delete;
+
+  // The wrapper of a WebKitWebView made by this backend, or null.
+  static std::shared_ptr<GtkWebView> wrapperOf(WebKitWebView* view);
+
+  GtkWidget* widget() const;
+  WebKitWebView* webKitWebView() const { return view_; }
+
+  std::optional<NavigationId> loadRequest(const URLRequest& request) override;
+  std::optional<NavigationId> loadHTMLString(const std::string& html, const std::optional<Url>& baseURL) override;
+  std::optional<NavigationId> loadFileURL(const Url& url, const Url& readAccessURL) override;
+  bool canLoadFileURLs() const override { return true; }
+  std::optional<NavigationId> reload() override;
+  void evaluateJavaScript(const std::string& javaScript, EvaluationCompletion completion) override;
+  std::optional<Url> URL() const override;
+  std::optional<std::string> title() const override;
+  std::optional<std::string> customUserAgent() const override { return customUserAgent_; }
+  void setCustomUserAgent(const std::optional<std::string>& userAgent) override;
+  bool allowsBackForwardNavigationGestures() const override;
+  void setAllowsBackForwardNavigationGestures(bool allows) override;
+  WebPreferences preferences() const override { return preferences_; }
+  void setPreferences(const WebPreferences& preferences) override;
+
+ private:
+  friend class GtkWebBackend;
+  struct Signals;
+
+  void attach();
+  void syncUserContent();
+  void applyUserAgent();
+  NavigationId beginLoad();
+  std::shared_ptr<WebView> self() { return std::static_pointer_cast<WebView>(shared_from_this()); }
+
+  WebKitWebView* view_ = nullptr;
+  WebKitUserContentManager* userContent_ = nullptr;
+  std::set<std::string> registeredHandlers_;
+  unsigned long long contentObserver_ = 0;
+  std::string standardUserAgent_;
+  std::optional<std::string> customUserAgent_;
+  WebPreferences preferences_;
+
+  // The navigation the view is loading: numbered when a load is asked for (or when a
+  // load the page started begins), and whether it failed or committed.
+  NavigationId nextNavigation_ = 1;
+  std::optional<NavigationId> requestedNavigation_;
+  std::optional<NavigationId> currentNavigation_;
+  bool committed_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace twk

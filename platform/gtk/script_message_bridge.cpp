@@ -1,0 +1,59 @@
+#include "platform/gtk/script_message_bridge.hpp"
+
+namespace twk::script_message_bridge {
+
+namespace {
+constexpr const char* kEventName = "tanwick-script-message";
+}
+
+std::string pageScript(const std::vector<std::string>& handlerNames) {
+  // A page that already has window.webkit (handlers of its own world) keeps it.
+  return std::string("(function(){if(window.webkit)return;var names=") + Json(handlerNames).dump() +
+         ";var handlers={};names.forEach(function(name){handlers[name]=Object.freeze({postMessage:function(body){"
+         "document.dispatchEvent(new CustomEvent('" + kEventName +
+         "',{detail:{name:name,body:body}}));}});});"
+         "Object.defineProperty(window,'webkit',{value:Object.freeze({messageHandlers:Object.freeze(handlers)})});"
+         "})();";
+}
+
+std::string privateWorldScript() {
+  // The frame is read once, in this world, when its document starts: the page cannot
+  // redefine `location` or `window.top` here, and a document never changes its origin.
+  return std::string(
+             "(function(){if(!window.webkit)return;var handlers=window.webkit.messageHandlers;"
+             "var frame=Object.freeze({mainFrame:window===window.top,url:location.href,origin:location.origin});"
+             "document.addEventListener('") + kEventName +
+         "',function(event){var detail=event.detail;if(!detail||typeof detail.name!=='string')return;"
+         "var handler=handlers[detail.name];if(!handler||typeof handler.postMessage!=='function')return;"
+         "handler.postMessage({name:detail.name,frame:frame,body:detail.body===undefined?null:detail.body});},true);"
+         "})();";
+}
+
+std::optional<ScriptMessage> messageFromEnvelope(const Json& envelope) {
+  if (!envelope.is_object()) return std::nullopt;
+  auto name = envelope.find("name");
+  auto frame = envelope.find("frame");
+  auto body = envelope.find("body");
+  if (name == envelope.end() || !name->is_string() || frame == envelope.end() || !frame->is_object() ||
+      body == envelope.end()) {
+    return std::nullopt;
+  }
+  ScriptMessage message;
+  message.name = name->get<std::string>();
+  message.body = *body;
+  message.frameInfo.mainFrame = frame->value("mainFrame", false);
+  if (auto url = frame->find("url"); url != frame->end() && url->is_string()) {
+    message.frameInfo.url = Url::parse(url->get<std::string>());
+  }
+  // An opaque origin serialises as "null" and leaves the origin empty.
+  if (auto origin = frame->find("origin"); origin != frame->end() && origin->is_string()) {
+    if (auto parsed = Url::parse(origin->get<std::string>())) {
+      message.frameInfo.securityOrigin.protocol = parsed->scheme();
+      message.frameInfo.securityOrigin.host = parsed->host().value_or("");
+      message.frameInfo.securityOrigin.port = parsed->port().value_or(0);
+    }
+  }
+  return message;
+}
+
+}  // namespace twk::script_message_bridge

@@ -1,0 +1,37 @@
+#include "platform/gtk/script_message_bridge.hpp"
+
+#include <gtest/gtest.h>
+
+namespace bridge = twk::script_message_bridge;
+
+TEST(ScriptMessageEnvelope, CarriesNameBodyAndTheFrameAsThePrivateWorldSawIt) {
+  auto message = bridge::messageFromEnvelope(Json::parse(R"({
+    "name": "tanwick",
+    "frame": {"mainFrame": false, "url": "app://localhost/frame.html?x=1", "origin": "app://localhost:8080"},
+    "body": ["cb1", "Svc", "act", [1]]})"));
+  ASSERT_TRUE(message);
+  EXPECT_EQ(message->name, "tanwick");
+  EXPECT_EQ(message->body, Json::parse(R"(["cb1", "Svc", "act", [1]])"));
+  EXPECT_FALSE(message->frameInfo.mainFrame);
+  ASSERT_TRUE(message->frameInfo.url);
+  EXPECT_EQ(message->frameInfo.url->absoluteString(), "app://localhost/frame.html?x=1");
+  EXPECT_EQ(message->frameInfo.securityOrigin.protocol, "app");
+  EXPECT_EQ(message->frameInfo.securityOrigin.host, "localhost");
+  EXPECT_EQ(message->frameInfo.securityOrigin.port, 8080);
+}
+
+TEST(ScriptMessageEnvelope, OpaqueOriginsStayEmpty) {
+  auto message = bridge::messageFromEnvelope(Json::parse(R"({
+    "name": "tanwick", "frame": {"mainFrame": false, "url": "about:srcdoc", "origin": "null"}, "body": null})"));
+  ASSERT_TRUE(message);
+  EXPECT_EQ(message->frameInfo.securityOrigin.protocol, "");
+  EXPECT_EQ(message->frameInfo.securityOrigin.host, "");
+  EXPECT_TRUE(message->body.is_null());
+}
+
+TEST(ScriptMessageEnvelope, AnythingElseIsNoMessage) {
+  for (const char* text : {R"([1,2])", R"({"frame": {}, "body": 1})", R"({"name": "t", "body": 1})",
+                           R"({"name": 3, "frame": {}, "body": 1})", R"({"name": "t", "frame": {}})"}) {
+    EXPECT_FALSE(bridge::messageFromEnvelope(Json::parse(text))) << text;
+  }
+}

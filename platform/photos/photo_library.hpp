@@ -1,0 +1,69 @@
+#pragma once
+// The photo library: the pictures and videos in one directory tree (the user's XDG
+// pictures folder by default), each addressed by an assets-library URL
+//   assets-library://asset/asset.<EXT>?id=<identifier>&ext=<EXT>
+// whose identifier is derived from the file's path inside the directory, so it stays
+// the same between runs and never names anything outside the library.
+#include "platform/foundation/url.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace twk {
+
+struct PhotoAsset {
+  std::string identifier;
+  // The file on disk.
+  std::string path;
+  std::string filename;
+  std::uint64_t size = 0;
+  std::optional<std::chrono::system_clock::time_point> date;
+  std::optional<std::string> mimeType;
+
+  Url url() const;
+};
+
+class PhotoLibrary {
+ public:
+  // $XDG_PICTURES_DIR, else the pictures folder of the user's XDG directory settings,
+  // else ~/Pictures.
+  static std::string defaultDirectory();
+  static std::string identifierForRelativePath(std::string_view relativePath);
+
+  explicit PhotoLibrary(std::string directory);
+
+  const std::string& directory() const { return directory_; }
+
+  // The asset an assets-library URL names (by its "id" query item), nothing when there
+  // is none, or a failure when the library cannot be read.
+  struct Lookup {
+    std::optional<PhotoAsset> asset;
+    std::optional<std::string> failure;
+  };
+  Lookup assetForURL(const Url& url) const;
+
+  struct Listing {
+    std::vector<PhotoAsset> assets;
+    std::optional<std::string> failure;
+  };
+  // Every asset, ordered by path.
+  Listing allAssets() const;
+
+ private:
+  // Walks the directory, remembering where each identifier lives; the failure when the
+  // directory cannot be read.
+  std::optional<std::string> scan() const;
+  std::optional<PhotoAsset> assetAtRelativePath(const std::string& relativePath) const;
+
+  std::string directory_;
+  mutable std::mutex mutex_;
+  mutable std::map<std::string, std::string> relativePathsByIdentifier_;
+};
+
+}  // namespace twk

@@ -1,0 +1,115 @@
+#include "platform/photos/photo_library.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PhotoLibraryTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/twk-photos-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root = pattern;
+    fs::create_directories(root + "/Pictures/Holidays");
+    fs::create_directories(root + "/Pictures/.thumbnails");
+    fs::create_directories(root + "/outside");
+    put("Pictures/beach.jpg", "JPEGDATA");
+    put("Pictures/Holidays/clip.mp4", "MP4");
+    put("Pictures/notes.txt", "not a picture");
+    put("Pictures/.thumbnails/t.png", "hidden");
+    put("outside/secret.png", "outside");
+    fs::create_directory_symlink(root + "/outside", root + "/Pictures/linked");
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  void put(const std::string& relative, const std::string& content) {
+    std::ofstream(root + "/" + relative, std::ios::binary) << content;
+  }
+
+  std::string root;
+};
+
+TEST_F(PhotoLibraryTest, ListsPicturesAndVideosButNotOtherFilesHiddenOnesOrLinkedTrees) {
+  twk::PhotoLibrary library(root + "/Pictures");
+  auto listing = library.allAssets();
+  ASSERT_FALSE(listing.failure);
+  ASSERT_EQ(listing.assets.size(), 2u);
+  EXPECT_EQ(listing.assets[0].filename, "clip.mp4");
+  EXPECT_EQ(listing.assets[0].mimeType, std::optional<std::string>("video/mp4"));
+  EXPECT_EQ(listing.assets[1].filename, "beach.jpg");
+  EXPECT_EQ(listing.assets[1].size, 8u);
+  EXPECT_EQ(listing.assets[1].path, root + "/Pictures/beach.jpg");
+  EXPECT_TRUE(listing.assets[1].date);
+}
+
+TEST_F(PhotoLibraryTest, AssetURLsCarryAStableIdentifierAndFindTheirAssetAgain) {
+  twk::PhotoLibrary library(root + "/Pictures");
+  const auto beach = library.allAssets().assets[1];
+  const std::string expectedId = twk::PhotoLibrary::identifierForRelativePath("beach.jpg");
+  EXPECT_EQ(beach.identifier, expectedId);
+  EXPECT_EQ(beach.url().absoluteString(), "assets-library://asset/asset.JPG?id=" + expectedId + "&ext=JPG");
+  EXPECT_NE(twk::PhotoLibrary::identifierForRelativePath("Holidays/clip.mp4"), expectedId);
+
+  // A fresh library (a later run) finds the same asset by the same URL.
+  twk::PhotoLibrary later(root + "/Pictures");
+  auto lookup = later.assetForURL(beach.url());
+  ASSERT_TRUE(lookup.asset);
+  EXPECT_EQ(lookup.asset->path, beach.path);
+  EXPECT_FALSE(lookup.failure);
+}
+
+TEST_F(PhotoLibraryTest, UnknownIdentifiersAndFilesOutsideTheLibraryAreNotFound) {
+  twk::PhotoLibrary library(root + "/Pictures");
+  for (const std::string relative : {"linked/secret.png", "../outside/secret.png", "notes.txt", ".thumbnails/t.png"}) {
+    const auto url = *twk::Url::parse("assets-library://asset/asset.PNG?id=" +
+                                      twk::PhotoLibrary::identifierForRelativePath(relative) + "&ext=PNG");
+    auto lookup = library.assetForURL(url);
+    EXPECT_FALSE(lookup.asset) << relative;
+    EXPECT_FALSE(lookup.failure) << relative;
+  }
+  EXPECT_FALSE(library.assetForURL(*twk::Url::parse("assets-library://asset/asset.JPG")).asset);
+}
+
+TEST_F(PhotoLibraryTest, AMovedPictureIsFoundUnderItsNewPathAndItsOldURLNoLonger) {
+  twk::PhotoLibrary library(root + "/Pictures");
+  const auto before = library.allAssets().assets[1];
+  fs::rename(root + "/Pictures/beach.jpg", root + "/Pictures/Holidays/beach.jpg");
+  EXPECT_FALSE(library.assetForURL(before.url()).asset);
+  const auto moved = *twk::Url::parse("assets-library://asset/asset.JPG?id=" +
+                                      twk::PhotoLibrary::identifierForRelativePath("Holidays/beach.jpg"));
+  auto lookup = library.assetForURL(moved);
+  ASSERT_TRUE(lookup.asset);
+  EXPECT_EQ(lookup.asset->path, root + "/Pictures/Holidays/beach.jpg");
+}
+
+TEST_F(PhotoLibraryTest, AMissingDirectoryIsAnEmptyLibraryAnUnreadableOneRefusesAccess) {
+  twk::PhotoLibrary missing(root + "/NoPictures");
+  auto listing = missing.allAssets();
+  EXPECT_FALSE(listing.failure);
+  EXPECT_TRUE(listing.assets.empty());
+
+  twk::PhotoLibrary notADirectory(root + "/Pictures/beach.jpg");
+  EXPECT_TRUE(notADirectory.allAssets().failure);
+  auto lookup = notADirectory.assetForURL(*twk::Url::parse("assets-library://asset/asset.JPG?id=X&ext=JPG"));
+  EXPECT_FALSE(lookup.asset);
+  ASSERT_TRUE(lookup.failure);
+  EXPECT_NE(lookup.failure->find("cannot be read"), std::string::npos);
+}
+
+TEST(PhotoLibraryDefaultDirectory, FollowsTheXdgSetting) {
+  const char* saved = std::getenv("XDG_PICTURES_DIR");
+  const std::string previous = saved ? saved : "";
+  ::setenv("XDG_PICTURES_DIR", "/srv/pictures", 1);
+  EXPECT_EQ(twk::PhotoLibrary::defaultDirectory(), "/srv/pictures");
+  ::unsetenv("XDG_PICTURES_DIR");
+  EXPECT_FALSE(twk::PhotoLibrary::defaultDirectory().empty());
+  if (saved) ::setenv("XDG_PICTURES_DIR", previous.c_str(), 1);
+}
+
+}  // namespace

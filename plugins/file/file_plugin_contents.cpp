@@ -1,0 +1,89 @@
+#include "plugins/file/command_arguments.hpp"
+#include "plugins/file/file_error.hpp"
+#include "plugins/file/file_plugin.hpp"
+#include "plugins/file/file_read_answers.hpp"
+#include "plugins/file/text_encoding.hpp"
+#include "platform/foundation/log.hpp"
+
+#include <cctype>
+#include <span>
+
+namespace {
+
+bool isUTF8Name(const std::optional<std::string>& encoding) {
+  if (!encoding || encoding->size() != 5) return false;
+  std::string upper = *encoding;
+  for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper == "UTF-8";
+}
+
+std::span<const std::uint8_t> bytesOf(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+void TWKFile::readRange(const TWKInvokedUrlCommand& command, size_t startIndex, SinkMaker makeSink) {
+  const auto answer = answerFor(command);
+  const auto argument = twkStringArgument(command, 0);
+  const TWKFilesystemURL url = argument ? fileSystemURLforArg(*argument) : TWKFilesystemURL();
+  auto fileSystem = filesystemForURL(url);
+  if (!fileSystem) return answer(twkFileErrorResult(TWKCommandStatusIOError, NOT_FOUND_ERR));
+  const std::int64_t start = twkIntegerArgument(command, startIndex);
+  const std::int64_t end = twkIntegerArgument(command, startIndex + 1);
+  runInBackground([=] { fileSystem->streamFileAtURL(url, start, end, makeSink(answer)); });
+}
+
+void TWKFile::readAsText(const TWKInvokedUrlCommand& command) {
+  const auto argument = twkStringArgument(command, 0);
+  const bool named = argument && filesystemForURL(fileSystemURLforArg(*argument));
+  if (named && !isUTF8Name(twkStringArgument(command, 1))) {
+    twk::log("Only UTF-8 encodings are currently supported by readAsText");
+    return answerFor(command)(twkFileErrorResult(TWKCommandStatusIOError, ENCODING_ERR));
+  }
+  readRange(command, 2, &twkTextReadAnswer);
+}
+
+void TWKFile::readAsDataURL(const TWKInvokedUrlCommand& command) { readRange(command, 1, &twkDataURLReadAnswer); }
+
+void TWKFile::readAsArrayBuffer(const TWKInvokedUrlCommand& command) {
+  readRange(command, 1, &twkArrayBufferReadAnswer);
+}
+
+void TWKFile::readAsBinaryString(const TWKInvokedUrlCommand& command) {
+  readRange(command, 1, &twkBinaryStringReadAnswer);
+}
+
+void TWKFile::truncate(const TWKInvokedUrlCommand& command) {
+  const auto answer = answerFor(command);
+  const auto argument = twkStringArgument(command, 0);
+  const TWKFilesystemURL url = argument ? fileSystemURLforArg(*argument) : TWKFilesystemURL();
+  auto fileSystem = filesystemForURL(url);
+  if (!fileSystem) return answer(TWKPluginResult::resultWithStatus(TWKCommandStatusNoResult));
+  const auto position = static_cast<std::uint64_t>(twkIntegerArgument(command, 1));
+  runInBackground([=] { answer(fileSystem->truncateFileAtURL(url, position)); });
+}
+
+void TWKFile::write(const TWKInvokedUrlCommand& command) {
+  const auto answer = answerFor(command);
+  const Json& arguments = command.arguments();
+  const Json* data = arguments.is_array() && arguments.size() > 1 ? &arguments[1] : nullptr;
+  // Refused before anything happens to the file, so a wrong call loses no content.
+  if (!data || !(data->is_string() || data->is_binary())) {
+    return answer(TWKPluginResult::resultWithStatusMessageAsString(TWKCommandStatusError, "Invalid parameter type"));
+  }
+  const auto argument = twkStringArgument(command, 0);
+  const TWKFilesystemURL url = argument ? fileSystemURLforArg(*argument) : TWKFilesystemURL();
+  auto fileSystem = filesystemForURL(url);
+  if (!fileSystem) return answer(TWKPluginResult::resultWithStatus(TWKCommandStatusNoResult));
+  const auto position = static_cast<std::uint64_t>(twkIntegerArgument(command, 2));
+  auto content = std::make_shared<const Json>(*data);
+  runInBackground([=] {
+    // Everything from the position on goes first; the data is then added at the end.
+    fileSystem->truncateFileAtURL(url, position);
+    if (content->is_binary()) return answer(fileSystem->writeToFileAtURL(url, content->get_binary(), true));
+    const std::string& text = content->get_ref<const std::string&>();
+    if (twkIsValidUTF8(text)) return answer(fileSystem->writeToFileAtURL(url, bytesOf(text), true));
+    answer(fileSystem->writeToFileAtURL(url, bytesOf(twkUTF8ReplacingInvalid(text)), true));
+  });
+}

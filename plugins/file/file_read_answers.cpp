@@ -1,0 +1,147 @@
+#include "plugins/file/file_read_answers.hpp"
+
+#include "plugins/file/file_error.hpp"
+#include "plugins/file/text_encoding.hpp"
+#include "platform/foundation/base64.hpp"
+
+#include <string_view>
+
+namespace {
+
+// Builds one string from the range and answers with what `render` makes of it.
+class RenderingSink : public TWKFileReadSink {
+ public:
+  explicit RenderingSink(TWKFileAnswer answer) : answer_(std::move(answer)) {}
+
+  void finish(int errorCode) override {
+    if (errorCode != 0) return answer_(twkFileErrorResult(TWKCommandStatusIOError, errorCode));
+    answer_(render());
+  }
+
+ protected:
+  // The answer made from `text_`, which it may take.
+  virtual TWKPluginResult::Ptr render() = 0;
+
+  std::string text_;
+
+ private:
+  TWKFileAnswer answer_;
+};
+
+TWKPluginResult::Ptr okWith(Json message) {
+  return std::make_shared<TWKPluginResult>(TWKCommandStatusOK, std::move(message));
+}
+
+class TextSink : public RenderingSink {
+ public:
+  using RenderingSink::RenderingSink;
+  void willReceive(std::uint64_t length, const std::optional<std::string>&) override {
+    text_.reserve(static_cast<size_t>(length));
+  }
+  bool receive(std::span<const std::uint8_t> bytes) override {
+    text_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return true;
+  }
+
+ private:
+  TWKPluginResult::Ptr render() override {
+    if (!twkIsValidUTF8(text_)) return twkFileErrorResult(TWKCommandStatusIOError, ENCODING_ERR);
+    return okWith(std::move(text_));
+  }
+};
+
+// Encodes whole groups of three bytes as they come and carries the rest over, so the
+// Base64 text grows with the read and the raw range is never held.
+class Base64Sink : public RenderingSink {
+ public:
+  using RenderingSink::RenderingSink;
+  bool receive(std::span<const std::uint8_t> bytes) override {
+    while (!bytes.empty() && (carrySize_ > 0 && carrySize_ < 3)) {
+      carry_[carrySize_++] = bytes.front();
+      bytes = bytes.subspan(1);
+    }
+    if (carrySize_ == 3) flushCarry();
+    const size_t whole = bytes.size() / 3 * 3;
+    if (whole > 0) text_ += twk::base64Encode(std::string_view(reinterpret_cast<const char*>(bytes.data()), whole));
+    for (size_t i = whole; i < bytes.size(); ++i) carry_[carrySize_++] = bytes[i];
+    return true;
+  }
+
+ protected:
+  void reserveFor(std::uint64_t length, size_t prefix) { text_.reserve(prefix + static_cast<size_t>((length + 2) / 3 * 4)); }
+  std::string finishedBase64() {
+    flushCarry();
+    return std::move(text_);
+  }
+
+ private:
+  void flushCarry() {
+    if (carrySize_ == 0) return;
+    text_ += twk::base64Encode(std::string_view(reinterpret_cast<const char*>(carry_), carrySize_));
+    carrySize_ = 0;
+  }
+
+  std::uint8_t carry_[3] = {};
+  size_t carrySize_ = 0;
+};
+
+class DataURLSink : public Base64Sink {
+ public:
+  using Base64Sink::Base64Sink;
+  void willReceive(std::uint64_t length, const std::optional<std::string>& mimeType) override {
+    const std::string prefix = "data:" + mimeType.value_or("application/octet-stream") + ";base64,";
+    reserveFor(length, prefix.size());
+    text_ = prefix;
+  }
+
+ private:
+  TWKPluginResult::Ptr render() override { return okWith(finishedBase64()); }
+};
+
+class ArrayBufferSink : public Base64Sink {
+ public:
+  using Base64Sink::Base64Sink;
+  void willReceive(std::uint64_t length, const std::optional<std::string>&) override { reserveFor(length, 0); }
+
+ private:
+  // The same message twkArrayBufferMessage builds, without holding the bytes for it.
+  TWKPluginResult::Ptr render() override {
+    Json message = Json::object();
+    message["TWKType"] = "ArrayBuffer";
+    message["data"] = finishedBase64();
+    return okWith(std::move(message));
+  }
+};
+
+class BinaryStringSink : public RenderingSink {
+ public:
+  using RenderingSink::RenderingSink;
+  void willReceive(std::uint64_t length, const std::optional<std::string>&) override {
+    text_.reserve(static_cast<size_t>(length));
+  }
+  bool receive(std::span<const std::uint8_t> bytes) override {
+    twkAppendBytesAsCharacters(text_, bytes);
+    return true;
+  }
+
+ private:
+  TWKPluginResult::Ptr render() override { return okWith(std::move(text_)); }
+};
+
+}  // namespace
+
+std::shared_ptr<TWKFileReadSink> twkTextReadAnswer(TWKFileAnswer answer) {
+  return std::make_shared<TextSink>(std::move(answer));
+}
+
+std::shared_ptr<TWKFileReadSink> twkDataURLReadAnswer(TWKFileAnswer answer) {
+  return std::make_shared<DataURLSink>(std::move(answer));
+}
+
+std::shared_ptr<TWKFileReadSink> twkArrayBufferReadAnswer(TWKFileAnswer answer) {
+  return std::make_shared<ArrayBufferSink>(std::move(answer));
+}
+
+std::shared_ptr<TWKFileReadSink> twkBinaryStringReadAnswer(TWKFileAnswer answer) {
+  return std::make_shared<BinaryStringSink>(std::move(answer));
+}

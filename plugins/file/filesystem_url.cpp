@@ -1,0 +1,67 @@
+#include "plugins/file/filesystem_url.hpp"
+
+namespace {
+
+constexpr std::string_view kScheme = "twkfile";
+constexpr std::string_view kHost = "localhost";
+constexpr std::string_view kAssetsLibraryScheme = "assets-library";
+constexpr std::string_view kAssetsLibraryPrefix = "assets-library:/";
+
+bool isLocalTwkfile(const twk::Url& url) { return url.scheme() == kScheme && url.host() == std::string(kHost); }
+
+}  // namespace
+
+std::string twkLegacyURLEscape(std::string_view text) { return twk::percentEncode(text, "/?!$&'()*+,;=:@"); }
+
+TWKFilesystemURL TWKFilesystemURL::fileSystemURLWithString(std::string_view text) {
+  auto url = twk::Url::parse(text);
+  if (!url) return TWKFilesystemURL();
+  return fileSystemURLWithURL(*url);
+}
+
+TWKFilesystemURL TWKFilesystemURL::fileSystemURLWithURL(const twk::Url& url) {
+  TWKFilesystemURL parsed;
+  parsed.url_ = url;
+  parsed.fileSystemName_ = filesystemNameForLocalURI(url);
+  parsed.fullPath_ = fullPathForLocalURI(url);
+  return parsed;
+}
+
+std::optional<std::string> TWKFilesystemURL::filesystemNameForLocalURI(const twk::Url& url) {
+  if (isLocalTwkfile(url)) {
+    // The first segment of the decoded path; repeated separators count as one.
+    const std::string path = url.path();
+    size_t begin = path.find_first_not_of('/');
+    if (begin == std::string::npos) return std::nullopt;
+    size_t end = path.find('/', begin);
+    return path.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+  }
+  if (url.scheme() == kAssetsLibraryScheme) return std::string(kAssetsLibraryScheme);
+  return std::nullopt;
+}
+
+std::optional<std::string> TWKFilesystemURL::fullPathForLocalURI(const twk::Url& url) {
+  if (isLocalTwkfile(url)) {
+    std::string path = url.path();
+    if (url.query()) path += "?" + *url.query();
+    if (path.empty()) return std::string();
+    size_t slash = path.find('/', 1);
+    return slash == std::string::npos ? std::string() : path.substr(slash);
+  }
+  if (url.scheme() == kAssetsLibraryScheme) {
+    const std::string& text = url.absoluteString();
+    return text.size() <= kAssetsLibraryPrefix.size() ? std::string() : text.substr(kAssetsLibraryPrefix.size());
+  }
+  return std::nullopt;
+}
+
+std::string TWKFilesystemURL::absoluteURL() const {
+  return "twkfile://localhost/" + fileSystemName_.value_or("") + fullPath_.value_or("");
+}
+
+TWKFilesystemURL twkFilesystemURLForFullPath(std::string_view fileSystemName, std::string_view fullPath) {
+  std::string text = std::string(kScheme) + "://" + std::string(kHost) + "/" + std::string(fileSystemName);
+  if (fullPath.empty() || fullPath.front() != '/') text += '/';
+  text += twkLegacyURLEscape(fullPath);
+  return TWKFilesystemURL::fileSystemURLWithString(text);
+}

@@ -1,0 +1,455 @@
+#include "plugins/file/local_filesystem.hpp"
+
+#include "plugins/file/file_error.hpp"
+#include "plugins/file/path_components.hpp"
+#include "platform/foundation/file_manager.hpp"
+#include "platform/foundation/file_manager_atomic_writer.hpp"
+#include "platform/foundation/file_manager_handle.hpp"
+#include "platform/foundation/log.hpp"
+#include "platform/foundation/type_registry.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kReadPieceSize = 3 * 256 * 1024;  // a multiple of 3 keeps Base64 pieces whole
+constexpr const char* kBackupKey = "com.apple.MobileBackup";
+
+twk::FileManager& fileManager() { return twk::FileManager::defaultManager(); }
+
+TWKPluginResult::Ptr ioError(int code) { return twkFileErrorResult(TWKCommandStatusIOError, code); }
+
+bool optionIsSet(const Json& options, const std::string& key) {
+  if (!TWKLocalFilesystem::valueForKeyIsNumber(options, key)) return false;
+  const Json& value = options[key];
+  return value.is_boolean() ? value.get<bool>() : value.get<double>() != 0;
+}
+
+int copyErrorCode(const twk::FileError& error) {
+  switch (error.code) {
+    case twk::FileErrorReadUnknown:
+    case twk::FileErrorReadTooLarge:
+      return NOT_READABLE_ERR;
+    case twk::FileErrorWriteOutOfSpace:
+      return QUOTA_EXCEEDED_ERR;
+    case twk::FileErrorWriteNoPermission:
+      return NO_MODIFICATION_ALLOWED_ERR;
+    default:
+      return INVALID_MODIFICATION_ERR;
+  }
+}
+
+bool directoryHasEntries(const std::string& path) {
+  auto names = fileManager().contentsOfDirectoryAtPath(path);
+  return names && !names->empty();
+}
+
+// Streams a read into a file that takes its place whole, or not at all.
+class AtomicCopySink : public TWKFileReadSink {
+ public:
+  using Done = std::function<void(int errorCode)>;
+  AtomicCopySink(std::string path, Done done) : path_(std::move(path)), done_(std::move(done)) {}
+
+  void willReceive(std::uint64_t, const std::optional<std::string>&) override {
+    auto writer = twk::AtomicFileWriter::toPath(path_);
+    if (writer) writer_.emplace(std::move(writer.value()));
+  }
+  bool receive(std::span<const std::uint8_t> bytes) override {
+    if (writer_ && !writer_->write(bytes)) return true;
+    writer_.reset();
+    return false;
+  }
+  // A read that never opened, or failed on the way, answers its own code; a write that
+  // failed (the read was stopped for it) or a copy that cannot be put in place, ABORT_ERR.
+  void finish(int errorCode) override {
+    if (!writer_) return done_(errorCode != 0 ? errorCode : ABORT_ERR);
+    if (errorCode != 0) return done_(errorCode);
+    done_(writer_->commit() ? ABORT_ERR : 0);
+  }
+
+ private:
+  std::string path_;
+  Done done_;
+  std::optional<twk::AtomicFileWriter> writer_;
+};
+
+}  // namespace
+
+TWKLocalFilesystem::TWKLocalFilesystem(std::string name, std::string root) : TWKFileSystem(std::move(name)) {
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  fsRoot_ = std::move(root);
+}
+
+// MARK: paths
+
+std::string TWKLocalFilesystem::normalizePath(std::string_view path) {
+  const bool absolute = !path.empty() && path.front() == '/';
+  const bool trailingSlash = path.size() > 1 && path.back() == '/';
+  std::vector<std::string_view> components;
+  size_t position = 0;
+  while (position < path.size()) {
+    size_t slash = path.find('/', position);
+    if (slash == std::string_view::npos) slash = path.size();
+    const std::string_view component = path.substr(position, slash - position);
+    if (component == "..") {
+      if (!components.empty()) components.pop_back();
+    } else if (!component.empty() && component != ".") {
+      components.push_back(component);
+    }
+    position = slash + 1;
+  }
+  std::string normalized = absolute ? "/" : "";
+  for (size_t i = 0; i < components.size(); ++i) {
+    if (i > 0) normalized += '/';
+    normalized += components[i];
+  }
+  if (trailingSlash && !components.empty()) normalized += '/';
+  return normalized;
+}
+
+std::string TWKLocalFilesystem::filesystemPathForFullPath(std::string_view fullPath) const {
+  std::string inside = normalizePath("/" + twkStrippingQuery(fullPath));
+  std::string path = fsRoot_ == "/" ? inside : fsRoot_ + inside;
+  if (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::optional<std::string> TWKLocalFilesystem::fullPathForFileSystemPath(std::string_view path) const {
+  if (!twkPathIsInside(path, fsRoot_)) return std::nullopt;
+  if (fsRoot_ == "/") return std::string(path);
+  return std::string(path.substr(fsRoot_.size()));
+}
+
+TWKFilesystemURL TWKLocalFilesystem::URLforFullPath(std::string_view fullPath) const {
+  return twkFilesystemURLForFullPath(name(), fullPath);
+}
+
+std::optional<std::string> TWKLocalFilesystem::filesystemPathForURL(const TWKFilesystemURL& url) {
+  return filesystemPathForFullPath(url.fullPath().value_or(""));
+}
+
+std::optional<TWKFilesystemURL> TWKLocalFilesystem::URLforFilesystemPath(const std::string& path) {
+  auto fullPath = fullPathForFileSystemPath(path);
+  if (!fullPath) return std::nullopt;
+  return URLforFullPath(*fullPath);
+}
+
+bool TWKLocalFilesystem::isInsideRootOnDisk(const std::string& path) const {
+  const std::string root = fileManager().resolvingSymlinksInPath(fsRoot_);
+  const std::string parent = fileManager().resolvingSymlinksInPath(twkDeletingLastPathComponent(path));
+  return path == fsRoot_ || twkPathIsInside(parent, root);
+}
+
+// MARK: entries
+
+Json TWKLocalFilesystem::makeEntryForPath(const std::string& fullPath, bool isDirectory) {
+  std::string entryPath = fullPath;
+  const std::string entryName = twkLastPathComponent(twkStrippingQuery(fullPath));
+  if (isDirectory && (entryPath.empty() || entryPath.back() != '/')) entryPath += '/';
+  const std::string pathOnDisk = filesystemPathForFullPath(entryPath);
+  bool directoryOnDisk = false;
+  const bool exists = fileManager().fileExistsAtPath(pathOnDisk, &directoryOnDisk);
+  const twk::Url nativeURL = transformedURL(twk::Url::fileURLWithPath(pathOnDisk, exists && directoryOnDisk));
+  return Json{{"isFile", !isDirectory},     {"isDirectory", isDirectory}, {"fullPath", entryPath},
+              {"name", entryName},          {"filesystemName", name()},   {"nativeURL", nativeURL.absoluteString()}};
+}
+
+std::optional<Json> TWKLocalFilesystem::makeEntryForLocalURL(const TWKFilesystemURL& url) {
+  bool isDirectory = false;
+  if (!fileManager().fileExistsAtPath(*filesystemPathForURL(url), &isDirectory)) return std::nullopt;
+  return makeEntryForPath(url.fullPath().value_or(""), isDirectory);
+}
+
+TWKPluginResult::Ptr TWKLocalFilesystem::entryForLocalURI(const TWKFilesystemURL& url) {
+  auto entry = makeEntryForLocalURL(url);
+  if (!entry) return ioError(NOT_FOUND_ERR);
+  return TWKPluginResult::resultWithStatusMessageAsDictionary(TWKCommandStatusOK, *entry);
+}
+
+TWKPluginResult::Ptr TWKLocalFilesystem::getFileForURL(const TWKFilesystemURL& url,
+                                                       const std::optional<std::string>& requestedPath,
+                                                       const Json& options) {
+  const bool create = optionIsSet(options, "create");
+  const bool exclusive = optionIsSet(options, "exclusive");
+  const bool wantDirectory = optionIsSet(options, "getDir");
+
+  if (!requestedPath || requestedPath->find(':') != std::string::npos) return ioError(ENCODING_ERR);
+
+  const std::string combined =
+      normalizePath(twkAppendingPathComponent(twkStrippingQuery(url.fullPath().value_or("")), *requestedPath));
+  const TWKFilesystemURL requestedURL = URLforFullPath(combined);
+  if (!requestedURL.fullPath()) return ioError(ENCODING_ERR);
+  const std::string fullPath = *requestedURL.fullPath();
+  const std::string path = filesystemPathForFullPath(fullPath);
+  bool isDirectory = false;
+  const bool exists = fileManager().fileExistsAtPath(path, &isDirectory);
+
+  if (exists && !create && isDirectory != wantDirectory) return ioError(TYPE_MISMATCH_ERR);
+  if (!exists && !create) return ioError(NOT_FOUND_ERR);
+  if (exists && create && exclusive) return ioError(PATH_EXISTS_ERR);
+  if (create && !exists) {
+    if (wantDirectory) {
+      if (auto failure = fileManager().createDirectoryAtPath(path, false)) {
+        twk::log("error creating directory: %@", failure->description);
+        return ioError(ABORT_ERR);
+      }
+    } else if (fileManager().createFileAtPath(path)) {
+      return ioError(ABORT_ERR);
+    }
+  }
+  return TWKPluginResult::resultWithStatusMessageAsDictionary(TWKCommandStatusOK,
+                                                              makeEntryForPath(fullPath, wantDirectory));
+}
+
+TWKPluginResult::Ptr TWKLocalFilesystem::getParentForURL(const TWKFilesystemURL& url) {
+  const std::string fullPath = twkStrippingQuery(url.fullPath().value_or(""));
+  std::string parent = fullPath.empty() ? fullPath : twkDeletingLastPathComponent(fullPath);
+  if (parent == "/") parent.clear();
+  bool isDirectory = false;
+  if (!fileManager().fileExistsAtPath(filesystemPathForFullPath(parent), &isDirectory)) return ioError(NOT_FOUND_ERR);
+  return TWKPluginResult::resultWithStatusMessageAsDictionary(TWKCommandStatusOK, makeEntryForPath(parent, isDirectory));
+}
+
+// MARK: metadata
+
+bool TWKLocalFilesystem::valueForKeyIsNumber(const Json& dictionary, const std::string& key) {
+  if (!dictionary.is_object()) return false;
+  auto value = dictionary.find(key);
+  return value != dictionary.end() && (value->is_number() || value->is_boolean());
+}
+
+TWKPluginResult::Ptr TWKLocalFilesystem::setMetadataForURL(const TWKFilesystemURL& url, const Json& metadata) {
+  if (!valueForKeyIsNumber(metadata, kBackupKey)) return TWKPluginResult::resultWithStatus(TWKCommandStatusError);
+  const bool excluded = optionIsSet(metadata, kBackupKey);
+  if (fileManager().setExcludedFromBackup(*filesystemPathForURL(url), excluded)) {
+    return TWKPluginResult::resultWithStatus(TWKCommandStatusError);
+  }
+  return TWKPluginResult::resultWithStatus(TWKCommandStatusOK);
+}
+
+void TWKLocalFilesystem::getFileMetadataForURL(const TWKFilesystemURL& url, ResultCallback callback) {
+  const std::string path = *filesystemPathForURL(url);
+  auto attributes = fileManager().attributesOfItemAtPath(path);
+  if (!attributes) {
+    twk::log("error getting metadata: %@", attributes.error().description);
+    const int code = attributes.error().code;
+    const bool missing = code == twk::FileErrorNoSuchFile || code == twk::FileErrorReadNoSuchFile;
+    callback(twkFileErrorResult(TWKCommandStatusError, missing ? NOT_FOUND_ERR : ABORT_ERR));
+    return;
+  }
+  Json metadata{
+      {"fullPath", url.fullPath().value_or("")},
+      {"type", mimeTypeForFileAtPath(path).value_or("application/octet-stream")},
+      {"name", twkLastPathComponent(path)},
+      {"size", attributes->type == twk::FileAttributes::Type::Regular ? attributes->size : std::uint64_t{0}},
+  };
+  if (attributes->modificationDate) {
+    metadata["lastModifiedDate"] =
+        std::chrono::duration<double, std::milli>(attributes->modificationDate->time_since_epoch()).count();
+  }
+  callback(TWKPluginResult::resultWithStatusMessageAsDictionary(TWKCommandStatusOK, metadata));
+}
+
+// MARK: removal and listing
+
+TWKPluginResult::Ptr TWKLocalFilesystem::removeFileAtURL(const TWKFilesystemURL& url) {
+  const std::string path = *filesystemPathForURL(url);
+  bool isDirectory = false;
+  if (!fileManager().fileExistsAtPath(path, &isDirectory)) return ioError(NOT_FOUND_ERR);
+  if (isDirectory && directoryHasEntries(path)) return ioError(INVALID_MODIFICATION_ERR);
+  return doRemove(path);
+}
+
+TWKPluginResult::Ptr TWKLocalFilesystem::recursiveRemoveFileAtURL(const TWKFilesystemURL& url) {
+  return doRemove(*filesystemPathForURL(url));
+}
+
+TWKPluginResult::Ptr TWKLocalFilesystem::doRemove(const std::string& path) {
+  try {
+    // A directory reached through a symbolic link that leaves the root is not ours to remove.
+    if (!isInsideRootOnDisk(path)) return ioError(NO_MODIFICATION_ALLOWED_ERR);
+    if (auto failure = fileManager().removeItemAtPath(path)) {
+      twk::log("error removing filesystem entry at %@: %@", path, failure->description);
+      if (failure->code == twk::FileErrorNoSuchFile) return ioError(NOT_FOUND_ERR);
+      if (failure->code == twk::FileErrorWriteNoPermission) return ioError(NO_MODIFICATION_ALLOWED_ERR);
+      return ioError(ABORT_ERR);
+    }
+  } catch (const std::exception&) {
+    return twkFileErrorResult(TWKCommandStatusError, SYNTAX_ERR);
+  }
+  return TWKPluginResult::resultWithStatus(TWKCommandStatusOK);
+}
+
+TWKPluginResult::Ptr TWKLocalFilesystem::readEntriesAtURL(const TWKFilesystemURL& url) {
+  const std::string path = *filesystemPathForURL(url);
+  auto names = fileManager().contentsOfDirectoryAtPath(path);
+  if (!names) return ioError(NOT_FOUND_ERR);
+  Json entries = Json::array();
+  for (const auto& childName : names.value()) {
+    const std::string childPath = twkAppendingPathComponent(path, childName);
+    bool isDirectory = false;
+    fileManager().fileExistsAtPath(childPath, &isDirectory);
+    if (auto fullPath = fullPathForFileSystemPath(childPath)) entries.push_back(makeEntryForPath(*fullPath, isDirectory));
+  }
+  return TWKPluginResult::resultWithStatusMessageAsArray(TWKCommandStatusOK, entries);
+}
+
+// MARK: writing
+
+std::uint64_t TWKLocalFilesystem::truncateFile(const std::string& path, std::uint64_t position) {
+  auto file = twk::FileHandle::forUpdatingAtPath(path);
+  if (!file) return 0;
+  // A length the disk refuses (beyond what a file can hold) leaves the file as it was;
+  // the answer is the length it has.
+  file->truncateAtOffset(position);
+  auto length = file->length();
+  file->synchronize();
+  return length ? length.value() : 0;
+}
+
+TWKPluginResult::Ptr TWKLocalFilesystem::truncateFileAtURL(const TWKFilesystemURL& url, std::uint64_t position) {
+  return TWKPluginResult::resultWithStatusMessageAsNSUInteger(TWKCommandStatusOK,
+                                                              truncateFile(*filesystemPathForURL(url), position));
+}
+
+TWKPluginResult::Ptr TWKLocalFilesystem::writeToFileAtURL(const TWKFilesystemURL& url,
+                                                          std::span<const std::uint8_t> data, bool append) {
+  if (data.empty()) return TWKPluginResult::resultWithStatusMessageAsDouble(TWKCommandStatusOK, 0);
+  const std::string path = *filesystemPathForURL(url);
+  const auto refused = [] { return twkFileErrorResult(TWKCommandStatusError, INVALID_MODIFICATION_ERR); };
+  if (append) {
+    auto file = twk::FileHandle::forAppendingAtPath(path);
+    if (!file) return refused();
+    auto lengthBefore = file->length();
+    if (!lengthBefore) return refused();
+    if (file->write(data)) {
+      // Nothing half-written stays behind: the file goes back to what it was.
+      file->truncateAtOffset(lengthBefore.value());
+      return refused();
+    }
+  } else {
+    auto writer = twk::AtomicFileWriter::toPath(path);
+    if (!writer || writer->write(data) || writer->commit()) return refused();
+  }
+  return TWKPluginResult::resultWithStatusMessageAsNSUInteger(TWKCommandStatusOK, data.size());
+}
+
+// MARK: copy and move
+
+bool TWKLocalFilesystem::canCopyMoveSrc(const std::string& source, const std::string& destination) {
+  if (destination.find(source) == std::string::npos) return true;
+  // A separator after the source's text means the destination lies inside a directory
+  // whose name starts with the source's: the source itself or a sibling that extends it.
+  if (source.empty() || destination.size() < 2) return true;
+  const size_t from = source.size() - 1;
+  const size_t last = destination.size() - 1;
+  for (size_t i = from; i < last; ++i) {
+    if (destination[i] == '/') return false;
+  }
+  return true;
+}
+
+void TWKLocalFilesystem::copyFileToURL(const TWKFilesystemURL& destinationDirectory, const std::string& newName,
+                                       const std::shared_ptr<TWKFileSystem>& sourceFileSystem,
+                                       const TWKFilesystemURL& sourceURL, bool copy, ResultCallback callback) {
+  const auto refuse = [&callback](int code) { callback(ioError(code)); };
+  const std::string destinationPath = *filesystemPathForURL(destinationDirectory);
+  if (!fileManager().fileExistsAtPath(destinationPath)) return refuse(NOT_FOUND_ERR);
+
+  const std::string newFullPath = normalizePath(
+      "/" + twkAppendingPathComponent(twkStrippingQuery(destinationDirectory.fullPath().value_or("")), newName));
+  const std::string newPath = filesystemPathForFullPath(newFullPath);
+  bool newIsDirectory = false;
+  const bool newExists = fileManager().fileExistsAtPath(newPath, &newIsDirectory);
+
+  auto localSource = std::dynamic_pointer_cast<TWKLocalFilesystem>(sourceFileSystem);
+  if (!localSource) return copyFromOtherFileSystem(sourceFileSystem, sourceURL, newPath, newFullPath, std::move(callback));
+
+  const std::string sourcePath = *localSource->filesystemPathForURL(sourceURL);
+  bool sourceIsDirectory = false;
+  if (!fileManager().fileExistsAtPath(sourcePath, &sourceIsDirectory)) return refuse(NOT_FOUND_ERR);
+  if (newPath == sourcePath) return refuse(INVALID_MODIFICATION_ERR);
+  if (sourceIsDirectory && newExists && !newIsDirectory) return refuse(INVALID_MODIFICATION_ERR);
+
+  std::optional<twk::FileError> failure;
+  if (copy) {
+    if (sourceIsDirectory && !canCopyMoveSrc(sourcePath, newPath)) return refuse(INVALID_MODIFICATION_ERR);
+    if (newExists) return refuse(PATH_EXISTS_ERR);
+    failure = fileManager().copyItemAtPath(sourcePath, newPath);
+  } else {
+    // Moving a filesystem's root would take the whole filesystem away, as removing it would.
+    if (sourcePath == localSource->fsRoot()) return refuse(NO_MODIFICATION_ALLOWED_ERR);
+    if (!sourceIsDirectory && newExists && newIsDirectory) return refuse(INVALID_MODIFICATION_ERR);
+    if (sourceIsDirectory && !canCopyMoveSrc(sourcePath, newPath)) return refuse(INVALID_MODIFICATION_ERR);
+    if (newExists && newIsDirectory && directoryHasEntries(newPath)) return refuse(INVALID_MODIFICATION_ERR);
+    // A file or an empty directory at the new path is replaced by the move itself, so a
+    // failed move keeps it.
+    failure = fileManager().moveItemAtPath(sourcePath, newPath);
+  }
+  if (failure) return refuse(copyErrorCode(*failure));
+  callback(TWKPluginResult::resultWithStatusMessageAsDictionary(TWKCommandStatusOK,
+                                                                makeEntryForPath(newFullPath, sourceIsDirectory)));
+}
+
+void TWKLocalFilesystem::copyFromOtherFileSystem(const std::shared_ptr<TWKFileSystem>& sourceFileSystem,
+                                                 const TWKFilesystemURL& sourceURL, const std::string& newPath,
+                                                 const std::string& newFullPath, ResultCallback callback) {
+  // The source may answer later, from another thread: the filesystem stays alive for it.
+  auto self = std::static_pointer_cast<TWKLocalFilesystem>(shared_from_this());
+  auto done = [self, newFullPath, callback = std::move(callback)](int errorCode) {
+    if (errorCode != 0) {
+      callback(ioError(errorCode));
+    } else {
+      callback(TWKPluginResult::resultWithStatusMessageAsDictionary(TWKCommandStatusOK,
+                                                                    self->makeEntryForPath(newFullPath, false)));
+    }
+  };
+  sourceFileSystem->streamFileAtURL(sourceURL, 0, -1, std::make_shared<AtomicCopySink>(newPath, std::move(done)));
+}
+
+// MARK: reading
+
+void TWKLocalFilesystem::streamFileAtURL(const TWKFilesystemURL& url, std::int64_t start, std::int64_t end,
+                                         std::shared_ptr<TWKFileReadSink> sink) {
+  const std::string path = *filesystemPathForURL(url);
+  auto file = twk::FileHandle::forReadingAtPath(path);
+  auto length = file ? file->length() : twk::FileResult<std::uint64_t>(file.error());
+  if (!length) return sink->finish(NOT_FOUND_ERR);
+
+  const std::uint64_t size = length.value();
+  const std::uint64_t from = std::min<std::uint64_t>(start > 0 ? static_cast<std::uint64_t>(start) : 0, size);
+  const std::uint64_t to = end < 0 ? size : std::clamp<std::uint64_t>(static_cast<std::uint64_t>(end), from, size);
+  sink->willReceive(to - from, getMimeTypeFromPath(path).value_or("*/*"));
+
+  std::vector<std::uint8_t> piece(static_cast<size_t>(std::min<std::uint64_t>(to - from, kReadPieceSize)));
+  for (std::uint64_t offset = from; offset < to;) {
+    const auto want = static_cast<size_t>(std::min<std::uint64_t>(to - offset, piece.size()));
+    auto got = file->readAt(offset, std::span(piece).first(want));
+    if (!got) return sink->finish(NOT_READABLE_ERR);
+    if (got.value() == 0) break;  // the file became shorter meanwhile
+    if (!sink->receive(std::span<const std::uint8_t>(piece).first(got.value()))) return sink->finish(ABORT_ERR);
+    offset += got.value();
+  }
+  sink->finish(0);
+}
+
+// MARK: types
+
+std::optional<std::string> TWKLocalFilesystem::mimeTypeForFileAtPath(const std::string& path) const {
+  if (!fileManager().fileExistsAtPath(path)) return std::nullopt;
+  return twk::mimeTypeForExtension(twkPathExtension(path)).value_or("application/octet-stream");
+}
+
+std::optional<std::string> TWKLocalFilesystem::getMimeTypeFromPath(std::string_view path) {
+  if (path.empty()) return std::nullopt;
+  const std::string extension = twkPathExtension(path);
+  if (auto type = twk::mimeTypeForExtension(extension)) return type;
+  std::string lower = extension;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (lower == "m4a") return "audio/mp4";
+  if (extension.find("wav") != std::string::npos) return "audio/wav";
+  if (extension.find("css") != std::string::npos) return "text/css";
+  return std::nullopt;
+}

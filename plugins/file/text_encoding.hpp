@@ -1,0 +1,13 @@
+#pragma once
+// UTF-8 checks and conversions for the text the file service reads and writes.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool twkIsValidUTF8(std::string_view text);
+// The text with every byte that does not belong to a valid sequence replaced by U+FFFD.
+std::string twkUTF8ReplacingInvalid(std::string_view text);
+// Appends each byte as the character of the same number (U+0000 to U+00FF) in UTF-8.
+void twkAppendBytesAsCharacters(std::string& text, std::span<const std::uint8_t> bytes);

@@ -1,0 +1,184 @@
+#include "webview/url_scheme_handler.hpp"
+
+#include "host/view_controller.hpp"
+#include "platform/foundation/type_registry.hpp"
+#include "webview/byte_range.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kAppFilePrefix = "/_app_file_";
+
+std::string lowercased(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::string withoutEvery(std::string text, std::string_view piece) {
+  for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at)) text.erase(at, piece.size());
+  return text;
+}
+
+// `relative` under `root`, unless it climbs out of it through "..".
+std::optional<fs::path> inside(const fs::path& root, const std::string& relative) {
+  fs::path base = root.lexically_normal();
+  if (base.filename().empty()) base = base.parent_path();
+  const fs::path candidate = (base / fs::path(relative).relative_path()).lexically_normal();
+  auto [baseEnd, candidateEnd] = std::mismatch(base.begin(), base.end(), candidate.begin(), candidate.end());
+  if (baseEnd != base.end()) return std::nullopt;
+  return candidate;
+}
+
+std::optional<std::uint64_t> regularFileSize(const fs::path& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return std::nullopt;
+  const auto size = fs::file_size(path, error);
+  if (error) return std::nullopt;
+  return size;
+}
+
+// `length` bytes from `offset`; absent when the file cannot be read that far.
+std::optional<std::string> readBytes(const fs::path& path, std::uint64_t offset, std::uint64_t length) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::string bytes(length, '\0');
+  file.seekg(static_cast<std::streamoff>(offset));
+  file.read(bytes.data(), static_cast<std::streamsize>(length));
+  if (static_cast<std::uint64_t>(file.gcount()) != length) return std::nullopt;
+  return bytes;
+}
+
+std::optional<std::string> readWhole(const fs::path& path) {
+  auto size = regularFileSize(path);
+  return size ? readBytes(path, 0, *size) : std::nullopt;
+}
+
+twk::URLResponse httpResponse(const twk::Url& url, const std::string& mimeType, int status,
+                              std::vector<std::pair<std::string, std::string>> headerFields,
+                              const std::optional<std::string>& body) {
+  twk::URLResponse response{url, mimeType};
+  response.statusCode = status;
+  response.headerFields = std::move(headerFields);
+  if (body) response.expectedContentLength = static_cast<std::int64_t>(body->size());
+  return response;
+}
+
+void answer(twk::URLSchemeTask& task, const twk::URLResponse& response, const std::optional<std::string>& body) {
+  task.didReceiveResponse(response);
+  if (body && !body->empty()) task.didReceiveData(*body);
+  task.didFinish();
+}
+
+// The page's own files: 200 with the file, or 404 without a body; either way exactly
+// these two header fields.
+void answerFile(twk::URLSchemeTask& task, const twk::Url& url, const std::string& mimeType,
+                const std::optional<fs::path>& file) {
+  auto body = file ? readWhole(*file) : std::nullopt;
+  answer(task,
+         httpResponse(url, mimeType, body ? 200 : 404, {{"Content-Type", mimeType}, {"Cache-Control", "no-cache"}},
+                      body),
+         body);
+}
+
+// Media files: with their length, and in the byte range asked for.
+void answerMedia(twk::URLSchemeTask& task, const twk::Url& url, const std::string& mimeType,
+                 const std::optional<fs::path>& file) {
+  auto size = file ? regularFileSize(*file) : std::nullopt;
+  if (!size) {
+    answerFile(task, url, mimeType, std::nullopt);
+    return;
+  }
+  TWKByteRange range;
+  const auto rangeHeader = task.request().valueForHTTPHeaderField("Range");
+  switch (twkParseByteRange(rangeHeader, *size, range)) {
+    case TWKRangeRequest::Unsatisfiable:
+      answer(task,
+             httpResponse(url, mimeType, 416,
+                          {{"Content-Type", mimeType}, {"Content-Range", "bytes */" + std::to_string(*size)},
+                           {"Accept-Ranges", "bytes"}},
+                          std::string()),
+             std::nullopt);
+      return;
+    case TWKRangeRequest::Part: {
+      auto body = readBytes(*file, range.first, range.length());
+      if (!body) break;
+      answer(task,
+             httpResponse(url, mimeType, 206,
+                          {{"Content-Type", mimeType},
+                           {"Content-Length", std::to_string(body->size())},
+                           {"Content-Range", "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) +
+                                                 "/" + std::to_string(*size)},
+                           {"Accept-Ranges", "bytes"}},
+                          body),
+             body);
+      return;
+    }
+    case TWKRangeRequest::Whole: {
+      auto body = readBytes(*file, 0, *size);
+      if (!body) break;
+      answer(task,
+             httpResponse(url, mimeType, 200,
+                          {{"Content-Type", mimeType},
+                           {"Content-Length", std::to_string(body->size())},
+                           {"Accept-Ranges", "bytes"}},
+                          body),
+             body);
+      return;
+    }
+  }
+  answerFile(task, url, mimeType, std::nullopt);
+}
+
+}  // namespace
+
+TWKURLSchemeHandler::TWKURLSchemeHandler(std::weak_ptr<TWKViewController> viewController)
+    : viewController_(std::move(viewController)) {}
+
+void TWKURLSchemeHandler::startURLSchemeTask(twk::WebView&, const std::shared_ptr<twk::URLSchemeTask>& task) {
+  const twk::Url& url = task->request().url;
+  const std::string extension = url.pathExtension();
+  const std::string mimeType = getMimeType(extension);
+
+  std::optional<fs::path> file;
+  auto host = viewController_.lock();
+  if (host && host->appScheme() == url.scheme()) {
+    const std::string path = url.path();
+    const auto www = host->pathForBundleResource(host->wwwFolderName(), "", "");
+    if (path.starts_with(kAppFilePrefix)) {
+      const std::string devicePath = withoutEvery(path, kAppFilePrefix);
+      if (!devicePath.empty()) file = fs::path(devicePath);
+    } else if (www && (path.empty() || extension.empty())) {
+      // Client-side routes: every extension-less path is the start page (its own query
+      // and fragment are not part of the file).
+      const std::string& startPage = host->startPage();
+      file = inside(*www, startPage.substr(0, startPage.find_first_of("?#")));
+    } else if (www) {
+      file = inside(*www, path);
+    }
+  }
+
+  if (isMediaExtension(extension)) {
+    answerMedia(*task, url, mimeType, file);
+  } else {
+    answerFile(*task, url, mimeType, file);
+  }
+}
+
+std::string TWKURLSchemeHandler::getMimeType(const std::string& fileExtension) {
+  if (fileExtension.empty()) return "text/html";
+  return twk::mimeTypeForExtension(fileExtension).value_or("application/octet-stream");
+}
+
+bool TWKURLSchemeHandler::isMediaExtension(const std::string& pathExtension) {
+  static constexpr std::array<std::string_view, 11> media = {"m4v", "mov", "mp4", "aac",  "ac3", "aiff",
+                                                             "au",  "flac", "m4a", "mp3", "wav"};
+  const std::string lowered = lowercased(pathExtension);
+  return std::find(media.begin(), media.end(), lowered) != media.end();
+}

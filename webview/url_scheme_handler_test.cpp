@@ -1,0 +1,164 @@
+#include "webview/url_scheme_handler.hpp"
+
+#include "host/view_controller.hpp"
+#include "platform/foundation/type_registry.hpp"
+#include "platform/headless/headless_run_loop.hpp"
+#include "platform/headless/headless_web_view.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+class URLSchemeHandlerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    write("www/index.html", "<h1>start</h1>");
+    write("www/js/app.js", "app()");
+    write("www/a b.txt", "spaced");
+    write("www/data.zzqunknown", "?");
+    write("www/video/clip.MP4", "0123456789");
+    write("secret.txt", "outside the web folder");
+    write("device/photo.png", "png");
+    host->setBundleDirectory(bundle.string());
+    host->setWwwFolderName("www");
+    host->setStartPage("index.html");
+    host->setAppScheme("app");
+    configuration.setURLSchemeHandler(handler, "app");
+    configuration.setURLSchemeHandler(handler, "other");
+    view = std::make_shared<twk::HeadlessWebView>(twk::Rect{}, configuration);
+  }
+  void TearDown() override { fs::remove_all(bundle); }
+
+  void write(const std::string& relative, const std::string& contents) {
+    fs::create_directories((bundle / relative).parent_path());
+    std::ofstream(bundle / relative, std::ios::binary) << contents;
+  }
+
+  std::shared_ptr<twk::HeadlessURLSchemeTask> request(const std::string& url, twk::URLRequest extra = {}) {
+    extra.url = *twk::Url::parse(url);
+    auto task = view->requestURLScheme(extra);
+    EXPECT_TRUE(task && task->finished() && task->misuses() == 0) << url;
+    return task;
+  }
+
+  std::shared_ptr<twk::HeadlessRunLoop> loop = twk::HeadlessRunLoop::install();
+  fs::path bundle = fs::temp_directory_path() / ("twk-scheme-" + std::to_string(getpid()));
+  std::shared_ptr<TWKViewController> host = TWKViewController::create();
+  std::shared_ptr<TWKURLSchemeHandler> handler = std::make_shared<TWKURLSchemeHandler>(host);
+  twk::WebViewConfiguration configuration;
+  std::shared_ptr<twk::HeadlessWebView> view;
+};
+
+TEST_F(URLSchemeHandlerTest, ServesTheWebFolderWithStatusTypeAndExactlyTwoHeaderFields) {
+  const std::string js = twk::mimeTypeForExtension("js").value();
+  struct Case {
+    std::string url;
+    int status;
+    std::string mimeType;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"app://localhost/", 200, "text/html", "<h1>start</h1>"},
+      {"app://localhost", 200, "text/html", "<h1>start</h1>"},
+      {"app://localhost/settings/profile", 200, "text/html", "<h1>start</h1>"},
+      {"app://localhost/index.html?x=1#top", 200, "text/html", "<h1>start</h1>"},
+      {"app://localhost/js/app.js", 200, js, "app()"},
+      {"app://localhost/a%20b.txt", 200, "text/plain", "spaced"},
+      {"app://localhost/data.zzqunknown", 200, "application/octet-stream", "?"},
+      {"app://localhost/missing.css", 404, "text/css", ""},
+      // Percent-decoded once: "%2520" names a file "a%20b.txt", which does not exist.
+      {"app://localhost/a%2520b.txt", 404, "text/plain", ""},
+      // Never out of the web folder.
+      {"app://localhost/%2e%2e/secret.txt", 404, "text/plain", ""},
+      {"app://localhost/js/..%2F..%2Fsecret.txt", 404, "text/plain", ""},
+      {"app://localhost/js/%2e%2e/index.html", 200, "text/html", "<h1>start</h1>"},
+      // Any file of the device behind "/_app_file_".
+      {"app://localhost/_app_file_" + (bundle / "device/photo.png").string(), 200, "image/png", "png"},
+      {"app://localhost/_app_file_", 404, "text/html", ""},
+      // Only the application's own scheme.
+      {"other://localhost/index.html", 404, "text/html", ""},
+  };
+  for (const auto& c : cases) {
+    auto task = request(c.url);
+    ASSERT_TRUE(task && task->response()) << c.url;
+    const auto& response = *task->response();
+    EXPECT_EQ(response.url.absoluteString(), c.url);
+    EXPECT_EQ(response.statusCode, c.status) << c.url;
+    EXPECT_EQ(response.mimeType, c.mimeType) << c.url;
+    EXPECT_EQ(response.headerFields, (Headers{{"Content-Type", c.mimeType}, {"Cache-Control", "no-cache"}})) << c.url;
+    EXPECT_EQ(task->data(), c.body) << c.url;
+  }
+}
+
+TEST_F(URLSchemeHandlerTest, MediaComesWithItsLengthAndInTheRangesAsked) {
+  struct Case {
+    std::optional<std::string> range;
+    int status;
+    std::string body;
+    Headers headers;
+  };
+  const std::string mp4 = twk::mimeTypeForExtension("mp4").value();
+  const Case cases[] = {
+      {std::nullopt, 200, "0123456789",
+       {{"Content-Type", mp4}, {"Content-Length", "10"}, {"Accept-Ranges", "bytes"}}},
+      {"bytes=2-5", 206, "2345",
+       {{"Content-Type", mp4}, {"Content-Length", "4"}, {"Content-Range", "bytes 2-5/10"}, {"Accept-Ranges", "bytes"}}},
+      {"bytes=8-", 206, "89",
+       {{"Content-Type", mp4}, {"Content-Length", "2"}, {"Content-Range", "bytes 8-9/10"}, {"Accept-Ranges", "bytes"}}},
+      {"bytes=-3", 206, "789",
+       {{"Content-Type", mp4}, {"Content-Length", "3"}, {"Content-Range", "bytes 7-9/10"}, {"Accept-Ranges", "bytes"}}},
+      {"bytes=10-", 416, "", {{"Content-Type", mp4}, {"Content-Range", "bytes */10"}, {"Accept-Ranges", "bytes"}}},
+  };
+  for (const auto& c : cases) {
+    twk::URLRequest extra;
+    if (c.range) extra.allHTTPHeaderFields["Range"] = *c.range;
+    // The extension is compared without regard to case.
+    auto task = request("app://localhost/video/clip.MP4", extra);
+    ASSERT_TRUE(task && task->response());
+    const auto& response = *task->response();
+    const auto label = c.range.value_or("(whole)");
+    EXPECT_EQ(response.statusCode, c.status) << label;
+    EXPECT_EQ(response.headerFields, c.headers) << label;
+    EXPECT_EQ(task->data(), c.body) << label;
+    if (c.status != 416) {
+      EXPECT_EQ(response.expectedContentLength, static_cast<std::int64_t>(c.body.size())) << label;
+    }
+  }
+
+  auto missing = request("app://localhost/missing.mp3");
+  ASSERT_TRUE(missing && missing->response());
+  EXPECT_EQ(missing->response()->statusCode, 404);
+  EXPECT_EQ(missing->response()->headerFields.size(), 2u);
+  EXPECT_TRUE(missing->data().empty());
+}
+
+TEST_F(URLSchemeHandlerTest, WithoutItsHostEveryRequestIsNotFound) {
+  host.reset();
+  auto task = request("app://localhost/index.html");
+  ASSERT_TRUE(task && task->response());
+  EXPECT_EQ(task->response()->statusCode, 404);
+}
+
+TEST(URLSchemeHandler, MimeTypesAndMediaExtensions) {
+  EXPECT_EQ(TWKURLSchemeHandler::getMimeType(""), "text/html");
+  EXPECT_EQ(TWKURLSchemeHandler::getMimeType("zzqunknown"), "application/octet-stream");
+  EXPECT_EQ(TWKURLSchemeHandler::getMimeType("css"), "text/css");
+  EXPECT_EQ(TWKURLSchemeHandler::getMimeType("mp3"), "audio/mpeg");
+  for (const char* media : {"m4v", "mov", "mp4", "aac", "ac3", "aiff", "au", "flac", "m4a", "mp3", "wav", "MP3", "Wav"}) {
+    EXPECT_TRUE(TWKURLSchemeHandler::isMediaExtension(media)) << media;
+  }
+  for (const char* other : {"", "html", "ogg", "webm", "mp33"}) {
+    EXPECT_FALSE(TWKURLSchemeHandler::isMediaExtension(other)) << other;
+  }
+}
+
+}  // namespace

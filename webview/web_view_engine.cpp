@@ -1,0 +1,354 @@
+#include "webview/web_view_engine.hpp"
+
+#include "host/command_queue.hpp"
+#include "host/notifications.hpp"
+#include "host/settings.hpp"
+#include "host/view_controller.hpp"
+#include "platform/foundation/log.hpp"
+#include "platform/foundation/notification_center.hpp"
+#include "platform/ui/application_notifications.hpp"
+#include "platform/web/web_backend.hpp"
+#include "webview/navigation_hook.hpp"
+#include "webview/url_scheme_handler.hpp"
+#include "webview/web_view_process_pool_factory.hpp"
+#include "webview/web_view_ui_delegate.hpp"
+#include "webview/web_view_weak_script_message_handler.hpp"
+
+#include <filesystem>
+
+// How the preferences map onto a desktop web view (WebKitGTK):
+//
+//   preference                                 | desktop setting
+//   -------------------------------------------+--------------------------------------------
+//   AllowInlineMediaPlayback                   | allowsInlineMediaPlayback
+//   MediaTypesRequiringUserActionForPlayback   | mediaTypesRequiringUserActionForPlayback
+//                                              |   (WebKitGTK: any type needs a gesture -> all do)
+//   AppendUserAgent, OverrideUserAgent         | applicationNameForUserAgent, customUserAgent
+//   MinimumFontSize                            | preferences.minimumFontSize
+//   AllowBackForwardNavigationGestures         | allowsBackForwardNavigationGestures
+//   AllowNewWindows                            | the UI delegate's allowNewWindows
+//   SuppressesIncrementalRendering             | none: accepted, no effect
+//   MediaPlaybackAllowsAirPlay,                | none (no AirPlay on the desktop)
+//     AllowsAirPlayForMediaPlayback            |
+//   PreferredContentMode                       | none (a desktop page is always a desktop page)
+//   DisallowOverscroll                         | none (the desktop view does not bounce)
+//   WKWebViewDecelerationSpeed                 | none (scrolling follows the desktop's settings)
+//   Allow3DTouchLinkPreview                    | none (no pressure-touch link previews)
+//
+// The URL observer that reloads a page whose URL went absent is for old mobile systems
+// only; it is never needed on the desktop and is not installed.
+
+namespace {
+
+constexpr const char* kChannel = "tanwick";
+
+std::optional<std::string> stringSetting(const Json& settings, std::string_view key) {
+  auto value = tanwickSettingForKey(settings, key);
+  if (!value || !value->is_string()) return std::nullopt;
+  return value->get<std::string>();
+}
+
+const void* senderOf(const twk::WebView& webView) { return static_cast<const twk::View*>(&webView); }
+
+std::shared_ptr<twk::View> objectOf(twk::WebView& webView) { return webView.shared_from_this(); }
+
+}  // namespace
+
+TWKWebViewEngine::TWKWebViewEngine() : TWKPlugin("TWKWebViewEngine") {
+  twk::WebViewConfiguration plain;
+  plain.processPool = TWKWebViewProcessPoolFactory::sharedFactory().sharedProcessPool();
+  webView_ = twk::webBackend().makeWebView(twk::Rect{}, plain);
+}
+
+void TWKWebViewEngine::pluginInitialize() {
+  auto host = viewController();
+  auto delegate = commandDelegate();
+  const Json settings = delegate ? delegate->settings() : Json::object();
+
+  auto scheme = stringSetting(settings, "scheme");
+  isFileScheme_ = !scheme || *scheme == "file";
+  if (!isFileScheme_) {
+    if (twk::webViewHandlesURLScheme(*scheme)) scheme = "app";
+    if (host) host->setAppScheme(*scheme);
+    assetsURL_ = *scheme + "://" + stringSetting(settings, "hostname").value_or("localhost");
+  }
+
+  uiDelegate_ = std::make_shared<TWKWebViewUIDelegate>(bundleDisplayName());
+  uiDelegate_->setAllowNewWindows(tanwickBoolSettingForKey(settings, "AllowNewWindows", false));
+
+  auto contentController = std::make_shared<twk::UserContentController>();
+  contentController->addScriptMessageHandler(
+      std::make_shared<TWKWebViewWeakScriptMessageHandler>(
+          std::static_pointer_cast<twk::ScriptMessageHandler>(self())),
+      kChannel);
+  if (assetsURL_) {
+    contentController->addUserScript({twk::formatLogLine("window.TWK_ASSETS_URL = '%@';", {*assetsURL_}),
+                                      twk::UserScriptInjectionTime::AtDocumentStart, true});
+  }
+
+  auto configuration = createConfigurationFromSettings(&settings);
+  configuration.userContentController = contentController;
+  if (!isFileScheme_) {
+    schemeHandler_ = std::make_shared<TWKURLSchemeHandler>(host);
+    configuration.setURLSchemeHandler(schemeHandler_, *scheme);
+  }
+
+  auto webView = twk::webBackend().makeWebView(webView_ ? webView_->frame() : twk::Rect{}, configuration);
+  if (!webView) return;
+  webView->setUIDelegate(uiDelegate_);
+  if (auto userAgent = stringSetting(settings, "OverrideUserAgent")) webView->setCustomUserAgent(*userAgent);
+  webView_ = webView;
+
+  // A host view controller that takes a delegate's role itself gets it.
+  if (auto hostUIDelegate = std::dynamic_pointer_cast<twk::UIDelegate>(host)) webView_->setUIDelegate(hostUIDelegate);
+  if (auto hostNavigationDelegate = std::dynamic_pointer_cast<twk::NavigationDelegate>(host)) {
+    webView_->setNavigationDelegate(hostNavigationDelegate);
+  } else {
+    webView_->setNavigationDelegate(std::static_pointer_cast<twk::NavigationDelegate>(self()));
+  }
+  hostMessageHandler_ = std::dynamic_pointer_cast<twk::ScriptMessageHandler>(host);
+
+  updateSettings(settings);
+
+  twk::log("TWKWebViewEngine will reload WKWebView if required on resume");
+  observe(UIApplicationWillEnterForegroundNotification, nullptr,
+          [this](const twk::Notification&) { onAppWillEnterForeground(); });
+  twk::log("Using WKWebView");
+}
+
+twk::WebViewConfiguration TWKWebViewEngine::createConfigurationFromSettings(const Json* settings) const {
+  twk::WebViewConfiguration configuration;
+  configuration.processPool = TWKWebViewProcessPoolFactory::sharedFactory().sharedProcessPool();
+  if (!settings) return configuration;
+
+  configuration.allowsInlineMediaPlayback = tanwickBoolSettingForKey(*settings, "AllowInlineMediaPlayback", false);
+
+  const auto mediaTypes = stringSetting(*settings, "MediaTypesRequiringUserActionForPlayback");
+  if (mediaTypes == "none") {
+    configuration.mediaTypesRequiringUserActionForPlayback = twk::AudiovisualMediaTypes::None;
+  } else if (mediaTypes == "audio") {
+    configuration.mediaTypesRequiringUserActionForPlayback = twk::AudiovisualMediaTypes::Audio;
+  } else if (mediaTypes == "video") {
+    configuration.mediaTypesRequiringUserActionForPlayback = twk::AudiovisualMediaTypes::Video;
+  } else if (mediaTypes == "all") {
+    configuration.mediaTypesRequiringUserActionForPlayback = twk::AudiovisualMediaTypes::All;
+  } else {
+    twk::log("Invalid \"MediaTypesRequiringUserActionForPlayback\" was detected. Fallback to default value of \"all\" types.");
+    configuration.mediaTypesRequiringUserActionForPlayback = twk::AudiovisualMediaTypes::All;
+  }
+
+  if (!tanwickSettingForKey(*settings, "OverrideUserAgent")) {
+    if (auto append = stringSetting(*settings, "AppendUserAgent")) {
+      const auto& previous = configuration.applicationNameForUserAgent;
+      configuration.applicationNameForUserAgent = previous.empty() ? *append : previous + " " + *append;
+    }
+  }
+  return configuration;
+}
+
+void TWKWebViewEngine::updateSettings(const Json& settings) {
+  if (!webView_) return;
+  twk::WebPreferences preferences = webView_->preferences();
+  preferences.minimumFontSize = tanwickFloatSettingForKey(settings, "MinimumFontSize", 0.0);
+  webView_->setPreferences(preferences);
+  webView_->setAllowsBackForwardNavigationGestures(
+      tanwickBoolSettingForKey(settings, "AllowBackForwardNavigationGestures", false));
+}
+
+void TWKWebViewEngine::updateWithInfo(const Json& info) {
+  if (!info.is_object()) return;
+  auto preferences = info.find(kTWKWebViewEngineWebViewPreferences);
+  if (preferences != info.end() && preferences->is_object()) updateSettings(*preferences);
+}
+
+const TWKActionTable& TWKWebViewEngine::actions() const {
+  static const auto table = TWKActionTable::of<TWKWebViewEngine>(
+      {{"allowsBackForwardNavigationGestures", &TWKWebViewEngine::allowsBackForwardNavigationGestures}});
+  return table;
+}
+
+void TWKWebViewEngine::allowsBackForwardNavigationGestures(const TWKInvokedUrlCommand& command) {
+  auto value = command.argumentAtIndex(0, Json(false), TWKArgumentClass::Number);
+  const bool allows = value && (value->is_boolean() ? value->get<bool>() : value->get<double>() != 0);
+  if (webView_) webView_->setAllowsBackForwardNavigationGestures(allows);
+}
+
+// Loading.
+
+bool TWKWebViewEngine::canLoadRequest(const twk::URLRequest& request) const {
+  if (!request.url.isFileURL()) return true;
+  return webView_ && webView_->canLoadFileURLs();
+}
+
+std::optional<TWKNavigation> TWKWebViewEngine::loadRequest(const twk::URLRequest& request) {
+  if (!webView_) return std::nullopt;
+  if (!canLoadRequest(request)) {
+    return loadHTMLString(
+        twk::formatLogLine("<!doctype html><title>Error</title><div style='font-size:2em'>   <p>The WebView engine "
+                           "'%@' is unable to load the request: %@</p>   <p>Most likely the cause of the error is "
+                           "that the loading of file urls is not supported in iOS %@.</p></div>",
+                           {className(), request.url.absoluteString(), systemVersion()}),
+        std::nullopt);
+  }
+  if (request.url.isFileURL() && isFileScheme_) {
+    auto readAccess = request.url.withoutQueryAndFragment().resolve(".");
+    return webView_->loadFileURL(request.url, readAccess.value_or(request.url));
+  }
+  if (request.url.isFileURL()) return webView_->loadRequest(twk::URLRequest{applicationSchemeURL(request.url)});
+  return webView_->loadRequest(request);
+}
+
+std::optional<std::string> TWKWebViewEngine::wwwFolderPath() const {
+  auto host = viewController();
+  return host ? host->pathForBundleResource(host->wwwFolderName(), "", "") : std::nullopt;
+}
+
+twk::Url TWKWebViewEngine::applicationSchemeURL(const twk::Url& fileURL) const {
+  // Files of the web folder keep their place under the application scheme (the start
+  // page becomes <assets URL>/index.html); any other file is reached through the
+  // device-file path of the scheme.
+  const std::filesystem::path file = std::filesystem::path(fileURL.path()).lexically_normal();
+  std::string path = "/_app_file_" + file.string();
+  if (auto www = wwwFolderPath()) {
+    const auto relative = file.lexically_relative(std::filesystem::path(*www).lexically_normal());
+    if (!relative.empty() && *relative.begin() != "..") path = "/" + relative.string();
+  }
+  auto url = twk::Url::parse(*assetsURL_ + twk::percentEncode(path, "/!$&'()*+,;=:@")).value();
+  if (fileURL.query()) url = url.resolve("?" + *fileURL.query()).value_or(url);
+  if (fileURL.fragment()) url = url.resolve("#" + *fileURL.fragment()).value_or(url);
+  return url;
+}
+
+std::optional<TWKNavigation> TWKWebViewEngine::loadHTMLString(const std::string& html,
+                                                              const std::optional<twk::Url>& baseURL) {
+  if (!webView_) return std::nullopt;
+  return webView_->loadHTMLString(html, baseURL);
+}
+
+void TWKWebViewEngine::evaluateJavaScript(const std::string& javaScript, EvaluationCompletion completion) {
+  if (!webView_) return;
+  if (!completion) {
+    webView_->evaluateJavaScript(javaScript, nullptr);
+    return;
+  }
+  webView_->evaluateJavaScript(
+      javaScript, [completion = std::move(completion)](const std::optional<Json>& result,
+                                                       const std::optional<twk::WebError>& error) {
+        completion(result, error ? std::optional<std::string>(error->localizedDescription) : std::nullopt);
+      });
+}
+
+std::optional<twk::Url> TWKWebViewEngine::URL() const { return webView_ ? webView_->URL() : std::nullopt; }
+
+// Navigation.
+
+bool TWKWebViewEngine::defaultResourcePolicyForURL(const twk::Url& url) { return url.isFileURL(); }
+
+void TWKWebViewEngine::decidePolicyForNavigationAction(twk::WebView&, const twk::NavigationAction& action,
+                                                       DecisionHandler decisionHandler) {
+  bool asked = false;
+  if (auto host = viewController()) {
+    // A copy: a plug-in asked may create others.
+    const auto plugins = host->pluginObjects();
+    for (const auto& [className, plugin] : plugins) {
+      auto* hook = dynamic_cast<TWKNavigationHook*>(plugin.get());
+      if (!hook) continue;
+      asked = true;
+      if (!hook->shouldOverrideLoadWithRequest(action.request, static_cast<TWKNavigationType>(action.navigationType))) {
+        decisionHandler(twk::NavigationActionPolicy::Cancel);
+        return;
+      }
+    }
+  }
+  if (asked || defaultResourcePolicyForURL(action.request.url)) {
+    decisionHandler(twk::NavigationActionPolicy::Allow);
+    return;
+  }
+  twk::NotificationCenter::defaultCenter().post(TWKPluginHandleOpenURLNotification, nullptr, action.request.url);
+  decisionHandler(twk::NavigationActionPolicy::Cancel);
+}
+
+void TWKWebViewEngine::didStartProvisionalNavigation(twk::WebView& webView, std::optional<twk::NavigationId>) {
+  twk::NotificationCenter::defaultCenter().post(TWKPluginResetNotification, senderOf(webView), objectOf(webView));
+}
+
+void TWKWebViewEngine::didFinishNavigation(twk::WebView& webView, std::optional<twk::NavigationId>) {
+  twk::NotificationCenter::defaultCenter().post(TWKPageDidLoadNotification, senderOf(webView), objectOf(webView));
+}
+
+void TWKWebViewEngine::didFailProvisionalNavigation(twk::WebView& webView, std::optional<twk::NavigationId>,
+                                                    const twk::WebError& error) {
+  loadFailed(webView, error);
+}
+
+void TWKWebViewEngine::didFailNavigation(twk::WebView& webView, std::optional<twk::NavigationId>,
+                                         const twk::WebError& error) {
+  loadFailed(webView, error);
+}
+
+void TWKWebViewEngine::loadFailed(twk::WebView& webView, const twk::WebError& error) {
+  // A load replaced by a newer one, or stopped by a navigation decision, did not fail:
+  // showing the error page would cover the page the user went to.
+  if (error.cancelled) return;
+  const std::string message = twk::formatLogLine("Failed to load webpage with error: %@", {error.localizedDescription});
+  twk::writeLogLine(message);
+  auto host = viewController();
+  auto errorURL = host ? host->errorURL() : std::nullopt;
+  if (!errorURL) return;
+  auto url = errorURL->resolve("?error=" + twk::percentEncode(message, "!$&'()*+,;=:@/?"));
+  if (!url) return;
+  twk::log("%@", url->absoluteString());
+  webView.loadRequest(twk::URLRequest{*url});
+}
+
+void TWKWebViewEngine::webContentProcessDidTerminate(twk::WebView& webView) { webView.reload(); }
+
+// Reloading.
+
+bool TWKWebViewEngine::shouldReloadWebView(const std::optional<twk::Url>& url, const std::optional<std::string>& title) {
+  return !title || (url && url->absoluteString() == "about:blank");
+}
+
+bool TWKWebViewEngine::shouldReloadWebView() const {
+  return webView_ && shouldReloadWebView(webView_->URL(), webView_->title());
+}
+
+void TWKWebViewEngine::onAppWillEnterForeground() {
+  if (!shouldReloadWebView()) return;
+  twk::log("TWKWebViewEngine reloading!");
+  webView_->reload();
+}
+
+// Script messages.
+
+void TWKWebViewEngine::didReceiveScriptMessage(twk::UserContentController& controller, const twk::ScriptMessage& message) {
+  if (message.name != kChannel) return;
+  if (!acceptsCommandsFrom(message.frameInfo)) {
+    twk::log("Refused a command from a frame that is not the application's: %@",
+             message.frameInfo.url ? message.frameInfo.url->absoluteString() : std::string("(no URL)"));
+    return;
+  }
+  if (auto hostHandler = hostMessageHandler_.lock()) hostHandler->didReceiveScriptMessage(controller, message);
+  auto host = viewController();
+  if (!host || !host->commandQueue()) return;
+  host->commandQueue()->execute(TWKInvokedUrlCommand::commandFromJson(message.body));
+}
+
+bool TWKWebViewEngine::acceptsCommandsFrom(const twk::FrameInfo& frame) const {
+  if (frame.mainFrame) return true;
+  auto host = viewController();
+  if (host && host->appScheme() && frame.securityOrigin.protocol == *host->appScheme()) return true;
+  if (frame.securityOrigin.protocol != "file" || !frame.url || !frame.url->isFileURL()) return false;
+  auto www = wwwFolderPath();
+  if (!www) return false;
+  const auto relative = std::filesystem::path(frame.url->path())
+                            .lexically_normal()
+                            .lexically_relative(std::filesystem::path(*www).lexically_normal());
+  return !relative.empty() && *relative.begin() != "..";
+}
+
+// Bundle and device facts.
+
+std::string TWKWebViewEngine::bundleDisplayName() const { return {}; }
+
+std::string TWKWebViewEngine::systemVersion() const { return {}; }
