@@ -7,6 +7,8 @@
 
 namespace twk {
 
+void XMLParserDelegate::parserDidStartDocument(XMLParser&) {}
+void XMLParserDelegate::parserDidEndDocument(XMLParser&) {}
 void XMLParserDelegate::didStartElement(XMLParser&, const std::string&, const Attributes&) {}
 void XMLParserDelegate::didEndElement(XMLParser&, const std::string&) {}
 void XMLParserDelegate::foundCharacters(XMLParser&, std::string_view) {}
@@ -94,6 +96,7 @@ bool XMLParser::parse() {
   XML_SetUserData(expat, this);
   XML_SetElementHandler(expat, &XMLParserCallbacks::start, &XMLParserCallbacks::end);
   XML_SetCharacterDataHandler(expat, &XMLParserCallbacks::characters);
+  if (delegate_) delegate_->parserDidStartDocument(*this);
 
   std::string buffer;
   for (;;) {
@@ -110,7 +113,10 @@ bool XMLParser::parse() {
                              static_cast<size_t>(XML_GetCurrentColumnNumber(expat))};
       break;
     }
-    if (last) return true;
+    if (last) {
+      if (delegate_) delegate_->parserDidEndDocument(*this);
+      return true;
+    }
   }
   if (delegate_) delegate_->parseErrorOccurred(*this, *error_);
   return false;

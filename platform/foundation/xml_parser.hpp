@@ -25,6 +25,10 @@ class XMLParserDelegate {
   using Attributes = std::map<std::string, std::string>;
 
   virtual ~XMLParserDelegate() = default;
+  // Before the first element.
+  virtual void parserDidStartDocument(XMLParser& parser);
+  // After the whole document was read without error; never after an error or an abort.
+  virtual void parserDidEndDocument(XMLParser& parser);
   virtual void didStartElement(XMLParser& parser, const std::string& elementName, const Attributes& attributes);
   virtual void didEndElement(XMLParser& parser, const std::string& elementName);
   // Text between tags; one run of text may arrive in several pieces.

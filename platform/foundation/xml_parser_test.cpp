@@ -100,3 +100,30 @@ TEST(XMLParser, ReadsFilesLargerThanOnePieceAndRefusesMissingFiles) {
 
   EXPECT_EQ(twk::XMLParser::withContentsOfFile(directory.pathOf("missing.xml")), nullptr);
 }
+
+TEST(XMLParser, DocumentEndsOnlyWhenTheWholeDocumentWasRead) {
+  struct DocumentRecorder : twk::XMLParserDelegate {
+    std::vector<std::string> events;
+    void parserDidStartDocument(twk::XMLParser&) override { events.push_back("start document"); }
+    void parserDidEndDocument(twk::XMLParser&) override { events.push_back("end document"); }
+    void didStartElement(twk::XMLParser&, const std::string& name, const Attributes&) override {
+      events.push_back("start " + name);
+    }
+    void parseErrorOccurred(twk::XMLParser&, const twk::XMLParseError&) override { events.push_back("error"); }
+  };
+  const struct {
+    std::string xml;
+    std::vector<std::string> events;
+  } cases[] = {
+      {"<a><b/></a>", {"start document", "start a", "start b", "end document"}},
+      {"<a><b/>", {"start document", "start a", "start b", "error"}},
+      {"", {"start document", "error"}},
+  };
+  for (const auto& c : cases) {
+    auto parser = twk::XMLParser::withData(c.xml);
+    DocumentRecorder recorder;
+    parser->setDelegate(&recorder);
+    parser->parse();
+    EXPECT_EQ(recorder.events, c.events) << c.xml;
+  }
+}

@@ -143,6 +143,18 @@ void View::detachFromSuperview() {
   superview->changed(ViewProperty::Subviews);
 }
 
+void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+  if (!recognizer) return;
+  if (auto previous = recognizer->view()) {
+    if (previous.get() == this) return;
+    std::erase(previous->gestureRecognizers_, recognizer);
+    previous->changed(ViewProperty::GestureRecognizers);
+  }
+  recognizer->view_ = weak_from_this();
+  gestureRecognizers_.push_back(recognizer);
+  changed(ViewProperty::GestureRecognizers);
+}
+
 void View::addSubview(const std::shared_ptr<View>& view) { insertSubviewAtIndex(view, subviews_.size()); }
 
 void View::insertSubviewAtIndex(const std::shared_ptr<View>& view, size_t index) {

@@ -4,6 +4,7 @@
 // every visible change.
 #include "platform/ui/color.hpp"
 #include "platform/ui/geometry.hpp"
+#include "platform/ui/gesture_recognizer.hpp"
 
 #include <memory>
 #include <optional>
@@ -27,7 +28,7 @@ enum AutoresizingMask : unsigned {
   AutoresizingFlexibleBottomMargin = 1u << 5,
 };
 
-enum class ViewProperty { Frame, Hidden, Alpha, BackgroundColor, Subviews };
+enum class ViewProperty { Frame, Hidden, Alpha, BackgroundColor, Subviews, GestureRecognizers };
 
 // A running change of an animatable property: from the on-screen value when it began
 // to the model value, linearly over `duration` seconds of the main run loop's clock.
@@ -92,6 +93,10 @@ class View : public std::enable_shared_from_this<View> {
   void bringSubviewToFront(const std::shared_ptr<View>& view);
   void removeFromSuperview();
 
+  // The view owns its recognizers; one is attached to one view at a time.
+  const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return gestureRecognizers_; }
+  void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+
   // Lays out the subviews now: the owning view controller's will/did-layout events
   // around `layoutSubviews`.
   void layoutIfNeeded();
@@ -132,6 +137,7 @@ class View : public std::enable_shared_from_this<View> {
   bool autoresizesSubviews_ = true;
   bool layoutPending_ = false;
   std::vector<std::shared_ptr<View>> subviews_;
+  std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
   std::weak_ptr<View> superview_;
   std::weak_ptr<ViewController> viewController_;
   std::shared_ptr<ViewBacking> backing_;

@@ -101,6 +101,29 @@ TEST(View, TellsItsBackingOfEveryVisibleChange) {
   EXPECT_EQ(backing->changes, (std::vector<P>{P::Frame, P::Hidden, P::Alpha, P::BackgroundColor, P::Subviews}));
 }
 
+TEST(View, GestureRecognizersBelongToOneViewAtATime) {
+  auto first = makeView(), second = makeView();
+  auto backing = std::make_shared<RecordingBacking>();
+  first->setBacking(backing);
+  int recognized = 0;
+  auto longPress = std::make_shared<twk::LongPressGestureRecognizer>([&](twk::GestureRecognizer& recognizer) {
+    EXPECT_EQ(recognizer.view(), second);
+    ++recognized;
+  });
+  first->addGestureRecognizer(longPress);
+  first->addGestureRecognizer(longPress);  // already there: no second entry
+  EXPECT_EQ(longPress->view(), first);
+  EXPECT_EQ(first->gestureRecognizers().size(), 1u);
+
+  second->addGestureRecognizer(longPress);
+  EXPECT_TRUE(first->gestureRecognizers().empty());
+  EXPECT_EQ(second->gestureRecognizers(), std::vector<std::shared_ptr<twk::GestureRecognizer>>{longPress});
+  using P = twk::ViewProperty;
+  EXPECT_EQ(backing->changes, (std::vector<P>{P::GestureRecognizers, P::GestureRecognizers}));
+  longPress->recognize();
+  EXPECT_EQ(recognized, 1);
+}
+
 TEST(View, AlphaIsClamped) {
   auto view = makeView();
   view->setAlpha(2);

@@ -1,0 +1,65 @@
+#include "webview/whitelist_regular_expression.hpp"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<std::uint64_t> compiled{0};
+
+// One match block per thread, large enough for every expression the allow-lists use;
+// a fresh block per match would cost an allocation on every URL decision.
+pcre2_match_data* matchData() {
+  thread_local std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
+      pcre2_match_data_create(16, nullptr), pcre2_match_data_free);
+  return data.get();
+}
+
+}  // namespace
+
+TWKRegularExpression::TWKRegularExpression(std::string_view source, LetterCase letterCase) {
+  uint32_t options = PCRE2_ANCHORED | PCRE2_DOLLAR_ENDONLY;
+  if (letterCase == LetterCase::Insensitive) options |= PCRE2_CASELESS;
+  int errorCode = 0;
+  PCRE2_SIZE errorOffset = 0;
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(), options, &errorCode,
+                                   &errorOffset, nullptr);
+  ++compiled;
+  if (!code) return;
+  // Without JIT support matching still works, only slower.
+  jitCompiled_ = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+  code_.reset(code, pcre2_code_free);
+}
+
+int TWKRegularExpression::match(std::string_view text, pcre2_match_data* data) const {
+  const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+  // The JIT entry point skips the checks pcre2_match repeats on every call; they cost
+  // more than the match itself for patterns this short.
+  if (jitCompiled_) return pcre2_jit_match(code_.get(), subject, text.size(), 0, 0, data, nullptr);
+  return pcre2_match(code_.get(), subject, text.size(), 0, 0, data, nullptr);
+}
+
+bool TWKRegularExpression::matches(std::string_view text) const {
+  if (!code_) return false;
+  return match(text, matchData()) >= 0;
+}
+
+std::optional<std::vector<std::optional<std::string>>> TWKRegularExpression::captures(std::string_view text) const {
+  if (!code_) return std::nullopt;
+  pcre2_match_data* data = matchData();
+  if (match(text, data) < 0) return std::nullopt;
+  uint32_t groupCount = 0;
+  pcre2_pattern_info(code_.get(), PCRE2_INFO_CAPTURECOUNT, &groupCount);
+  const uint32_t available = pcre2_get_ovector_count(data);
+  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+  std::vector<std::optional<std::string>> groups(groupCount + 1);
+  for (uint32_t i = 0; i <= groupCount && i < available; ++i) {
+    if (ovector[2 * i] == PCRE2_UNSET) continue;
+    groups[i] = std::string(text.substr(ovector[2 * i], ovector[2 * i + 1] - ovector[2 * i]));
+  }
+  return groups;
+}
+
+std::uint64_t TWKRegularExpression::compiledCount() { return compiled.load(); }
