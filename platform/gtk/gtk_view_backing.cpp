@@ -81,6 +81,9 @@ void GtkViewBacking::viewDidChange(View& view, ViewProperty property) {
     case ViewProperty::Subviews:
       syncSubviews(view);
       break;
+    case ViewProperty::GestureRecognizers:
+      // Recognizers act on the view model's own events; the widget needs no change.
+      break;
   }
   followAnimations(view);
 }
