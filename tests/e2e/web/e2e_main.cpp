@@ -1,5 +1,7 @@
 #include "platform/gtk/glib_run_loop.hpp"
+#include "platform/gtk/gtk_ui_backend.hpp"
 #include "platform/gtk/gtk_web_backend.hpp"
+#include "platform/ui/ui_backend.hpp"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -12,5 +14,7 @@ int main(int argc, char** argv) {
   }
   twk::GLibRunLoop::install();
   twk::GtkWebBackend::install();
+  // Hosts read the device facts from the UI backend; the tests present their own windows.
+  twk::setUIBackend(std::make_shared<twk::GtkUIBackend>());
   return RUN_ALL_TESTS();
 }
