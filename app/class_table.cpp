@@ -3,6 +3,7 @@
 #include "host/logger.hpp"
 #include "host/plugin_class_table.hpp"
 #include "plugins/device/native_storage.hpp"
+#include "plugins/file/file_plugin.hpp"
 #include "webview/web_view_engine.hpp"
 
 namespace {
@@ -19,4 +20,5 @@ void registerTanwickClasses() {
   addUnlessPresent<TWKWebViewEngine>(table, "TWKWebViewEngine");
   addUnlessPresent<TWKLogger>(table, "TWKLogger");
   addUnlessPresent<NativeStorage>(table, "NativeStorage");
+  addUnlessPresent<TWKFile>(table, "TWKFile");
 }

@@ -2,6 +2,7 @@
 
 #include "app/app_delegate.hpp"
 #include "app/class_table.hpp"
+#include "app/file_service.hpp"
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/container.hpp"
 #include "platform/foundation/log.hpp"
@@ -61,6 +62,7 @@ int tanwickMain(int argc, const char* const* argv, std::shared_ptr<twk::UIBacken
   auto container = twk::Container::openAt(home);
   if (!container) return 1;
   twk::Container::setCurrent(container);
+  connectFileService(*container, *bundle);
   // The application's stores stay with its data: under the data folder when one is
   // given, else in the folder that holds the default containers.
   twk::UserDefaults::setApplicationIdentifier(identifier);
