@@ -2,6 +2,7 @@
 
 #include "app/app_delegate.hpp"
 #include "app/class_table.hpp"
+#include "app/file_service.hpp"
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/container.hpp"
 #include "platform/foundation/log.hpp"
@@ -9,7 +10,6 @@
 #include "platform/foundation/user_defaults.hpp"
 #include "platform/ui/application.hpp"
 #include "platform/ui/application_main.hpp"
-#include "plugins/file/file_directories.hpp"
 
 #include <filesystem>
 
@@ -62,7 +62,7 @@ int tanwickMain(int argc, const char* const* argv, std::shared_ptr<twk::UIBacken
   auto container = twk::Container::openAt(home);
   if (!container) return 1;
   twk::Container::setCurrent(container);
-  TWKFileDirectories::setCurrent(TWKFileDirectories::inContainer(container->homeDirectory(), bundle->bundlePath()));
+  connectFileService(*container, *bundle);
   // The application's stores stay with its data: under the data folder when one is
   // given, else in the folder that holds the default containers.
   twk::UserDefaults::setApplicationIdentifier(identifier);

@@ -15,6 +15,7 @@
 #include "webview/web_view_weak_script_message_handler.hpp"
 
 #include <filesystem>
+#include <map>
 
 // How the preferences map onto a desktop web view (WebKitGTK):
 //
@@ -51,6 +52,11 @@ std::optional<std::string> stringSetting(const Json& settings, std::string_view 
 const void* senderOf(const twk::WebView& webView) { return static_cast<const twk::View*>(&webView); }
 
 std::shared_ptr<twk::View> objectOf(twk::WebView& webView) { return webView.shared_from_this(); }
+
+std::map<std::string, std::shared_ptr<twk::URLSchemeHandler>>& registeredSchemeHandlers() {
+  static std::map<std::string, std::shared_ptr<twk::URLSchemeHandler>> handlers;
+  return handlers;
+}
 
 }  // namespace
 
@@ -92,6 +98,9 @@ void TWKWebViewEngine::pluginInitialize() {
     schemeHandler_ = std::make_shared<TWKURLSchemeHandler>(host);
     configuration.setURLSchemeHandler(schemeHandler_, *scheme);
   }
+  // Set after the application scheme, which therefore keeps a name both want.
+  for (const auto& [registeredScheme, handler] : registeredSchemeHandlers())
+    configuration.setURLSchemeHandler(handler, registeredScheme);
 
   auto webView = twk::webBackend().makeWebView(webView_ ? webView_->frame() : twk::Rect{}, configuration);
   if (!webView) return;
@@ -114,6 +123,15 @@ void TWKWebViewEngine::pluginInitialize() {
   observe(UIApplicationWillEnterForegroundNotification, nullptr,
           [this](const twk::Notification&) { onAppWillEnterForeground(); });
   twk::log("Using WKWebView");
+}
+
+void TWKWebViewEngine::registerURLSchemeHandler(const std::string& scheme,
+                                                std::shared_ptr<twk::URLSchemeHandler> handler) {
+  if (handler) {
+    registeredSchemeHandlers()[scheme] = std::move(handler);
+  } else {
+    registeredSchemeHandlers().erase(scheme);
+  }
 }
 
 twk::WebViewConfiguration TWKWebViewEngine::createConfigurationFromSettings(const Json* settings) const {

@@ -48,6 +48,11 @@ class TWKWebViewEngine : public TWKPlugin,
   void pluginInitialize() override;
   const TWKActionTable& actions() const override;
 
+  // The handler of a further URL scheme (a service of the program, such as the file
+  // service's "twkfile"), put on the web view of every engine initialised from now on;
+  // a null handler takes the scheme away again. The application scheme keeps its own.
+  static void registerURLSchemeHandler(const std::string& scheme, std::shared_ptr<twk::URLSchemeHandler> handler);
+
   // A new configuration from the settings dictionary (none: the plain configuration).
   twk::WebViewConfiguration createConfigurationFromSettings(const Json* settings) const;
   // Applies the run-time preferences to the web view; every run sets every one again.

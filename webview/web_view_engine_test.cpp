@@ -154,6 +154,22 @@ TEST_F(WebViewEngineTest, TheSchemePreferenceChoosesTheApplicationScheme) {
   }
 }
 
+TEST_F(WebViewEngineTest, RegisteredSchemeHandlersJoinEveryWebViewButLeaveTheApplicationScheme) {
+  auto service = std::make_shared<TWKURLSchemeHandler>(host);
+  TWKWebViewEngine::registerURLSchemeHandler("twkfile", service);
+  for (const Json& settings : {Json::object(), Json{{"scheme", "app"}}}) {
+    start(settings);
+    EXPECT_EQ(view()->configuration().urlSchemeHandlerForURLScheme("twkfile"), service) << settings;
+  }
+  start({{"scheme", "twkfile"}});
+  EXPECT_EQ(view()->configuration().urlSchemeHandlerForURLScheme("twkfile"), engine->schemeHandler());
+  EXPECT_NE(engine->schemeHandler(), service);
+
+  TWKWebViewEngine::registerURLSchemeHandler("twkfile", nullptr);
+  start();
+  EXPECT_TRUE(view()->configuration().urlSchemeHandlers().empty());
+}
+
 TEST_F(WebViewEngineTest, InApplicationSchemeModeFileURLsAreServedByTheScheme) {
   start({{"scheme", "app"}});
   const std::string outside = (fs::temp_directory_path() / "photo one.png").string();

@@ -1,0 +1,60 @@
+// End-to-end test of the file service in the tanwick program: the page works with
+// files through the bridge, shows them through twkfile URLs, and copies a picture out
+// of a photo library given to the program (the fixture folder, as the user's pictures
+// folder).
+#include "tests/e2e/program/program_process.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+TEST(ProgramFile, ThePageWorksWithFilesAndShowsThemThroughTwkfileURLs) {
+  const fs::path data = fs::temp_directory_path() / ("tanwick-e2e-file-" + std::to_string(getpid()));
+  fs::remove_all(data);
+  const std::string pictures = (fs::path(__FILE__).parent_path() / "fixtures/pictures").string();
+  setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
+
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
+                              {"run", std::string(TANWICK_E2E_BUNDLES) + "/e2e-file", "--data-dir", data.string(),
+                               "--exit-when-title", "e2e done", "--exit-after-seconds", "40"});
+  EXPECT_EQ(process.waitForExit(45), 0) << process.transcript();
+  unsetenv("XDG_PICTURES_DIR");
+
+  std::vector<std::string> reports;
+  for (const auto& line : process.linesStartingWith("E2E ")) reports.push_back(line.substr(4));
+  EXPECT_EQ(reports, (std::vector<std::string>{
+                         "directory /e2e/ true",
+                         "file /e2e/note.txt true",
+                         "wrote text 13",
+                         "wrote bytes 5",
+                         R"(text "héllo wörld")",
+                         "data URL data:text/plain;base64,aMOpbGxvIHfDtnJsZA==",
+                         "binary string 0,1,127,128,255",
+                         "array buffer bytes[1,127,128]",
+                         "entries data.bin,note.txt",
+                         "copied /e2e/copy.txt",
+                         "moved /moved.txt",
+                         "entries data.bin,note.txt",
+                         "metadata moved.txt 13 text/plain number",
+                         "removed, reading fails with 1",
+                         "image shown 3x2",
+                         "missing image not shown",
+                         "photo copied /beach.png",
+                         "photo shown 7x5",
+                         "DONE",
+                     }))
+      << process.transcript();
+
+  // What the page made is in the program's data container.
+  EXPECT_EQ(fs::file_size(data / "Documents/e2e/note.txt"), 13u);
+  EXPECT_EQ(fs::file_size(data / "Documents/beach.png"), fs::file_size(pictures + "/holiday/beach.png"));
+  EXPECT_FALSE(fs::exists(data / "Documents/moved.txt"));
+  fs::remove_all(data);
+}
