@@ -112,6 +112,18 @@ TEST(Program, PagesLoadFromFileURLs) {
       << process->transcript();
 }
 
+TEST(Program, PagesLoadThroughTheApplicationSchemeWhenTheConfigurationNamesOne) {
+  DataFolder data;
+  auto process = runToTheEnd(TANWICK_E2E_PROGRAM, "scheme-mode", data);
+  EXPECT_EQ(reports(*process), (std::vector<std::string>{
+                                   "location tanwicktest://bundle.local/index.html",
+                                   "assets tanwicktest://bundle.local",
+                                   R"(fetched 200 application/json {"answer":42})",
+                                   "DONE",
+                               }))
+      << process->transcript();
+}
+
 TEST(Program, AFailedLoadShowsTheErrorPageWithTheReason) {
   struct Case {
     std::string bundle;
