@@ -2,8 +2,23 @@
 
 #include "host/logger.hpp"
 #include "host/plugin_class_table.hpp"
+#include "plugins/device/native_storage.hpp"
+#include "plugins/file/file_plugin.hpp"
+#include "webview/web_view_engine.hpp"
+
+namespace {
+
+template <typename P>
+void addUnlessPresent(TWKPluginClassTable& table, const char* className) {
+  if (!table.contains(className)) table.add<P>(className);
+}
+
+}  // namespace
 
 void registerTanwickClasses() {
   auto& table = TWKPluginClassTable::shared();
-  table.add<TWKLogger>("TWKLogger");
+  addUnlessPresent<TWKWebViewEngine>(table, "TWKWebViewEngine");
+  addUnlessPresent<TWKLogger>(table, "TWKLogger");
+  addUnlessPresent<NativeStorage>(table, "NativeStorage");
+  addUnlessPresent<TWKFile>(table, "TWKFile");
 }

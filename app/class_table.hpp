@@ -1,4 +1,8 @@
 #pragma once
 // Fills the plug-in class table with the classes the program ships, so that
 // config.xml can name them. Called once at start, before the first host exists.
+//
+// A class already in the table under one of these names stays: an application (or a
+// test) that registers its own class under a shipped name before the program starts
+// gets its own.
 void registerTanwickClasses();

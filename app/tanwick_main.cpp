@@ -6,8 +6,10 @@
 #include "platform/foundation/container.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/run_loop.hpp"
+#include "platform/foundation/user_defaults.hpp"
 #include "platform/ui/application.hpp"
 #include "platform/ui/application_main.hpp"
+#include "plugins/file/file_directories.hpp"
 
 #include <filesystem>
 
@@ -60,6 +62,13 @@ int tanwickMain(int argc, const char* const* argv, std::shared_ptr<twk::UIBacken
   auto container = twk::Container::openAt(home);
   if (!container) return 1;
   twk::Container::setCurrent(container);
+  TWKFileDirectories::setCurrent(TWKFileDirectories::inContainer(container->homeDirectory(), bundle->bundlePath()));
+  // The application's stores stay with its data: under the data folder when one is
+  // given, else in the folder that holds the default containers.
+  twk::UserDefaults::setApplicationIdentifier(identifier);
+  twk::UserDefaults::setDataRoot(options->dataDirectory
+                                     ? std::filesystem::path(container->homeDirectory())
+                                     : std::filesystem::path(container->homeDirectory()).parent_path().parent_path());
 
   registerTanwickClasses();
 

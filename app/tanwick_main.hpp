@@ -2,7 +2,10 @@
 // The program's entry: `tanwick run DIR [--data-dir D] [--open URL]`.
 //
 // Opens the application bundle DIR as the main bundle, opens its data container (D,
-// else $XDG_DATA_HOME/tanwick/<bundle id>), fills the class table and runs the
+// else $XDG_DATA_HOME/tanwick/<bundle id>), puts the application's user defaults
+// with its data (under D when given, else beside the default containers: the standard
+// store of <bundle id> is then inside its container) and the file service's directories
+// in the container, fills the class table and runs the
 // application loop of `backend` with an AppDelegate. With --open, the URL is handed
 // to the application as an open-URL request once it has launched.
 #include "platform/ui/ui_backend.hpp"

@@ -5,6 +5,8 @@
 #include "host/notifications.hpp"
 #include "host/view_controller_testing.hpp"
 #include "platform/foundation/log.hpp"
+#include "platform/foundation/user_defaults.hpp"
+#include "plugins/file/file_directories.hpp"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,10 @@ TEST(TanwickMain, RunsTheBundleFromTheEntryToTheFirstLoadOfTheStartPage) {
 
   EXPECT_EQ(twk::Bundle::mainBundle()->bundlePath(), app.bundlePath());
   EXPECT_EQ(twk::Container::current()->homeDirectory(), app.dir.pathOf("home"));
+  // The file service stands on the same container and bundle.
+  EXPECT_EQ(TWKFileDirectories::current().documents,
+            std::filesystem::canonical(app.dir.pathOf("home/Documents")).string());
+  EXPECT_EQ(TWKFileDirectories::current().bundle, std::filesystem::canonical(app.bundlePath()).string());
   EXPECT_TRUE(std::filesystem::is_directory(app.dir.pathOf("home/Library/Caches")));
   EXPECT_EQ(twk::Application::shared()->applicationState(), twk::ApplicationState::Active);
 }
@@ -92,6 +98,26 @@ TEST(TanwickMain, TheDefaultContainerIsNamedAfterTheBundleIdentifier) {
   run({"run", app.bundlePath()}, app.backend);
   EXPECT_EQ(twk::Container::current()->homeDirectory(), app.dir.pathOf("xdg/tanwick/org.example.test"));
   EXPECT_TRUE(std::filesystem::is_directory(app.dir.pathOf("xdg/tanwick/org.example.test/tmp")));
+}
+
+TEST(TanwickMain, UserDefaultsLiveWithTheApplicationsData) {
+  TWKTestApplication app;
+  ScopedEnv xdg("XDG_DATA_HOME", app.dir.pathOf("xdg"));
+  run({"run", app.bundlePath(), "--data-dir", app.dir.pathOf("home")}, app.backend);
+  EXPECT_EQ(twk::UserDefaults::applicationIdentifier(), "org.example.test");
+  EXPECT_EQ(twk::UserDefaults::dataRoot(), app.dir.pathOf("home"));
+  twk::UserDefaults::standardUserDefaults()->setObject("kept", "key");
+  EXPECT_TRUE(std::filesystem::exists(
+      app.dir.pathOf("home/tanwick/org.example.test/Library/Preferences/org.example.test.sqlite")));
+
+  // Without a data folder, the standard store is inside the default container.
+  run({"run", app.bundlePath()}, app.backend);
+  EXPECT_EQ(twk::UserDefaults::dataRoot(), app.dir.pathOf("xdg"));
+  EXPECT_FALSE(twk::UserDefaults::standardUserDefaults()->objectForKey("key"));
+  twk::UserDefaults::standardUserDefaults()->setObject("kept", "key");
+  EXPECT_TRUE(std::filesystem::exists(
+      app.dir.pathOf("xdg/tanwick/org.example.test/Library/Preferences/org.example.test.sqlite")));
+  twk::UserDefaults::resetStandardUserDefaults();
 }
 
 TEST(TanwickMain, ABundleWithoutInfoPlistOrConfigurationStillStartsWithTheDefaults) {

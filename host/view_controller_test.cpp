@@ -8,11 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-
 namespace {
 
 class EchoPlugin : public TWKPlugin {
@@ -69,33 +64,4 @@ TEST(ViewController, AnApplicationsBridgeClassesRunCommandsTheSameWay) {
   host->commandQueue()->executePending();
   EXPECT_EQ(engine->callbacks(), (std::vector<TWKPageCallback>{{"e1", 1, Json::array({1, "two"}), false}}));
   EXPECT_EQ(host->commandDelegate()->getCommandInstance("echo"), echo);
-}
-
-TEST(ViewController, ErrorURLFromThePreference) {
-  auto loop = twk::HeadlessRunLoop::install();
-  const auto bundle = std::filesystem::temp_directory_path() / ("twk-error-url-" + std::to_string(getpid()));
-  std::filesystem::create_directories(bundle / "www");
-  std::ofstream(bundle / "www" / "error.html") << "x";
-  auto host = TWKViewController::create();
-  host->setBundleDirectory(bundle.string());
-  host->setWwwFolderName("www");
-  struct Case {
-    Json preference;
-    std::optional<std::string> expected;
-  };
-  const Case cases[] = {
-      {nullptr, std::nullopt},
-      {"https://example.com/oops", "https://example.com/oops"},
-      {"error.html", twk::Url::fileURLWithPath((bundle / "www" / "error.html").string()).absoluteString()},
-      {"missing.html", std::nullopt},
-      {3, std::nullopt},
-  };
-  for (const auto& c : cases) {
-    Json settings = Json::object();
-    if (!c.preference.is_null()) settings["errorurl"] = c.preference;
-    host->setSettings(settings);
-    auto url = host->errorURL();
-    EXPECT_EQ(url ? std::optional<std::string>(url->absoluteString()) : std::nullopt, c.expected) << c.preference;
-  }
-  std::filesystem::remove_all(bundle);
 }

@@ -65,7 +65,8 @@ TEST(Url, PercentCoding) {
 }
 
 TEST(URLRequest, HeaderFieldsIgnoreCaseOfTheirNames) {
-  twk::URLRequest request{.url = *twk::Url::parse("app://localhost/a.mp3"), .allHTTPHeaderFields = {{"Range", "bytes=0-1"}}};
+  twk::URLRequest request{*twk::Url::parse("app://localhost/a.mp3")};
+  request.allHTTPHeaderFields = {{"Range", "bytes=0-1"}};
   EXPECT_EQ(request.valueForHTTPHeaderField("range"), "bytes=0-1");
   EXPECT_EQ(request.valueForHTTPHeaderField("RANGE"), "bytes=0-1");
   EXPECT_FALSE(request.valueForHTTPHeaderField("Rang").has_value());

@@ -24,7 +24,6 @@ class WebView : public View {
       std::function<void(const std::optional<Json>& result, const std::optional<WebError>& error)>;
 
   const WebViewConfiguration& configuration() const { return configuration_; }
-  Rect frame() const { return frame_; }
 
   virtual std::optional<NavigationId> loadRequest(const URLRequest& request) = 0;
   virtual std::optional<NavigationId> loadHTMLString(const std::string& html, const std::optional<Url>& baseURL) = 0;
@@ -56,10 +55,9 @@ class WebView : public View {
 
  protected:
   WebView(const Rect& frame, WebViewConfiguration configuration)
-      : frame_(frame), configuration_(std::move(configuration)) {}
+      : View(frame), configuration_(std::move(configuration)) {}
 
  private:
-  Rect frame_;
   WebViewConfiguration configuration_;
   std::weak_ptr<NavigationDelegate> navigationDelegate_;
   std::weak_ptr<UIDelegate> uiDelegate_;

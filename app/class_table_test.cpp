@@ -1,0 +1,30 @@
+#include "app/class_table.hpp"
+
+#include "host/logger.hpp"
+#include "host/plugin_class_table.hpp"
+#include "host/view_controller_testing.hpp"
+#include "plugins/device/native_storage.hpp"
+#include "plugins/file/file_plugin.hpp"
+
+#include <gtest/gtest.h>
+
+TEST(ClassTable, ShipsTheEngineAndThePluginsAndKeepsClassesRegisteredBefore) {
+  auto& table = TWKPluginClassTable::shared();
+  // An application's own engine, registered before the program fills the table.
+  table.add<TWKTestEngine>("TWKWebViewEngine");
+  table.remove("TWKLogger");
+  table.remove("NativeStorage");
+  table.remove("TWKFile");
+
+  registerTanwickClasses();
+
+  EXPECT_NE(std::dynamic_pointer_cast<TWKTestEngine>(table.create("TWKWebViewEngine")), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<TWKLogger>(table.create("TWKLogger")), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<NativeStorage>(table.create("NativeStorage")), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<TWKFile>(table.create("TWKFile")), nullptr);
+
+  table.remove("TWKWebViewEngine");
+  registerTanwickClasses();
+  EXPECT_TRUE(table.contains("TWKWebViewEngine"));
+  table.remove("TWKWebViewEngine");
+}

@@ -1,0 +1,41 @@
+#include "app/gtk_program.hpp"
+
+#include "app/tanwick_main.hpp"
+#include "platform/foundation/log.hpp"
+#include "platform/gtk/glib_run_loop.hpp"
+#include "platform/gtk/gtk_program_options.hpp"
+#include "platform/gtk/gtk_ui_backend.hpp"
+#include "platform/gtk/gtk_web_backend.hpp"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kUsageStatus = 2;
+constexpr const char* kDesktopUsage =
+    "desktop options: [--screenshot FILE] [--exit-when-title TEXT] [--exit-after-seconds N]";
+
+}  // namespace
+
+int tanwickGtkMain(int argc, const char* const* argv) {
+  std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+  std::string error;
+  auto options = twk::takeGtkProgramOptions(arguments, error);
+  if (!options) {
+    twk::log("%@", error);
+    twk::log("%@", kDesktopUsage);
+    return kUsageStatus;
+  }
+
+  twk::GLibRunLoop::install();
+  twk::GtkWebBackend::install();
+  auto backend = std::make_shared<twk::GtkUIBackend>(*options);
+
+  std::vector<const char*> rest{argc > 0 ? argv[0] : "tanwick"};
+  for (const auto& argument : arguments) rest.push_back(argument.c_str());
+  const int status = tanwickMain(static_cast<int>(rest.size()), rest.data(), backend);
+  if (status == kUsageStatus) twk::log("%@", kDesktopUsage);
+  return status;
+}

@@ -1,0 +1,6 @@
+#pragma once
+// The real program on the desktop: the GLib main loop, the WebKitGTK web backend and
+// the GTK UI backend under tanwickMain. Takes the desktop options (--screenshot FILE,
+// --exit-when-title TEXT, --exit-after-seconds N; gtk_program_options.hpp) out of the
+// command line first. Returns the exit status.
+int tanwickGtkMain(int argc, const char* const* argv);

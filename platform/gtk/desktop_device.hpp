@@ -1,0 +1,25 @@
+#pragma once
+// What the desktop tells about itself as a device: the machine's name, the operating
+// system's name and version (from os-release), the kind of machine.
+#include "platform/ui/device.hpp"
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace twk {
+
+// The fields of an os-release file (KEY=value lines, values optionally quoted with
+// backslash escapes); comments and malformed lines are skipped.
+std::map<std::string, std::string> parseOsRelease(std::string_view text);
+
+// The operating system's name and version from os-release fields: NAME and VERSION_ID,
+// else "Linux" and the kernel release `kernelRelease`.
+Device desktopDeviceFrom(const std::map<std::string, std::string>& osRelease, const std::string& hostName,
+                         const std::string& kernelRelease);
+
+// The running desktop: /etc/os-release (or /usr/lib/os-release), the host name and uname.
+// `model` and `localizedModel` are "Desktop"; the orientation is the screen's.
+Device desktopDevice();
+
+}  // namespace twk

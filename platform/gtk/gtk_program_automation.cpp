@@ -1,0 +1,119 @@
+#include "platform/gtk/gtk_program_automation.hpp"
+
+#include "platform/foundation/log.hpp"
+#include "platform/foundation/run_loop.hpp"
+#include "platform/gtk/gtk_view_backing.hpp"
+#include "platform/gtk/gtk_web_view.hpp"
+#include "platform/gtk/gtk_widget_png.hpp"
+#include "platform/ui/window.hpp"
+
+#include <webkit/webkit.h>
+
+namespace twk {
+namespace {
+
+// How often a window waiting for its screenshot is looked at, and how long it must
+// have been still: the web content draws a little after the page has changed.
+constexpr double kStillnessCheckSeconds = 0.1;
+constexpr double kSettleSeconds = 0.3;
+
+bool anyViewAnimating(const View& view) {
+  if (GtkViewBacking::isAnimating(view)) return true;
+  for (const auto& subview : view.subviews())
+    if (anyViewAnimating(*subview)) return true;
+  return false;
+}
+
+}  // namespace
+
+struct GtkProgramAutomation::State : std::enable_shared_from_this<GtkProgramAutomation::State> {
+  GtkProgramOptions options;
+  std::function<void(int)> quit;
+  bool screenshotStarted = false;
+  bool ended = false;
+
+  void end(int status) {
+    if (ended) return;
+    ended = true;
+    // Not inside the signal that brought us here: the application ends on a turn of its own.
+    mainRunLoop().post([quit = quit, status] { quit(status); });
+  }
+
+  void titleChanged(const std::string& title, const std::weak_ptr<Window>& window) {
+    if (options.exitWhenTitle && title == *options.exitWhenTitle) {
+      twk::log("The page's title is '%@': the program ends as asked.", title);
+      end(0);
+    }
+    if (options.screenshotPath && title == kScreenshotReadyTitle && !screenshotStarted) {
+      screenshotStarted = true;
+      waitUntilStill(window, 0);
+    }
+  }
+
+  void waitUntilStill(const std::weak_ptr<Window>& window, double stillFor) {
+    auto held = window.lock();
+    if (!held || ended) return;
+    stillFor = anyViewAnimating(*held) ? 0 : stillFor + kStillnessCheckSeconds;
+    std::weak_ptr<State> self = weak_from_this();
+    mainRunLoop().postDelayed(kStillnessCheckSeconds, [self, window, stillFor] {
+      auto state = self.lock();
+      if (!state) return;
+      if (stillFor >= kSettleSeconds) {
+        state->saveScreenshot(window);
+      } else {
+        state->waitUntilStill(window, stillFor);
+      }
+    });
+  }
+
+  void saveScreenshot(const std::weak_ptr<Window>& window) {
+    auto held = window.lock();
+    auto backing = held ? std::dynamic_pointer_cast<GtkViewBacking>(held->backing()) : nullptr;
+    std::string error = "the window is gone";
+    if (backing && saveWidgetAsPNG(backing->widget(), *options.screenshotPath, error)) {
+      twk::log("Screenshot saved to %@", *options.screenshotPath);
+      end(0);
+    } else {
+      twk::log("The screenshot could not be saved to %@: %@", *options.screenshotPath, error);
+      end(1);
+    }
+  }
+};
+
+GtkProgramAutomation::GtkProgramAutomation(GtkProgramOptions options, std::function<void(int status)> quit)
+    : state_(std::make_shared<State>()) {
+  state_->options = std::move(options);
+  state_->quit = std::move(quit);
+}
+
+GtkProgramAutomation::~GtkProgramAutomation() = default;
+
+void GtkProgramAutomation::applicationLaunched() {
+  if (!state_->options.exitAfterSeconds) return;
+  std::weak_ptr<State> self = state_;
+  const double seconds = *state_->options.exitAfterSeconds;
+  mainRunLoop().postDelayed(seconds, [self, seconds] {
+    auto state = self.lock();
+    if (!state || state->ended) return;
+    twk::log("The program ends after %@ seconds, as asked.", seconds);
+    state->end(1);
+  });
+}
+
+void GtkProgramAutomation::watchWebView(GtkWebView& webView, const std::shared_ptr<Window>& window) {
+  if (!state_->options.exitWhenTitle && !state_->options.screenshotPath) return;
+  struct Watch {
+    std::weak_ptr<State> state;
+    std::weak_ptr<Window> window;
+  };
+  g_signal_connect_data(
+      webView.webKitWebView(), "notify::title",
+      G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer data) {
+        auto* watch = static_cast<Watch*>(data);
+        const char* title = webkit_web_view_get_title(view);
+        if (auto state = watch->state.lock(); state && title) state->titleChanged(title, watch->window);
+      }),
+      new Watch{state_, window}, [](gpointer data, GClosure*) { delete static_cast<Watch*>(data); }, GConnectFlags{});
+}
+
+}  // namespace twk

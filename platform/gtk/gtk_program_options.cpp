@@ -1,0 +1,41 @@
+#include "platform/gtk/gtk_program_options.hpp"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace twk {
+
+std::optional<GtkProgramOptions> takeGtkProgramOptions(std::vector<std::string>& arguments, std::string& error) {
+  GtkProgramOptions options;
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& word = arguments[i];
+    const bool known = word == "--screenshot" || word == "--exit-when-title" || word == "--exit-after-seconds";
+    if (!known) {
+      rest.push_back(word);
+      continue;
+    }
+    if (i + 1 >= arguments.size()) {
+      error = word + " needs a value";
+      return std::nullopt;
+    }
+    const std::string& value = arguments[++i];
+    if (word == "--screenshot") {
+      options.screenshotPath = value;
+    } else if (word == "--exit-when-title") {
+      options.exitWhenTitle = value;
+    } else {
+      char* end = nullptr;
+      const double seconds = std::strtod(value.c_str(), &end);
+      if (value.empty() || *end != '\0' || !std::isfinite(seconds) || seconds <= 0) {
+        error = "--exit-after-seconds needs a positive number of seconds, not '" + value + "'";
+        return std::nullopt;
+      }
+      options.exitAfterSeconds = seconds;
+    }
+  }
+  arguments = std::move(rest);
+  return options;
+}
+
+}  // namespace twk

@@ -1,0 +1,31 @@
+#pragma once
+// Options of the real program that only its desktop backend understands, for people and
+// scripts that run it unattended. They are chosen on the command line, never by a page:
+//
+//   --screenshot FILE         once the page's title reads "ready" and the window has
+//                             stopped animating, save the window's content as a PNG
+//                             to FILE and quit (exit status 0; 1 when it cannot be saved)
+//   --exit-when-title TEXT    quit normally once the page's title reads TEXT
+//   --exit-after-seconds N    quit after N seconds whatever happens (exit status 1), a
+//                             guard for runs that must end
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace twk {
+
+struct GtkProgramOptions {
+  std::optional<std::string> screenshotPath;
+  std::optional<std::string> exitWhenTitle;
+  std::optional<double> exitAfterSeconds;
+};
+
+// The title a page sets to tell that it is ready for its screenshot.
+inline constexpr const char* kScreenshotReadyTitle = "ready";
+
+// Takes the options above out of `arguments` (the words after the program's name) and
+// leaves the rest in order. Absent, with the reason in `error`, when one lacks its value
+// or N is not a positive number.
+std::optional<GtkProgramOptions> takeGtkProgramOptions(std::vector<std::string>& arguments, std::string& error);
+
+}  // namespace twk

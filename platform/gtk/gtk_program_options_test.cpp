@@ -1,0 +1,38 @@
+#include "platform/gtk/gtk_program_options.hpp"
+
+#include <gtest/gtest.h>
+
+TEST(GtkProgramOptions, TakesItsOwnOptionsAndLeavesTheRestInOrder) {
+  std::vector<std::string> arguments{"run",         "app",    "--screenshot", "shot.png", "--data-dir",
+                                     "data",        "--exit-when-title", "done", "--exit-after-seconds",
+                                     "2.5",         "--open", "x://y"};
+  std::string error;
+  auto options = twk::takeGtkProgramOptions(arguments, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->screenshotPath, "shot.png");
+  EXPECT_EQ(options->exitWhenTitle, "done");
+  EXPECT_EQ(options->exitAfterSeconds, 2.5);
+  EXPECT_EQ(arguments, (std::vector<std::string>{"run", "app", "--data-dir", "data", "--open", "x://y"}));
+
+  std::vector<std::string> plain{"run", "app"};
+  options = twk::takeGtkProgramOptions(plain, error);
+  ASSERT_TRUE(options);
+  EXPECT_FALSE(options->screenshotPath || options->exitWhenTitle || options->exitAfterSeconds);
+  EXPECT_EQ(plain, (std::vector<std::string>{"run", "app"}));
+}
+
+TEST(GtkProgramOptions, RefusesAMissingValueOrABadNumberOfSeconds) {
+  const std::vector<std::vector<std::string>> cases{
+      {"run", "app", "--screenshot"},
+      {"run", "app", "--exit-after-seconds", "soon"},
+      {"run", "app", "--exit-after-seconds", "0"},
+      {"run", "app", "--exit-after-seconds", "-3"},
+      {"run", "app", "--exit-after-seconds", "inf"},
+      {"run", "app", "--exit-after-seconds", ""},
+  };
+  for (auto arguments : cases) {
+    std::string error;
+    EXPECT_FALSE(twk::takeGtkProgramOptions(arguments, error)) << arguments.back();
+    EXPECT_FALSE(error.empty());
+  }
+}

@@ -1,0 +1,287 @@
+#include "platform/gtk/gtk_ui_backend.hpp"
+
+#include "platform/foundation/bundle.hpp"
+#include "platform/foundation/log.hpp"
+#include "platform/foundation/run_loop.hpp"
+#include "platform/gtk/desktop_device.hpp"
+#include "platform/gtk/gtk_pasteboard.hpp"
+#include "platform/gtk/gtk_program_automation.hpp"
+#include "platform/gtk/gtk_view_backing.hpp"
+#include "platform/gtk/gtk_view_widget.hpp"
+#include "platform/ui/application.hpp"
+#include "platform/ui/window.hpp"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+
+#include <csignal>
+
+namespace twk {
+namespace {
+
+constexpr Size kScreenWithoutDisplay{1280, 800};
+
+// The monitor the program shows on: the first one the display lists.
+GdkMonitor* firstMonitor() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return nullptr;
+  GListModel* monitors = gdk_display_get_monitors(display);
+  if (g_list_model_get_n_items(monitors) == 0) return nullptr;
+  return GDK_MONITOR(g_list_model_get_item(monitors, 0));
+}
+
+std::optional<std::string> infoText(const Bundle& bundle, const char* key) {
+  auto value = bundle.objectForInfoDictionaryKey(key);
+  if (!value || !value->is_string() || value->get<std::string>().empty()) return std::nullopt;
+  return value->get<std::string>();
+}
+
+}  // namespace
+
+struct GtkUIBackend::PresentedWindow {
+  GtkUIBackend* backend = nullptr;
+  std::weak_ptr<Window> window;
+  GtkWindow* gtkWindow = nullptr;
+  GdkSurface* surface = nullptr;
+  // Whether the window is on screen (mapped and not minimised); followed once it has
+  // been on screen the first time.
+  bool everShown = false;
+  bool shown = false;
+
+  static gboolean closeRequested(GtkWindow*, PresentedWindow* self) {
+    self->backend->terminate(0);
+    return TRUE;  // the window stays until the loop has ended
+  }
+
+  static void activeChanged(GtkWindow* window, GParamSpec*, PresentedWindow* self) {
+    auto* application = self->backend->application_;
+    if (!application || self->backend->terminating_) return;
+    if (gtk_window_is_active(window)) {
+      application->becomeActive();
+    } else {
+      application->resignActive();
+    }
+  }
+
+  static void surfaceChanged(GdkSurface*, GParamSpec*, PresentedWindow* self) {
+    self->backend->windowVisibilityChanged(*self);
+  }
+
+  static void realized(GtkWidget* widget, PresentedWindow* self) {
+    self->surface = gtk_native_get_surface(GTK_NATIVE(widget));
+    g_signal_connect(self->surface, "notify::state", G_CALLBACK(surfaceChanged), self);
+    g_signal_connect(self->surface, "notify::mapped", G_CALLBACK(surfaceChanged), self);
+  }
+
+  void disconnect() {
+    if (surface) g_signal_handlers_disconnect_by_data(surface, this);
+    g_signal_handlers_disconnect_by_data(gtkWindow, this);
+  }
+};
+
+GtkUIBackend::GtkUIBackend(GtkProgramOptions options) : options_(std::move(options)) {
+  automation_ = std::make_unique<GtkProgramAutomation>(options_, [this](int status) { terminate(status); });
+}
+
+GtkUIBackend::~GtkUIBackend() = default;
+
+Screen GtkUIBackend::mainScreen() const {
+  GdkMonitor* monitor = firstMonitor();
+  if (!monitor) return {{{0, 0}, kScreenWithoutDisplay}, 1};
+  GdkRectangle geometry{};
+  gdk_monitor_get_geometry(monitor, &geometry);
+  const double scale = gdk_monitor_get_scale_factor(monitor);
+  g_object_unref(monitor);
+  return {{{0, 0}, {static_cast<double>(geometry.width), static_cast<double>(geometry.height)}}, scale};
+}
+
+Device GtkUIBackend::currentDevice() const {
+  Device device = desktopDevice();
+  const Size screen = mainScreen().bounds.size;
+  device.orientation = screen.width > screen.height ? InterfaceOrientation::LandscapeLeft : InterfaceOrientation::Portrait;
+  return device;
+}
+
+Pasteboard& GtkUIBackend::generalPasteboard() {
+  if (!pasteboard_) {
+    GdkDisplay* display = gdk_display_get_default();
+    pasteboard_ = std::make_unique<GtkPasteboard>(display ? gdk_display_get_clipboard(display) : nullptr);
+  }
+  return *pasteboard_;
+}
+
+std::string GtkUIBackend::applicationName() const {
+  auto bundle = Bundle::mainBundle();
+  if (!bundle) return "Tanwick";
+  return infoText(*bundle, "CFBundleDisplayName").value_or(infoText(*bundle, "CFBundleName").value_or("Tanwick"));
+}
+
+void GtkUIBackend::updateTitles() {
+  std::string title = applicationName();
+  if (badgeNumber_ != 0) title += " (" + std::to_string(badgeNumber_) + ")";
+  for (const auto& presented : windows_) gtk_window_set_title(presented->gtkWindow, title.c_str());
+}
+
+void GtkUIBackend::presentWindow(Window& window) {
+  auto shared = std::static_pointer_cast<Window>(window.shared_from_this());
+  auto presented = std::make_unique<PresentedWindow>();
+  presented->backend = this;
+  presented->window = shared;
+  presented->gtkWindow =
+      GTK_WINDOW(gtkApplication_ ? gtk_application_window_new(gtkApplication_) : gtk_window_new());
+
+  auto observer = std::make_shared<GtkViewTreeObserver>();
+  std::weak_ptr<Window> weakWindow = shared;
+  observer->webViewAttached = [this, weakWindow](GtkWebView& webView) {
+    if (auto held = weakWindow.lock()) automation_->watchWebView(webView, held);
+  };
+  auto root = GtkViewBacking::attach(window, observer);
+  gtk_window_set_child(presented->gtkWindow, root->widget());
+  // The new size reaches the model on the next turn: views must not change while GTK lays them out.
+  gtkViewWidgetOnSizeChanged(root->widget(), [weakWindow](Size size) {
+    mainRunLoop().post([weakWindow, size] {
+      if (auto held = weakWindow.lock()) held->transitionToSize(size);
+    });
+  });
+
+  const Rect frame = window.frame();
+  gtk_window_set_default_size(presented->gtkWindow, static_cast<int>(frame.size.width),
+                              static_cast<int>(frame.size.height));
+  // A window as large as the screen is the desktop's maximised window, which leaves room for its panels.
+  if (frame.size == mainScreen().bounds.size) gtk_window_maximize(presented->gtkWindow);
+
+  g_signal_connect(presented->gtkWindow, "close-request", G_CALLBACK(PresentedWindow::closeRequested), presented.get());
+  g_signal_connect(presented->gtkWindow, "notify::is-active", G_CALLBACK(PresentedWindow::activeChanged),
+                   presented.get());
+  g_signal_connect(presented->gtkWindow, "realize", G_CALLBACK(PresentedWindow::realized), presented.get());
+  GtkWindow* gtkWindow = presented->gtkWindow;
+  windows_.push_back(std::move(presented));
+  updateTitles();
+  gtk_window_present(gtkWindow);
+}
+
+void GtkUIBackend::windowVisibilityChanged(PresentedWindow& presented) {
+  const bool shown = presented.surface && gdk_surface_get_mapped(presented.surface) &&
+                     !(gdk_toplevel_get_state(GDK_TOPLEVEL(presented.surface)) & GDK_TOPLEVEL_STATE_MINIMIZED);
+  if (!presented.everShown) {
+    presented.everShown = shown;
+    presented.shown = shown;
+    return;
+  }
+  if (shown == presented.shown) return;
+  presented.shown = shown;
+  if (!application_ || terminating_) return;
+  if (!shown) {
+    application_->enterBackground();
+    return;
+  }
+  application_->enterForeground();
+  if (gtk_window_is_active(presented.gtkWindow)) application_->becomeActive();
+}
+
+void GtkUIBackend::openExternalURL(const Url& url, std::function<void(bool success)> done) {
+  GdkDisplay* display = gdk_display_get_default();
+  GAppLaunchContext* context = display ? G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display)) : nullptr;
+  g_app_info_launch_default_for_uri_async(
+      url.absoluteString().c_str(), context, nullptr,
+      [](GObject*, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void(bool)>> done(static_cast<std::function<void(bool)>*>(data));
+        GError* error = nullptr;
+        const bool launched = g_app_info_launch_default_for_uri_finish(result, &error);
+        if (error) g_error_free(error);
+        if (*done) (*done)(launched);
+      },
+      new std::function<void(bool)>(std::move(done)));
+  if (context) g_object_unref(context);
+}
+
+bool GtkUIBackend::canOpenExternalURL(const Url& url) const {
+  if (url.scheme().empty()) return false;
+  GAppInfo* handler = g_app_info_get_default_for_uri_scheme(url.scheme().c_str());
+  if (!handler) return false;
+  g_object_unref(handler);
+  return true;
+}
+
+void GtkUIBackend::setApplicationIconBadgeNumber(long number) {
+  badgeNumber_ = number;
+  updateTitles();
+}
+
+void GtkUIBackend::activate(const Json& launchOptions) {
+  if (launched_) {
+    for (const auto& presented : windows_) gtk_window_present(presented->gtkWindow);
+    return;
+  }
+  launched_ = true;
+  application_->finishLaunching(launchOptions);
+  application_->becomeActive();
+  automation_->applicationLaunched();
+}
+
+void GtkUIBackend::terminate(int status) {
+  if (terminating_) return;
+  terminating_ = true;
+  exitStatus_ = status;
+  if (application_) application_->terminate();
+  if (gtkApplication_) g_application_quit(G_APPLICATION(gtkApplication_));
+}
+
+int GtkUIBackend::run(Application& application, const Json& launchOptions) {
+  if (!gtk_init_check()) {
+    twk::log("No display can be opened; on a machine without one, run the program under xvfb-run -a.");
+    return 1;
+  }
+  application_ = &application;
+
+  auto bundle = Bundle::mainBundle();
+  auto identifier = bundle ? bundle->bundleIdentifier() : std::nullopt;
+  const bool validIdentifier = identifier && g_application_id_is_valid(identifier->c_str());
+  // Several copies of one application may run side by side, each with its own data.
+  gtkApplication_ = gtk_application_new(validIdentifier ? identifier->c_str() : nullptr, G_APPLICATION_NON_UNIQUE);
+
+  struct Activation {
+    GtkUIBackend* backend;
+    const Json* launchOptions;
+  } activation{this, &launchOptions};
+  g_signal_connect(gtkApplication_, "activate", G_CALLBACK(+[](GApplication*, Activation* a) {
+                     a->backend->activate(*a->launchOptions);
+                   }),
+                   &activation);
+
+  auto onSignal = +[](gpointer backend) -> gboolean {
+    static_cast<GtkUIBackend*>(backend)->terminate(0);
+    return G_SOURCE_CONTINUE;
+  };
+  const unsigned interruptSource = g_unix_signal_add(SIGINT, onSignal, this);
+  const unsigned terminateSource = g_unix_signal_add(SIGTERM, onSignal, this);
+
+  GMemoryMonitor* memoryMonitor = g_memory_monitor_dup_default();
+  g_signal_connect(memoryMonitor, "low-memory-warning",
+                   G_CALLBACK(+[](GMemoryMonitor*, GMemoryMonitorWarningLevel, GtkUIBackend* backend) {
+                     if (backend->application_ && !backend->terminating_) backend->application_->receiveMemoryWarning();
+                   }),
+                   this);
+
+  const int loopStatus = g_application_run(G_APPLICATION(gtkApplication_), 0, nullptr);
+  // The loop may also end without a termination of ours (the last window went another way).
+  if (!terminating_) terminate(loopStatus);
+
+  g_signal_handlers_disconnect_by_data(memoryMonitor, this);
+  g_object_unref(memoryMonitor);
+  g_source_remove(interruptSource);
+  g_source_remove(terminateSource);
+  for (const auto& presented : windows_) {
+    presented->disconnect();
+    if (auto window = presented->window.lock()) GtkViewBacking::detach(*window);
+    gtk_window_destroy(presented->gtkWindow);
+  }
+  windows_.clear();
+  g_object_unref(gtkApplication_);
+  gtkApplication_ = nullptr;
+  application_ = nullptr;
+  Application::setShared(nullptr);
+  return exitStatus_;
+}
+
+}  // namespace twk

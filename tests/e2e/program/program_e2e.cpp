@@ -1,0 +1,252 @@
+// End-to-end tests of the tanwick program: the real program on small test bundles, in a
+// real window on the (virtual) display. Each page reports through the Console service,
+// whose lines the program writes to standard error as "E2E ..."; the test reads them.
+#include "tests/e2e/program/program_process.hpp"
+#include "tests/e2e/program/x11_window.hpp"
+
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Generous: the first start of WebKit's helper processes on a busy machine is slow.
+constexpr double kStartSeconds = 30;
+constexpr double kEventSeconds = 15;
+
+// A data folder of its own for each test, removed afterwards.
+class DataFolder {
+ public:
+  DataFolder() : path_(fs::temp_directory_path() / ("tanwick-e2e-" + std::to_string(getpid()) + "-" +
+                                                    std::to_string(counter_++))) {
+    fs::remove_all(path_);
+  }
+  ~DataFolder() { fs::remove_all(path_); }
+  std::string path() const { return path_.string(); }
+  fs::path operator/(const std::string& part) const { return path_ / part; }
+
+ private:
+  static inline int counter_ = 0;
+  fs::path path_;
+};
+
+std::string bundle(const std::string& name) { return std::string(TANWICK_E2E_BUNDLES) + "/e2e-" + name; }
+
+std::vector<std::string> runArguments(const std::string& bundleName, const DataFolder& data,
+                                      std::vector<std::string> more = {}) {
+  std::vector<std::string> arguments{"run", bundle(bundleName), "--data-dir", data.path()};
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+// Runs a bundle that ends itself with e2e.done(): the program quits at its title.
+std::unique_ptr<e2e::ProgramProcess> runToTheEnd(const std::string& program, const std::string& bundleName,
+                                                 const DataFolder& data) {
+  auto process = std::make_unique<e2e::ProgramProcess>(
+      program, runArguments(bundleName, data, {"--exit-when-title", "e2e done", "--exit-after-seconds", "40"}));
+  EXPECT_EQ(process->waitForExit(45), 0) << process->transcript();
+  EXPECT_TRUE(process->hasLine("E2E DONE")) << process->transcript();
+  return process;
+}
+
+// The lines a page reported, without their "E2E " prefix.
+std::vector<std::string> reports(const e2e::ProgramProcess& process) {
+  std::vector<std::string> found;
+  for (const auto& line : process.linesStartingWith("E2E ")) found.push_back(line.substr(4));
+  return found;
+}
+
+}  // namespace
+
+TEST(Program, AnswersOfEveryKindReachThePageThroughTheRealChannel) {
+  DataFolder data;
+  auto process = runToTheEnd(TANWICK_E2E_ECHO_PROGRAM, "bridge", data);
+  EXPECT_EQ(reports(*process), (std::vector<std::string>{
+                                   R"(echo "text with \"quotes\" and é")",
+                                   "echo 42.5",
+                                   "echo true",
+                                   R"(echo {"nested":[1,null,"two"]})",
+                                   "echo bytes[0,127,255]",
+                                   R"(failed with "it broke")",
+                                   "repeat 1",
+                                   "repeat 2",
+                                   "repeat 3",
+                                   R"(repeat "end")",
+                                   R"(parts "first" bytes[9,8])",
+                                   "DONE",
+                               }))
+      << process->transcript();
+  EXPECT_TRUE(process->hasLine("ERROR: Method 'noSuchAction:' not defined in Plugin 'Echo'")) << process->transcript();
+}
+
+TEST(Program, ABatchReturnedByTheCallbackStatementRunsItsCommands) {
+  DataFolder data;
+  auto process = runToTheEnd(TANWICK_E2E_PROGRAM, "batch", data);
+  EXPECT_EQ(reports(*process), (std::vector<std::string>{
+                                   R"(answer first 1 "from a batch" 0)",
+                                   R"(answer second 1 "from a batch" 0)",
+                                   "answer big 1 text of 5000 0",
+                                   "answer bigRead 1 text of 5000 0",
+                                   "DONE",
+                               }))
+      << process->transcript();
+}
+
+TEST(Program, PagesLoadFromFileURLs) {
+  DataFolder data;
+  auto process = runToTheEnd(TANWICK_E2E_PROGRAM, "file-mode", data);
+  EXPECT_EQ(reports(*process), (std::vector<std::string>{
+                                   "location file://" + fs::canonical(bundle("file-mode")).string() + "/www/index.html",
+                                   "assets none",
+                                   "DONE",
+                               }))
+      << process->transcript();
+}
+
+TEST(Program, AFailedLoadShowsTheErrorPageWithTheReason) {
+  struct Case {
+    std::string bundle;
+    std::string logged;  // what the program logs about the failure
+  };
+  const Case cases[] = {
+      {"load-failure", "Failed to load webpage with error: "},
+      {"missing-start", "ERROR: Start Page at 'www/no-such-start.html' was not found."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bundle);
+    DataFolder data;
+    auto process = runToTheEnd(TANWICK_E2E_PROGRAM, c.bundle, data);
+    const auto logged = process->linesStartingWith(c.logged);
+    ASSERT_EQ(logged.size(), 1u) << process->transcript();
+    // The error page gets the logged message in its "error" parameter.
+    EXPECT_TRUE(process->hasLine("E2E error page error.html " + logged[0])) << process->transcript();
+  }
+}
+
+TEST(Program, StoredValuesSurviveARestartOfTheProgram) {
+  DataFolder data;
+  auto first = runToTheEnd(TANWICK_E2E_PROGRAM, "storage", data);
+  EXPECT_EQ(reports(*first), (std::vector<std::string>{
+                                 "read runs 0",
+                                 "read greeting null",
+                                 "missing profile 2",
+                                 "read ratio 0",
+                                 "read flag false",
+                                 "stored run 1",
+                                 "DONE",
+                             }))
+      << first->transcript();
+
+  auto second = runToTheEnd(TANWICK_E2E_PROGRAM, "storage", data);
+  EXPECT_EQ(reports(*second), (std::vector<std::string>{
+                                  "read runs 1",
+                                  R"(read greeting "hello from run 1")",
+                                  R"(read profile "{\"name\":\"Ada\",\"run\":1}")",
+                                  "read ratio 1.25",
+                                  "read flag true",
+                                  "stored run 2",
+                                  "DONE",
+                              }))
+      << second->transcript();
+}
+
+TEST(Program, HidingAndShowingTheWindowPausesAndResumesThePage) {
+  DataFolder data;
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM, runArguments("lifecycle", data));
+  ASSERT_TRUE(process.waitForLine("E2E event deviceready", kStartSeconds)) << process.transcript();
+  auto window = e2e::X11Window::ofProcess(process.pid(), kEventSeconds);
+  ASSERT_TRUE(window) << "no window on the X display";
+
+  window->unmap();
+  ASSERT_TRUE(process.waitForLine("E2E event pause", kEventSeconds)) << process.transcript();
+  window->map();
+  ASSERT_TRUE(process.waitForLine("E2E event resume", kEventSeconds)) << process.transcript();
+  // Going away resigns too (the page's bridge raises "pause" at once and "resign" on
+  // its next turn); coming back resumes, then the window has the focus again.
+  ASSERT_TRUE(process.waitForLine("E2E event active", kEventSeconds)) << process.transcript();
+  EXPECT_LT(process.indexOf("E2E event resign"), process.indexOf("E2E event resume")) << process.transcript();
+  EXPECT_LT(process.indexOf("E2E event pause"), process.indexOf("E2E event resume")) << process.transcript();
+  EXPECT_LT(process.indexOf("E2E event resume"), process.indexOf("E2E event active")) << process.transcript();
+
+  process.sendSignal(SIGTERM);
+  EXPECT_EQ(process.waitForExit(kEventSeconds), 0) << process.transcript();
+}
+
+TEST(Program, AResizedWindowLaysThePageOutAgain) {
+  DataFolder data;
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM, runArguments("lifecycle", data));
+  ASSERT_TRUE(process.waitForLine("E2E event deviceready", kStartSeconds)) << process.transcript();
+  auto screen = e2e::X11Window::screenSize();
+  ASSERT_TRUE(screen);
+  // The window fills the screen, and so does the page, from the start (while the web
+  // view still hid behind the launch view).
+  const std::string screenSized = "E2E size " + std::to_string(screen->width) + "x" + std::to_string(screen->height);
+  ASSERT_TRUE(process.waitForLine(screenSized, kEventSeconds)) << process.transcript();
+  EXPECT_EQ(process.linesStartingWith("E2E size ").at(0), screenSized) << process.transcript();
+
+  auto window = e2e::X11Window::ofProcess(process.pid(), kEventSeconds);
+  ASSERT_TRUE(window);
+  window->resize(640, 480);
+  EXPECT_TRUE(process.waitForLine("E2E size 640x480", kEventSeconds)) << process.transcript();
+  process.sendSignal(SIGTERM);
+  EXPECT_EQ(process.waitForExit(kEventSeconds), 0);
+}
+
+TEST(Program, ClosingTheWindowOrASignalEndsTheProgramAfterItsCleanup) {
+  enum class Ending { CloseWindow, Interrupt, Terminate };
+  for (const Ending ending : {Ending::CloseWindow, Ending::Interrupt, Ending::Terminate}) {
+    SCOPED_TRACE(static_cast<int>(ending));
+    DataFolder data;
+    e2e::ProgramProcess process(TANWICK_E2E_PROGRAM, runArguments("lifecycle", data));
+    ASSERT_TRUE(process.waitForLine("E2E event deviceready", kStartSeconds)) << process.transcript();
+    // A file the application left in its temporary folder.
+    std::ofstream(data / "tmp/left-over.txt") << "x";
+
+    if (ending == Ending::CloseWindow) {
+      auto window = e2e::X11Window::ofProcess(process.pid(), kEventSeconds);
+      ASSERT_TRUE(window);
+      window->requestClose();
+    } else {
+      process.sendSignal(ending == Ending::Interrupt ? SIGINT : SIGTERM);
+    }
+    EXPECT_EQ(process.waitForExit(kEventSeconds), 0) << process.transcript();
+    EXPECT_FALSE(fs::exists(data / "tmp/left-over.txt"));
+    EXPECT_TRUE(fs::is_directory(data / "tmp"));
+  }
+}
+
+TEST(Program, TheScreenshotShowsThePageOnceTheLaunchViewHasFaded) {
+  DataFolder data;
+  fs::create_directories(data.path());
+  const std::string screenshot = (data / "shot.png").string();
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
+                              runArguments("screenshot", data, {"--screenshot", screenshot, "--exit-after-seconds", "40"}));
+  ASSERT_EQ(process.waitForExit(45), 0) << process.transcript();
+  EXPECT_TRUE(process.hasLine("Screenshot saved to " + screenshot)) << process.transcript();
+
+  GError* error = nullptr;
+  GdkTexture* texture = gdk_texture_new_from_filename(screenshot.c_str(), &error);
+  ASSERT_TRUE(texture) << (error ? error->message : "");
+  const int width = gdk_texture_get_width(texture), height = gdk_texture_get_height(texture);
+  auto screen = e2e::X11Window::screenSize();
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(width, screen->width);
+  EXPECT_EQ(height, screen->height);
+  std::vector<guchar> pixels(static_cast<size_t>(width) * height * 4);
+  gdk_texture_download(texture, pixels.data(), static_cast<gsize>(width) * 4);
+  g_object_unref(texture);
+  // The page's blue, not the launch view's red: memory order is B, G, R, A.
+  for (const auto& [x, y] : {std::pair{width / 2, height / 2}, std::pair{5, 5}, std::pair{width - 5, height - 5}}) {
+    const guchar* pixel = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+    EXPECT_EQ((std::vector<int>{pixel[2], pixel[1], pixel[0]}), (std::vector<int>{0, 64, 192})) << x << "," << y;
+  }
+}
