@@ -1,5 +1,6 @@
 #include "platform/gtk/gtk_view_backing.hpp"
 
+#include "platform/gtk/gtk_gesture_recognizers.hpp"
 #include "platform/gtk/gtk_view_widget.hpp"
 #include "platform/gtk/gtk_web_view.hpp"
 
@@ -81,6 +82,9 @@ void GtkViewBacking::viewDidChange(View& view, ViewProperty property) {
     case ViewProperty::Subviews:
       syncSubviews(view);
       break;
+    case ViewProperty::GestureRecognizers:
+      syncGestureRecognizers(widget_, view);
+      break;
   }
   followAnimations(view);
 }
@@ -94,6 +98,7 @@ void GtkViewBacking::applyAll(View& view) {
   applyVisibility(view);
   applyBackground(view);
   syncSubviews(view);
+  syncGestureRecognizers(widget_, view);
   placeInParent();
   followAnimations(view);
 }
