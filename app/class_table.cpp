@@ -4,6 +4,10 @@
 #include "host/plugin_class_table.hpp"
 #include "plugins/device/native_storage.hpp"
 #include "plugins/file/file_plugin.hpp"
+#include "webview/gesture_handler.hpp"
+#include "webview/handle_open_url.hpp"
+#include "webview/intent_and_navigation_filter.hpp"
+#include "webview/launch_screen.hpp"
 #include "webview/web_view_engine.hpp"
 
 namespace {
@@ -21,4 +25,8 @@ void registerTanwickClasses() {
   addUnlessPresent<TWKLogger>(table, "TWKLogger");
   addUnlessPresent<NativeStorage>(table, "NativeStorage");
   addUnlessPresent<TWKFile>(table, "TWKFile");
+  addUnlessPresent<TWKIntentAndNavigationFilter>(table, "TWKIntentAndNavigationFilter");
+  addUnlessPresent<TWKHandleOpenURL>(table, "TWKHandleOpenURL");
+  addUnlessPresent<TWKLaunchScreen>(table, "TWKLaunchScreen");
+  addUnlessPresent<TWKGestureHandler>(table, "TWKGestureHandler");
 }

@@ -5,6 +5,10 @@
 #include "host/view_controller_testing.hpp"
 #include "plugins/device/native_storage.hpp"
 #include "plugins/file/file_plugin.hpp"
+#include "webview/gesture_handler.hpp"
+#include "webview/handle_open_url.hpp"
+#include "webview/intent_and_navigation_filter.hpp"
+#include "webview/launch_screen.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +26,11 @@ TEST(ClassTable, ShipsTheEngineAndThePluginsAndKeepsClassesRegisteredBefore) {
   EXPECT_NE(std::dynamic_pointer_cast<TWKLogger>(table.create("TWKLogger")), nullptr);
   EXPECT_NE(std::dynamic_pointer_cast<NativeStorage>(table.create("NativeStorage")), nullptr);
   EXPECT_NE(std::dynamic_pointer_cast<TWKFile>(table.create("TWKFile")), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<TWKIntentAndNavigationFilter>(table.create("TWKIntentAndNavigationFilter")),
+            nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<TWKHandleOpenURL>(table.create("TWKHandleOpenURL")), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<TWKLaunchScreen>(table.create("TWKLaunchScreen")), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<TWKGestureHandler>(table.create("TWKGestureHandler")), nullptr);
 
   table.remove("TWKWebViewEngine");
   registerTanwickClasses();
