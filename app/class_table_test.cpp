@@ -26,7 +26,8 @@ TEST(ClassTable, ShipsTheEngineAndThePluginsAndKeepsClassesRegisteredBefore) {
   EXPECT_NE(std::dynamic_pointer_cast<TWKLogger>(table.create("TWKLogger")), nullptr);
   EXPECT_NE(std::dynamic_pointer_cast<NativeStorage>(table.create("NativeStorage")), nullptr);
   EXPECT_NE(std::dynamic_pointer_cast<TWKFile>(table.create("TWKFile")), nullptr);
-  EXPECT_NE(std::dynamic_pointer_cast<TWKIntentAndNavigationFilter>(table.create("TWKIntentAndNavigationFilter")), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<TWKIntentAndNavigationFilter>(table.create("TWKIntentAndNavigationFilter")),
+            nullptr);
   EXPECT_NE(std::dynamic_pointer_cast<TWKHandleOpenURL>(table.create("TWKHandleOpenURL")), nullptr);
   EXPECT_NE(std::dynamic_pointer_cast<TWKLaunchScreen>(table.create("TWKLaunchScreen")), nullptr);
   EXPECT_NE(std::dynamic_pointer_cast<TWKGestureHandler>(table.create("TWKGestureHandler")), nullptr);

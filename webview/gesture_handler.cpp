@@ -3,6 +3,7 @@
 #include "host/settings.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/ui/scroll_view.hpp"
+#include "platform/web/web_view.hpp"
 
 #include <string_view>
 
@@ -44,6 +45,12 @@ void TWKGestureHandler::applyLongPressFix() {
   if (leadingBoolValue(settings, "suppresses3dtouchgesture")) lpgr_->setMinimumPressDuration(0.15f);
 
   auto web = webView();
+  // A desktop web view draws its page itself, with no views inside it: the web view is
+  // the view that holds the page's content.
+  if (dynamic_cast<twk::WebView*>(web.get()) && web->subviews().empty()) {
+    web->addGestureRecognizer(lpgr_);
+    return;
+  }
   if (!web || web->subviews().empty()) {
     twk::log("No webview subviews found, not applying the longpress fix.");
     return;

@@ -1,20 +1,22 @@
 #pragma once
 // Swallows long presses on the page when the configuration asks for it, by putting a
 // long-press recognizer that does nothing on the view that holds the page's content:
-// the first subview of the web view's first scroll view.
+// the first subview of the web view's first scroll view or, for a desktop web view,
+// which has no views inside it, the web view itself.
 //
-// On the desktop, the backend that mirrors the view tree in widgets realises the
-// recognizer with a long-press gesture of its own (WebKitGTK: a GtkGestureLongPress in
-// the capture phase that claims the press, its delay factor from the duration below)
-// and keeps the web view's context menu closed. So the preferences mean:
-//   SuppressesLongPressGesture  true: a press held 0.45 s never reaches the page: a touch
-//                               screen's long press opens no context menu and starts no
-//                               selection or drag, and the context menu (right click
-//                               included) is not shown. Absent or false: no change.
-//   Suppresses3DTouchGesture    with the first only: a press counts as long after
-//                               0.15 s. Desktops have no pressure-sensitive touch; the
-//                               shorter duration is what remains of it.
-// A press may move up to 200 points and still count as long.
+// On the desktop the GTK backend realises the recognizer on the WebKitGTK view
+// (platform/gtk/gtk_gesture_recognizers.hpp): a touch long press is claimed before the
+// page sees it, and the web view's context menu stays closed. So the preferences mean:
+//   SuppressesLongPressGesture  true: a touch held 0.45 s never reaches the page (no
+//                               context menu, selection or drag starts from it), and
+//                               the context menu, right click included, is not shown.
+//                               Absent or false: no change.
+//   Suppresses3DTouchGesture    with the first only: a touch counts as long sooner,
+//                               after 0.15 s; GTK's shortest long press is half the
+//                               desktop's long-press time (0.25 s by default). Desktops
+//                               have no pressure-sensitive touch; the shorter duration
+//                               is what remains of it.
+// A long press may move up to 200 points; on the desktop GTK's drag threshold applies.
 #include "host/plugin.hpp"
 #include "platform/ui/gesture_recognizer.hpp"
 

@@ -1,8 +1,12 @@
 #include "webview/gesture_handler.hpp"
 
 #include "host/testing/test_host.hpp"
+#include "host/view_controller.hpp"
+#include "platform/headless/headless_run_loop.hpp"
+#include "platform/headless/headless_web_backend.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/ui/scroll_view.hpp"
+#include "webview/web_view_engine.hpp"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +111,25 @@ TEST_F(GestureHandlerTest, TheSwallowedPressDoesNothingAndOutlivesThePlugin) {
   handler.reset();
   recognizer->recognize();
   EXPECT_EQ(content->gestureRecognizers().size(), 1u);
+}
+
+TEST(GestureHandlerOnTheEngine, ADesktopWebViewHoldsThePageItselfAndTakesTheRecognizer) {
+  twk::LogCapture log;
+  auto loop = twk::HeadlessRunLoop::install();
+  auto backend = twk::HeadlessWebBackend::install();
+  auto host = TWKViewController::create();
+  host->setSettings({{"suppresseslongpressgesture", "true"}, {"suppresses3dtouchgesture", "true"}});
+  auto engine = std::make_shared<TWKWebViewEngine>();
+  host->setWebViewEngine(engine);
+  host->registerPluginWithClassName(engine, "TWKWebViewEngine");
+  auto handler = std::make_shared<TWKGestureHandler>();
+  handler->initWithWebViewEngine(engine);
+  host->registerPluginWithPluginName(handler, "GestureHandler");
+
+  ASSERT_TRUE(handler->lpgr());
+  EXPECT_EQ(handler->lpgr()->view(), engine->engineWebView());
+  EXPECT_EQ(handler->lpgr()->minimumPressDuration(), 0.15f);
+  EXPECT_FALSE(log.contains(kNoSubviews));
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include "host/notifications.hpp"
 #include "host/testing/recording_engine.hpp"
+#include "host/view_controller.hpp"
+#include "platform/foundation/log.hpp"
+#include "platform/headless/headless_run_loop.hpp"
+#include "platform/headless/headless_web_backend.hpp"
+#include "webview/web_view_engine.hpp"
 #include "platform/foundation/notification_center.hpp"
 
 #include <gtest/gtest.h>
@@ -100,6 +105,30 @@ TEST_F(HandleOpenURLTest, ProcessingBeforeThePageHasLoadedWaits) {
   EXPECT_EQ(engine_->evaluations(), std::vector<std::string>{statementFor("myapp://now")});
   pageDidLoad();
   EXPECT_EQ(engine_->evaluations().back(), statementFor("myapp://later"));
+}
+
+TEST(HandleOpenURLOnTheEngine, ARefusedLinkReachesThePageAfterItsFirstLoad) {
+  twk::LogCapture quiet;
+  auto loop = twk::HeadlessRunLoop::install();
+  auto backend = twk::HeadlessWebBackend::install();
+  auto host = TWKViewController::create();
+  auto engine = std::make_shared<TWKWebViewEngine>();
+  host->setWebViewEngine(engine);
+  host->registerPluginWithClassName(engine, "TWKWebViewEngine");
+  auto handler = std::make_shared<TWKHandleOpenURL>();
+  handler->initWithWebViewEngine(engine);
+  host->registerPluginWithPluginName(handler, "HandleOpenURL");
+  auto view = std::static_pointer_cast<twk::HeadlessWebView>(engine->webView());
+
+  // No plug-in decides navigations: the engine refuses the link and passes it on.
+  auto decision = view->decidePolicy({twk::URLRequest{url("myapp://item/7")}, twk::NavigationType::LinkActivated,
+                                      twk::NavigationTarget::ExistingFrame});
+  EXPECT_EQ(decision->value, twk::NavigationActionPolicy::Cancel);
+  EXPECT_EQ(handler->url(), url("myapp://item/7"));
+  EXPECT_TRUE(view->evaluatedScripts().empty());
+
+  view->finishNavigation(view->startProvisionalNavigation());
+  EXPECT_EQ(view->evaluatedScripts(), std::vector<std::string>{statementFor("myapp://item/7")});
 }
 
 }  // namespace

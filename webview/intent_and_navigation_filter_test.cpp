@@ -1,10 +1,13 @@
 #include "webview/intent_and_navigation_filter.hpp"
 
+#include "host/notifications.hpp"
 #include "host/plugin_class_table.hpp"
 #include "host/testing/test_host.hpp"
 #include "platform/foundation/bundle_testing.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/url_opener.hpp"
+#include "platform/headless/headless_web_backend.hpp"
+#include "webview/web_view_engine.hpp"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +278,50 @@ TEST_F(FilterTest, BadEntriesNeverBreakTheDecision) {
   EXPECT_FALSE(navigate("https://www.example.com/a"));
   EXPECT_FALSE(navigate("https://www.example.com:443/a"));
   EXPECT_EQ(opener_->opened.back(), "https://www.example.com:443/a");
+}
+
+TEST_F(FilterTest, DecidesTheWebViewsNavigationsInApplicationSchemeMode) {
+  auto backend = twk::HeadlessWebBackend::install();
+  auto host = host_.viewController();
+  bundle_.write("www/index.html", "<html></html>");
+  host->setBundleDirectory(bundle_.path());
+  host->setWwwFolderName("www");
+  host->setStartPage("index.html");
+  host->setConfigFile(bundle_.write("config.xml", configWith(R"(  <allow-navigation href="https://example.com/*"/>
+  <allow-intent href="https://*/*"/>
+)")));
+  host->setSettings({{"scheme", "myapp"}});
+  // The engine first (it names the application scheme), then the start-up plug-ins.
+  auto engine = std::make_shared<TWKWebViewEngine>();
+  host->setWebViewEngine(engine);
+  host->registerPluginWithClassName(engine, "TWKWebViewEngine");
+  filter_ = std::make_shared<TWKIntentAndNavigationFilter>();
+  filter_->initWithWebViewEngine(engine);
+  host->registerPluginWithPluginName(filter_, "IntentAndNavigationFilter");
+  auto view = std::static_pointer_cast<twk::HeadlessWebView>(engine->webView());
+  log_.clear();
+
+  std::vector<std::string> handedToPlugins;
+  auto observation = twk::NotificationCenter::defaultCenter().addObserver(
+      TWKPluginHandleOpenURLNotification, nullptr,
+      [&](const twk::Notification& n) {
+        handedToPlugins.push_back(std::any_cast<twk::Url>(n.object).absoluteString());
+      });
+  const auto decide = [&](const char* url, twk::NavigationType type) {
+    return view->decidePolicy({twk::URLRequest{*twk::Url::parse(url)}, type, twk::NavigationTarget::ExistingFrame})
+        ->value;
+  };
+  using Type = twk::NavigationType;
+  using Policy = twk::NavigationActionPolicy;
+  EXPECT_EQ(decide("myapp://localhost/index.html", Type::Other), Policy::Allow);
+  EXPECT_EQ(decide("https://example.com/a", Type::LinkActivated), Policy::Allow);
+  EXPECT_EQ(decide("https://other.org/", Type::LinkActivated), Policy::Cancel);
+  EXPECT_EQ(decide("https://other.org/form", Type::FormSubmitted), Policy::Cancel);
+  EXPECT_EQ(decide("gopher://x/", Type::BackForward), Policy::Cancel);
+  EXPECT_EQ(opener_->opened, std::vector<std::string>{"https://other.org/"});
+  EXPECT_EQ(log_.lines(), std::vector<std::string>{line(kInternal, "gopher://x/")});
+  // The filter answered every question: nothing went to the open-URL handlers.
+  EXPECT_TRUE(handedToPlugins.empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/gtk/gtk_view_backing.hpp"
 
+#include "platform/gtk/gtk_gesture_recognizers.hpp"
 #include "platform/gtk/gtk_view_widget.hpp"
 #include "platform/gtk/gtk_web_view.hpp"
 
@@ -82,7 +83,7 @@ void GtkViewBacking::viewDidChange(View& view, ViewProperty property) {
       syncSubviews(view);
       break;
     case ViewProperty::GestureRecognizers:
-      // Recognizers act on the view model's own events; the widget needs no change.
+      syncGestureRecognizers(widget_, view);
       break;
   }
   followAnimations(view);
@@ -97,6 +98,7 @@ void GtkViewBacking::applyAll(View& view) {
   applyVisibility(view);
   applyBackground(view);
   syncSubviews(view);
+  syncGestureRecognizers(widget_, view);
   placeInParent();
   followAnimations(view);
 }

@@ -124,6 +124,26 @@ TEST(Program, PagesLoadThroughTheApplicationSchemeWhenTheConfigurationNamesOne) 
       << process->transcript();
 }
 
+TEST(Program, AnOpenedURLReachesThePageAndNavigationsFollowTheAllowLists) {
+  DataFolder data;
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
+                              runArguments("navigation", data,
+                                           {"--open", "myapp://item/42?from=e2e", "--exit-when-title", "e2e done",
+                                            "--exit-after-seconds", "40"}));
+  EXPECT_EQ(process.waitForExit(45), 0) << process.transcript();
+  EXPECT_EQ(reports(process), (std::vector<std::string>{
+                                  "first tanwicktest://bundle.local/index.html",
+                                  "opened myapp://item/42?from=e2e",
+                                  "second /page2.html",
+                                  "stayed /page2.html",
+                                  "DONE",
+                              }))
+      << process.transcript();
+  EXPECT_TRUE(process.hasLine(
+      "ERROR Internal navigation rejected - <allow-navigation> not set for url='https://refused.example.invalid/away'"))
+      << process.transcript();
+}
+
 TEST(Program, AFailedLoadShowsTheErrorPageWithTheReason) {
   struct Case {
     std::string bundle;
