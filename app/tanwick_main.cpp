@@ -6,7 +6,6 @@
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/container.hpp"
 #include "platform/foundation/log.hpp"
-#include "platform/foundation/run_loop.hpp"
 #include "platform/foundation/user_defaults.hpp"
 #include "platform/ui/application.hpp"
 #include "platform/ui/application_main.hpp"
@@ -72,16 +71,14 @@ int tanwickMain(int argc, const char* const* argv, std::shared_ptr<twk::UIBacken
 
   registerTanwickClasses();
 
+  // The application launches with the URL in its launch options and is then asked to open it.
+  Json launchOptions = Json::object();
   if (options->openURL) {
-    auto url = twk::Url::parse(*options->openURL);
-    if (!url) {
-      twk::log("The URL to open is not a URL: %@", *options->openURL);
+    if (auto url = twk::Url::parse(*options->openURL)) {
+      launchOptions[twk::UIApplicationLaunchOptionsURLKey] = url->absoluteString();
     } else {
-      // The first turn of the loop comes after the launch.
-      twk::mainRunLoop().post([url = *url] {
-        if (auto application = twk::Application::shared()) application->handleOpenURL(url, Json::object());
-      });
+      twk::log("The URL to open is not a URL: %@", *options->openURL);
     }
   }
-  return twk::applicationMain(std::move(backend), std::make_shared<AppDelegate>());
+  return twk::applicationMain(std::move(backend), std::make_shared<AppDelegate>(), launchOptions);
 }

@@ -6,8 +6,9 @@
 // with its data (under D when given, else beside the default containers: the standard
 // store of <bundle id> is then inside its container) and the file service's directories
 // in the container, fills the class table and runs the
-// application loop of `backend` with an AppDelegate. With --open, the URL is handed
-// to the application as an open-URL request once it has launched.
+// application loop of `backend` with an AppDelegate. With --open, the application is
+// started to open the URL (UIApplicationLaunchOptionsURLKey): once launched, it gets the
+// URL as an open-URL request.
 #include "platform/ui/ui_backend.hpp"
 
 #include <memory>

@@ -1,8 +1,10 @@
 #include "platform/gtk/gtk_ui_backend.hpp"
 
 #include "platform/foundation/bundle.hpp"
+#include "platform/foundation/container.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/run_loop.hpp"
+#include "platform/gtk/desktop_application_id.hpp"
 #include "platform/gtk/desktop_device.hpp"
 #include "platform/gtk/gtk_pasteboard.hpp"
 #include "platform/gtk/gtk_program_automation.hpp"
@@ -15,6 +17,8 @@
 #include <gtk/gtk.h>
 
 #include <csignal>
+#include <string>
+#include <vector>
 
 namespace twk {
 namespace {
@@ -214,9 +218,27 @@ void GtkUIBackend::activate(const Json& launchOptions) {
     return;
   }
   launched_ = true;
-  application_->finishLaunching(launchOptions);
-  application_->becomeActive();
+  application_->launch(launchOptions);
   automation_->applicationLaunched();
+}
+
+void GtkUIBackend::open(GFile** files, int count, const Json& launchOptions) {
+  // The program's own start comes first, before the loop turns: the URL it was started
+  // to open is in its launch options. Later requests come from later starts.
+  if (!launched_) {
+    activate(launchOptions);
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    char* uri = g_file_get_uri(files[i]);
+    if (auto url = Url::parse(uri)) {
+      application_->handleOpenURL(*url, Json::object());
+    } else {
+      twk::log("The URL to open is not a URL: %@", std::string(uri));
+    }
+    g_free(uri);
+  }
+  activate(launchOptions);  // brings the window forward
 }
 
 void GtkUIBackend::terminate(int status) {
@@ -234,11 +256,15 @@ int GtkUIBackend::run(Application& application, const Json& launchOptions) {
   }
   application_ = &application;
 
+  // One copy of an application runs on one data container: a later start on the same
+  // data hands its request to this one over the session bus (without a bus each start
+  // runs alone).
   auto bundle = Bundle::mainBundle();
-  auto identifier = bundle ? bundle->bundleIdentifier() : std::nullopt;
-  const bool validIdentifier = identifier && g_application_id_is_valid(identifier->c_str());
-  // Several copies of one application may run side by side, each with its own data.
-  gtkApplication_ = gtk_application_new(validIdentifier ? identifier->c_str() : nullptr, G_APPLICATION_NON_UNIQUE);
+  auto container = Container::current();
+  const std::string id =
+      container ? desktopApplicationId(bundle ? bundle->bundleIdentifier() : std::nullopt, container->homeDirectory())
+                : std::string();
+  gtkApplication_ = gtk_application_new(id.empty() ? nullptr : id.c_str(), G_APPLICATION_HANDLES_OPEN);
 
   struct Activation {
     GtkUIBackend* backend;
@@ -246,6 +272,11 @@ int GtkUIBackend::run(Application& application, const Json& launchOptions) {
   } activation{this, &launchOptions};
   g_signal_connect(gtkApplication_, "activate", G_CALLBACK(+[](GApplication*, Activation* a) {
                      a->backend->activate(*a->launchOptions);
+                   }),
+                   &activation);
+  g_signal_connect(gtkApplication_, "open", G_CALLBACK(+[](GApplication*, GFile** files, int count, const char*,
+                                                           Activation* a) {
+                     a->backend->open(files, count, *a->launchOptions);
                    }),
                    &activation);
 
@@ -263,9 +294,28 @@ int GtkUIBackend::run(Application& application, const Json& launchOptions) {
                    }),
                    this);
 
-  const int loopStatus = g_application_run(G_APPLICATION(gtkApplication_), 0, nullptr);
-  // The loop may also end without a termination of ours (the last window went another way).
-  if (!terminating_) terminate(loopStatus);
+  // Started to open a URL, the program passes it as GApplication's file argument: the
+  // running copy, this one or another, gets it as an "open" request.
+  std::vector<char*> arguments{const_cast<char*>("tanwick")};
+  std::string launchURL;
+  if (auto url = launchOptions.find(UIApplicationLaunchOptionsURLKey);
+      url != launchOptions.end() && url->is_string()) {
+    launchURL = url->get<std::string>();
+    arguments.push_back(const_cast<char*>("--"));
+    arguments.push_back(launchURL.data());
+  }
+  arguments.push_back(nullptr);
+  const int loopStatus =
+      g_application_run(G_APPLICATION(gtkApplication_), static_cast<int>(arguments.size() - 1), arguments.data());
+  if (!launched_) {
+    // The request went to the copy already running; this start never launched.
+    if (g_application_get_is_remote(G_APPLICATION(gtkApplication_)))
+      twk::log("The application is running already; the request went to it.");
+    exitStatus_ = loopStatus;
+  } else if (!terminating_) {
+    // The loop may also end without a termination of ours (the last window went another way).
+    terminate(loopStatus);
+  }
 
   g_signal_handlers_disconnect_by_data(memoryMonitor, this);
   g_object_unref(memoryMonitor);

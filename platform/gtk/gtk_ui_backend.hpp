@@ -26,6 +26,7 @@
 #include <vector>
 
 typedef struct _GtkApplication GtkApplication;
+typedef struct _GFile GFile;
 
 namespace twk {
 
@@ -49,9 +50,14 @@ class GtkUIBackend : public UIBackend, public std::enable_shared_from_this<GtkUI
   bool canOpenExternalURL(const Url& url) const override;
   void setApplicationIconBadgeNumber(long number) override;
   // Opens the display (1 when there is none), then runs the GtkApplication: on its
-  // activation the application finishes launching and becomes active. Returns the exit
-  // status once the application has terminated; the application object is let go then,
-  // so that everything it holds ends while the platform is still up.
+  // activation the application launches (Application::launch). Returns the exit status
+  // once the application has terminated; the application object is let go then, so that
+  // everything it holds ends while the platform is still up.
+  //
+  // With a session bus, one copy runs per application and data container
+  // (desktop_application_id.hpp): a start while that copy runs hands it the URL of its
+  // launch options (UIApplicationLaunchOptionsURLKey) as an open-URL request, or just
+  // brings its window forward, and returns 0 without launching.
   int run(Application& application, const Json& launchOptions) override;
 
   // Ends the application: it hears that it will terminate, then the loop ends and
@@ -61,6 +67,7 @@ class GtkUIBackend : public UIBackend, public std::enable_shared_from_this<GtkUI
  private:
   struct PresentedWindow;
   void activate(const Json& launchOptions);
+  void open(GFile** files, int count, const Json& launchOptions);
   void windowVisibilityChanged(PresentedWindow& presented);
   void updateTitles();
   std::string applicationName() const;

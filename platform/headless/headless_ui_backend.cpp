@@ -45,8 +45,7 @@ void HeadlessUIBackend::openExternalURL(const Url& url, std::function<void(bool 
 }
 
 int HeadlessUIBackend::run(Application& application, const Json& launchOptions) {
-  launched = application.finishLaunching(launchOptions);
-  application.becomeActive();
+  launched = application.launch(launchOptions);
   if (auto* loop = dynamic_cast<HeadlessRunLoop*>(&mainRunLoop())) loop->runUntilIdle();
   return exitStatus;
 }

@@ -34,8 +34,9 @@ class HeadlessUIBackend : public UIBackend {
   void openExternalURL(const Url& url, std::function<void(bool success)> done) override;
   bool canOpenExternalURL(const Url& url) const override;
   void setApplicationIconBadgeNumber(long number) override { badgeNumber = number; }
-  // Launches the application and turns the headless main run loop until it is idle,
-  // then returns `exitStatus`, leaving the application running for the test to drive.
+  // Launches the application (Application::launch) and turns the headless main run loop
+  // until it is idle, then returns `exitStatus`, leaving the application running for the
+  // test to drive.
   int run(Application& application, const Json& launchOptions) override;
 
   Screen screen{{{0, 0}, {390, 844}}, 3};

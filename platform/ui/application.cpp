@@ -44,6 +44,17 @@ std::vector<std::shared_ptr<Window>> Application::windows() const {
   return alive;
 }
 
+bool Application::launch(const Json& launchOptions) {
+  const bool launched = finishLaunching(launchOptions);
+  if (launched && launchOptions.is_object()) {
+    const auto url = launchOptions.find(UIApplicationLaunchOptionsURLKey);
+    if (url != launchOptions.end() && url->is_string())
+      if (auto parsed = Url::parse(url->get<std::string>())) handleOpenURL(*parsed, Json::object());
+  }
+  becomeActive();
+  return launched;
+}
+
 bool Application::finishLaunching(const Json& launchOptions) {
   return delegate_->didFinishLaunchingWithOptions(*this, launchOptions);
 }

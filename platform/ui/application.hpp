@@ -33,6 +33,11 @@ class Application : public std::enable_shared_from_this<Application> {
   // Every window that has been key, as long as someone holds it.
   std::vector<std::shared_ptr<Window>> windows() const;
 
+  // The launch as backends run it: finishLaunching; then, when the delegate accepted
+  // the launch and the options hold a UIApplicationLaunchOptionsURLKey, handleOpenURL
+  // with that URL; then becomeActive. Answers what the delegate answered.
+  bool launch(const Json& launchOptions);
+
   // Transitions, in the order the backend calls them. A transition that does not fit
   // the current state (becoming active while active, ...) is ignored.
   bool finishLaunching(const Json& launchOptions);

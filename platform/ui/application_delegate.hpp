@@ -12,6 +12,9 @@ namespace twk {
 class Application;
 class Window;
 
+// Key of the launch options: the URL the application was started to open, as text.
+inline constexpr const char* UIApplicationLaunchOptionsURLKey = "UIApplicationLaunchOptionsURLKey";
+
 // Keys of the options dictionary of an open-URL request.
 inline constexpr const char* UIApplicationOpenURLOptionsSourceApplicationKey =
     "UIApplicationOpenURLOptionsSourceApplicationKey";

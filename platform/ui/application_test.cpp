@@ -35,7 +35,7 @@ class JournalDelegate : public twk::ApplicationDelegate {
     window->setRootViewController(std::make_shared<twk::ViewController>());
     window->makeKeyAndVisible();
     this->window = window;
-    return true;
+    return acceptsLaunch;
   }
   void applicationWillResignActive(twk::Application&) override { journal_.entries.push_back("delegate resign"); }
   void applicationDidEnterBackground(twk::Application&) override { journal_.entries.push_back("delegate background"); }
@@ -47,6 +47,7 @@ class JournalDelegate : public twk::ApplicationDelegate {
     return url.scheme() == "myapp";
   }
   std::shared_ptr<twk::Window> window;
+  bool acceptsLaunch = true;
 
  private:
   Journal& journal_;
@@ -72,6 +73,34 @@ TEST_F(ApplicationTest, MainLaunchesActivatesAndTellsTheDelegateBeforeTheObserve
   EXPECT_TRUE(delegate->window->isKeyWindow());
   EXPECT_EQ(journal.entries, (std::vector<std::string>{"launch {\"k\":1}", "delegate active",
                                                        UIApplicationDidBecomeActiveNotification}));
+}
+
+TEST_F(ApplicationTest, AnApplicationStartedToOpenAURLIsAskedToOpenItBeforeItBecomesActive) {
+  struct Case {
+    bool acceptsLaunch;
+    Json launchOptions;
+    std::vector<std::string> expected;
+  };
+  const std::string active = UIApplicationDidBecomeActiveNotification;
+  const Case cases[] = {
+      {true,
+       {{"UIApplicationLaunchOptionsURLKey", "myapp://item/7"}},
+       {R"(launch {"UIApplicationLaunchOptionsURLKey":"myapp://item/7"})", "open myapp://item/7 {}", "delegate active",
+        active}},
+      // A delegate that refuses the launch is not asked to open anything.
+      {false,
+       {{"UIApplicationLaunchOptionsURLKey", "myapp://item/7"}},
+       {R"(launch {"UIApplicationLaunchOptionsURLKey":"myapp://item/7"})", "delegate active", active}},
+      {true, {{"UIApplicationLaunchOptionsURLKey", 7}}, {R"(launch {"UIApplicationLaunchOptionsURLKey":7})",
+                                                         "delegate active", active}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.launchOptions.dump());
+    journal.entries.clear();
+    delegate->acceptsLaunch = c.acceptsLaunch;
+    twk::applicationMain(backend, delegate, c.launchOptions);
+    EXPECT_EQ(journal.entries, c.expected);
+  }
 }
 
 TEST_F(ApplicationTest, TransitionsFollowTheLifeCycleAndIgnoreWhatDoesNotFit) {

@@ -1,7 +1,7 @@
 // End-to-end tests of the tanwick program: the real program on small test bundles, in a
 // real window on the (virtual) display. Each page reports through the Console service,
 // whose lines the program writes to standard error as "E2E ..."; the test reads them.
-#include "tests/e2e/program/program_process.hpp"
+#include "tests/e2e/program/program_e2e_support.hpp"
 #include "tests/e2e/program/x11_window.hpp"
 
 #include <gtk/gtk.h>
@@ -16,37 +16,16 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using e2e::bundle;
+using e2e::DataFolder;
+using e2e::reports;
+using e2e::runArguments;
 
 namespace {
 
 // Generous: the first start of WebKit's helper processes on a busy machine is slow.
 constexpr double kStartSeconds = 30;
 constexpr double kEventSeconds = 15;
-
-// A data folder of its own for each test, removed afterwards.
-class DataFolder {
- public:
-  DataFolder() : path_(fs::temp_directory_path() / ("tanwick-e2e-" + std::to_string(getpid()) + "-" +
-                                                    std::to_string(counter_++))) {
-    fs::remove_all(path_);
-  }
-  ~DataFolder() { fs::remove_all(path_); }
-  std::string path() const { return path_.string(); }
-  fs::path operator/(const std::string& part) const { return path_ / part; }
-
- private:
-  static inline int counter_ = 0;
-  fs::path path_;
-};
-
-std::string bundle(const std::string& name) { return std::string(TANWICK_E2E_BUNDLES) + "/e2e-" + name; }
-
-std::vector<std::string> runArguments(const std::string& bundleName, const DataFolder& data,
-                                      std::vector<std::string> more = {}) {
-  std::vector<std::string> arguments{"run", bundle(bundleName), "--data-dir", data.path()};
-  arguments.insert(arguments.end(), more.begin(), more.end());
-  return arguments;
-}
 
 // Runs a bundle that ends itself with e2e.done(): the program quits at its title.
 std::unique_ptr<e2e::ProgramProcess> runToTheEnd(const std::string& program, const std::string& bundleName,
@@ -56,13 +35,6 @@ std::unique_ptr<e2e::ProgramProcess> runToTheEnd(const std::string& program, con
   EXPECT_EQ(process->waitForExit(45), 0) << process->transcript();
   EXPECT_TRUE(process->hasLine("E2E DONE")) << process->transcript();
   return process;
-}
-
-// The lines a page reported, without their "E2E " prefix.
-std::vector<std::string> reports(const e2e::ProgramProcess& process) {
-  std::vector<std::string> found;
-  for (const auto& line : process.linesStartingWith("E2E ")) found.push_back(line.substr(4));
-  return found;
 }
 
 }  // namespace
