@@ -1,5 +1,6 @@
 #include "app/gtk_program.hpp"
 
+#include "app/register_command.hpp"
 #include "app/tanwick_main.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/gtk/glib_run_loop.hpp"
@@ -21,6 +22,8 @@ constexpr const char* kDesktopUsage =
 
 int tanwickGtkMain(int argc, const char* const* argv) {
   std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+  if (!arguments.empty() && arguments[0] == "register")
+    return tanwickRegister(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
   std::string error;
   auto options = twk::takeGtkProgramOptions(arguments, error);
   if (!options) {
@@ -36,6 +39,9 @@ int tanwickGtkMain(int argc, const char* const* argv) {
   std::vector<const char*> rest{argc > 0 ? argv[0] : "tanwick"};
   for (const auto& argument : arguments) rest.push_back(argument.c_str());
   const int status = tanwickMain(static_cast<int>(rest.size()), rest.data(), backend);
-  if (status == kUsageStatus) twk::log("%@", kDesktopUsage);
+  if (status == kUsageStatus) {
+    twk::log("%@", kDesktopUsage);
+    twk::log("%@", kTanwickRegisterUsage);
+  }
   return status;
 }

@@ -2,5 +2,6 @@
 // The real program on the desktop: the GLib main loop, the WebKitGTK web backend and
 // the GTK UI backend under tanwickMain. Takes the desktop options (--screenshot FILE,
 // --exit-when-title TEXT, --exit-after-seconds N; gtk_program_options.hpp) out of the
-// command line first. Returns the exit status.
+// command line first. `tanwick register DIR` goes to register_command.hpp instead.
+// Returns the exit status.
 int tanwickGtkMain(int argc, const char* const* argv);

@@ -308,9 +308,9 @@ int GtkUIBackend::run(Application& application, const Json& launchOptions) {
   const int loopStatus =
       g_application_run(G_APPLICATION(gtkApplication_), static_cast<int>(arguments.size() - 1), arguments.data());
   if (!launched_) {
-    // The request went to the copy already running; this start never launched.
-    if (g_application_get_is_remote(G_APPLICATION(gtkApplication_)))
-      twk::log("The application is running already; the request went to it.");
+    // Never launched: the request went to the copy already running, or the start failed
+    // (GApplication said why and answers 1).
+    if (loopStatus == 0) twk::log("The application is running already; the request went to it.");
     exitStatus_ = loopStatus;
   } else if (!terminating_) {
     // The loop may also end without a termination of ours (the last window went another way).

@@ -56,7 +56,10 @@ bool ProgramProcess::readSome(double seconds) {
   if (poll(&readable, 1, static_cast<int>(seconds * 1000)) <= 0) return true;
   char buffer[4096];
   const ssize_t count = read(output_, buffer, sizeof buffer);
-  if (count <= 0) return false;
+  if (count <= 0) {
+    outputEnded_ = true;
+    return false;
+  }
   lastReadGotData_ = true;
   partial_.append(buffer, static_cast<size_t>(count));
   for (size_t end; (end = partial_.find('\n')) != std::string::npos;) {
@@ -89,14 +92,42 @@ std::optional<int> ProgramProcess::waitForExit(double seconds) {
 void ProgramProcess::step(double seconds) {
   // At the end of the output the program is ending: wait for it.
   const bool outputEnded = !readSome(std::min(seconds, kPollSeconds));
-  int status = 0;
-  if (waitpid(pid_, &status, outputEnded ? 0 : WNOHANG) != pid_) return;
-  exited_ = true;
-  if (WIFEXITED(status)) exitStatus_ = WEXITSTATUS(status);
+  if (!reap(outputEnded)) return;
   // What the program wrote just before it ended. Helper processes it started may hold
   // the output open a little longer, so reading stops once the output is quiet.
   while (readSome(kQuietSeconds) && lastReadGotData_) {
   }
+}
+
+bool ProgramProcess::reap(bool block) {
+  if (exited_) return true;
+  int status = 0;
+  if (waitpid(pid_, &status, block ? 0 : WNOHANG) != pid_) return false;
+  exited_ = true;
+  if (WIFEXITED(status)) exitStatus_ = WEXITSTATUS(status);
+  return true;
+}
+
+bool ProgramProcess::waitForLineFromAnyWriter(const std::string& line, double seconds) {
+  const double deadline = now() + seconds;
+  while (!hasLine(line)) {
+    const double left = deadline - now();
+    if (left <= 0 || outputEnded_) return false;
+    readSome(std::min(left, kPollSeconds));
+    reap(false);
+  }
+  return true;
+}
+
+bool ProgramProcess::waitForOutputEnd(double seconds) {
+  const double deadline = now() + seconds;
+  while (!outputEnded_) {
+    const double left = deadline - now();
+    if (left <= 0) return false;
+    readSome(std::min(left, kPollSeconds));
+    reap(false);
+  }
+  return true;
 }
 
 void ProgramProcess::sendSignal(int signal) {

@@ -27,6 +27,13 @@ class ProgramProcess {
   std::optional<int> waitForExit(double seconds);
   void sendSignal(int signal);
 
+  // For output that outlives the program, as a launcher's does when the programs it
+  // started write on: reads until a line equal to `line` has come; false when every
+  // writer has closed the output or `seconds` pass first.
+  bool waitForLineFromAnyWriter(const std::string& line, double seconds);
+  // Reads until every writer has closed the output; false when `seconds` pass first.
+  bool waitForOutputEnd(double seconds);
+
   const std::vector<std::string>& lines() const { return lines_; }
   bool hasLine(const std::string& line) const;
   // Index of the first line equal to `line`, or absent.
@@ -41,6 +48,8 @@ class ProgramProcess {
   bool readSome(double seconds);
   // Reads output for up to `seconds` and notes the program's end.
   void step(double seconds);
+  // Notes the program's end, waiting for it only when `block`; true once it has ended.
+  bool reap(bool block);
 
   pid_t pid_ = -1;
   int output_ = -1;
@@ -48,6 +57,7 @@ class ProgramProcess {
   std::vector<std::string> lines_;
   std::optional<int> exitStatus_;
   bool exited_ = false;
+  bool outputEnded_ = false;
   bool lastReadGotData_ = false;
 };
 

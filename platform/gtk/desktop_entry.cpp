@@ -1,0 +1,121 @@
+#include "platform/gtk/desktop_entry.hpp"
+
+#include "platform/foundation/log.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace twk {
+namespace {
+
+constexpr std::string_view kReservedInExec = " \t\n\"'\\><~|&;$*?#()`";
+constexpr std::string_view kEscapedInQuotes = "\"`$\\";
+
+bool isUrlScheme(const std::string& text) {
+  // RFC 3986: ALPHA *( ALPHA / DIGIT / "+" / "-" / "." )
+  if (text.empty() || !std::isalpha(static_cast<unsigned char>(text[0]))) return false;
+  for (unsigned char c : text)
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+  return true;
+}
+
+std::string lowercased(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::optional<std::string> infoText(const Bundle& bundle, const char* key) {
+  auto value = bundle.objectForInfoDictionaryKey(key);
+  if (!value || !value->is_string() || value->get<std::string>().empty()) return std::nullopt;
+  return value->get<std::string>();
+}
+
+std::vector<std::string> declaredSchemes(const Bundle& bundle) {
+  std::vector<std::string> schemes;
+  auto types = bundle.objectForInfoDictionaryKey("CFBundleURLTypes");
+  if (!types || !types->is_array()) return schemes;
+  for (const Json& type : *types) {
+    if (!type.is_object()) continue;
+    auto names = type.find("CFBundleURLSchemes");
+    if (names == type.end() || !names->is_array()) continue;
+    for (const Json& name : *names) {
+      if (!name.is_string()) continue;
+      const std::string scheme = lowercased(name.get<std::string>());
+      if (!isUrlScheme(scheme)) {
+        log("Left out %@ of CFBundleURLSchemes: it is not a URL scheme.", name.get<std::string>());
+      } else if (std::find(schemes.begin(), schemes.end(), scheme) == schemes.end()) {
+        schemes.push_back(scheme);
+      }
+    }
+  }
+  return schemes;
+}
+
+// Desktop file ids are made of letters, digits, "-", "_" and ".".
+std::string fileIdPart(std::string text) {
+  for (char& c : text)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') c = '_';
+  return text;
+}
+
+// The key-file escaping of a string value: no value may end its line or lose a space.
+std::string keyFileValue(const std::string& text) {
+  std::string escaped;
+  for (size_t i = 0; i < text.size(); ++i) {
+    switch (text[i]) {
+      case '\\': escaped += "\\\\"; break;
+      case '\n': escaped += "\\n"; break;
+      case '\t': escaped += "\\t"; break;
+      case '\r': escaped += "\\r"; break;
+      case ' ': escaped += i == 0 ? "\\s" : " "; break;
+      default: escaped += text[i];
+    }
+  }
+  return escaped;
+}
+
+}  // namespace
+
+UrlHandlerEntry urlHandlerEntryForBundle(const Bundle& bundle, const std::string& program) {
+  const std::string folderName = std::filesystem::path(bundle.bundlePath()).filename().string();
+  UrlHandlerEntry entry;
+  entry.fileId = "tanwick-" + fileIdPart(bundle.bundleIdentifier().value_or(folderName)) + ".desktop";
+  entry.name = infoText(bundle, "CFBundleDisplayName").value_or(infoText(bundle, "CFBundleName").value_or(folderName));
+  entry.command = {program, "run", bundle.bundlePath(), "--open"};
+  entry.schemes = declaredSchemes(bundle);
+  return entry;
+}
+
+std::string desktopEntryExecArgument(const std::string& argument) {
+  std::string quoted;
+  const bool needsQuotes = argument.empty() || argument.find_first_of(kReservedInExec) != std::string::npos;
+  for (char c : argument) {
+    if (needsQuotes && kEscapedInQuotes.find(c) != std::string_view::npos) quoted += '\\';
+    quoted += c;
+    if (c == '%') quoted += '%';
+  }
+  return needsQuotes ? "\"" + quoted + "\"" : quoted;
+}
+
+std::string desktopEntryText(const UrlHandlerEntry& entry) {
+  std::string exec;
+  for (const auto& argument : entry.command) exec += desktopEntryExecArgument(argument) + " ";
+  exec += "%u";
+  std::string text = "[Desktop Entry]\n"
+                     "Type=Application\n"
+                     "Version=1.5\n"
+                     "Name=" + keyFileValue(entry.name) + "\n"
+                     "Exec=" + keyFileValue(exec) + "\n"
+                     "Terminal=false\n";
+  if (!entry.schemes.empty()) {
+    text += "MimeType=";
+    for (const auto& scheme : entry.schemes) text += "x-scheme-handler/" + scheme + ";";
+    text += "\n";
+  }
+  return text;
+}
+
+}  // namespace twk

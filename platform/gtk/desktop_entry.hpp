@@ -1,0 +1,35 @@
+#pragma once
+// Launcher entries (freedesktop.org desktop entries) through which the desktop starts an
+// application bundle to open the URLs of its schemes: a browser following a myapp://
+// link, or `gio open myapp://...`, runs `tanwick run DIR --open myapp://...`.
+#include "platform/foundation/bundle.hpp"
+
+#include <string>
+#include <vector>
+
+namespace twk {
+
+struct UrlHandlerEntry {
+  // The desktop file id: "tanwick-<bundle id>.desktop".
+  std::string fileId;
+  std::string name;
+  // The program and its arguments, taken literally; the URL to open follows them.
+  std::vector<std::string> command;
+  // Lower-case URL schemes.
+  std::vector<std::string> schemes;
+};
+
+// The entry that runs `program` on `bundle` (`program run <bundle path> --open URL`),
+// named after the bundle's display name, for every scheme its Info.plist declares under
+// CFBundleURLTypes / CFBundleURLSchemes. A declared name that is not a URL scheme is left
+// out with a log line: it would not name a MIME type, and it must not add lines to the entry.
+UrlHandlerEntry urlHandlerEntryForBundle(const Bundle& bundle, const std::string& program);
+
+// The text of the entry's file.
+std::string desktopEntryText(const UrlHandlerEntry& entry);
+
+// One argument of an Exec line as the desktop entry rules want it: quoted when it holds a
+// reserved character, "%" doubled; before the key-file escaping of the whole value.
+std::string desktopEntryExecArgument(const std::string& argument);
+
+}  // namespace twk

@@ -1,0 +1,245 @@
+// End-to-end tests of the program among the desktop's other programs: links handed to
+// the application the desktop has for them, a second start handing its URL to the copy
+// already running, and the desktop starting a registered bundle for its URL scheme.
+//
+// Each test that involves the desktop's handlers gets XDG folders of its own, so that
+// nothing of the user's desktop is read or changed and no real handler ever starts.
+#include "tests/e2e/program/program_e2e_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using e2e::bundle;
+using e2e::DataFolder;
+using e2e::reports;
+using e2e::runArguments;
+
+namespace {
+
+constexpr double kStartSeconds = 30;
+constexpr double kEventSeconds = 15;
+
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    if (saved_) setenv(name_, saved_->c_str(), 1);
+    else unsetenv(name_);
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+// A desktop of the test's own: the XDG data and configuration folders of the programs
+// the test starts while it lives.
+class TestDesktop {
+ public:
+  TestDesktop() : dataHome_("XDG_DATA_HOME", (root_ / "data").string()),
+                  configHome_("XDG_CONFIG_HOME", (root_ / "config").string()) {
+    fs::create_directories(root_ / "data/applications");
+    fs::create_directories(root_ / "config");
+  }
+
+  fs::path operator/(const std::string& part) const { return root_ / part; }
+
+  // Makes a recorder the desktop's application for `scheme`: a script that writes each
+  // URL it is given as a line of recorded.txt.
+  void installRecorder(const std::string& scheme) {
+    const fs::path script = root_ / "record.sh";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << (root_ / "recorded.txt").string() << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    std::ofstream(root_ / "data/applications/e2e-recorder.desktop")
+        << "[Desktop Entry]\nType=Application\nName=E2E recorder\nExec=" << script.string()
+        << " %u\nMimeType=x-scheme-handler/" << scheme << ";\n";
+    std::ofstream(root_ / "config/mimeapps.list")
+        << "[Default Applications]\nx-scheme-handler/" << scheme << "=e2e-recorder.desktop\n";
+  }
+
+  // The lines the recorder has written once there are `count` of them, or what it wrote
+  // when `seconds` have passed: the desktop starts it in the background.
+  std::vector<std::string> recorded(size_t count, double seconds) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::vector<std::string> lines;
+    while (true) {
+      lines.clear();
+      std::ifstream file(root_ / "recorded.txt");
+      for (std::string line; std::getline(file, line);) lines.push_back(line);
+      if (lines.size() >= count || std::chrono::steady_clock::now() > deadline) return lines;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+
+ private:
+  DataFolder root_;
+  ScopedEnvironment dataHome_;
+  ScopedEnvironment configHome_;
+};
+
+std::optional<std::string> findProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path ? path : "/usr/bin:/bin");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const fs::path candidate = fs::path(folder) / name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return std::nullopt;
+}
+
+// The processes whose command line holds `argument` as one of its words.
+std::vector<pid_t> processesWithArgument(const std::string& argument) {
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
+    std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+    for (std::string word; std::getline(file, word, '\0');) {
+      if (word == argument) {
+        found.push_back(static_cast<pid_t>(std::stoi(name)));
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+// Ends, when the test does, the programs the desktop started on a bundle, should the
+// test stop before it has ended them itself.
+class ProgramsOnBundle {
+ public:
+  explicit ProgramsOnBundle(std::string path) : path_(std::move(path)) {}
+  ~ProgramsOnBundle() {
+    for (pid_t pid : processesWithArgument(path_)) kill(pid, SIGKILL);
+  }
+  ProgramsOnBundle(const ProgramsOnBundle&) = delete;
+  ProgramsOnBundle& operator=(const ProgramsOnBundle&) = delete;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+TEST(ProgramDesktop, LinksGoToTheDesktopsHandlerOrAreRefusedAndTheStartURLArrivesOnceAfterDeviceReady) {
+  TestDesktop desktop;
+  desktop.installRecorder("tanwickintent");
+  DataFolder data;
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
+                              runArguments("intent", data,
+                                           {"--open", "myapp://item/42?from=e2e", "--exit-when-title", "e2e done",
+                                            "--exit-after-seconds", "40"}));
+  EXPECT_EQ(process.waitForExit(45), 0) << process.transcript();
+
+  // One delivery of the start URL, after the page's ready event; the page stays where
+  // it is through both links.
+  EXPECT_EQ(reports(process), (std::vector<std::string>{
+                                  "ready tanwicktest://bundle.local/index.html",
+                                  "opened myapp://item/42?from=e2e",
+                                  "stayed tanwicktest://bundle.local/index.html",
+                                  "stayed tanwicktest://bundle.local/index.html",
+                                  "DONE",
+                              }))
+      << process.transcript();
+  // The clicked link of the allow-intent scheme went to the desktop's application for it.
+  EXPECT_EQ(desktop.recorded(1, kEventSeconds), std::vector<std::string>{"tanwickintent://shared/item?id=7"});
+  // The clicked link nobody may open: both refusals.
+  const std::string refused = "https://refused.example.invalid/link";
+  EXPECT_TRUE(process.hasLine("ERROR Internal navigation rejected - <allow-navigation> not set for url='" + refused +
+                              "'"))
+      << process.transcript();
+  EXPECT_TRUE(process.hasLine("ERROR External navigation rejected - <allow-intent> not set for url='" + refused + "'"))
+      << process.transcript();
+  EXPECT_TRUE(process.linesStartingWith("ERROR External navigation rejected").size() == 1) << process.transcript();
+}
+
+TEST(ProgramDesktop, ASecondStartOnTheSameDataHandsItsRequestToTheRunningCopyOnTheSessionBus) {
+  const auto busSession = findProgram("dbus-run-session");
+  if (!busSession) GTEST_SKIP() << "dbus-run-session is not installed (Debian package dbus-daemon)";
+  DataFolder data;
+  // The first copy runs on a session bus of its own, whose address it tells first.
+  std::vector<std::string> first{"--", "/bin/sh", "-c", "echo \"BUS $DBUS_SESSION_BUS_ADDRESS\"; exec \"$0\" \"$@\"",
+                                 TANWICK_E2E_PROGRAM};
+  for (const auto& argument :
+       runArguments("opened-url", data, {"--exit-when-title", "e2e done", "--exit-after-seconds", "60"}))
+    first.push_back(argument);
+  e2e::ProgramProcess running(*busSession, first);
+  ASSERT_TRUE(running.waitForLine("E2E ready tanwicktest://bundle.local/index.html", kStartSeconds))
+      << running.transcript();
+  const auto bus = running.linesStartingWith("BUS ");
+  ASSERT_EQ(bus.size(), 1u) << running.transcript();
+  ScopedEnvironment sessionBus("DBUS_SESSION_BUS_ADDRESS", bus[0].substr(4));
+
+  // A plain start brings the running copy forward; a start with a URL hands it over.
+  // Neither runs a page of its own.
+  for (const auto& more : {std::vector<std::string>{}, std::vector<std::string>{"--open", "tanwickopened://from/second"}}) {
+    e2e::ProgramProcess second(TANWICK_E2E_PROGRAM, runArguments("opened-url", data, more));
+    EXPECT_EQ(second.waitForExit(kEventSeconds), 0) << second.transcript();
+    EXPECT_TRUE(second.hasLine("The application is running already; the request went to it.")) << second.transcript();
+    EXPECT_TRUE(reports(second).empty()) << second.transcript();
+  }
+
+  EXPECT_EQ(running.waitForExit(kEventSeconds), 0) << running.transcript();
+  EXPECT_EQ(reports(running), (std::vector<std::string>{
+                                  "ready tanwicktest://bundle.local/index.html",
+                                  "opened tanwickopened://from/second",
+                                  "DONE",
+                              }))
+      << running.transcript();
+}
+
+TEST(ProgramDesktop, TheDesktopStartsARegisteredBundleForItsSchemeAndThePageReceivesTheURL) {
+  const auto gio = findProgram("gio");
+  ASSERT_TRUE(gio) << "gio is not installed (Debian package libglib2.0-bin)";
+  TestDesktop desktop;
+  // The bundle sits where the launcher's command has to quote it.
+  const fs::path copy = desktop / "My Apps 100%/it's \"$HOME\"";
+  fs::create_directories(copy);
+  fs::copy(bundle("opened-url"), copy, fs::copy_options::recursive);
+  const std::string bundlePath = fs::canonical(copy).string();
+  ProgramsOnBundle started(bundlePath);
+
+  e2e::ProgramProcess registering(TANWICK_E2E_PROGRAM, {"register", copy.string()});
+  EXPECT_EQ(registering.waitForExit(kEventSeconds), 0) << registering.transcript();
+  EXPECT_EQ(registering.lines(),
+            (std::vector<std::string>{"Wrote " + (desktop / "data/applications/tanwick-org.tanwick.e2e.opened.desktop").string() + ".",
+                                      "It opens tanwickopened: URLs from now on."}));
+
+  // What a browser does with a link of the scheme: the launched program writes on the
+  // opener's output.
+  const std::string url = "tanwickopened://item/9?from=desktop";
+  e2e::ProgramProcess opening(*gio, {"open", url});
+  ASSERT_TRUE(opening.waitForLineFromAnyWriter("E2E DONE", kStartSeconds)) << opening.transcript();
+  EXPECT_EQ(reports(opening), (std::vector<std::string>{
+                                  "ready tanwicktest://bundle.local/index.html",
+                                  "opened " + url,
+                                  "DONE",
+                              }))
+      << opening.transcript();
+  // The program runs on the bundle, with its data in the default container of the
+  // (test's) desktop.
+  EXPECT_TRUE(fs::is_directory(desktop / "data/tanwick/org.tanwick.e2e.opened/Documents"));
+  const auto programs = processesWithArgument(bundlePath);
+  ASSERT_EQ(programs.size(), 1u);
+  kill(programs[0], SIGTERM);
+  EXPECT_TRUE(opening.waitForOutputEnd(kEventSeconds)) << opening.transcript();
+}
