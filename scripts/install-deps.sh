@@ -10,6 +10,8 @@ packages=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
   shared-mime-info xvfb xauth nodejs
+  # gio and dbus-run-session, for the end-to-end tests of the desktop's URL handlers and single instance
+  libglib2.0-bin dbus-daemon
 )
 
 missing=()
