@@ -56,7 +56,10 @@ ParsedEntry parse(const std::string& text) {
     };
     parsed = {read("Name"), read("MimeType"), read("Exec")};
     EXPECT_EQ(read("Type"), "Application");
-    EXPECT_EQ(g_key_file_get_groups(file, nullptr)[0], std::string("Desktop Entry"));
+    gchar** groups = g_key_file_get_groups(file, nullptr);
+    EXPECT_EQ(std::vector<std::string>(groups, groups + g_strv_length(groups)),
+              std::vector<std::string>{"Desktop Entry"});
+    g_strfreev(groups);
   }
   g_key_file_free(file);
   return parsed;
