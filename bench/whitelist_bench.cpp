@@ -1,6 +1,7 @@
 // Deciding one navigation against allow-lists of 100 entries, in ns per decision, with
 // the one-entry list as the baseline. The compile counter shows that deciding never
-// compiles a pattern: every pattern is compiled once, when its list is built.
+// compiles a pattern: every pattern is compiled once, when its list is built; building
+// a list of 100 entries (what the filter does at start-up) is timed on its own.
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/url.hpp"
 #include "webview/intent_and_navigation_filter.hpp"
@@ -91,12 +92,28 @@ void BM_Filter_HundredEachList(benchmark::State& state) {
   state.counters["compiles"] = static_cast<double>(TWKRegularExpression::compiledCount() - compiledBefore);
 }
 
+// Building the list, patterns compiled, as the filter does once from config.xml.
+void BM_Build_HundredEntries(benchmark::State& state) {
+  const std::vector<std::string> entries = hundredEntries();
+  const auto compiledBefore = TWKRegularExpression::compiledCount();
+  for (auto _ : state) {
+    TWKWhitelist list(entries);
+    benchmark::DoNotOptimize(list);
+  }
+  state.counters["compiles"] =
+      benchmark::Counter(static_cast<double>(TWKRegularExpression::compiledCount() - compiledBefore),
+                         benchmark::Counter::kAvgIterations);
+}
+
 BENCHMARK(BM_Baseline_OneEntry);
 BENCHMARK(BM_Hundred_FirstEntry);
 BENCHMARK(BM_Hundred_LastEntry);
 BENCHMARK(BM_Hundred_SubdomainWithPath);
 BENCHMARK(BM_Hundred_NoMatch);
 BENCHMARK(BM_Filter_HundredEachList);
+BENCHMARK(BM_Build_HundredEntries);
+
+constexpr const char* kBuildBenchmark = "BM_Build_HundredEntries";
 
 // Prints as usual and keeps each benchmark's CPU time for the ratios at the end (CPU
 // time: the machine is shared, so wall time mostly measures the neighbours).
@@ -123,9 +140,13 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(TWKRegularExpression::compiledCount() - compiledBefore));
   const auto baseline = reporter.nanoseconds.find("BM_Baseline_OneEntry");
   if (baseline == reporter.nanoseconds.end() || baseline->second <= 0) return 0;
-  std::printf("CPU ns per decision, and ratio to the one-entry list (%.1f ns):\n", baseline->second);
+  std::printf("CPU ns per decision, decisions per second, and ratio to the one-entry list (%.1f ns):\n",
+              baseline->second);
   for (const auto& [name, ns] : reporter.nanoseconds) {
-    std::printf("  %-32s %9.1f ns  x%.2f\n", name.c_str(), ns, ns / baseline->second);
+    if (name == kBuildBenchmark) continue;
+    std::printf("  %-32s %9.1f ns  %6.2f million/s  x%.2f\n", name.c_str(), ns, 1e3 / ns, ns / baseline->second);
   }
+  if (const auto build = reporter.nanoseconds.find(kBuildBenchmark); build != reporter.nanoseconds.end())
+    std::printf("building a list of 100 entries: %.1f us CPU\n", build->second / 1e3);
   return 0;
 }
