@@ -321,19 +321,23 @@ std::optional<NavigationId> GtkWebView::reload() {
 }
 
 void GtkWebView::evaluateJavaScript(const std::string& javaScript, EvaluationCompletion completion) {
-  auto* pending = completion ? new EvaluationCompletion(std::move(completion)) : nullptr;
+  if (!completion) {
+    // Without a callback the web process sends no result back: one message fewer.
+    webkit_web_view_evaluate_javascript(view_, javaScript.data(), static_cast<gssize>(javaScript.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+    return;
+  }
+  auto* pending = new EvaluationCompletion(std::move(completion));
   webkit_web_view_evaluate_javascript(
       view_, javaScript.data(), static_cast<gssize>(javaScript.size()), nullptr, nullptr, nullptr,
       [](GObject* view, GAsyncResult* result, gpointer data) {
         GError* error = nullptr;
         JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
         std::unique_ptr<EvaluationCompletion> completion(static_cast<EvaluationCompletion*>(data));
-        if (completion) {
-          if (error) {
-            (*completion)(std::nullopt, errorOf(error));
-          } else {
-            (*completion)(jsonOf(value), std::nullopt);
-          }
+        if (error) {
+          (*completion)(std::nullopt, errorOf(error));
+        } else {
+          (*completion)(jsonOf(value), std::nullopt);
         }
         if (error) g_error_free(error);
         if (value) g_object_unref(value);
