@@ -201,9 +201,12 @@ GtkWebView::GtkWebView(const Rect& frame, const WebViewConfiguration& configurat
   if (auto relatedView = std::dynamic_pointer_cast<GtkWebView>(configuration.relatedWebView.lock())) {
     related = relatedView->view_;
   }
-  view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                                         "user-content-manager", userContent_, "related-view",
-                                                         related, nullptr)));
+  // A related view shares its relative's web context (and web process); WebKit refuses
+  // to be given both.
+  view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(
+      related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager", userContent_, nullptr)
+              : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", userContent_,
+                             nullptr)));
   gtk_widget_set_size_request(GTK_WIDGET(view_), static_cast<int>(std::lround(frame.size.width)),
                               static_cast<int>(std::lround(frame.size.height)));
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
