@@ -182,9 +182,10 @@ struct GtkWebView::Signals {
   }
 
   static void scriptMessage(WebKitUserContentManager*, JSCValue* value, GtkWebView* self) {
-    auto envelope = jsonOf(value);
-    if (!envelope) return;
-    auto message = script_message_bridge::messageFromEnvelope(*envelope);
+    if (!jsc_value_is_string(value)) return;
+    char* envelope = jsc_value_to_string(value);
+    auto message = script_message_bridge::messageFromEnvelope(envelope);
+    g_free(envelope);
     if (!message) return;
     message->webView = self->self();
     // The controller may be shared with other web views; it delivers by name.
