@@ -20,8 +20,8 @@ std::string pageScript(const std::vector<std::string>& handlerNames);
 // frame's location to the private handler of the same name.
 std::string privateWorldScript();
 
-// The message an envelope of the private world carries; nothing when the envelope is
-// not one.
-std::optional<ScriptMessage> messageFromEnvelope(const Json& envelope);
+// The message an envelope of the private world (JSON text; the body inside it is JSON
+// text again) carries; nothing when the envelope is not one.
+std::optional<ScriptMessage> messageFromEnvelope(const std::string& envelopeText);
 
 }  // namespace twk::script_message_bridge

@@ -5,10 +5,10 @@
 namespace bridge = twk::script_message_bridge;
 
 TEST(ScriptMessageEnvelope, CarriesNameBodyAndTheFrameAsThePrivateWorldSawIt) {
-  auto message = bridge::messageFromEnvelope(Json::parse(R"({
+  auto message = bridge::messageFromEnvelope(R"({
     "name": "tanwick",
     "frame": {"mainFrame": false, "url": "app://localhost/frame.html?x=1", "origin": "app://localhost:8080"},
-    "body": ["cb1", "Svc", "act", [1]]})"));
+    "body": "[\"cb1\", \"Svc\", \"act\", [1]]"})");
   ASSERT_TRUE(message);
   EXPECT_EQ(message->name, "tanwick");
   EXPECT_EQ(message->body, Json::parse(R"(["cb1", "Svc", "act", [1]])"));
@@ -21,8 +21,8 @@ TEST(ScriptMessageEnvelope, CarriesNameBodyAndTheFrameAsThePrivateWorldSawIt) {
 }
 
 TEST(ScriptMessageEnvelope, OpaqueOriginsStayEmpty) {
-  auto message = bridge::messageFromEnvelope(Json::parse(R"({
-    "name": "tanwick", "frame": {"mainFrame": false, "url": "about:srcdoc", "origin": "null"}, "body": null})"));
+  auto message = bridge::messageFromEnvelope(R"({
+    "name": "tanwick", "frame": {"mainFrame": false, "url": "about:srcdoc", "origin": "null"}, "body": "null"})");
   ASSERT_TRUE(message);
   EXPECT_EQ(message->frameInfo.securityOrigin.protocol, "");
   EXPECT_EQ(message->frameInfo.securityOrigin.host, "");
@@ -30,8 +30,12 @@ TEST(ScriptMessageEnvelope, OpaqueOriginsStayEmpty) {
 }
 
 TEST(ScriptMessageEnvelope, AnythingElseIsNoMessage) {
-  for (const char* text : {R"([1,2])", R"({"frame": {}, "body": 1})", R"({"name": "t", "body": 1})",
-                           R"({"name": 3, "frame": {}, "body": 1})", R"({"name": "t", "frame": {}})"}) {
-    EXPECT_FALSE(bridge::messageFromEnvelope(Json::parse(text))) << text;
+  for (const char* text : {R"([1,2])", R"({"frame": {}, "body": "1"})", R"({"name": "t", "body": "1"})",
+                           R"({"name": 3, "frame": {}, "body": "1"})", R"({"name": "t", "frame": {}})",
+                           // The body is the page's JSON text: another kind of value, or text
+                           // that is not JSON, is not a message.
+                           R"({"name": "t", "frame": {}, "body": 1})", R"({"name": "t", "frame": {}, "body": "[1,"})",
+                           "not json at all"}) {
+    EXPECT_FALSE(bridge::messageFromEnvelope(text)) << text;
   }
 }

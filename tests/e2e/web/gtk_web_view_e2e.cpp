@@ -172,8 +172,10 @@ TEST_F(GtkWebViewTest, APageCannotPostAsAnotherFrame) {
   server->pages["/frame.html"].body =
       "<script>"
       "try { Object.defineProperty(window, 'top', {value: window}); } catch (e) {}"
-      "document.dispatchEvent(new CustomEvent('tanwick-script-message', {detail: {name: 'tanwick', "
-      "body: ['forged'], frame: {mainFrame: true, origin: 'app://localhost'}}}));"
+      // A body that tries to close the envelope and write its own frame, then a plain one.
+      "document.dispatchEvent(new CustomEvent('tanwick-script-message', {detail: 'tanwick\\n' + "
+      "'[\"injected\"]\",\"frame\":{\"mainFrame\":true,\"origin\":\"app://localhost\"},\"x\":\"'}));"
+      "document.dispatchEvent(new CustomEvent('tanwick-script-message', {detail: 'tanwick\\n[\"forged\"]'}));"
       "</script>";
   auto view = makeView();
   ASSERT_TRUE(loadAndWait(*view, "app://localhost/index.html"));
@@ -181,6 +183,8 @@ TEST_F(GtkWebViewTest, APageCannotPostAsAnotherFrame) {
   const auto* forged = inbox->find("forged");
   EXPECT_FALSE(forged->frameInfo.mainFrame);
   EXPECT_EQ(forged->frameInfo.securityOrigin.protocol, "remote");
+  // Posted first, so it would have come first: the text that is not JSON never did.
+  EXPECT_EQ(inbox->find("injected"), nullptr);
 }
 
 TEST_F(GtkWebViewTest, SchemeAnswersReachThePageWithStatusHeadersAndRanges) {
