@@ -2,7 +2,7 @@
 
 #include "host/view_controller.hpp"
 #include "platform/foundation/log.hpp"
-#include "platform/foundation/url_opener.hpp"
+#include "platform/ui/ui_backend.hpp"
 
 TWKIntentAndNavigationFilter::TWKIntentAndNavigationFilter() : TWKPlugin("TWKIntentAndNavigationFilter") {}
 
@@ -64,7 +64,7 @@ bool TWKIntentAndNavigationFilter::shouldOverrideLoadWithRequest(const twk::URLR
       return true;
     case TWKIntentAndNavigationFilterValueIntentAllowed:
       // The web view stays where it is; another application shows the URL.
-      if (shouldOpenURLRequest(request, navigationType)) twk::URLOpener::shared().openURL(request.url);
+      if (shouldOpenURLRequest(request, navigationType)) twk::uiBackend().openExternalURL(request.url, nullptr);
       return false;
     case TWKIntentAndNavigationFilterValueNoneAllowed:
       twk::log("ERROR Internal navigation rejected - <allow-navigation> not set for url='%@'", urlText);

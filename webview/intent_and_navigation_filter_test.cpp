@@ -5,19 +5,13 @@
 #include "host/testing/test_host.hpp"
 #include "platform/foundation/bundle_testing.hpp"
 #include "platform/foundation/log.hpp"
-#include "platform/foundation/url_opener.hpp"
+#include "platform/headless/headless_ui_backend.hpp"
 #include "platform/headless/headless_web_backend.hpp"
 #include "webview/web_view_engine.hpp"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class RecordingURLOpener : public twk::URLOpener {
- public:
-  void openURL(const twk::Url& url) override { opened.push_back(url.absoluteString()); }
-  std::vector<std::string> opened;
-};
 
 twk::URLRequest request(const std::string& text) {
   auto url = twk::Url::parse(text);
@@ -46,8 +40,11 @@ std::string configWith(const std::string& elements) {
 class FilterTest : public testing::Test {
  protected:
   // The host's own start-up lines are not what these tests look at.
-  FilterTest() : previous_(twk::URLOpener::setShared(opener_)) { log_.clear(); }
-  ~FilterTest() override { twk::URLOpener::setShared(previous_); }
+  FilterTest() {
+    // The desktop here has a handler for every scheme the tests hand over.
+    desktop_->openableSchemes.insert(desktop_->openableSchemes.end(), {"myapp", "unknown-scheme", "unknown-other"});
+    log_.clear();
+  }
 
   // The filter as the host creates it, over a config.xml holding `xml`.
   void startWithConfig(const std::string& xml, const std::optional<std::string>& appScheme = std::nullopt) {
@@ -69,8 +66,7 @@ class FilterTest : public testing::Test {
   }
 
   twk::LogCapture log_;
-  std::shared_ptr<RecordingURLOpener> opener_ = std::make_shared<RecordingURLOpener>();
-  std::shared_ptr<twk::URLOpener> previous_;
+  std::shared_ptr<twk::HeadlessUIBackend> desktop_ = twk::HeadlessUIBackend::install();
   twk::TemporaryDirectory bundle_;
   TWKTestHost host_;
   std::shared_ptr<TWKIntentAndNavigationFilter> filter_;
@@ -112,9 +108,9 @@ TEST_F(FilterTest, DecisionTableByFilterValueAndNavigationType) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "value " << c.value << " type " << static_cast<int>(c.type));
     log_.clear();
-    opener_->opened.clear();
+    desktop_->openedURLs.clear();
     EXPECT_EQ(TWKIntentAndNavigationFilter::shouldOverrideLoadWithRequest(request(url), c.type, c.value), c.navigates);
-    EXPECT_EQ(opener_->opened, c.opensExternally ? std::vector<std::string>{url} : none);
+    EXPECT_EQ(desktop_->openedURLs, c.opensExternally ? std::vector<std::string>{url} : none);
     EXPECT_EQ(log_.lines(), c.lines);
   }
 }
@@ -214,7 +210,7 @@ TEST_F(FilterTest, MalformedConfigurationRefusesEverything) {
   EXPECT_EQ(log_.lines(), (std::vector<std::string>{line(kInternal, "file:///app/www/index.html"),
                                                     line(kInternal, "app://localhost/index.html"),
                                                     line(kExternal, "app://localhost/index.html")}));
-  EXPECT_TRUE(opener_->opened.empty());
+  EXPECT_TRUE(desktop_->openedURLs.empty());
 }
 
 TEST_F(FilterTest, WithoutEntriesOnlyBundlePagesNavigate) {
@@ -224,26 +220,26 @@ TEST_F(FilterTest, WithoutEntriesOnlyBundlePagesNavigate) {
   EXPECT_FALSE(navigate("https://example.com"));
   EXPECT_EQ(log_.lines(), (std::vector<std::string>{line(kInternal, "https://example.com"),
                                                     line(kExternal, "https://example.com")}));
-  EXPECT_TRUE(opener_->opened.empty());
+  EXPECT_TRUE(desktop_->openedURLs.empty());
 }
 
 TEST_F(FilterTest, IntentEntryHandsLinksToTheSystemButNotFormsOrReloads) {
   readConfig({{"allow-intent", "https://*/*"}});
   EXPECT_FALSE(navigate("https://example.com/page"));
-  EXPECT_EQ(opener_->opened, std::vector<std::string>{"https://example.com/page"});
+  EXPECT_EQ(desktop_->openedURLs, std::vector<std::string>{"https://example.com/page"});
 
   EXPECT_FALSE(navigate("https://example.com/form", TWKNavigationType::FormSubmitted));
   EXPECT_FALSE(navigate("https://example.com/page", TWKNavigationType::Reload));
-  EXPECT_EQ(opener_->opened.size(), 1u);
+  EXPECT_EQ(desktop_->openedURLs.size(), 1u);
   EXPECT_TRUE(log_.lines().empty());
 }
 
 TEST_F(FilterTest, NavigationEntryWinsOverIntentEntry) {
   readConfig({{"allow-navigation", "https://example.com/*"}, {"allow-intent", "https://*/*"}});
   EXPECT_TRUE(navigate("https://example.com/a"));
-  EXPECT_TRUE(opener_->opened.empty());
+  EXPECT_TRUE(desktop_->openedURLs.empty());
   EXPECT_FALSE(navigate("https://other.org/"));
-  EXPECT_EQ(opener_->opened, std::vector<std::string>{"https://other.org/"});
+  EXPECT_EQ(desktop_->openedURLs, std::vector<std::string>{"https://other.org/"});
   // Sub-frame loads ask the same question and get the same answer.
   EXPECT_TRUE(navigate("https://example.com/frame.html", TWKNavigationType::Other));
 }
@@ -261,7 +257,7 @@ TEST_F(FilterTest, StarNavigationEntryMakesEverythingNavigable) {
   for (const char* url : {"https://example.com/", "gopher://x/", "tel:1", "file:///etc/hosts"}) {
     EXPECT_TRUE(navigate(url)) << url;
   }
-  EXPECT_TRUE(opener_->opened.empty());
+  EXPECT_TRUE(desktop_->openedURLs.empty());
 }
 
 TEST_F(FilterTest, BadEntriesNeverBreakTheDecision) {
@@ -273,11 +269,11 @@ TEST_F(FilterTest, BadEntriesNeverBreakTheDecision) {
   EXPECT_FALSE(navigate("https://example.com/"));
   EXPECT_FALSE(navigate("unknown-other://x"));
   EXPECT_FALSE(navigate("unknown-scheme://x"));
-  EXPECT_EQ(opener_->opened, std::vector<std::string>{"unknown-scheme://x"});
+  EXPECT_EQ(desktop_->openedURLs, std::vector<std::string>{"unknown-scheme://x"});
   // The port must be written to match a pattern with a port.
   EXPECT_FALSE(navigate("https://www.example.com/a"));
   EXPECT_FALSE(navigate("https://www.example.com:443/a"));
-  EXPECT_EQ(opener_->opened.back(), "https://www.example.com:443/a");
+  EXPECT_EQ(desktop_->openedURLs.back(), "https://www.example.com:443/a");
 }
 
 TEST_F(FilterTest, DecidesTheWebViewsNavigationsInApplicationSchemeMode) {
@@ -318,7 +314,7 @@ TEST_F(FilterTest, DecidesTheWebViewsNavigationsInApplicationSchemeMode) {
   EXPECT_EQ(decide("https://other.org/", Type::LinkActivated), Policy::Cancel);
   EXPECT_EQ(decide("https://other.org/form", Type::FormSubmitted), Policy::Cancel);
   EXPECT_EQ(decide("gopher://x/", Type::BackForward), Policy::Cancel);
-  EXPECT_EQ(opener_->opened, std::vector<std::string>{"https://other.org/"});
+  EXPECT_EQ(desktop_->openedURLs, std::vector<std::string>{"https://other.org/"});
   EXPECT_EQ(log_.lines(), std::vector<std::string>{line(kInternal, "gopher://x/")});
   // The filter answered every question: nothing went to the open-URL handlers.
   EXPECT_TRUE(handedToPlugins.empty());
