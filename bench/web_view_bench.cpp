@@ -1,9 +1,11 @@
 // The bridge on a real WebKitGTK view, against bare WebKitGTK measured in the same run:
 //   (a) one command's round trip page -> plug-in -> callback in the page, against
 //   (b) the bare round trip (the page posts a message, native code evaluates one
-//       statement back), and the ratio a/b;
+//       statement back), and the ratio a/b; also (b') the bare round trip whose
+//       evaluation returns its result, as the bridge's does;
 //   (c) the throughput of 10,000 commands issued without waiting;
-//   (d) start-up to page-did-load against a bare view loading the same page.
+//   (d) process start to page-did-load, against a bare WebKitGTK program loading the
+//       same page (both are this program started again in a start-up mode).
 // Figures are printed, never asserted. Wall-clock figures suffer when the machine is
 // busy, so the round trips are also given in CPU time: this process and the web engine's
 // processes it started, together. Needs a display: without one the program runs itself
@@ -11,9 +13,12 @@
 #include "bench/web_bench_support.hpp"
 
 #include <gtk/gtk.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <webkit/webkit.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -65,14 +70,26 @@ struct BareView {
   std::optional<double> reported;
   bool loaded = false;
 
-  explicit BareView(const std::string& url) {
+  // With `withResult`, each evaluation asks for the statement's result, as the bridge
+  // does to fetch commands the page queued meanwhile.
+  bool withResult = false;
+
+  explicit BareView(const std::string& url, bool wantsResults = false) : withResult(wantsResults) {
     view = WEBKIT_WEB_VIEW(webkit_web_view_new());
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
     g_signal_connect(content, "script-message-received::bare", G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, BareView* self) {
                        if (jsc_value_is_number(value)) {
                          const std::string reply = "bareReply(" + std::to_string(jsc_value_to_int32(value)) + ")";
+                         GAsyncReadyCallback done = nullptr;
+                         if (self->withResult) {
+                           done = +[](GObject* view, GAsyncResult* result, gpointer) {
+                             JSCValue* value =
+                                 webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+                             if (value) g_object_unref(value);
+                           };
+                         }
                          webkit_web_view_evaluate_javascript(self->view, reply.c_str(), -1, nullptr, nullptr, nullptr,
-                                                             nullptr, nullptr);
+                                                             done, nullptr);
                        } else {
                          JSCValue* ms = jsc_value_object_get_property(value, "ms");
                          self->reported = jsc_value_to_double(ms);
@@ -108,10 +125,39 @@ double reportedMilliseconds(BridgeView& view, const std::string& statement) {
   return figure && figure->is_number() ? figure->get<double>() : 0;
 }
 
+// Runs this program again as `--start-up KIND BUNDLE` and returns the seconds from its
+// start until it ended, which it does the moment its page has loaded.
+double secondsToLoadInNewProcess(const char* self, const char* kind, const fs::path& bundle) {
+  const std::string bundleText = bundle.string();
+  const char* args[] = {self, "--start-up", kind, bundleText.c_str(), nullptr};
+  const auto start = std::chrono::steady_clock::now();
+  pid_t child = 0;
+  if (posix_spawn(&child, self, nullptr, nullptr, const_cast<char* const*>(args), environ) != 0) return 0;
+  int status = 0;
+  waitpid(child, &status, 0);
+  return secondsSince(start);
+}
+
+// The child of (d): shows the bundle's page the way KIND says and ends once it loaded,
+// without tearing anything down.
+int startUpAndLoad(const std::string& kind, const fs::path& bundle) {
+  const std::string pageURL = twk::Url::fileURLWithPath((bundle / "www" / "index.html").string()).absoluteString();
+  if (kind == "bare") {
+    auto* bare = new BareView(pageURL);
+    waitFor([&] { return bare->loaded; });
+  } else {
+    auto* bridge = new BridgeView(bundle, kind == "scheme" ? Json{{"scheme", "app"}} : Json::object());
+    waitFor([&] { return bridge->loaded(); });
+  }
+  std::fflush(nullptr);
+  _exit(0);
+}
+
 }  // namespace
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
   if (!startWebBackends(argv)) return 1;
+  if (argc == 4 && std::string(argv[1]) == "--start-up") return startUpAndLoad(argv[2], argv[3]);
 
   const fs::path bundle = fs::temp_directory_path() / ("twk-web-bench-" + std::to_string(getpid()));
   fs::create_directories(bundle / "www");
@@ -125,10 +171,12 @@ int main(int, char** argv) {
   {
     BridgeView bridge(bundle, {{"scheme", "app"}});
     BareView bare(bareURL);
-    waitFor([&] { return bridge.loaded() && bare.loaded; });
+    BareView bareWithResult(bareURL, true);
+    waitFor([&] { return bridge.loaded() && bare.loaded && bareWithResult.loaded; });
     reportedMilliseconds(bridge, "runRoundTrips(" + std::to_string(kWarmUp) + ")");
     bare.roundTrips(kWarmUp);
-    std::vector<double> bridgeTimes, bareTimes, bridgeCPU, bareCPU;
+    bareWithResult.roundTrips(kWarmUp);
+    std::vector<double> bridgeTimes, bareTimes, bridgeCPU, bareCPU, resultTimes, resultCPU;
     for (int round = 0; round < kRounds; ++round) {
       double cpu = processTreeCPUSeconds();
       bridgeTimes.push_back(reportedMilliseconds(bridge, "runRoundTrips(" + std::to_string(kRoundTrips) + ")") * 1000 /
@@ -137,6 +185,9 @@ int main(int, char** argv) {
       cpu = processTreeCPUSeconds();
       bareTimes.push_back(bare.roundTrips(kRoundTrips) * 1000 / kRoundTrips);
       bareCPU.push_back((processTreeCPUSeconds() - cpu) * 1e6 / kRoundTrips);
+      cpu = processTreeCPUSeconds();
+      resultTimes.push_back(bareWithResult.roundTrips(kRoundTrips) * 1000 / kRoundTrips);
+      resultCPU.push_back((processTreeCPUSeconds() - cpu) * 1e6 / kRoundTrips);
     }
     const double a = median(bridgeTimes), b = median(bareTimes);
     const double aCPU = median(bridgeCPU), bCPU = median(bareCPU);
@@ -144,6 +195,9 @@ int main(int, char** argv) {
                 a, aCPU, kRounds, kRoundTrips);
     std::printf("(b) bare WebKitGTK round trip (post -> evaluate back):  %8.1f us wall, %8.1f us CPU\n", b, bCPU);
     std::printf("    ratio a/b: %.3f wall, %.3f CPU (goal <= 1.10)\n", a / b, aCPU / bCPU);
+    const double r = median(resultTimes), rCPU = median(resultCPU);
+    std::printf("(b') bare round trip whose evaluation returns its result: %8.1f us wall, %8.1f us CPU\n", r, rCPU);
+    std::printf("    ratio a/b': %.3f wall, %.3f CPU\n", a / r, aCPU / rCPU);
 
     // (c)
     std::vector<double> floods, floodCPU;
@@ -157,30 +211,15 @@ int main(int, char** argv) {
                 kFlood, floodMs, kFlood / (floodMs / 1000), floodMs * 1000 / kFlood, median(floodCPU));
   }
 
-  // (d): start-up to page-did-load, alternating, medians.
+  // (d): process start to page-did-load, alternating, medians.
   std::vector<double> fileStarts, schemeStarts, bareStarts;
   for (int round = 0; round < kRounds; ++round) {
-    {
-      const auto start = std::chrono::steady_clock::now();
-      BridgeView bridge(bundle, Json::object());
-      waitFor([&] { return bridge.loaded(); });
-      fileStarts.push_back(secondsSince(start));
-    }
-    {
-      const auto start = std::chrono::steady_clock::now();
-      BareView bare(pageURL);
-      waitFor([&] { return bare.loaded; });
-      bareStarts.push_back(secondsSince(start));
-    }
-    {
-      const auto start = std::chrono::steady_clock::now();
-      BridgeView bridge(bundle, {{"scheme", "app"}});
-      waitFor([&] { return bridge.loaded(); });
-      schemeStarts.push_back(secondsSince(start));
-    }
+    fileStarts.push_back(secondsToLoadInNewProcess(argv[0], "file", bundle));
+    bareStarts.push_back(secondsToLoadInNewProcess(argv[0], "bare", bundle));
+    schemeStarts.push_back(secondsToLoadInNewProcess(argv[0], "scheme", bundle));
   }
   const double bareStart = median(bareStarts);
-  std::printf("(d) start-up to page-did-load (median of %d): bare WebKitGTK %.1f ms\n", kRounds, bareStart * 1000);
+  std::printf("(d) process start to page-did-load (median of %d): bare WebKitGTK %.1f ms\n", kRounds, bareStart * 1000);
   std::printf("    engine, file: pages:        %.1f ms, ratio %.3f (goal <= 1.20)\n", median(fileStarts) * 1000,
               median(fileStarts) / bareStart);
   std::printf("    engine, application scheme: %.1f ms, ratio %.3f\n", median(schemeStarts) * 1000,

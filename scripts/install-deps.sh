@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libexpat1-dev libpcre2-dev
-  libglib2.0-dev libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev
+  libglib2.0-dev libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev libxtst-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
   shared-mime-info xvfb xauth nodejs

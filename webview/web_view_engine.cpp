@@ -4,9 +4,11 @@
 #include "host/notifications.hpp"
 #include "host/settings.hpp"
 #include "host/view_controller.hpp"
+#include "platform/foundation/bundle.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/notification_center.hpp"
 #include "platform/ui/application_notifications.hpp"
+#include "platform/ui/ui_backend.hpp"
 #include "platform/web/web_backend.hpp"
 #include "webview/navigation_hook.hpp"
 #include "webview/url_scheme_handler.hpp"
@@ -367,6 +369,10 @@ bool TWKWebViewEngine::acceptsCommandsFrom(const twk::FrameInfo& frame) const {
 
 // Bundle and device facts.
 
-std::string TWKWebViewEngine::bundleDisplayName() const { return {}; }
+std::string TWKWebViewEngine::bundleDisplayName() const {
+  auto bundle = twk::Bundle::mainBundle();
+  auto name = bundle ? bundle->objectForInfoDictionaryKey("CFBundleDisplayName") : std::nullopt;
+  return name && name->is_string() ? name->get<std::string>() : std::string();
+}
 
-std::string TWKWebViewEngine::systemVersion() const { return {}; }
+std::string TWKWebViewEngine::systemVersion() const { return twk::uiBackend().currentDevice().systemVersion; }

@@ -3,6 +3,7 @@
 #include "host/command_delegate_impl.hpp"
 #include "host/notifications.hpp"
 #include "host/view_controller.hpp"
+#include "platform/headless/headless_ui_backend.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/headless/headless_run_loop.hpp"
 #include "platform/headless/headless_web_backend.hpp"
@@ -195,6 +196,8 @@ TEST_F(WebViewEngineTest, InApplicationSchemeModeFileURLsAreServedByTheScheme) {
 }
 
 TEST_F(WebViewEngineTest, AWebViewThatCannotLoadFilesShowsWhy) {
+  auto backend = twk::HeadlessUIBackend::install();
+  backend->device.systemVersion = "12.7";
   start();
   view()->setCanLoadFileURLs(false);
   const auto request = twk::URLRequest{fileURL("www/index.html")};
@@ -209,6 +212,7 @@ TEST_F(WebViewEngineTest, AWebViewThatCannotLoadFilesShowsWhy) {
                            request.url.absoluteString() + "</p>"),
             std::string::npos)
       << load.html;
+  EXPECT_NE(load.html.find("not supported in iOS 12.7.</p>"), std::string::npos) << load.html;
 }
 
 TEST_F(WebViewEngineTest, PreferencesShapeTheWebView) {

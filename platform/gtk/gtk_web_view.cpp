@@ -201,9 +201,12 @@ GtkWebView::GtkWebView(const Rect& frame, const WebViewConfiguration& configurat
   if (auto relatedView = std::dynamic_pointer_cast<GtkWebView>(configuration.relatedWebView.lock())) {
     related = relatedView->view_;
   }
-  view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                                         "user-content-manager", userContent_, "related-view",
-                                                         related, nullptr)));
+  // A related view shares its relative's web context (and web process); WebKit refuses
+  // to be given both.
+  view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(
+      related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager", userContent_, nullptr)
+              : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", userContent_,
+                             nullptr)));
   gtk_widget_set_size_request(GTK_WIDGET(view_), static_cast<int>(std::lround(frame.size.width)),
                               static_cast<int>(std::lround(frame.size.height)));
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
@@ -321,19 +324,23 @@ std::optional<NavigationId> GtkWebView::reload() {
 }
 
 void GtkWebView::evaluateJavaScript(const std::string& javaScript, EvaluationCompletion completion) {
-  auto* pending = completion ? new EvaluationCompletion(std::move(completion)) : nullptr;
+  if (!completion) {
+    // Without a callback the web process sends no result back: one message fewer.
+    webkit_web_view_evaluate_javascript(view_, javaScript.data(), static_cast<gssize>(javaScript.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+    return;
+  }
+  auto* pending = new EvaluationCompletion(std::move(completion));
   webkit_web_view_evaluate_javascript(
       view_, javaScript.data(), static_cast<gssize>(javaScript.size()), nullptr, nullptr, nullptr,
       [](GObject* view, GAsyncResult* result, gpointer data) {
         GError* error = nullptr;
         JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
         std::unique_ptr<EvaluationCompletion> completion(static_cast<EvaluationCompletion*>(data));
-        if (completion) {
-          if (error) {
-            (*completion)(std::nullopt, errorOf(error));
-          } else {
-            (*completion)(jsonOf(value), std::nullopt);
-          }
+        if (error) {
+          (*completion)(std::nullopt, errorOf(error));
+        } else {
+          (*completion)(jsonOf(value), std::nullopt);
         }
         if (error) g_error_free(error);
         if (value) g_object_unref(value);

@@ -144,6 +144,61 @@ TEST(Program, AnOpenedURLReachesThePageAndNavigationsFollowTheAllowLists) {
       << process.transcript();
 }
 
+TEST(Program, ALinkToANewWindowOpensOverThePageOrInItsPlace) {
+  struct Case {
+    std::string bundle;
+    std::vector<std::string> reports;
+  };
+  const std::vector<Case> cases{
+      {"windows",
+       {"ready", "clicked", "popup at /popup.html, shown true", "popup closed true, opener still at /index.html",
+        "DONE"}},
+      {"windows-in-place", {"ready", "clicked", "second at /second.html, opener null", "DONE"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bundle);
+    DataFolder data;
+    e2e::ProgramProcess process(TANWICK_E2E_PROGRAM, runArguments(c.bundle, data,
+                                                                  {"--exit-when-title", "e2e done",
+                                                                   "--exit-after-seconds", "40"}));
+    ASSERT_TRUE(process.waitForLine("E2E ready", kStartSeconds)) << process.transcript();
+    auto window = e2e::X11Window::ofProcess(process.pid(), kEventSeconds);
+    ASSERT_TRUE(window) << "no window on the X display";
+    // The user clicks the link that fills the page (again, should the first click come
+    // before the page can take it).
+    for (int attempt = 0; attempt < 5 && !process.waitForLine("E2E clicked", 2); ++attempt) {
+      window->click(40, 40);
+    }
+    EXPECT_EQ(process.waitForExit(45), 0) << process.transcript();
+    EXPECT_EQ(reports(process), c.reports) << process.transcript();
+  }
+}
+
+TEST(Program, ThePagesDialogsAreShownTitledWithTheAppsNameAndAnswered) {
+  DataFolder data;
+  // The program answers its dialogs from this file instead of showing them.
+  const fs::path answers = data / "answers";
+  fs::create_directories(data.path());
+  std::ofstream(answers) << R"({"button": "OK"})" "\n" R"({"button": "Cancel"})" "\n"
+                         << R"({"button": 0, "text": "Ada"})" "\n" R"({"button": "Cancel", "text": "ignored"})" "\n";
+  setenv("TANWICK_DIALOG_ANSWERS", answers.c_str(), 1);
+  auto process = runToTheEnd(TANWICK_E2E_PROGRAM, "dialogs", data);
+  unsetenv("TANWICK_DIALOG_ANSWERS");
+  EXPECT_EQ(reports(*process), (std::vector<std::string>{
+                                   "alert undefined",
+                                   "confirm false",
+                                   R"(prompt "Ada")",
+                                   "prompt cancelled null",
+                                   "DONE",
+                               }))
+      << process->transcript();
+  for (const auto* line : {R"(Scripted answer to the alert "Tanwick E2E" (Saved): OK)",
+                           R"(Scripted answer to the alert "Tanwick E2E" (Delete it?): Cancel)",
+                           R"(Scripted answer to the alert "Tanwick E2E" (Your name?): OK)"}) {
+    EXPECT_TRUE(process->hasLine(line)) << line << "\n" << process->transcript();
+  }
+}
+
 TEST(Program, AFailedLoadShowsTheErrorPageWithTheReason) {
   struct Case {
     std::string bundle;

@@ -1,7 +1,7 @@
 #pragma once
 // The desktop's side of a program's window under X11 (the tests' virtual display has no
-// window manager): find the window a process shows, and hide, show, resize and close it
-// the way the desktop would.
+// window manager): find the window a process shows, and hide, show, resize, click and
+// close it the way the desktop would.
 #include <sys/types.h>
 
 #include <optional>
@@ -36,6 +36,9 @@ class X11Window {
   void resize(int width, int height);
   // Asks the program to close the window, as a window's close button does.
   void requestClose();
+  // A click of the first mouse button at (x, y) of the window, made by the X server's
+  // test extension so that the program sees it as the user's own.
+  void click(int x, int y);
 
  private:
   X11Window(Display* display, unsigned long window) : display_(display), window_(window) {}
