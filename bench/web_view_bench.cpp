@@ -10,17 +10,7 @@
 // busy, so the round trips are also given in CPU time: this process and the web engine's
 // processes it started, together. Needs a display: without one the program runs itself
 // again under xvfb-run.
-#include "host/notifications.hpp"
-#include "host/plugin.hpp"
-#include "host/view_controller.hpp"
-#include "platform/foundation/log.hpp"
-#include "platform/gtk/glib_run_loop.hpp"
-#include "platform/gtk/gtk_ui_backend.hpp"
-#include "platform/gtk/gtk_web_backend.hpp"
-#include "platform/gtk/gtk_web_ui_presenter.hpp"
-#include "platform/gtk/gtk_web_view.hpp"
-#include "webview/navigation_hook.hpp"
-#include "webview/web_view_engine.hpp"
+#include "bench/web_bench_support.hpp"
 
 #include <gtk/gtk.h>
 #include <spawn.h>
@@ -28,17 +18,14 @@
 #include <unistd.h>
 #include <webkit/webkit.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace twk::bench;
 
 namespace {
 
@@ -46,90 +33,6 @@ constexpr int kRoundTrips = 2000;
 constexpr int kWarmUp = 200;
 constexpr int kRounds = 5;
 constexpr int kFlood = 10000;
-
-class Echo : public TWKPlugin {
- public:
-  Echo() : TWKPlugin("Echo") {}
-  const TWKActionTable& actions() const override {
-    static const auto table = TWKActionTable::of<Echo>({{"echo", &Echo::echo}});
-    return table;
-  }
-  void echo(const TWKInvokedUrlCommand& command) {
-    commandDelegate()->sendPluginResult(
-        TWKPluginResult::resultWithStatusMessageAsArray(TWKCommandStatusOK, command.arguments()), command.callbackId());
-  }
-};
-
-class AllowAll : public TWKPlugin, public TWKNavigationHook {
- public:
-  AllowAll() : TWKPlugin("AllowAll") {}
-  bool shouldOverrideLoadWithRequest(const twk::URLRequest&, TWKNavigationType) override { return true; }
-};
-
-// The figures pages report on the "bench" channel.
-struct Figures : twk::ScriptMessageHandler {
-  std::optional<Json> last;
-  void didReceiveScriptMessage(twk::UserContentController&, const twk::ScriptMessage& message) override {
-    last = message.body;
-  }
-};
-
-bool waitFor(const std::function<bool()>& done, double seconds = 120) {
-  return static_cast<twk::GLibRunLoop&>(twk::mainRunLoop()).runUntil(done, seconds);
-}
-
-// CPU seconds used so far by this process and every process descending from it (the
-// web engine's web, network and sandbox processes).
-double processTreeCPUSeconds() {
-  std::map<long, long> parents;
-  std::map<long, double> seconds;
-  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string text;
-    if (!std::getline(stat, text)) continue;
-    // The command name (field 2) may hold blanks: the fields after it start past its ')'.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string state;
-    long parent = 0, skip = 0;
-    unsigned long user = 0, system = 0;
-    fields >> state >> parent;
-    for (int i = 0; i < 9; ++i) fields >> skip;
-    fields >> user >> system;
-    const long pid = std::stol(name);
-    parents[pid] = parent;
-    seconds[pid] = (user + system) / ticks;
-  }
-  double total = 0;
-  for (const auto& [pid, used] : seconds) {
-    for (long ancestor = pid; ancestor > 1; ancestor = parents.count(ancestor) ? parents[ancestor] : 0) {
-      if (ancestor == getpid()) {
-        total += used;
-        break;
-      }
-    }
-  }
-  return total;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-GtkWindow* windowFor(GtkWidget* child) {
-  auto* window = GTK_WINDOW(gtk_window_new());
-  gtk_window_set_default_size(window, 400, 300);
-  gtk_window_set_child(window, child);
-  gtk_window_present(window);
-  return window;
-}
 
 // The page scripts: `runRoundTrips(n)` reports the milliseconds of n sequential round
 // trips; `flood(n)` the milliseconds until n commands issued at once are all answered.
@@ -216,51 +119,10 @@ struct BareView {
   }
 };
 
-// The engine as the host makes it, in a window, loading the bundle's start page.
-struct BridgeView {
-  std::shared_ptr<TWKViewController> host = TWKViewController::create();
-  std::shared_ptr<TWKWebViewEngine> engine;
-  std::shared_ptr<Figures> figures = std::make_shared<Figures>();
-  GtkWindow* window = nullptr;
-  bool loaded = false;
-  twk::Observation pageDidLoad;
-
-  BridgeView(const fs::path& bundle, Json settings) {
-    host->setBundleDirectory(bundle.string());
-    host->setWwwFolderName("www");
-    host->setStartPage("index.html");
-    host->setSettings(std::move(settings));
-    host->registerPluginWithPluginName(std::make_shared<Echo>(), "Echo");
-    host->registerPluginWithPluginName(std::make_shared<AllowAll>(), "AllowAll");
-    pageDidLoad = twk::NotificationCenter::defaultCenter().addObserver(TWKPageDidLoadNotification, nullptr,
-                                                                        [this](const twk::Notification&) { loaded = true; });
-    engine = std::make_shared<TWKWebViewEngine>();
-    host->setWebViewEngine(engine);
-    host->registerPluginWithClassName(engine, "TWKWebViewEngine");
-    engine->webView()->configuration().userContentController->addScriptMessageHandler(figures, "bench");
-    window = windowFor(std::static_pointer_cast<twk::GtkWebView>(engine->webView())->widget());
-    engine->loadRequest(twk::URLRequest{twk::Url::fileURLWithPath((bundle / "www" / "index.html").string())});
-  }
-  ~BridgeView() {
-    gtk_window_set_child(window, nullptr);
-    gtk_window_destroy(window);
-  }
-  double run(const std::string& statement) {
-    figures->last.reset();
-    engine->evaluateJavaScript(statement, nullptr);
-    waitFor([&] { return figures->last.has_value(); });
-    return figures->last && figures->last->is_number() ? figures->last->get<double>() : 0;
-  }
-};
-
-int runUnderXvfb(char** argv) {
-  std::fputs("No display: running again under xvfb-run -a\n", stderr);
-  std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a")};
-  for (char** arg = argv; *arg; ++arg) args.push_back(*arg);
-  args.push_back(nullptr);
-  execvp("xvfb-run", args.data());
-  std::perror("xvfb-run");
-  return 1;
+// The milliseconds a page script of the bridge view reports.
+double reportedMilliseconds(BridgeView& view, const std::string& statement) {
+  auto figure = view.run(statement);
+  return figure && figure->is_number() ? figure->get<double>() : 0;
 }
 
 // Runs this program again as `--start-up KIND BUNDLE` and returns the seconds from its
@@ -276,28 +138,16 @@ double secondsToLoadInNewProcess(const char* self, const char* kind, const fs::p
   return secondsSince(start);
 }
 
-void installPlatform() {
-  twk::GLibRunLoop::install();
-  twk::GtkWebBackend::install();
-  twk::GtkWebUIPresenter::install();
-  // Hosts read the device facts from the UI backend; the benchmark presents its own windows.
-  twk::setUIBackend(std::make_shared<twk::GtkUIBackend>());
-  // The engine's start-up lines would drown the figures.
-  twk::setLogSink([](const std::string&) {});
-}
-
 // The child of (d): shows the bundle's page the way KIND says and ends once it loaded,
 // without tearing anything down.
 int startUpAndLoad(const std::string& kind, const fs::path& bundle) {
-  if (!gtk_init_check()) return 1;
-  installPlatform();
   const std::string pageURL = twk::Url::fileURLWithPath((bundle / "www" / "index.html").string()).absoluteString();
   if (kind == "bare") {
     auto* bare = new BareView(pageURL);
     waitFor([&] { return bare->loaded; });
   } else {
     auto* bridge = new BridgeView(bundle, kind == "scheme" ? Json{{"scheme", "app"}} : Json::object());
-    waitFor([&] { return bridge->loaded; });
+    waitFor([&] { return bridge->loaded(); });
   }
   std::fflush(nullptr);
   _exit(0);
@@ -306,10 +156,8 @@ int startUpAndLoad(const std::string& kind, const fs::path& bundle) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return runUnderXvfb(argv);
+  if (!startWebBackends(argv)) return 1;
   if (argc == 4 && std::string(argv[1]) == "--start-up") return startUpAndLoad(argv[2], argv[3]);
-  if (!gtk_init_check()) return 1;
-  installPlatform();
 
   const fs::path bundle = fs::temp_directory_path() / ("twk-web-bench-" + std::to_string(getpid()));
   fs::create_directories(bundle / "www");
@@ -324,14 +172,15 @@ int main(int argc, char** argv) {
     BridgeView bridge(bundle, {{"scheme", "app"}});
     BareView bare(bareURL);
     BareView bareWithResult(bareURL, true);
-    waitFor([&] { return bridge.loaded && bare.loaded && bareWithResult.loaded; });
-    bridge.run("runRoundTrips(" + std::to_string(kWarmUp) + ")");
+    waitFor([&] { return bridge.loaded() && bare.loaded && bareWithResult.loaded; });
+    reportedMilliseconds(bridge, "runRoundTrips(" + std::to_string(kWarmUp) + ")");
     bare.roundTrips(kWarmUp);
     bareWithResult.roundTrips(kWarmUp);
     std::vector<double> bridgeTimes, bareTimes, bridgeCPU, bareCPU, resultTimes, resultCPU;
     for (int round = 0; round < kRounds; ++round) {
       double cpu = processTreeCPUSeconds();
-      bridgeTimes.push_back(bridge.run("runRoundTrips(" + std::to_string(kRoundTrips) + ")") * 1000 / kRoundTrips);
+      bridgeTimes.push_back(reportedMilliseconds(bridge, "runRoundTrips(" + std::to_string(kRoundTrips) + ")") * 1000 /
+                           kRoundTrips);
       bridgeCPU.push_back((processTreeCPUSeconds() - cpu) * 1e6 / kRoundTrips);
       cpu = processTreeCPUSeconds();
       bareTimes.push_back(bare.roundTrips(kRoundTrips) * 1000 / kRoundTrips);
@@ -354,7 +203,7 @@ int main(int argc, char** argv) {
     std::vector<double> floods, floodCPU;
     for (int round = 0; round < 3; ++round) {
       const double cpu = processTreeCPUSeconds();
-      floods.push_back(bridge.run("flood(" + std::to_string(kFlood) + ")"));
+      floods.push_back(reportedMilliseconds(bridge, "flood(" + std::to_string(kFlood) + ")"));
       floodCPU.push_back((processTreeCPUSeconds() - cpu) * 1e6 / kFlood);
     }
     const double floodMs = median(floods);

@@ -76,6 +76,11 @@ test('failures are shown in their panel and still let the page become ready', as
                    [['failure', '\u2717 File.getFile: {"code":1}']]);
   const broken = panelLines(page, 'Broken panel');
   assert.deepEqual(broken.lines, [['failure', '\u2717 Error: panel bug']]);
+  // Each failure is in the system log too, once.
+  assert.deepEqual(page.posted.filter((command) => command[1] === 'Console').map((command) => command[3]).sort(), [
+    ['ERROR', 'Tanwick Demo: Broken panel failed: Error: panel bug'],
+    ['ERROR', 'Tanwick Demo: Failing call failed: File.getFile: {"code":1}'],
+  ]);
 });
 
 test('the console and life-cycle panels send their lines and show events and opened URLs', async () => {
@@ -96,4 +101,58 @@ test('the console and life-cycle panels send their lines and show events and ope
   page.runTimers();
   const events = panelLines(page, 'Life cycle').lines.filter(([kind]) => kind === 'event').map(([, text]) => text);
   assert.deepEqual(events, ['\u26a1 deviceready', '\u26a1 handleOpenURL tanwickdemo://early', '\u26a1 pause', '\u26a1 resume']);
+});
+
+test('a picture is shown in its panel, the page waits until it is decoded, and one that cannot be shown fails', async () => {
+  const page = loadDemo({ panels: [] });
+  page.evaluate(`demo.panel('Pictures', function (panel) {
+    return panel.picture('twkfile://localhost/persistent/a.png').then(function (size) {
+      panel.note('size ' + size);
+      return panel.picture('twkfile://localhost/persistent/missing.png');
+    });
+  });`);
+  page.document.finishParsing();
+  await settle(page);
+
+  const pictures = () => panelLines(page, 'Pictures').section.children[1].children
+    .filter((item) => item.className === 'picture').map((item) => item.children[0]);
+  assert.deepEqual(pictures().map((image) => image.src), ['twkfile://localhost/persistent/a.png']);
+  assert.notEqual(status(page), 'ready', 'the picture is not decoded yet');
+
+  Object.assign(pictures()[0], { naturalWidth: 160, naturalHeight: 90 }).onload();
+  await settle(page);
+  assert.equal(pictures().length, 2);
+  assert.notEqual(status(page), 'ready');
+  pictures()[1].onerror();
+  await settle(page);
+
+  assert.equal(status(page), 'ready');
+  const { section, lines } = panelLines(page, 'Pictures');
+  assert.ok(section.classList.contains('failed'));
+  assert.deepEqual(lines, [
+    ['call', '\u2192 picture twkfile://localhost/persistent/a.png'],
+    ['picture', ''],
+    ['result', '\u2713 picture shown, 160x90'],
+    ['note', 'size 160x90'],
+    ['call', '\u2192 picture twkfile://localhost/persistent/missing.png'],
+    ['picture', ''],
+    ['failure', '\u2717 picture not shown: twkfile://localhost/persistent/missing.png'],
+  ]);
+  // Shown once, not again as the panel's own failure.
+  assert.equal(page.document.getElementById('summary').textContent, '0 calls, 1 failure');
+});
+
+test('long answers are cut in their panel, with the whole text as the tooltip', async () => {
+  const page = loadDemo({ panels: [] });
+  page.evaluate(`demo.panel('Long', function (panel) { return panel.call('Svc', 'list', []); });`);
+  page.document.finishParsing();
+  await settle(page);
+  const names = Array.from({ length: 40 }, (_, i) => 'key' + i);
+  page.nativeCallback(page.posted[0][0], 1, JSON.stringify(names), false);
+  await settle(page);
+
+  const item = panelLines(page, 'Long').section.children[1].children[1];
+  const whole = '\u2713 Svc.list: ' + JSON.stringify(names);
+  assert.equal(item.title, whole);
+  assert.equal(item.textContent, whole.slice(0, 119) + '\u2026');
 });

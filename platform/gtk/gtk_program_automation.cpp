@@ -9,6 +9,8 @@
 
 #include <webkit/webkit.h>
 
+#include <memory>
+
 namespace twk {
 namespace {
 
@@ -39,15 +41,42 @@ struct GtkProgramAutomation::State : std::enable_shared_from_this<GtkProgramAuto
     mainRunLoop().post([quit = quit, status] { quit(status); });
   }
 
-  void titleChanged(const std::string& title, const std::weak_ptr<Window>& window) {
+  void titleChanged(WebKitWebView* view, const std::string& title, const std::weak_ptr<Window>& window) {
     if (options.exitWhenTitle && title == *options.exitWhenTitle) {
       twk::log("The page's title is '%@': the program ends as asked.", title);
       end(0);
     }
     if (options.screenshotPath && title == kScreenshotReadyTitle && !screenshotStarted) {
       screenshotStarted = true;
-      waitUntilStill(window, 0);
+      afterPagePainted(view, window);
     }
+  }
+
+  // The title reaches this process before the page's last changes are painted: on a busy
+  // machine the window may show a state seconds old. Two animation frames of the page
+  // later, the frame with everything the page did before its title has been drawn.
+  void afterPagePainted(WebKitWebView* view, const std::weak_ptr<Window>& window) {
+    struct Pending {
+      std::weak_ptr<State> state;
+      std::weak_ptr<Window> window;
+    };
+    static constexpr const char* kTwoFrames =
+        "return new Promise(function (painted) {"
+        "  requestAnimationFrame(function () { requestAnimationFrame(painted); });"
+        "});";
+    webkit_web_view_call_async_javascript_function(
+        view, kTwoFrames, -1, nullptr, nullptr, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+          GError* error = nullptr;
+          JSCValue* value =
+              webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+          if (value) g_object_unref(value);
+          // A page that cannot run the script still gets its screenshot.
+          if (error) g_error_free(error);
+          if (auto state = pending->state.lock()) state->waitUntilStill(pending->window, 0);
+        },
+        new Pending{weak_from_this(), window});
   }
 
   void waitUntilStill(const std::weak_ptr<Window>& window, double stillFor) {
@@ -111,7 +140,7 @@ void GtkProgramAutomation::watchWebView(GtkWebView& webView, const std::shared_p
       G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer data) {
         auto* watch = static_cast<Watch*>(data);
         const char* title = webkit_web_view_get_title(view);
-        if (auto state = watch->state.lock(); state && title) state->titleChanged(title, watch->window);
+        if (auto state = watch->state.lock(); state && title) state->titleChanged(view, title, watch->window);
       }),
       new Watch{state_, window}, [](gpointer data, GClosure*) { delete static_cast<Watch*>(data); }, GConnectFlags{});
 }

@@ -3,6 +3,10 @@
 // TWKFilesystemURLProtocol on a worker thread (the disk never holds up the main
 // thread) and its response, body pieces and end are handed back to the request on
 // the main thread, in order. A request the web view stops hears nothing more.
+//
+// The application's own pages (served by another scheme handler of the same web view,
+// the application scheme) may read the answers from script across origins; the answer
+// names that one origin. Pages of any other origin can only show them.
 #include "platform/web/url_scheme_handler.hpp"
 
 #include <map>

@@ -3,11 +3,19 @@
 #include "platform/headless/headless_web_view.hpp"
 #include "plugins/file/file_plugin_test_fixture.hpp"
 
+#include <map>
 #include <random>
 
 using twk::testing::writeFile;
 
 namespace {
+
+// Stands for the application scheme on the same web view: its pages are the application's.
+class ApplicationPages : public twk::URLSchemeHandler {
+ public:
+  void startURLSchemeTask(twk::WebView&, const std::shared_ptr<twk::URLSchemeTask>&) override {}
+  void stopURLSchemeTask(twk::WebView&, const std::shared_ptr<twk::URLSchemeTask>&) override {}
+};
 
 class FilesystemURLSchemeHandlerTest : public FilePluginTest {
  protected:
@@ -16,12 +24,14 @@ class FilesystemURLSchemeHandlerTest : public FilePluginTest {
     handler = std::make_shared<TWKFilesystemURLSchemeHandler>();
     twk::WebViewConfiguration configuration;
     configuration.setURLSchemeHandler(handler, "twkfile");
+    configuration.setURLSchemeHandler(std::make_shared<ApplicationPages>(), "app");
     webView = std::make_shared<twk::HeadlessWebView>(twk::Rect{}, configuration);
     start();
   }
 
-  std::shared_ptr<twk::HeadlessURLSchemeTask> request(const std::string& text) {
-    return webView->requestURLScheme(twk::URLRequest{*twk::Url::parse(text)});
+  std::shared_ptr<twk::HeadlessURLSchemeTask> request(const std::string& text,
+                                                      std::map<std::string, std::string> headers = {}) {
+    return webView->requestURLScheme(twk::URLRequest{*twk::Url::parse(text), 60, std::move(headers)});
   }
 
   // Lets the worker read and the main thread deliver until the task has ended.
@@ -100,4 +110,30 @@ TEST_F(FilesystemURLSchemeHandlerTest, AStoppedRequestHearsNothingMore) {
   EXPECT_FALSE(stopped->error().has_value());
   EXPECT_EQ(kept->data().size(), 2u * 1024 * 1024);
   EXPECT_EQ(handler->loadsInProgress(), 0u);
+}
+
+TEST_F(FilesystemURLSchemeHandlerTest, OnlyTheApplicationsOwnPagesMayReadAnswersAcrossOrigins) {
+  writeFile(documents("a.txt"), "abc");
+  struct Case {
+    std::map<std::string, std::string> headers;
+    std::string allowedOrigin;
+  };
+  const Case cases[] = {
+      {{{"Origin", "app://localhost"}}, "app://localhost"},
+      {{{"origin", "app://bundle.local"}}, "app://bundle.local"},
+      {{{"Origin", "https://example.com"}}, "<absent>"},
+      {{{"Origin", "null"}}, "<absent>"},
+      {{{"Origin", "twkfile://localhost"}}, "<absent>"},
+      {{}, "<absent>"},
+  };
+  for (const auto& [headers, allowedOrigin] : cases) {
+    for (const char* path : {"/a.txt", "/missing.txt"}) {
+      SCOPED_TRACE((headers.empty() ? std::string("no origin") : headers.begin()->second) + " " + path);
+      auto task = request(url("persistent", path), headers);
+      ASSERT_TRUE(finish(task));
+      ASSERT_TRUE(task->response().has_value());
+      EXPECT_EQ(headerOf(*task->response(), "Access-Control-Allow-Origin"), allowedOrigin);
+      EXPECT_EQ(headerOf(*task->response(), "Vary"), allowedOrigin == "<absent>" ? "<absent>" : "Origin");
+    }
+  }
 }

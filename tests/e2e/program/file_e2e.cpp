@@ -1,7 +1,8 @@
 // End-to-end test of the file service in the tanwick program: the page works with
 // files through the bridge, shows them through twkfile URLs, and copies a picture out
 // of a photo library given to the program (the fixture folder, as the user's pictures
-// folder).
+// folder). A page served through the application scheme fetches and shows twkfile URLs
+// across origins, which a frame of an opaque origin may not read.
 #include "tests/e2e/program/program_process.hpp"
 
 #include <gtest/gtest.h>
@@ -56,5 +57,29 @@ TEST(ProgramFile, ThePageWorksWithFilesAndShowsThemThroughTwkfileURLs) {
   EXPECT_EQ(fs::file_size(data / "Documents/e2e/note.txt"), 13u);
   EXPECT_EQ(fs::file_size(data / "Documents/beach.png"), fs::file_size(pictures + "/holiday/beach.png"));
   EXPECT_FALSE(fs::exists(data / "Documents/moved.txt"));
+  fs::remove_all(data);
+}
+
+TEST(ProgramFile, ApplicationSchemePagesFetchAndShowTwkfileURLsAndOtherOriginsMayNotReadThem) {
+  const fs::path data = fs::temp_directory_path() / ("tanwick-e2e-file-scheme-" + std::to_string(getpid()));
+  fs::remove_all(data);
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
+                              {"run", std::string(TANWICK_E2E_BUNDLES) + "/e2e-file-scheme", "--data-dir", data.string(),
+                               "--exit-when-title", "e2e done", "--exit-after-seconds", "40"});
+  EXPECT_EQ(process.waitForExit(45), 0) << process.transcript();
+
+  std::vector<std::string> reports;
+  for (const auto& line : process.linesStartingWith("E2E ")) reports.push_back(line.substr(4));
+  EXPECT_EQ(reports, (std::vector<std::string>{
+                         "origin app://localhost",
+                         R"(fetched 200 Cache-Control=no-cache Content-Type=text/plain "héllo wörld")",
+                         "fetched 200 Cache-Control=no-cache Content-Type=image/png 74 bytes",
+                         R"(missing 404 Cache-Control=no-cache Content-Type=null body "")",
+                         "image shown 3x2",
+                         "missing image not shown",
+                         "opaque origin refused TypeError",
+                         "DONE",
+                     }))
+      << process.transcript();
   fs::remove_all(data);
 }

@@ -309,3 +309,13 @@ TEST(Program, TheScreenshotShowsThePageOnceTheLaunchViewHasFaded) {
     EXPECT_EQ((std::vector<int>{pixel[2], pixel[1], pixel[0]}), (std::vector<int>{0, 64, 192})) << x << "," << y;
   }
 }
+
+// The demo's panels call every service they show; a failure of one is an "ERROR" line.
+TEST(Program, TheDemoBecomesReadyWithoutAnError) {
+  DataFolder data;
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
+                              {"run", std::string(TANWICK_E2E_BUNDLES) + "/demo", "--data-dir", data.path(),
+                               "--exit-when-title", "ready", "--exit-after-seconds", "40"});
+  EXPECT_EQ(process.waitForExit(45), 0) << process.transcript();
+  EXPECT_EQ(process.linesStartingWith("ERROR"), std::vector<std::string>{}) << process.transcript();
+}

@@ -6,7 +6,8 @@
 //       panel.note('plain text');
 //       panel.send('Svc', 'action', [args]);          // a call that never answers
 //       return panel.call('Svc', 'action', [args])     // a call and its answer, as a promise
-//         .then(function (value) { return panel.call('Svc', 'next', [value]); });
+//         .then(function (value) { return panel.call('Svc', 'next', [value]); })
+//         .then(function () { return panel.picture(url); });   // a picture shown, as a promise
 //     });
 //
 // Panels run when deviceready has fired, in the order of their files. The page is ready once
@@ -20,7 +21,7 @@
   var calls = 0;
   var failures = 0;
   var ready = false;
-  var shownErrors = []; // rejections of panel.call already shown in their panel
+  var shownErrors = []; // rejections of panel.call and panel.picture already shown in their panel
 
   function describe(value) {
     if (value === undefined) {
@@ -73,6 +74,7 @@
   }
 
   function Panel(title) {
+    this.title = title;
     this.section = document.createElement('section');
     var heading = document.createElement('h2');
     heading.textContent = title;
@@ -82,9 +84,17 @@
     document.getElementById('panels').appendChild(this.section);
   }
 
+  // Long lines (entries, lists of keys) are cut so that the panels stay short; the whole
+  // text is the line's tooltip.
+  var LONGEST_LINE = 120;
+
   Panel.prototype.line = function (kind, text) {
     var item = document.createElement('li');
     item.className = kind;
+    if (text.length > LONGEST_LINE) {
+      item.title = text;
+      text = text.slice(0, LONGEST_LINE - 1) + '\u2026';
+    }
     item.textContent = text;
     this.list.appendChild(item);
   };
@@ -97,10 +107,12 @@
     this.line('event', '\u26a1 ' + text);
   };
 
+  // A failure also goes to the system log, where an unattended run of the demo shows it.
   Panel.prototype.failure = function (text) {
     failures++;
     this.section.classList.add('failed');
     this.line('failure', '\u2717 ' + text);
+    tanwick.exec(null, null, 'Console', 'logLevel', ['ERROR', 'Tanwick Demo: ' + this.title + ' failed: ' + text]);
     showProgress();
   };
 
@@ -124,6 +136,34 @@
       shownErrors.push(error);
       throw error;
     }));
+  };
+
+  // Shows the picture at `url` in the panel; the promise gives its natural size once it is
+  // decoded. A picture that cannot be shown is a failure of the panel.
+  Panel.prototype.picture = function (url) {
+    var panel = this;
+    var image = document.createElement('img');
+    panel.line('call', '\u2192 picture ' + url);
+    var shown = new Promise(function (resolve, reject) {
+      image.onload = function () {
+        var size = image.naturalWidth + 'x' + image.naturalHeight;
+        panel.line('result', '\u2713 picture shown, ' + size);
+        resolve(size);
+      };
+      image.onerror = function () {
+        var error = 'picture not shown: ' + url;
+        panel.failure(error);
+        shownErrors.push(error);
+        reject(error);
+      };
+    });
+    image.alt = url;
+    image.src = url;
+    var item = document.createElement('li');
+    item.className = 'picture';
+    item.appendChild(image);
+    panel.list.appendChild(item);
+    return track(shown);
   };
 
   window.demo = {

@@ -1,0 +1,291 @@
+// The file and storage services from page JavaScript over the real bridge, on a real
+// WebKitGTK view, each against a baseline measured in the same run:
+//   (a) TWKFile readAsArrayBuffer, readAsText and write (bytes and text) of 1, 10 and
+//       50 MiB, against the page fetching the same bytes from its web folder through the
+//       application scheme; and the peak resident memory each 50 MiB transfer adds to
+//       this process, against the file's size;
+//   (b) one NativeStorage putString round trip, and one getString, against the bridge's
+//       bare round trip (an echo plug-in).
+// Figures are printed, never asserted. Wall-clock figures suffer when the machine is
+// busy, so they are also given in CPU time: this process and the web engine's processes
+// it started, together. Needs a display: without one the program runs itself again
+// under xvfb-run.
+#include "bench/web_bench_support.hpp"
+#include "platform/foundation/user_defaults.hpp"
+#include "plugins/device/native_storage.hpp"
+#include "plugins/file/file_directories.hpp"
+#include "plugins/file/file_plugin.hpp"
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace twk::bench;
+
+namespace {
+
+constexpr std::uint64_t kMiB = 1024 * 1024;
+
+struct Size {
+  std::uint64_t mebibytes;
+  int rounds;
+};
+constexpr Size kSizes[] = {{1, 7}, {10, 5}, {50, 3}};
+
+constexpr int kRoundTrips = 300;
+constexpr int kWarmUpTrips = 50;
+constexpr int kTripRounds = 5;
+
+// Every page function reports once on the "bench" channel: {ms, size} of what it
+// timed, or {error}.
+const char* kPage = R"(<!doctype html><title>bench</title><script src="tanwick.js"></script><script>
+function report(value) { window.webkit.messageHandlers.bench.postMessage(value); }
+function sizeOf(value) {
+  if (typeof value === 'string') return value.length;
+  if (Object.prototype.toString.call(value) === '[object ArrayBuffer]') return value.byteLength;
+  return typeof value === 'number' ? value : -1;
+}
+function timed(work) {
+  var start = performance.now();
+  work().then(function (value) {
+    report({ms: performance.now() - start, size: sizeOf(value)});
+  }, function (error) {
+    report({error: error && error.message ? error.message : JSON.stringify(error)});
+  });
+}
+function fetched(name, kind) {
+  return fetch(name, {cache: 'no-store'}).then(function (response) {
+    return kind === 'text' ? response.text() : response.arrayBuffer();
+  });
+}
+function fetchFile(name, kind) { timed(function () { return fetched(name, kind); }); }
+// What the writes send, fetched once beforehand.
+var payloads = {};
+function preparePayload(name, kind) {
+  timed(function () { return fetched(name, kind).then(function (value) { return payloads[kind] = value; }); });
+}
+function file(action, args) { timed(function () { return tanwick.exec.promise('File', action, args); }); }
+function writeFile(url, kind) { file('write', [url, payloads[kind], 0, kind !== 'text']); }
+function roundTrips(service, action, args, n) {
+  timed(function () {
+    return new Promise(function (resolve, reject) {
+      function step(k) {
+        if (k === n) return resolve(n);
+        tanwick.exec(function () { step(k + 1); }, reject, service, action, args);
+      }
+      step(0);
+    });
+  });
+}
+</script><p>bench</p>)";
+
+struct Sample {
+  double ms = 0;
+  double cpuMs = 0;
+};
+
+// Runs one page function; prints what went wrong when it failed or moved a size other
+// than `expectedSize`.
+std::optional<Sample> sample(BridgeView& view, const std::string& statement, std::optional<std::uint64_t> expectedSize) {
+  const double cpu = processTreeCPUSeconds();
+  const auto figure = view.run(statement);
+  Sample result{0, (processTreeCPUSeconds() - cpu) * 1000};
+  if (!figure || !figure->contains("ms")) {
+    std::printf("    %s failed: %s\n", statement.c_str(), figure ? figure->dump().c_str() : "no answer");
+    return std::nullopt;
+  }
+  const Json moved = figure->value("size", Json());
+  if (expectedSize && moved != *expectedSize) {
+    std::printf("    %s moved %s bytes, not %llu\n", statement.c_str(), moved.dump().c_str(),
+                static_cast<unsigned long long>(*expectedSize));
+    return std::nullopt;
+  }
+  result.ms = figure->at("ms").get<double>();
+  return result;
+}
+
+// Kibibytes of a line of /proc/self/status ("VmHWM", "VmRSS").
+double statusKiB(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1));
+  }
+  return 0;
+}
+
+// The peak resident memory that running the statement adds to this process, in bytes;
+// absent when the kernel cannot reset the peak.
+std::optional<double> peakGrowth(BridgeView& view, const std::string& statement, std::uint64_t expectedSize) {
+  malloc_trim(0);
+  // "5" resets the peak resident set size (VmHWM) to the current one.
+  if (!(std::ofstream("/proc/self/clear_refs") << "5" << std::flush)) return std::nullopt;
+  const double before = statusKiB("VmHWM");
+  if (!sample(view, statement, expectedSize)) return std::nullopt;
+  return (statusKiB("VmHWM") - before) * 1024;
+}
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+void writeLetters(const fs::path& path, std::uint64_t size) {
+  std::string block(kMiB, '\0');
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>('a' + i % 26);
+  std::ofstream out(path, std::ios::binary);
+  for (std::uint64_t written = 0; written < size; written += block.size()) out << block;
+}
+
+struct Operation {
+  const char* name;
+  const char* kind;  // of the baseline fetch: "bytes" or "text"
+  std::string statement;
+};
+
+void fileFigures(BridgeView& view, const fs::path& documents) {
+  std::printf("(a) TWKFile over the bridge against fetch() of the same bytes from the web folder through the\n"
+              "    application scheme (medians; ms wall / ms CPU of this process and the web engine's)\n");
+  std::printf("    %-7s %-22s %17s %17s %15s %8s\n", "size", "operation", "bridge", "fetch", "ratio wall/CPU",
+              "MiB/s");
+  for (const auto& [mebibytes, rounds] : kSizes) {
+    const std::uint64_t size = mebibytes * kMiB;
+    const std::string name = "data-" + std::to_string(mebibytes) + ".bin";
+    const std::string url = quoted("twkfile://localhost/persistent/" + name);
+    const std::string out = quoted("twkfile://localhost/persistent/written-" + name);
+    sample(view, "preparePayload(" + quoted(name) + ", 'bytes')", size);
+    sample(view, "preparePayload(" + quoted(name) + ", 'text')", size);
+    const std::vector<Operation> operations = {
+        {"readAsArrayBuffer", "bytes", "file('readAsArrayBuffer', [" + url + ", 0, -1])"},
+        {"readAsText", "text", "file('readAsText', [" + url + ", 'UTF-8', 0, -1])"},
+        {"write (ArrayBuffer)", "bytes", "writeFile(" + out + ", 'bytes')"},
+        {"write (text)", "text", "writeFile(" + out + ", 'text')"},
+    };
+    const auto baseline = [&](const std::string& kind) { return "fetchFile(" + quoted(name) + ", '" + kind + "')"; };
+
+    if (mebibytes == 50) {
+      std::printf("    peak resident memory added to this process by one 50 MiB transfer, against the file's size:\n");
+      const std::vector<std::pair<std::string, std::string>> transfers = {
+          {"fetch() (bytes)", baseline("bytes")},
+          {"readAsArrayBuffer", operations[0].statement},
+          {"readAsText", operations[1].statement},
+          {"write (ArrayBuffer)", operations[2].statement},
+      };
+      for (const auto& [label, statement] : transfers) {
+        if (auto growth = peakGrowth(view, statement, size)) {
+          std::printf("      %-22s %8.1f MiB  %5.2f x the file\n", label.c_str(), *growth / kMiB, *growth / size);
+        } else {
+          std::printf("      %-22s not measured\n", label.c_str());
+        }
+      }
+    }
+
+    std::map<std::string, std::vector<double>> wall, cpu;
+    for (int round = 0; round < rounds; ++round) {
+      for (const char* kind : {"bytes", "text"}) {
+        if (auto baselineSample = sample(view, baseline(kind), size)) {
+          wall[kind].push_back(baselineSample->ms);
+          cpu[kind].push_back(baselineSample->cpuMs);
+        }
+      }
+      for (const auto& operation : operations) {
+        if (auto operationSample = sample(view, operation.statement, size)) {
+          wall[operation.name].push_back(operationSample->ms);
+          cpu[operation.name].push_back(operationSample->cpuMs);
+        }
+      }
+    }
+    for (const auto& operation : operations) {
+      if (wall[operation.name].empty() || wall[operation.kind].empty()) continue;
+      const double bridgeWall = median(wall[operation.name]), bridgeCPU = median(cpu[operation.name]);
+      const double fetchWall = median(wall[operation.kind]), fetchCPU = median(cpu[operation.kind]);
+      std::printf("    %3llu MiB %-22s %8.1f /%7.1f %8.1f /%7.1f %6.2f /%6.2f %8.1f\n",
+                  static_cast<unsigned long long>(mebibytes), operation.name, bridgeWall, bridgeCPU, fetchWall,
+                  fetchCPU, bridgeWall / fetchWall, bridgeCPU / fetchCPU, mebibytes / (bridgeWall / 1000));
+    }
+    fs::remove(documents / ("written-" + name));
+  }
+}
+
+void storageFigures(BridgeView& view) {
+  struct Trip {
+    const char* name;
+    std::string statement;
+  };
+  const auto trips = [](const std::string& service, const std::string& action, const std::string& args, int n) {
+    return "roundTrips('" + service + "', '" + action + "', " + args + ", " + std::to_string(n) + ")";
+  };
+  const std::vector<Trip> kinds = {
+      {"Echo echo (bare round trip)", trips("Echo", "echo", "[1]", kRoundTrips)},
+      {"NativeStorage putString", trips("NativeStorage", "putString", "['bench.key', 'a value of some 32 bytes....']",
+                                        kRoundTrips)},
+      {"NativeStorage getString", trips("NativeStorage", "getString", "['bench.key']", kRoundTrips)},
+  };
+  for (const auto& kind : kinds) {
+    std::string warmUp = kind.statement;
+    warmUp.replace(warmUp.rfind(std::to_string(kRoundTrips)), std::to_string(kRoundTrips).size(),
+                   std::to_string(kWarmUpTrips));
+    sample(view, warmUp, kWarmUpTrips);
+  }
+  std::map<std::string, std::vector<double>> wall, cpu;
+  for (int round = 0; round < kTripRounds; ++round) {
+    for (const auto& kind : kinds) {
+      if (auto trip = sample(view, kind.statement, kRoundTrips)) {
+        wall[kind.name].push_back(trip->ms * 1000 / kRoundTrips);
+        cpu[kind.name].push_back(trip->cpuMs * 1000 / kRoundTrips);
+      }
+    }
+  }
+  std::printf("(b) one round trip page -> plug-in -> page callback (median of %d x %d; us wall / us CPU)\n",
+              kTripRounds, kRoundTrips);
+  const std::string bare = kinds[0].name;
+  if (wall[bare].empty()) return;
+  for (const auto& kind : kinds) {
+    if (wall[kind.name].empty()) continue;
+    std::printf("    %-30s %8.1f /%8.1f   ratio to the bare round trip %5.2f /%5.2f\n", kind.name,
+                median(wall[kind.name]), median(cpu[kind.name]), median(wall[kind.name]) / median(wall[bare]),
+                median(cpu[kind.name]) / median(cpu[bare]));
+  }
+}
+
+}  // namespace
+
+int main(int, char** argv) {
+  if (!startWebBackends(argv)) return 1;
+
+  const fs::path root = fs::temp_directory_path() / ("twk-service-bench-" + std::to_string(getpid()));
+  const fs::path bundle = root / "bundle";
+  const fs::path container = root / "container";
+  fs::create_directories(bundle / "www");
+  fs::copy_file(fs::path(TANWICK_SOURCE_DIR) / "js" / "tanwick.js", bundle / "www" / "tanwick.js");
+  std::ofstream(bundle / "www" / "index.html") << kPage;
+  // The same bytes in the web folder (fetched) and in the persistent filesystem (read).
+  const auto directories = TWKFileDirectories::inContainer(container.string(), bundle.string());
+  fs::create_directories(directories.documents);
+  for (const auto& [mebibytes, rounds] : kSizes) {
+    const std::string name = "data-" + std::to_string(mebibytes) + ".bin";
+    writeLetters(bundle / "www" / name, mebibytes * kMiB);
+    fs::copy_file(bundle / "www" / name, fs::path(directories.documents) / name);
+  }
+  TWKFileDirectories::setCurrent(directories);
+  twk::UserDefaults::setDataRoot(container);
+  twk::UserDefaults::setApplicationIdentifier("org.tanwick.bench");
+
+  {
+    BridgeView view(bundle, {{"scheme", "app"}},
+                    {{"File", std::make_shared<TWKFile>()}, {"NativeStorage", std::make_shared<NativeStorage>()}});
+    if (!waitFor([&] { return view.loaded(); })) {
+      std::puts("The page did not load.");
+      return 1;
+    }
+    fileFigures(view, directories.documents);
+    storageFigures(view);
+  }
+  fs::remove_all(root);
+  return 0;
+}

@@ -1,0 +1,159 @@
+#include "bench/web_bench_support.hpp"
+
+#include "host/notifications.hpp"
+#include "platform/foundation/log.hpp"
+#include "platform/gtk/glib_run_loop.hpp"
+#include "platform/gtk/gtk_ui_backend.hpp"
+#include "platform/gtk/gtk_web_backend.hpp"
+#include "platform/gtk/gtk_web_ui_presenter.hpp"
+#include "platform/gtk/gtk_web_view.hpp"
+#include "platform/web/script_message.hpp"
+#include "webview/navigation_hook.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace twk::bench {
+
+namespace {
+
+class AllowAll : public TWKPlugin, public TWKNavigationHook {
+ public:
+  AllowAll() : TWKPlugin("AllowAll") {}
+  bool shouldOverrideLoadWithRequest(const twk::URLRequest&, TWKNavigationType) override { return true; }
+};
+
+}  // namespace
+
+struct BridgeView::Figures : twk::ScriptMessageHandler {
+  std::optional<Json> last;
+  void didReceiveScriptMessage(twk::UserContentController&, const twk::ScriptMessage& message) override {
+    last = message.body;
+  }
+};
+
+bool startWebBackends(char** argv) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    std::fputs("No display: running again under xvfb-run -a\n", stderr);
+    std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a")};
+    for (char** arg = argv; *arg; ++arg) args.push_back(*arg);
+    args.push_back(nullptr);
+    execvp("xvfb-run", args.data());
+    std::perror("xvfb-run");
+    std::exit(1);
+  }
+  if (!gtk_init_check()) return false;
+  twk::GLibRunLoop::install();
+  twk::GtkWebBackend::install();
+  twk::GtkWebUIPresenter::install();
+  // Hosts read the device facts from the UI backend.
+  twk::setUIBackend(std::make_shared<twk::GtkUIBackend>());
+  twk::setLogSink([](const std::string&) {});
+  return true;
+}
+
+bool waitFor(const std::function<bool()>& done, double seconds) {
+  return static_cast<twk::GLibRunLoop&>(twk::mainRunLoop()).runUntil(done, seconds);
+}
+
+double processTreeCPUSeconds() {
+  std::map<long, long> parents;
+  std::map<long, double> seconds;
+  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text;
+    if (!std::getline(stat, text)) continue;
+    // The command name (field 2) may hold blanks: the fields after it start past its ')'.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string state;
+    long parent = 0, skip = 0;
+    unsigned long user = 0, system = 0;
+    fields >> state >> parent;
+    for (int i = 0; i < 9; ++i) fields >> skip;
+    fields >> user >> system;
+    const long pid = std::stol(name);
+    parents[pid] = parent;
+    seconds[pid] = (user + system) / ticks;
+  }
+  double total = 0;
+  for (const auto& [pid, used] : seconds) {
+    for (long ancestor = pid; ancestor > 1; ancestor = parents.count(ancestor) ? parents[ancestor] : 0) {
+      if (ancestor == getpid()) {
+        total += used;
+        break;
+      }
+    }
+  }
+  return total;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+GtkWindow* windowFor(GtkWidget* child) {
+  auto* window = GTK_WINDOW(gtk_window_new());
+  gtk_window_set_default_size(window, 400, 300);
+  gtk_window_set_child(window, child);
+  gtk_window_present(window);
+  return window;
+}
+
+const TWKActionTable& Echo::actions() const {
+  static const auto table = TWKActionTable::of<Echo>({{"echo", &Echo::echo}});
+  return table;
+}
+
+void Echo::echo(const TWKInvokedUrlCommand& command) {
+  commandDelegate()->sendPluginResult(
+      TWKPluginResult::resultWithStatusMessageAsArray(TWKCommandStatusOK, command.arguments()), command.callbackId());
+}
+
+BridgeView::BridgeView(const fs::path& bundle, Json settings,
+                       const std::map<std::string, std::shared_ptr<TWKPlugin>>& plugins)
+    : figures_(std::make_shared<Figures>()) {
+  host_->setBundleDirectory(bundle.string());
+  host_->setWwwFolderName("www");
+  host_->setStartPage("index.html");
+  host_->setSettings(std::move(settings));
+  host_->registerPluginWithPluginName(std::make_shared<Echo>(), "Echo");
+  host_->registerPluginWithPluginName(std::make_shared<AllowAll>(), "AllowAll");
+  for (const auto& [name, plugin] : plugins) host_->registerPluginWithPluginName(plugin, name);
+  pageDidLoad_ = twk::NotificationCenter::defaultCenter().addObserver(
+      TWKPageDidLoadNotification, nullptr, [loaded = loaded_](const twk::Notification&) { *loaded = true; });
+  engine_ = std::make_shared<TWKWebViewEngine>();
+  host_->setWebViewEngine(engine_);
+  host_->registerPluginWithClassName(engine_, "TWKWebViewEngine");
+  engine_->webView()->configuration().userContentController->addScriptMessageHandler(figures_, "bench");
+  window_ = windowFor(std::static_pointer_cast<twk::GtkWebView>(engine_->webView())->widget());
+  engine_->loadRequest(twk::URLRequest{twk::Url::fileURLWithPath((bundle / "www" / "index.html").string())});
+}
+
+BridgeView::~BridgeView() {
+  gtk_window_set_child(window_, nullptr);
+  gtk_window_destroy(window_);
+}
+
+std::optional<Json> BridgeView::run(const std::string& statement) {
+  figures_->last.reset();
+  engine_->evaluateJavaScript(statement, nullptr);
+  waitFor([&] { return figures_->last.has_value(); });
+  return figures_->last;
+}
+
+}  // namespace twk::bench

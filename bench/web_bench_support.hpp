@@ -1,0 +1,75 @@
+#pragma once
+// What the benchmarks on a real WebKitGTK view share: the display and the back ends, a
+// host whose engine loads a bundle's start page in a window, the page's figures on the
+// "bench" channel, and the clocks (wall and the CPU of the whole web engine).
+#include "host/plugin.hpp"
+#include "host/view_controller.hpp"
+#include "platform/foundation/notification_center.hpp"
+#include "webview/web_view_engine.hpp"
+
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace twk::bench {
+
+// Without a display, runs this program again under `xvfb-run -a` and does not return;
+// otherwise starts GTK, the GLib run loop and the GTK web and UI back ends, and mutes the
+// log (the engine's start-up lines would drown the figures). False when GTK cannot start.
+bool startWebBackends(char** argv);
+
+// Turns the main run loop until `done` or `seconds` pass; false on the deadline.
+bool waitFor(const std::function<bool()>& done, double seconds = 300);
+
+// CPU seconds used so far by this process and every process descending from it (the
+// web engine's web, network and sandbox processes).
+double processTreeCPUSeconds();
+
+double median(std::vector<double> values);
+double secondsSince(std::chrono::steady_clock::time_point start);
+
+// A presented 400x300 window showing `child`.
+GtkWindow* windowFor(GtkWidget* child);
+
+// The bare round trip's plug-in: answers its arguments.
+class Echo : public TWKPlugin {
+ public:
+  Echo() : TWKPlugin("Echo") {}
+  const TWKActionTable& actions() const override;
+  void echo(const TWKInvokedUrlCommand& command);
+};
+
+// The engine as the host makes it, in a window, loading the bundle's www/index.html, with
+// the echo plug-in as the service "Echo", every navigation allowed, and `plugins` under
+// their service names.
+class BridgeView {
+ public:
+  BridgeView(const std::filesystem::path& bundle, Json settings,
+             const std::map<std::string, std::shared_ptr<TWKPlugin>>& plugins = {});
+  ~BridgeView();
+  BridgeView(const BridgeView&) = delete;
+  BridgeView& operator=(const BridgeView&) = delete;
+
+  bool loaded() const { return *loaded_; }
+  // Evaluates the statement and waits for the next figure the page posts with
+  // `window.webkit.messageHandlers.bench.postMessage(value)`; absent on the deadline.
+  std::optional<Json> run(const std::string& statement);
+
+ private:
+  struct Figures;
+  std::shared_ptr<TWKViewController> host_ = TWKViewController::create();
+  std::shared_ptr<TWKWebViewEngine> engine_;
+  std::shared_ptr<Figures> figures_;
+  std::shared_ptr<bool> loaded_ = std::make_shared<bool>(false);
+  twk::Observation pageDidLoad_;
+  GtkWindow* window_ = nullptr;
+};
+
+}  // namespace twk::bench
