@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -125,6 +126,18 @@ double reportedMilliseconds(BridgeView& view, const std::string& statement) {
   return figure && figure->is_number() ? figure->get<double>() : 0;
 }
 
+// Per-item figures of repeated runs: wall microseconds as the page measured them, and the
+// CPU microseconds of this process and the web engine's, both divided by `items`.
+struct Timings {
+  std::vector<double> wall, cpu;
+
+  void measure(int items, const std::function<double()>& runReturningMilliseconds) {
+    const double cpuBefore = processTreeCPUSeconds();
+    wall.push_back(runReturningMilliseconds() * 1000 / items);
+    cpu.push_back((processTreeCPUSeconds() - cpuBefore) * 1e6 / items);
+  }
+};
+
 // Runs this program again as `--start-up KIND BUNDLE` and returns the seconds from its
 // start until it ended, which it does the moment its page has loaded.
 double secondsToLoadInNewProcess(const char* self, const char* kind, const fs::path& bundle) {
@@ -176,39 +189,31 @@ int main(int argc, char** argv) {
     reportedMilliseconds(bridge, "runRoundTrips(" + std::to_string(kWarmUp) + ")");
     bare.roundTrips(kWarmUp);
     bareWithResult.roundTrips(kWarmUp);
-    std::vector<double> bridgeTimes, bareTimes, bridgeCPU, bareCPU, resultTimes, resultCPU;
+    Timings bridgeTrips, bareTrips, resultTrips;
+    const std::string roundTrips = "runRoundTrips(" + std::to_string(kRoundTrips) + ")";
     for (int round = 0; round < kRounds; ++round) {
-      double cpu = processTreeCPUSeconds();
-      bridgeTimes.push_back(reportedMilliseconds(bridge, "runRoundTrips(" + std::to_string(kRoundTrips) + ")") * 1000 /
-                           kRoundTrips);
-      bridgeCPU.push_back((processTreeCPUSeconds() - cpu) * 1e6 / kRoundTrips);
-      cpu = processTreeCPUSeconds();
-      bareTimes.push_back(bare.roundTrips(kRoundTrips) * 1000 / kRoundTrips);
-      bareCPU.push_back((processTreeCPUSeconds() - cpu) * 1e6 / kRoundTrips);
-      cpu = processTreeCPUSeconds();
-      resultTimes.push_back(bareWithResult.roundTrips(kRoundTrips) * 1000 / kRoundTrips);
-      resultCPU.push_back((processTreeCPUSeconds() - cpu) * 1e6 / kRoundTrips);
+      bridgeTrips.measure(kRoundTrips, [&] { return reportedMilliseconds(bridge, roundTrips); });
+      bareTrips.measure(kRoundTrips, [&] { return bare.roundTrips(kRoundTrips); });
+      resultTrips.measure(kRoundTrips, [&] { return bareWithResult.roundTrips(kRoundTrips); });
     }
-    const double a = median(bridgeTimes), b = median(bareTimes);
-    const double aCPU = median(bridgeCPU), bCPU = median(bareCPU);
+    const double a = median(bridgeTrips.wall), b = median(bareTrips.wall);
+    const double aCPU = median(bridgeTrips.cpu), bCPU = median(bareTrips.cpu);
     std::printf("(a) bridge round trip page -> plug-in -> page callback: %8.1f us wall, %8.1f us CPU (median of %d x %d)\n",
                 a, aCPU, kRounds, kRoundTrips);
     std::printf("(b) bare WebKitGTK round trip (post -> evaluate back):  %8.1f us wall, %8.1f us CPU\n", b, bCPU);
     std::printf("    ratio a/b: %.3f wall, %.3f CPU (goal <= 1.10)\n", a / b, aCPU / bCPU);
-    const double r = median(resultTimes), rCPU = median(resultCPU);
+    const double r = median(resultTrips.wall), rCPU = median(resultTrips.cpu);
     std::printf("(b') bare round trip whose evaluation returns its result: %8.1f us wall, %8.1f us CPU\n", r, rCPU);
     std::printf("    ratio a/b': %.3f wall, %.3f CPU\n", a / r, aCPU / rCPU);
 
     // (c)
-    std::vector<double> floods, floodCPU;
+    Timings floods;
     for (int round = 0; round < 3; ++round) {
-      const double cpu = processTreeCPUSeconds();
-      floods.push_back(reportedMilliseconds(bridge, "flood(" + std::to_string(kFlood) + ")"));
-      floodCPU.push_back((processTreeCPUSeconds() - cpu) * 1e6 / kFlood);
+      floods.measure(kFlood, [&] { return reportedMilliseconds(bridge, "flood(" + std::to_string(kFlood) + ")"); });
     }
-    const double floodMs = median(floods);
+    const double perCommandUs = median(floods.wall);
     std::printf("(c) %d commands issued without waiting: %.1f ms, %.0f commands/s, %.1f us/command wall, %.1f us CPU\n",
-                kFlood, floodMs, kFlood / (floodMs / 1000), floodMs * 1000 / kFlood, median(floodCPU));
+                kFlood, perCommandUs * kFlood / 1000, 1e6 / perCommandUs, perCommandUs, median(floods.cpu));
   }
 
   // (d): process start to page-did-load, alternating, medians.
