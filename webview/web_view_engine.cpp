@@ -371,8 +371,7 @@ bool TWKWebViewEngine::acceptsCommandsFrom(const twk::FrameInfo& frame) const {
 
 std::string TWKWebViewEngine::bundleDisplayName() const {
   auto bundle = twk::Bundle::mainBundle();
-  auto name = bundle ? bundle->objectForInfoDictionaryKey("CFBundleDisplayName") : std::nullopt;
-  return name && name->is_string() ? name->get<std::string>() : std::string();
+  return bundle ? bundle->stringForInfoDictionaryKey("CFBundleDisplayName").value_or("") : std::string();
 }
 
 std::string TWKWebViewEngine::systemVersion() const { return twk::uiBackend().currentDevice().systemVersion; }

@@ -200,6 +200,12 @@ std::optional<Json> Bundle::objectForInfoDictionaryKey(const std::string& key) c
   return *it;
 }
 
+std::optional<std::string> Bundle::stringForInfoDictionaryKey(const std::string& key) const {
+  auto value = objectForInfoDictionaryKey(key);
+  if (!value || !value->is_string() || value->get<std::string>().empty()) return std::nullopt;
+  return value->get<std::string>();
+}
+
 std::optional<std::string> Bundle::bundleIdentifier() const {
   auto id = objectForInfoDictionaryKey("CFBundleIdentifier");
   if (!id || !id->is_string()) return std::nullopt;

@@ -40,6 +40,8 @@ class Bundle {
   // Info.plist as a dictionary (empty when missing).
   const Json& infoDictionary() const { return info_; }
   std::optional<Json> objectForInfoDictionaryKey(const std::string& key) const;
+  // The text for `key`; absent when missing, not a text, or empty.
+  std::optional<std::string> stringForInfoDictionaryKey(const std::string& key) const;
   // "CFBundleIdentifier", absent when missing or not a text.
   std::optional<std::string> bundleIdentifier() const;
 

@@ -29,13 +29,20 @@ struct ScopedLang {
 TEST(Bundle, ReadsTheInfoDictionaryAndIdentifier) {
   TemporaryDirectory dir;
   dir.write("App/Info.plist", twk::infoPlistWith("<key>CFBundleIdentifier</key><string>org.example.app</string>"
-                                                 "<key>CFBundleExecutable</key><string>App</string>"));
+                                                 "<key>CFBundleExecutable</key><string>App</string>"
+                                                 "<key>CFBundleName</key><string></string>"
+                                                 "<key>CFBundleVersion</key><integer>3</integer>"));
   auto bundle = Bundle::bundleWithPath(dir.pathOf("App/"));
   ASSERT_NE(bundle, nullptr);
   EXPECT_EQ(bundle->bundlePath(), dir.pathOf("App"));
   EXPECT_EQ(bundle->bundleIdentifier(), "org.example.app");
   EXPECT_EQ(bundle->objectForInfoDictionaryKey("CFBundleExecutable"), Json("App"));
   EXPECT_FALSE(bundle->objectForInfoDictionaryKey("Missing"));
+  EXPECT_EQ(bundle->stringForInfoDictionaryKey("CFBundleExecutable"), "App");
+  // Only a text with something in it counts as one.
+  for (const char* key : {"Missing", "CFBundleName", "CFBundleVersion"}) {
+    EXPECT_FALSE(bundle->stringForInfoDictionaryKey(key)) << key;
+  }
   EXPECT_EQ(bundle->bundleURL().absoluteString(), "file://" + dir.pathOf("App/"));
 }
 

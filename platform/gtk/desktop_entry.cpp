@@ -27,12 +27,6 @@ std::string lowercased(std::string text) {
   return text;
 }
 
-std::optional<std::string> infoText(const Bundle& bundle, const char* key) {
-  auto value = bundle.objectForInfoDictionaryKey(key);
-  if (!value || !value->is_string() || value->get<std::string>().empty()) return std::nullopt;
-  return value->get<std::string>();
-}
-
 std::vector<std::string> declaredSchemes(const Bundle& bundle) {
   std::vector<std::string> schemes;
   auto types = bundle.objectForInfoDictionaryKey("CFBundleURLTypes");
@@ -83,7 +77,8 @@ UrlHandlerEntry urlHandlerEntryForBundle(const Bundle& bundle, const std::string
   const std::string folderName = std::filesystem::path(bundle.bundlePath()).filename().string();
   UrlHandlerEntry entry;
   entry.fileId = "tanwick-" + fileIdPart(bundle.bundleIdentifier().value_or(folderName)) + ".desktop";
-  entry.name = infoText(bundle, "CFBundleDisplayName").value_or(infoText(bundle, "CFBundleName").value_or(folderName));
+  entry.name = bundle.stringForInfoDictionaryKey("CFBundleDisplayName")
+                   .value_or(bundle.stringForInfoDictionaryKey("CFBundleName").value_or(folderName));
   entry.command = {program, "run", bundle.bundlePath(), "--open"};
   entry.schemes = declaredSchemes(bundle);
   return entry;

@@ -34,12 +34,6 @@ GdkMonitor* firstMonitor() {
   return GDK_MONITOR(g_list_model_get_item(monitors, 0));
 }
 
-std::optional<std::string> infoText(const Bundle& bundle, const char* key) {
-  auto value = bundle.objectForInfoDictionaryKey(key);
-  if (!value || !value->is_string() || value->get<std::string>().empty()) return std::nullopt;
-  return value->get<std::string>();
-}
-
 }  // namespace
 
 struct GtkUIBackend::PresentedWindow {
@@ -117,7 +111,8 @@ Pasteboard& GtkUIBackend::generalPasteboard() {
 std::string GtkUIBackend::applicationName() const {
   auto bundle = Bundle::mainBundle();
   if (!bundle) return "Tanwick";
-  return infoText(*bundle, "CFBundleDisplayName").value_or(infoText(*bundle, "CFBundleName").value_or("Tanwick"));
+  return bundle->stringForInfoDictionaryKey("CFBundleDisplayName")
+      .value_or(bundle->stringForInfoDictionaryKey("CFBundleName").value_or("Tanwick"));
 }
 
 void GtkUIBackend::updateTitles() {
