@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libexpat1-dev libpcre2-dev
   libglib2.0-dev libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev libxtst-dev
