@@ -24,8 +24,9 @@ class TWKActionTable {
   template <typename P>
   static TWKActionTable of(std::initializer_list<std::pair<const char*, void (P::*)(const TWKInvokedUrlCommand&)>> entries) {
     TWKActionTable table;
-    for (const auto& [name, member] : entries) {
-      table.actions_.emplace(name, [member](TWKPlugin& plugin, const TWKInvokedUrlCommand& command) {
+    for (const auto& entry : entries) {
+      auto member = entry.second;
+      table.actions_.emplace(entry.first, [member](TWKPlugin& plugin, const TWKInvokedUrlCommand& command) {
         (static_cast<P&>(plugin).*member)(command);
       });
     }
