@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 TEST(ProgramFile, ThePageWorksWithFilesAndShowsThemThroughTwkfileURLs) {
   const fs::path data = fs::temp_directory_path() / ("tanwick-e2e-file-" + std::to_string(getpid()));
   fs::remove_all(data);
-  const std::string pictures = (fs::path(__FILE__).parent_path() / "fixtures/pictures").string();
+  const std::string pictures = std::string(TANWICK_E2E_FIXTURES) + "/pictures";
   setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
 
   e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
