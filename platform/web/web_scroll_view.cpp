@@ -18,8 +18,8 @@ constexpr const char* kUnpinPage =
     "window.removeEventListener('scroll', pin, true); delete window.__tanwickScrollPin; })();";
 
 std::string number(double value) {
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+  char text[400];  // room for any double written out in full
+  return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr);
 }
 
 }  // namespace

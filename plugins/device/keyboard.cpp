@@ -9,8 +9,8 @@ namespace {
 
 // A number in its shortest decimal form: 291 for 291.0, 291.5 for 291.5.
 std::string shortestDecimal(double value) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  char text[400];  // room for any double written out in full
+  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
   return std::string(text, end);
 }
 
