@@ -9,6 +9,10 @@
 #include "webview/intent_and_navigation_filter.hpp"
 #include "webview/launch_screen.hpp"
 #include "webview/web_view_engine.hpp"
+#include "plugins/device/app_version.hpp"
+#include "plugins/device/device.hpp"
+#include "plugins/device/keyboard.hpp"
+#include "plugins/device/status_bar.hpp"
 
 namespace {
 
@@ -29,4 +33,8 @@ void registerTanwickClasses() {
   addUnlessPresent<TWKHandleOpenURL>(table, "TWKHandleOpenURL");
   addUnlessPresent<TWKLaunchScreen>(table, "TWKLaunchScreen");
   addUnlessPresent<TWKGestureHandler>(table, "TWKGestureHandler");
+  addUnlessPresent<TWKDevice>(table, "TWKDevice");
+  addUnlessPresent<AppVersion>(table, "AppVersion");
+  addUnlessPresent<TWKStatusBar>(table, "TWKStatusBar");
+  addUnlessPresent<VessaKeyboard>(table, "VessaKeyboard");
 }

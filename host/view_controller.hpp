@@ -154,6 +154,17 @@ class TWKViewController : public twk::ViewController {
   twk::InterfaceOrientationMask supportedInterfaceOrientations() const override;
   bool shouldAutorotate() const override { return true; }
 
+  // The status bar as the status bar plug-in wants it (absent until it says), answered to
+  // the platform when the bar's appearance is the controller's to decide.
+  std::optional<bool> sb_hideStatusBar() const { return sb_hideStatusBar_; }
+  void setSb_hideStatusBar(std::optional<bool> hide) { sb_hideStatusBar_ = hide; }
+  std::optional<int> sb_statusBarStyle() const { return sb_statusBarStyle_; }
+  void setSb_statusBarStyle(std::optional<int> style) { sb_statusBarStyle_ = style; }
+  bool prefersStatusBarHidden() const override { return sb_hideStatusBar_.value_or(false); }
+  twk::StatusBarStyle preferredStatusBarStyle() const override {
+    return static_cast<twk::StatusBarStyle>(sb_statusBarStyle_.value_or(0));
+  }
+
   // The plug-in registry. Main thread only.
 
   // Lower-cased service name to class name.
@@ -212,4 +223,6 @@ class TWKViewController : public twk::ViewController {
   std::map<std::string, std::string> pluginsMap_;
   std::map<std::string, std::shared_ptr<TWKPlugin>> pluginObjects_;
   std::vector<std::string> startupPluginNames_;
+  std::optional<bool> sb_hideStatusBar_;
+  std::optional<int> sb_statusBarStyle_;
 };

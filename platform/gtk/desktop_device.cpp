@@ -27,7 +27,7 @@ std::string unquote(const std::string& value) {
   return out;
 }
 
-std::string readFile(const char* path) {
+std::string readFile(const std::filesystem::path& path) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
@@ -66,9 +66,9 @@ Device desktopDeviceFrom(const std::map<std::string, std::string>& osRelease, co
   return device;
 }
 
-Device desktopDevice() {
-  std::string osRelease = readFile("/etc/os-release");
-  if (osRelease.empty()) osRelease = readFile("/usr/lib/os-release");
+Device desktopDevice(const std::filesystem::path& systemRoot) {
+  std::string osRelease = readFile(systemRoot / "etc/os-release");
+  if (osRelease.empty()) osRelease = readFile(systemRoot / "usr/lib/os-release");
   char hostName[256] = {};
   gethostname(hostName, sizeof hostName - 1);
   utsname system{};

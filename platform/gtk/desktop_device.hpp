@@ -3,6 +3,7 @@
 // system's name and version (from os-release), the kind of machine.
 #include "platform/ui/device.hpp"
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -18,8 +19,8 @@ std::map<std::string, std::string> parseOsRelease(std::string_view text);
 Device desktopDeviceFrom(const std::map<std::string, std::string>& osRelease, const std::string& hostName,
                          const std::string& kernelRelease);
 
-// The running desktop: /etc/os-release (or /usr/lib/os-release), the host name and uname.
-// `model` and `localizedModel` are "Desktop"; the orientation is the screen's.
-Device desktopDevice();
+// The running desktop: /etc/os-release (or /usr/lib/os-release) under `systemRoot`, the
+// host name and uname. `model` and `localizedModel` are "Desktop"; the orientation is the screen's.
+Device desktopDevice(const std::filesystem::path& systemRoot = "/");
 
 }  // namespace twk

@@ -99,7 +99,11 @@ struct GtkProgramAutomation::State : std::enable_shared_from_this<GtkProgramAuto
     auto held = window.lock();
     auto backing = held ? std::dynamic_pointer_cast<GtkViewBacking>(held->backing()) : nullptr;
     std::string error = "the window is gone";
-    if (backing && saveWidgetAsPNG(backing->widget(), *options.screenshotPath, error)) {
+    // The window's content: its view tree, and the status bar over it.
+    GtkWidget* content = backing ? backing->widget() : nullptr;
+    if (GtkWidget* parent = content ? gtk_widget_get_parent(content) : nullptr; parent && GTK_IS_OVERLAY(parent))
+      content = parent;
+    if (content && saveWidgetAsPNG(content, *options.screenshotPath, error)) {
       twk::log("Screenshot saved to %@", *options.screenshotPath);
       end(0);
     } else {

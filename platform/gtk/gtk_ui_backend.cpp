@@ -6,8 +6,11 @@
 #include "platform/foundation/run_loop.hpp"
 #include "platform/gtk/desktop_application_id.hpp"
 #include "platform/gtk/desktop_device.hpp"
+#include "platform/gtk/desktop_machine.hpp"
+#include "platform/gtk/gtk_keyboard.hpp"
 #include "platform/gtk/gtk_pasteboard.hpp"
 #include "platform/gtk/gtk_program_automation.hpp"
+#include "platform/gtk/gtk_status_bar.hpp"
 #include "platform/gtk/gtk_view_backing.hpp"
 #include "platform/gtk/gtk_view_widget.hpp"
 #include "platform/ui/application.hpp"
@@ -94,7 +97,11 @@ Screen GtkUIBackend::mainScreen() const {
 }
 
 Device GtkUIBackend::currentDevice() const {
-  Device device = desktopDevice();
+  const auto root = systemRoot();
+  Device device = desktopDevice(root);
+  device.modelVersion = machineModel(root);
+  if (auto bundle = Bundle::mainBundle())
+    if (auto identifier = bundle->bundleIdentifier()) device.identifierForVendor = vendorIdentifier(root, *identifier);
   const Size screen = mainScreen().bounds.size;
   device.orientation = screen.width > screen.height ? InterfaceOrientation::LandscapeLeft : InterfaceOrientation::Portrait;
   return device;
@@ -135,11 +142,22 @@ void GtkUIBackend::presentWindow(Window& window) {
     if (auto held = weakWindow.lock()) automation_->watchWebView(webView, held);
   };
   auto root = GtkViewBacking::attach(window, observer);
-  gtk_window_set_child(presented->gtkWindow, root->widget());
+  if (windows_.empty()) {
+    // The application's window: its status bar over its content.
+    GtkWidget* content = gtk_overlay_new();
+    gtk_overlay_set_child(GTK_OVERLAY(content), root->widget());
+    gtk_overlay_add_overlay(GTK_OVERLAY(content), gtkStatusBarStripNew(statusBar()));
+    gtk_window_set_child(presented->gtkWindow, content);
+  } else {
+    gtk_window_set_child(presented->gtkWindow, root->widget());
+  }
   // The new size reaches the model on the next turn: views must not change while GTK lays them out.
-  gtkViewWidgetOnSizeChanged(root->widget(), [weakWindow](Size size) {
-    mainRunLoop().post([weakWindow, size] {
+  // The application's window also tells of on-screen keyboards by its size.
+  auto keyboard = windows_.empty() ? std::make_shared<GtkKeyboardWatcher>(shared) : nullptr;
+  gtkViewWidgetOnSizeChanged(root->widget(), [weakWindow, keyboard](Size size) {
+    mainRunLoop().post([weakWindow, keyboard, size] {
       if (auto held = weakWindow.lock()) held->transitionToSize(size);
+      if (keyboard) keyboard->windowResized(size);
     });
   });
 
@@ -318,6 +336,9 @@ int GtkUIBackend::run(Application& application, const Json& launchOptions) {
   g_source_remove(terminateSource);
   for (const auto& presented : windows_) {
     presented->disconnect();
+    // The window's root widget leaves the status bar's overlay before its backing lets it go.
+    if (GtkWidget* content = gtk_window_get_child(presented->gtkWindow); content && GTK_IS_OVERLAY(content))
+      gtk_overlay_set_child(GTK_OVERLAY(content), nullptr);
     if (auto window = presented->window.lock()) GtkViewBacking::detach(*window);
     gtk_window_destroy(presented->gtkWindow);
   }

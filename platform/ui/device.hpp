@@ -3,6 +3,7 @@
 #include "platform/ui/geometry.hpp"
 #include "platform/ui/orientation.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,11 @@ struct Device {
   std::string localizedModel;
   bool multitaskingSupported = true;
   InterfaceOrientation orientation = InterfaceOrientation::Portrait;
+  // The hardware model identifier (a phone's "iPhone12,1"; a desktop's product name).
+  std::string modelVersion;
+  // This machine's identifier for the running application's vendor; absent where the
+  // machine has none to derive it from.
+  std::optional<std::string> identifierForVendor;
 };
 
 struct Screen {

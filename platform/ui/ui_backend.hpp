@@ -5,6 +5,7 @@
 #include "platform/foundation/url.hpp"
 #include "platform/ui/device.hpp"
 #include "platform/ui/pasteboard.hpp"
+#include "platform/ui/status_bar.hpp"
 
 #include <functional>
 #include <memory>
@@ -34,6 +35,12 @@ class UIBackend {
   // The application loop: launches `application` (finishLaunching, then becomeActive),
   // runs until the application ends, and returns the exit status.
   virtual int run(Application& application, const Json& launchOptions) = 0;
+
+  // The application's status bar; the backend draws it and reports taps and full-screen mode.
+  StatusBar& statusBar() { return statusBar_; }
+
+ private:
+  StatusBar statusBar_;
 };
 
 // The installed backend. Using it before one is installed is a programming error and aborts.

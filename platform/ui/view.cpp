@@ -222,4 +222,10 @@ const PropertyAnimation* View::animation(ViewProperty property) const {
   return &**slot;
 }
 
+bool View::endEditing(bool force) {
+  bool ended = false;
+  for (const auto& subview : subviews_) ended = subview->endEditing(force) || ended;
+  return ended;
+}
+
 }  // namespace twk

@@ -115,6 +115,9 @@ class View : public std::enable_shared_from_this<View> {
 
   // The view's scroll view when it has one (a web view does), else null.
   virtual std::shared_ptr<View> scrollView() { return nullptr; }
+  // Ends editing in the view and its subviews: whatever takes typed text gives up the
+  // keyboard. True when something did (a plain view has nothing to give up itself).
+  virtual bool endEditing(bool force);
 
  protected:
   // Subclasses place their subviews here; the base leaves them where they are.

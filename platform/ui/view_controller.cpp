@@ -47,4 +47,8 @@ void ViewController::endAppearanceTransition() {
   }
 }
 
+void ViewController::setNeedsStatusBarAppearanceUpdate() {
+  uiBackend().statusBar().updateAppearance(*this);
+}
+
 }  // namespace twk

@@ -2,6 +2,7 @@
 // View controllers: own a view (loaded on first use) and hear its life-cycle events.
 #include "platform/ui/geometry.hpp"
 #include "platform/ui/orientation.hpp"
+#include "platform/ui/status_bar.hpp"
 #include "platform/ui/view.hpp"
 
 #include <memory>
@@ -44,6 +45,12 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
     return kInterfaceOrientationMaskAllButUpsideDown;
   }
   virtual bool shouldAutorotate() const { return true; }
+
+  // The controller's wishes for the status bar, taken when it asks for an update (with
+  // view-controller-based status bar appearance).
+  virtual bool prefersStatusBarHidden() const { return false; }
+  virtual StatusBarStyle preferredStatusBarStyle() const { return StatusBarStyle::Default; }
+  void setNeedsStatusBarAppearanceUpdate();
 
   bool isAppearing() const { return appeared_; }
   // The window drives these: the will-event at once, the did-event with `end...`.

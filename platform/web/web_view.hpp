@@ -8,6 +8,7 @@
 #include "platform/web/navigation_delegate.hpp"
 #include "platform/web/ui_delegate.hpp"
 #include "platform/web/web_error.hpp"
+#include "platform/web/web_scroll_view.hpp"
 #include "platform/web/web_view_configuration.hpp"
 
 #include <functional>
@@ -40,6 +41,11 @@ class WebView : public View {
   // Absent while the page has no title element and no page is loaded.
   virtual std::optional<std::string> title() const = 0;
 
+  // The page's focused element gives up the focus, and with it the keyboard.
+  bool endEditing(bool force) override;
+  // The page's scrolling (a WebScrollView), made on first use.
+  std::shared_ptr<View> scrollView() override;
+
   virtual std::optional<std::string> customUserAgent() const = 0;
   virtual void setCustomUserAgent(const std::optional<std::string>& userAgent) = 0;
   virtual bool allowsBackForwardNavigationGestures() const = 0;
@@ -61,6 +67,7 @@ class WebView : public View {
   WebViewConfiguration configuration_;
   std::weak_ptr<NavigationDelegate> navigationDelegate_;
   std::weak_ptr<UIDelegate> uiDelegate_;
+  std::shared_ptr<WebScrollView> scrollView_;
 };
 
 }  // namespace twk

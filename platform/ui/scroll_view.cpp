@@ -1,0 +1,17 @@
+#include "platform/ui/scroll_view.hpp"
+
+namespace twk {
+
+void ScrollView::setContentOffset(Point offset) {
+  if (offset == contentOffset_) return;
+  contentOffset_ = offset;
+  if (auto observer = delegate()) observer->scrollViewDidScroll(*this);
+}
+
+void ScrollView::scrollToTopForStatusBarTap() {
+  auto observer = delegate();
+  if (observer && !observer->scrollViewShouldScrollToTop(*this)) return;
+  setContentOffset({contentOffset_.x, 0});
+}
+
+}  // namespace twk

@@ -1,0 +1,52 @@
+#include "plugins/device/device.hpp"
+
+#include "platform/foundation/log.hpp"
+#include "platform/foundation/user_defaults.hpp"
+#include "platform/foundation/uuid.hpp"
+#include "platform/ui/ui_backend.hpp"
+
+namespace {
+
+constexpr const char* kInstallationIdentifierKey = "TWKUUID";
+
+}  // namespace
+
+TWKDevice::TWKDevice() : TWKPlugin("TWKDevice") {}
+
+const TWKActionTable& TWKDevice::actions() const {
+  static const auto table = TWKActionTable::of<TWKDevice>({{"getDeviceInfo", &TWKDevice::getDeviceInfo}});
+  return table;
+}
+
+void TWKDevice::getDeviceInfo(const TWKInvokedUrlCommand& command) {
+  auto delegate = commandDelegate();
+  if (!delegate) return;
+  delegate->sendPluginResult(TWKPluginResult::resultWithStatusMessageAsDictionary(TWKCommandStatusOK, deviceProperties()),
+                             command.callbackId());
+}
+
+Json TWKDevice::deviceProperties() {
+  const twk::Device device = twk::uiBackend().currentDevice();
+  return Json{
+      {"manufacturer", "Apple"},
+      {"model", device.modelVersion},
+      {"platform", "iOS"},
+      {"version", device.systemVersion},
+      {"uuid", uniqueAppInstanceIdentifier(device)},
+      {"tanwick", tanwickVersion()},
+      {"isVirtual", isVirtual()},
+  };
+}
+
+std::string TWKDevice::uniqueAppInstanceIdentifier(const twk::Device& device) {
+  auto defaults = twk::UserDefaults::standardUserDefaults();
+  if (auto stored = defaults->stringForKey(kInstallationIdentifierKey)) return *stored;
+  const std::string identifier = device.identifierForVendor.value_or(twk::randomUUIDString());
+  defaults->setObject(identifier, kInstallationIdentifierKey);
+  defaults->synchronize();
+  return identifier;
+}
+
+std::string TWKDevice::tanwickVersion() {
+  return twk::formatLogLine("%d.%d.%d", {6, 1, 1});
+}

@@ -1,0 +1,87 @@
+// End-to-end tests of the status bar in the tanwick program: the page colours the strip
+// at the top of the window and puts itself below it, and a click on the strip reaches
+// the page as the status bar's tap.
+#include "tests/e2e/program/program_e2e_support.hpp"
+#include "tests/e2e/program/x11_window.hpp"
+
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+using e2e::DataFolder;
+using e2e::runArguments;
+
+namespace {
+
+constexpr double kStartSeconds = 30;
+constexpr double kEventSeconds = 15;
+constexpr int kStripHeight = 24;
+
+}  // namespace
+
+TEST(ProgramStatusBar, ThePageColoursTheStripAndIsLaidOutBelowIt) {
+  DataFolder data;
+  std::filesystem::create_directories(data.path());
+  const std::string screenshot = (data / "shot.png").string();
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
+                              runArguments("statusbar", data, {"--screenshot", screenshot, "--exit-after-seconds", "40"}));
+  ASSERT_EQ(process.waitForExit(45), 0) << process.transcript();
+  auto screen = e2e::X11Window::screenSize();
+  ASSERT_TRUE(screen);
+  EXPECT_TRUE(process.hasLine("E2E visible true")) << process.transcript();
+  EXPECT_TRUE(process.hasLine("E2E size " + std::to_string(screen->width) + "x" +
+                              std::to_string(screen->height - kStripHeight)))
+      << process.transcript();
+
+  GError* error = nullptr;
+  GdkTexture* texture = gdk_texture_new_from_filename(screenshot.c_str(), &error);
+  ASSERT_TRUE(texture) << (error ? error->message : "");
+  const int width = gdk_texture_get_width(texture), height = gdk_texture_get_height(texture);
+  std::vector<guchar> pixels(static_cast<size_t>(width) * height * 4);
+  gdk_texture_download(texture, pixels.data(), static_cast<gsize>(width) * 4);
+  g_object_unref(texture);
+  const auto rgb = [&](int x, int y) {
+    const guchar* pixel = &pixels[(static_cast<size_t>(y) * width + x) * 4];  // B, G, R, A
+    return std::vector<int>{pixel[2], pixel[1], pixel[0]};
+  };
+  // The strip's background in the page's colour #C02040 (away from its texts), then the page's blue.
+  for (const int y : {1, kStripHeight / 2, kStripHeight - 1})
+    EXPECT_EQ(rgb(4, y), (std::vector<int>{0xC0, 0x20, 0x40})) << "strip at y " << y;
+  for (const int y : {kStripHeight, height / 2, height - 1})
+    EXPECT_EQ(rgb(4, y), (std::vector<int>{0x20, 0x50, 0xC0})) << "page at y " << y;
+  // The time, in the light-content style's white, in the middle of the strip.
+  bool white = false;
+  for (int x = width / 2 - 40; x < width / 2 + 40 && !white; ++x)
+    for (int y = 0; y < kStripHeight && !white; ++y) white = rgb(x, y) == std::vector<int>{255, 255, 255};
+  EXPECT_TRUE(white) << "no light text in the strip";
+}
+
+TEST(ProgramStatusBar, AClickOnTheStripReachesThePageAsATap) {
+  DataFolder data;
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM, runArguments("statusbar", data));
+  ASSERT_TRUE(process.waitForLine("E2E visible true", kStartSeconds)) << process.transcript();
+  auto window = e2e::X11Window::ofProcess(process.pid(), kEventSeconds);
+  ASSERT_TRUE(window) << "no window on the X display";
+  auto screen = e2e::X11Window::screenSize();
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(process.waitForLine("E2E size " + std::to_string(screen->width) + "x" +
+                                      std::to_string(screen->height - kStripHeight),
+                                  kEventSeconds))
+      << process.transcript();
+
+  window->click(10, kStripHeight / 2);
+  EXPECT_TRUE(process.waitForLine(R"(E2E event 1 {"type":"tap"})", kEventSeconds)) << process.transcript();
+  // A click below the strip is the page's own, no tap.
+  window->click(10, kStripHeight + 40);
+  EXPECT_TRUE(process.waitForLine("E2E page click at 40", kEventSeconds)) << process.transcript();
+  window->click(10, kStripHeight / 2);
+  EXPECT_TRUE(process.waitForLine(R"(E2E event 2 {"type":"tap"})", kEventSeconds)) << process.transcript();
+  EXPECT_EQ(process.linesStartingWith("E2E page click").size(), 1u) << process.transcript();
+
+  process.sendSignal(SIGTERM);
+  EXPECT_EQ(process.waitForExit(kEventSeconds), 0) << process.transcript();
+}
