@@ -1,9 +1,12 @@
 # The two set-up commands: `make run` and `make test`. See README.md.
 BUILD_DIR ?= build
 ASAN_BUILD_DIR ?= build-asan
+FUZZ_BUILD_DIR ?= build-fuzz
+# Seconds each parser harness runs in `make fuzz` (tests/fuzz/README.md has a longer run).
+FUZZ_SECONDS ?= 20
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test deps build unit e2e asan bench clean
+.PHONY: run test deps build unit e2e asan bench clean fuzz
 
 deps:
 	./scripts/install-deps.sh
@@ -33,5 +36,11 @@ asan: deps
 bench: build
 	./scripts/run-bench.sh $(BUILD_DIR)
 
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
+	  -DCMAKE_CXX_COMPILER=clang++-14 -DTANWICK_FUZZ=ON -DTANWICK_WITH_GTK=OFF -DTANWICK_WITH_BENCH=OFF
+	cmake --build $(FUZZ_BUILD_DIR) --target fuzzers
+	./tests/fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR)

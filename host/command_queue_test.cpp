@@ -177,6 +177,22 @@ TEST_F(CommandQueueTest, MalformedBatchesDoNotStopTheBatchesBehindThem) {
   EXPECT_EQ(malformed, 2u);
 }
 
+TEST_F(CommandQueueTest, HostileBatchesAreRefusedWithALogLineOrRunWithTheReplacementCharacter) {
+  twk::LogCapture log;
+  const std::string deep = std::string(50'000, '[') + std::string(50'000, ']');
+  // Large: decoded in the background.
+  queue->enqueueCommandBatch(R"([["cb","Recorder","record",[)" + deep + "]]]");
+  queue->enqueueCommandBatch(R"([["cb","Recorder","record",[1e999]]])");
+  queue->enqueueCommandBatch(R"([["cb","Recorder","record",["a\ud800b"]]])");
+  queue->enqueueCommandBatch(batch("record", {3}));
+  queue->executePending();
+  ASSERT_TRUE(loop->runUntil([&] { return ran().size() == 2; }));
+  EXPECT_EQ(ran(), tags({"a\xEF\xBF\xBD" "b", 3}));
+  size_t refused = 0;
+  for (const auto& line : log.lines()) refused += line.rfind("NSString JSONObject error: ", 0) == 0;
+  EXPECT_EQ(refused, 2u);
+}
+
 TEST_F(CommandQueueTest, AnExceptionFromAnActionEndsThePassAndGoesOn) {
   queue->enqueueCommandBatch(R"([["cb","Recorder","record",[1]],["cb","Recorder","fail",[]],)"
                              R"(["cb","Recorder","record",[2]]])");

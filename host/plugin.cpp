@@ -1,7 +1,10 @@
 #include "host/plugin.hpp"
 
 #include "host/notifications.hpp"
+#include "platform/foundation/bundle.hpp"
 #include "platform/ui/application_notifications.hpp"
+
+#include <filesystem>
 
 TWKPlugin::TWKPlugin(std::string className) : className_(std::move(className)) {}
 
@@ -34,6 +37,20 @@ const TWKActionTable& TWKPlugin::actions() const {
 std::shared_ptr<twk::View> TWKPlugin::webView() const {
   auto engine = webViewEngine();
   return engine ? engine->engineWebView() : nullptr;
+}
+
+std::optional<std::string> TWKPlugin::pluginLocalizedString(const std::string& key) const {
+  auto bundle = twk::Bundle::pluginBundle(className_);
+  return bundle ? bundle->localizedStringForKey(key) : std::nullopt;
+}
+
+std::optional<twk::Url> TWKPlugin::pluginImageResource(const std::string& name) const {
+  auto main = twk::Bundle::mainBundle();
+  if (!main) return std::nullopt;
+  const std::string resource = className_ + ".bundle/" + name;
+  if (auto url = main->URLForResource(resource)) return url;
+  if (std::filesystem::path(name).has_extension()) return std::nullopt;
+  return main->URLForResource(resource, "png");
 }
 
 void TWKPlugin::observe(std::string name, const void* senderFilter, twk::NotificationCenter::Handler handler) {

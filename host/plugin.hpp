@@ -5,8 +5,10 @@
 #include "host/invoked_url_command.hpp"
 #include "host/web_view_engine_protocol.hpp"
 #include "platform/foundation/notification_center.hpp"
+#include "platform/foundation/url.hpp"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,13 @@ class TWKPlugin : public std::enable_shared_from_this<TWKPlugin> {
   void setCommandDelegate(const std::shared_ptr<TWKCommandDelegate>& delegate) { commandDelegate_ = delegate; }
   // The engine's web view, or null without an engine.
   std::shared_ptr<twk::View> webView() const;
+
+  // The text for `key` in the default string table of this class's resource bundle
+  // ("<className>.bundle" in the main bundle); absent when the bundle or the key is missing.
+  std::optional<std::string> pluginLocalizedString(const std::string& key) const;
+  // The image "<className>.bundle/<name>" of the main bundle: the file of that name, or
+  // of that name with ".png" when it has no extension of its own; absent when neither exists.
+  std::optional<twk::Url> pluginImageResource(const std::string& name) const;
 
  protected:
   // Observations end with the plug-in.

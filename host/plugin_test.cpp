@@ -2,6 +2,7 @@
 
 #include "host/notifications.hpp"
 #include "host/testing/recording_engine.hpp"
+#include "platform/foundation/bundle_testing.hpp"
 #include "platform/foundation/notification_center.hpp"
 #include "platform/headless/headless_run_loop.hpp"
 #include "platform/ui/application_notifications.hpp"
@@ -78,6 +79,31 @@ TEST(Plugin, ObservationsEndWithThePlugin) {
   }
   EXPECT_EQ(center.observerCount(UIApplicationWillTerminateNotification), before);
   postAll(nullptr);  // nothing left to call
+}
+
+TEST(Plugin, FindsItsStringsAndImagesInItsOwnResourceBundle) {
+  twk::TemporaryDirectory main;
+  main.write("ListeningPlugin.bundle/Localizable.strings", R"("title" = "Record"; "ok" = "OK";)");
+  main.write("ListeningPlugin.bundle/mic.png", "png");
+  main.write("ListeningPlugin.bundle/stop.jpg", "jpg");
+  main.write("Other.bundle/Localizable.strings", R"("only" = "elsewhere";)");
+  twk::Bundle::setMainBundle(twk::Bundle::bundleWithPath(main.path()));
+  ListeningPlugin plugin;
+  EXPECT_EQ(plugin.pluginLocalizedString("title"), std::optional<std::string>("Record"));
+  EXPECT_EQ(plugin.pluginLocalizedString("only"), std::nullopt);
+  EXPECT_EQ(plugin.pluginImageResource("mic"), twk::Url::fileURLWithPath(main.pathOf("ListeningPlugin.bundle/mic.png")));
+  EXPECT_EQ(plugin.pluginImageResource("mic.png"),
+            twk::Url::fileURLWithPath(main.pathOf("ListeningPlugin.bundle/mic.png")));
+  EXPECT_EQ(plugin.pluginImageResource("stop.jpg"),
+            twk::Url::fileURLWithPath(main.pathOf("ListeningPlugin.bundle/stop.jpg")));
+  EXPECT_EQ(plugin.pluginImageResource("stop"), std::nullopt);
+  EXPECT_EQ(plugin.pluginImageResource("mic.gif"), std::nullopt);
+
+  twk::TemporaryDirectory bare;
+  twk::Bundle::setMainBundle(twk::Bundle::bundleWithPath(bare.path()));
+  EXPECT_EQ(plugin.pluginLocalizedString("title"), std::nullopt);
+  EXPECT_EQ(plugin.pluginImageResource("mic"), std::nullopt);
+  twk::Bundle::setMainBundle(nullptr);
 }
 
 TEST(ActionTable, FindsActionsByNameAndMergesTables) {

@@ -1,10 +1,10 @@
 #include "host/settings.hpp"
 
+#include "platform/foundation/c_locale.hpp"
 #include "platform/foundation/log.hpp"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 
 std::string twkLowercase(std::string_view text) {
   std::string lower(text);
@@ -49,7 +49,7 @@ double tanwickFloatSettingForKey(const Json& settings, std::string_view key, dou
   if (!value->is_string()) return 0.0;
   // Leading numeric text is read, the rest ignored, as the platform's string reading does.
   const std::string text = value->get<std::string>();
-  return static_cast<float>(std::strtod(text.c_str(), nullptr));
+  return static_cast<float>(twk::strtodInCLocale(text.c_str(), nullptr));
 }
 
 void setTanwickSetting(Json& settings, Json value, std::string_view key) {

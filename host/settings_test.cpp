@@ -1,5 +1,6 @@
 #include "host/settings.hpp"
 
+#include "platform/foundation/comma_decimal_locale_testing.hpp"
 #include "platform/foundation/log.hpp"
 
 #include <gtest/gtest.h>
@@ -58,4 +59,13 @@ TEST(Settings, FloatReadingsAreSinglePrecisionAndSilent) {
   EXPECT_EQ(tanwickFloatSettingForKey(settings, "NUMBER", 7), 3.5);
   EXPECT_EQ(tanwickFloatSettingForKey(settings, "lead", 7), 12.0);
   EXPECT_TRUE(capture.lines().empty());
+}
+
+TEST(Settings, FloatReadingsIgnoreTheUserLocale) {
+  twk::testing::CommaDecimalLocale commaDecimal;
+  if (!commaDecimal.active()) GTEST_SKIP() << twk::testing::CommaDecimalLocale::kMissing;
+  const Json settings{{"delay", "12.5"}, {"comma", "12,5"}, {"lead", " 0.75s"}};
+  EXPECT_EQ(tanwickFloatSettingForKey(settings, "delay", 7), 12.5);
+  EXPECT_EQ(tanwickFloatSettingForKey(settings, "comma", 7), 12.0);
+  EXPECT_EQ(tanwickFloatSettingForKey(settings, "lead", 7), 0.75);
 }

@@ -83,10 +83,12 @@ std::shared_ptr<twk::View> TWKViewController::newTanwickViewWithFrame(twk::Rect 
 
   std::shared_ptr<TWKPlugin> engine = createEngine(chosenEngine, frame);
   if (engine) {
-    // The chosen engine stays only when it can show the start page.
+    // The chosen engine stays unless it cannot show the start page. Without a start page
+    // there is nothing it could refuse (a request without a URL is no file URL), and it
+    // shows the error instead.
     auto url = appUrl();
     const bool canLoad =
-        url && std::dynamic_pointer_cast<TWKWebViewEngineProtocol>(engine)->canLoadRequest(twk::URLRequest{*url});
+        !url || std::dynamic_pointer_cast<TWKWebViewEngineProtocol>(engine)->canLoadRequest(twk::URLRequest{*url});
     if (!canLoad) engine = createEngine(defaultEngine, frame);
   } else {
     engine = createEngine(defaultEngine, frame);

@@ -215,6 +215,20 @@ TEST(HostEngine, ThePreferredEngineIsUsedWhenItExistsAndCanLoadTheStartPage) {
   TWKPluginClassTable::shared().remove("OtherEngine");
 }
 
+TEST(HostEngine, ThePreferredEngineStaysWhenTheStartPageIsMissing) {
+  TWKTestApplication app("", configWith(R"(<preference name="TanwickWebViewEngine" value="OtherEngine"/>
+      <content src="missing.html"/>)"));
+  TWKPluginClassTable::shared().add<OtherEngine>("OtherEngine");
+  auto host = startHost();
+  auto engine = std::dynamic_pointer_cast<OtherEngine>(host->webViewEngine());
+  ASSERT_NE(engine, nullptr);
+  // The preferred engine shows the message.
+  ASSERT_EQ(engine->loadedHTMLStrings().size(), 1u);
+  EXPECT_EQ(engine->loadedHTMLStrings()[0].html,
+            "<html><body> ERROR: Start Page at 'www/missing.html' was not found. </body></html>");
+  TWKPluginClassTable::shared().remove("OtherEngine");
+}
+
 TEST(HostEngine, AMissingPreferredEngineLeavesTheDefaultRegisteredUnderThePreferredName) {
   TWKTestApplication app("", configWith(R"(<preference name="TanwickWebViewEngine" value="NoSuchEngine"/>)"));
   twk::LogCapture capture;

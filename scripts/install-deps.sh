@@ -12,6 +12,8 @@ packages=(
   shared-mime-info xvfb xauth nodejs
   # gio and dbus-run-session, for the end-to-end tests of the desktop's URL handlers and single instance
   libglib2.0-bin dbus-daemon
+  # a comma-decimal locale (generated below), for the tests that numbers never follow the user's locale
+  locales
 )
 
 missing=()
@@ -20,6 +22,15 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+
+generate_test_locale() {
+  locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8' && return 0
+  [ -f /usr/share/i18n/locales/de_DE ] || return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8 || true
+}
+trap generate_test_locale EXIT
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 

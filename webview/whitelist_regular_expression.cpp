@@ -3,11 +3,28 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include "platform/foundation/log.hpp"
+
 #include <atomic>
 
 namespace {
 
 std::atomic<std::uint64_t> compiled{0};
+
+// How much backtracking one match may do. Wildcards expand to ".*", and an entry with
+// many of them ("*a*a*a*b") backtracks combinatorially on a long URL: an allow-list of
+// such entries held every navigation decision for about a second. Allow-list
+// expressions match a URL part in far fewer steps than this.
+constexpr uint32_t kMatchLimit = 100'000;
+
+pcre2_match_context* limitedMatchContext() {
+  static pcre2_match_context* const context = [] {
+    pcre2_match_context* made = pcre2_match_context_create(nullptr);
+    pcre2_set_match_limit(made, kMatchLimit);
+    return made;
+  }();
+  return context;
+}
 
 // One match block per thread, large enough for every expression the allow-lists use;
 // a fresh block per match would cost an allocation on every URL decision.
@@ -31,14 +48,21 @@ TWKRegularExpression::TWKRegularExpression(std::string_view source, LetterCase l
   // Without JIT support matching still works, only slower.
   jitCompiled_ = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
   code_.reset(code, pcre2_code_free);
+  source_ = std::make_shared<const std::string>(source);
 }
 
 int TWKRegularExpression::match(std::string_view text, pcre2_match_data* data) const {
   const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
   // The JIT entry point skips the checks pcre2_match repeats on every call; they cost
   // more than the match itself for patterns this short.
-  if (jitCompiled_) return pcre2_jit_match(code_.get(), subject, text.size(), 0, 0, data, nullptr);
-  return pcre2_match(code_.get(), subject, text.size(), 0, 0, data, nullptr);
+  const int result = jitCompiled_
+                         ? pcre2_jit_match(code_.get(), subject, text.size(), 0, 0, data, limitedMatchContext())
+                         : pcre2_match(code_.get(), subject, text.size(), 0, 0, data, limitedMatchContext());
+  if (result == PCRE2_ERROR_MATCHLIMIT) {
+    twk::log("Gave up matching the expression %@ against %@ (too much backtracking); counted as no match", *source_,
+             text);
+  }
+  return result;
 }
 
 bool TWKRegularExpression::matches(std::string_view text) const {

@@ -15,7 +15,8 @@ class TWKRegularExpression {
  public:
   enum class LetterCase { Sensitive, Insensitive };
 
-  // A source that does not compile gives an expression that matches nothing.
+  // A source that does not compile gives an expression that matches nothing. A match
+  // that would backtrack without bound counts as no match, with a log line.
   TWKRegularExpression(std::string_view source, LetterCase letterCase);
 
   bool matches(std::string_view text) const;
@@ -32,5 +33,6 @@ class TWKRegularExpression {
 
   // Compiled code is never changed after compiling, so copies share it.
   std::shared_ptr<pcre2_real_code_8> code_;
+  std::shared_ptr<const std::string> source_;
   bool jitCompiled_ = false;
 };

@@ -258,3 +258,24 @@ TEST(WhitelistTest, RecognisesIPv4Addresses) {
 }
 
 }  // namespace
+
+TEST(WhitelistTest, AnEntryThatWouldBacktrackWithoutBoundCountsAsNoMatchWithALogLine) {
+  // Each "*" becomes ".*"; with many of them a URL without the final "b" is tried in
+  // every way of splitting it among them.
+  std::string pathological = "http://*/*";
+  for (int i = 0; i < 8; ++i) pathological += "a*";
+  pathological += "b";
+  const std::string longPath = std::string(25, 'a') + "bc";
+  twk::LogCapture capture;
+  TWKWhitelist list({pathological, "http://*/docs/*"});
+  EXPECT_FALSE(list.URLIsAllowed(url("http://h/" + longPath), false));
+  ASSERT_EQ(capture.lines().size(), 1u);
+  EXPECT_EQ(capture.lines()[0].rfind("Gave up matching the expression ", 0), 0u) << capture.lines()[0];
+  EXPECT_NE(capture.lines()[0].find(longPath), std::string::npos);
+
+  // Ordinary entries match long URLs, and the same entry still matches what it can.
+  capture.clear();
+  EXPECT_TRUE(list.URLIsAllowed(url("http://h/docs/" + std::string(20'000, 'x')), false));
+  EXPECT_TRUE(list.URLIsAllowed(url("http://h/" + std::string(25, 'a') + "b"), false));
+  EXPECT_TRUE(capture.lines().empty());
+}

@@ -69,6 +69,9 @@ std::optional<Bytes> base64Decode(std::string_view text) {
       if (v[k] < 0) return std::nullopt;
     }
     const unsigned n = (unsigned(v[0]) << 18) | (unsigned(v[1]) << 12) | (unsigned(v[2]) << 6) | unsigned(v[3]);
+    // The bits beside the last byte must be zero, or several texts would decode alike.
+    if (last && padding == 2 && (n & 0xFFFF) != 0) return std::nullopt;
+    if (last && padding == 1 && (n & 0xFF) != 0) return std::nullopt;
     out.push_back(static_cast<uint8_t>(n >> 16));
     if (!(last && padding == 2)) out.push_back(static_cast<uint8_t>(n >> 8));
     if (!(last && padding >= 1)) out.push_back(static_cast<uint8_t>(n));

@@ -10,8 +10,9 @@ namespace twk {
 
 std::string base64Encode(const Bytes& bytes);
 std::string base64Encode(std::string_view bytes);
-// Strict: any character outside the alphabet, a wrong length or misplaced padding
-// rejects the whole text.
+// Strict: any character outside the alphabet, a wrong length, misplaced padding or
+// padding bits that are not zero reject the whole text, so each byte sequence has one
+// text only.
 std::optional<Bytes> base64Decode(std::string_view text);
 
 }  // namespace twk

@@ -21,7 +21,10 @@ TEST(Base64, EncodesWithPaddingOnOneLine) {
 }
 
 TEST(Base64, RejectsInvalidTextInsteadOfSkippingIt) {
-  for (const char* bad : {"Zm9", "Zm9v\n", "Zm 9v", "Zm9v====", "=Zm9", "Zm=v", "Zm9-", "Zg==Zg=="}) {
+  for (const char* bad : {"Zm9", "Zm9v\n", "Zm 9v", "Zm9v====", "=Zm9", "Zm=v", "Zm9-", "Zg==Zg==",
+                          // Padding bits that are not zero: only one text stands for each byte
+                          // sequence ("QQ==" and "Zm8=" are the ones that do).
+                          "QR==", "QZ==", "Zm9=", "Zm8/Zm9="}) {
     EXPECT_FALSE(base64Decode(bad)) << bad;
   }
 }

@@ -6,6 +6,115 @@
 
 namespace twk {
 
+namespace {
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The code unit of a "\uXXXX" escape at `at`, or -1 when there is none.
+int escapedUnit(std::string_view text, size_t at) {
+  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
+  int unit = 0;
+  for (size_t i = at + 2; i < at + 6; ++i) {
+    const int digit = hexDigit(text[i]);
+    if (digit < 0) return -1;
+    unit = unit * 16 + digit;
+  }
+  return unit;
+}
+
+bool isHighSurrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// The text with every escaped lone surrogate written as "\uFFFD"; nothing when it has
+// none (the common case, which then costs one scan and no copy). Escapes only stand
+// inside strings in a valid text, and walking escape by escape keeps \\uD800 (an
+// escaped backslash before a "u") apart from a real escape.
+std::optional<std::string> replacingLoneSurrogates(std::string_view text) {
+  std::optional<std::string> replaced;
+  size_t copiedUpTo = 0;
+  for (size_t at = text.find('\\'); at != std::string_view::npos && at + 1 < text.size(); at = text.find('\\', at)) {
+    const int unit = escapedUnit(text, at);
+    if (unit < 0) {
+      at += 2;
+      continue;
+    }
+    if (isHighSurrogate(unit) && isLowSurrogate(escapedUnit(text, at + 6))) {
+      at += 12;
+      continue;
+    }
+    if (!isHighSurrogate(unit) && !isLowSurrogate(unit)) {
+      at += 6;
+      continue;
+    }
+    if (!replaced) replaced.emplace();
+    replaced->append(text.substr(copiedUpTo, at - copiedUpTo)).append("\\uFFFD");
+    at += 6;
+    copiedUpTo = at;
+  }
+  if (replaced) replaced->append(text.substr(copiedUpTo));
+  return replaced;
+}
+
+// Builds the value as nlohmann's own tree builder does, refusing containers nested
+// deeper than the limit before they are made.
+class DepthLimitedBuilder {
+ public:
+  explicit DepthLimitedBuilder(Json& root) : tree_(root, false) {}
+
+  bool null() { return tree_.null(); }
+  bool boolean(bool value) { return tree_.boolean(value); }
+  bool number_integer(Json::number_integer_t value) { return tree_.number_integer(value); }
+  bool number_unsigned(Json::number_unsigned_t value) { return tree_.number_unsigned(value); }
+  bool number_float(Json::number_float_t value, const std::string& text) { return tree_.number_float(value, text); }
+  bool string(std::string& value) { return tree_.string(value); }
+  bool binary(Json::binary_t& value) { return tree_.binary(value); }
+  bool key(std::string& value) { return tree_.key(value); }
+  bool start_object(std::size_t size) { return enter() && tree_.start_object(size); }
+  bool start_array(std::size_t size) { return enter() && tree_.start_array(size); }
+  bool end_object() {
+    --depth_;
+    return tree_.end_object();
+  }
+  bool end_array() {
+    --depth_;
+    return tree_.end_array();
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
+    error_ = error.what();
+    return false;
+  }
+
+  const std::string& error() const { return error_; }
+
+ private:
+  bool enter() {
+    if (++depth_ <= kMaximumNestingDepth) return true;
+    error_ = "JSON text nested deeper than " + std::to_string(kMaximumNestingDepth) + " levels";
+    return false;
+  }
+
+  nlohmann::detail::json_sax_dom_parser<Json> tree_;
+  std::size_t depth_ = 0;
+  std::string error_;
+};
+
+}  // namespace
+
+std::optional<Json> decodeJson(std::string_view text, std::string* error) {
+  const auto replaced = replacingLoneSurrogates(text);
+  if (replaced) text = *replaced;
+  Json value;
+  DepthLimitedBuilder builder(value);
+  if (Json::sax_parse(text, &builder)) return value;
+  if (error) *error = builder.error();
+  return std::nullopt;
+}
+
 std::optional<std::string> jsonEncodingProblem(const Json& value) {
   switch (value.type()) {
     case Json::value_t::binary:
@@ -55,23 +164,18 @@ std::optional<std::string> twk_JSONStringPretty(const Json& dictionary) {
 }
 
 std::optional<Json> twk_JSONObject(std::string_view text) {
-  try {
-    Json value = Json::parse(text);
-    if (value.is_array() || value.is_object()) return value;
-    twk::log("NSString JSONObject error: %@, Malformed Data: %@",
-             "JSON text did not start with array or object", text);
-  } catch (const Json::exception& e) {
-    twk::log("NSString JSONObject error: %@, Malformed Data: %@", e.what(), text);
-  }
+  std::string error;
+  auto value = twk::decodeJson(text, &error);
+  if (value && (value->is_array() || value->is_object())) return value;
+  if (value) error = "JSON text did not start with array or object";
+  twk::log("NSString JSONObject error: %@, Malformed Data: %@", error, text);
   return std::nullopt;
 }
 
 std::optional<Json> twk_JSONFragment(std::string_view text) {
-  try {
-    return Json::parse(text);
-  } catch (const Json::exception& e) {
-    twk::log("NSString JSONObject error: %@", e.what());
-  }
+  std::string error;
+  if (auto value = twk::decodeJson(text, &error)) return value;
+  twk::log("NSString JSONObject error: %@", error);
   return std::nullopt;
 }
 

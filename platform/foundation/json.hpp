@@ -4,6 +4,8 @@
 // Everything page-visible is a `Json`. Byte buffers travel inside it as its binary
 // type. A JSON null and an absent value are different things: absent is an empty
 // std::optional, never a null.
+#include "platform/foundation/nesting_depth.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -21,6 +23,8 @@ std::optional<std::string> twk_JSONString(const Json& array);
 // on failure.
 std::optional<std::string> twk_JSONStringPretty(const Json& dictionary);
 
+// Every decoder below follows the rules of `twk::decodeJson`.
+
 // The array or object a JSON text holds. Logs
 // "NSString JSONObject error: %@, Malformed Data: %@" on failure.
 std::optional<Json> twk_JSONObject(std::string_view text);
@@ -36,6 +40,17 @@ std::optional<Json> twk_pop(Json& queue);
 void twk_enqueue(Json& queue, Json element);
 
 namespace twk {
+// The value of a JSON text (UTF-8), bare fragments included, or nothing with the reason
+// in `error`. The one decoder of JSON from outside the program, with these rules:
+// - a "\u" escape of a lone UTF-16 surrogate (half of a pair without its other half)
+//   reads as U+FFFD, the replacement character, as the page's own text encoder would
+//   turn it: a text that JavaScript can hold is never refused for it;
+// - a number beyond the range of a double (1e999) is refused: it has no value that
+//   could be written back as JSON;
+// - containers nested deeper than `kMaximumNestingDepth` are refused.
+// Nothing is logged here; each caller logs its own line.
+std::optional<Json> decodeJson(std::string_view text, std::string* error = nullptr);
+
 // Why a value cannot be written as JSON data, or nothing when it can.
 std::optional<std::string> jsonEncodingProblem(const Json& value);
 }  // namespace twk

@@ -1,5 +1,7 @@
 #include "platform/foundation/log.hpp"
 
+#include "platform/foundation/c_locale.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -22,6 +24,7 @@ std::function<void(const std::string&)>& currentSink() {
 
 std::string printfNumber(const std::string& spec, const LogArg& arg) {
   // spec is the conversion without length modifiers, e.g. "%5.2f" or "%d".
+  const ScopedCLocale cLocale;
   char buffer[128];
   const char conversion = spec.back();
   switch (conversion) {
@@ -75,6 +78,7 @@ std::string LogArg::asObject() const {
     case Kind::Signed: return std::to_string(signed_);
     case Kind::Unsigned: return std::to_string(unsigned_);
     case Kind::Real: {
+      const ScopedCLocale cLocale;
       char buffer[64];
       std::snprintf(buffer, sizeof buffer, "%g", real_);
       return buffer;

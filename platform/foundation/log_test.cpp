@@ -1,17 +1,22 @@
 #include "platform/foundation/log.hpp"
 
+#include "platform/foundation/comma_decimal_locale_testing.hpp"
 #include "platform/foundation/json.hpp"
 
 #include <gtest/gtest.h>
 
 using twk::formatLogLine;
 
-TEST(LogFormat, RendersTheFormatTextsVerbatim) {
-  const struct {
-    std::string format;
-    std::vector<twk::LogArg> args;
-    std::string expected;
-  } cases[] = {
+namespace {
+
+struct FormatCase {
+  std::string format;
+  std::vector<twk::LogArg> args;
+  std::string expected;
+};
+
+std::vector<FormatCase> formatCases() {
+  return {
       {"[TWKTimer][%@] %fms", {"Total", 1.5}, "[TWKTimer][Total] 1.500000ms"},
       {"THREAD WARNING: ['%@'] took '%f' ms.", {"File", 20.0}, "THREAD WARNING: ['File'] took '20.000000' ms."},
       {"%d items, %.2f%%", {3, 0.125}, "3 items, 0.12%"},
@@ -20,8 +25,23 @@ TEST(LogFormat, RendersTheFormatTextsVerbatim) {
       {"%@ and %@", {Json(5), Json::array({1})}, "5 and [1]"},
       {"missing %@", {}, "missing %@"},
       {"%s!", {"c-string"}, "c-string!"},
+      {"%@ and %g", {2.5, 0.25}, "2.5 and 0.25"},
   };
-  for (const auto& c : cases) EXPECT_EQ(formatLogLine(c.format, c.args), c.expected) << c.format;
+}
+
+}  // namespace
+
+TEST(LogFormat, RendersTheFormatTextsVerbatim) {
+  for (const auto& c : formatCases()) EXPECT_EQ(formatLogLine(c.format, c.args), c.expected) << c.format;
+}
+
+TEST(LogFormat, NumbersIgnoreTheUserLocale) {
+  twk::testing::CommaDecimalLocale commaDecimal;
+  if (!commaDecimal.active()) GTEST_SKIP() << twk::testing::CommaDecimalLocale::kMissing;
+  for (const auto& c : formatCases()) EXPECT_EQ(formatLogLine(c.format, c.args), c.expected) << c.format;
+  // The wire's numbers, both ways.
+  EXPECT_EQ(twk_JSONString(Json::array({1.5})), std::optional<std::string>("[1.5]"));
+  EXPECT_EQ(twk_JSONObject("[12.5]"), std::optional<Json>(Json::array({12.5})));
 }
 
 TEST(LogFormat, CaptureSeesLinesAndRestoresTheSink) {

@@ -1,11 +1,11 @@
 #include "platform/foundation/property_list.hpp"
 
 #include "platform/foundation/base64.hpp"
+#include "platform/foundation/c_locale.hpp"
 #include "platform/foundation/xml_parser.hpp"
 
 #include <cctype>
 #include <charconv>
-#include <cstdlib>
 #include <vector>
 
 namespace twk {
@@ -86,7 +86,7 @@ class PropertyListBuilder : public XMLParserDelegate {
     }
     if (name == "real") {
       char* end = nullptr;
-      const double number = std::strtod(trimmed.c_str(), &end);
+      const double number = strtodInCLocale(trimmed.c_str(), &end);
       if (trimmed.empty() || end != trimmed.c_str() + trimmed.size()) return std::nullopt;
       return Json(number);
     }

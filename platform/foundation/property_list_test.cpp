@@ -1,5 +1,8 @@
 #include "platform/foundation/property_list.hpp"
 
+#include "platform/foundation/comma_decimal_locale_testing.hpp"
+#include "platform/foundation/nesting_depth.hpp"
+
 #include <gtest/gtest.h>
 
 TEST(PropertyList, ReadsEveryValueKindIntoJson) {
@@ -66,6 +69,29 @@ TEST(PropertyList, MalformedDocumentsGiveNothingWithAReason) {
     EXPECT_FALSE(twk::readPropertyList(xml, &error)) << xml;
     EXPECT_FALSE(error.empty()) << xml;
   }
+}
+
+TEST(PropertyList, RefusesNestingDeeperThanTheLimit) {
+  auto nested = [](size_t depth) {
+    std::string xml = "<plist>";
+    for (size_t i = 0; i < depth; ++i) xml += "<array>";
+    for (size_t i = 0; i < depth; ++i) xml += "</array>";
+    return xml + "</plist>";
+  };
+  std::string error;
+  EXPECT_FALSE(twk::readPropertyList(nested(1'000'000), &error));
+  EXPECT_NE(error.find("nested deeper than"), std::string::npos) << error;
+  // The plist element is one level of the document.
+  auto deepest = twk::readPropertyList(nested(twk::kMaximumNestingDepth - 1), &error);
+  ASSERT_TRUE(deepest) << error;
+  EXPECT_TRUE(deepest->is_array());
+}
+
+TEST(PropertyList, RealsIgnoreTheUserLocale) {
+  twk::testing::CommaDecimalLocale commaDecimal;
+  if (!commaDecimal.active()) GTEST_SKIP() << twk::testing::CommaDecimalLocale::kMissing;
+  EXPECT_EQ(twk::readPropertyList("<plist><real>12.5</real></plist>"), Json(12.5));
+  EXPECT_FALSE(twk::readPropertyList("<plist><real>12,5</real></plist>"));
 }
 
 TEST(PropertyList, AMissingFileGivesNothing) {

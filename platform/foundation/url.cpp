@@ -145,7 +145,14 @@ std::optional<Url> Url::parse(std::string_view text) {
         url.port_ = port;
       }
     }
+    // Outside brackets a colon only ever starts the port; a host holding one would be
+    // written back as another host.
+    if (hostPart.find(':') != std::string_view::npos && hostPart.front() != '[') return std::nullopt;
     url.host_ = std::string(hostPart);
+  } else if (rest.substr(0, 4) == "/.//") {
+    // How a path that begins with "//" is written when there is no authority (see
+    // `rebuild`); the "/." is a dot segment and no part of the path.
+    rest.remove_prefix(2);
   }
   url.path_ = std::string(rest);
   url.text_ = std::string(text);
@@ -171,6 +178,9 @@ void Url::rebuild() {
     if (user_) text_ += *user_ + "@";
     text_ += *host_;
     if (port_) text_ += ":" + std::to_string(*port_);
+  } else if (path_.substr(0, 2) == "//") {
+    // Written bare, the path's first segment would read back as a host.
+    text_ += "/.";
   }
   text_ += path_;
   if (query_) text_ += "?" + *query_;

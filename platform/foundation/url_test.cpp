@@ -59,6 +59,60 @@ TEST(Url, ResolvesReferences) {
   }
 }
 
+// Reading a URL's text back gives the same parts: what one part of the program checks
+// (a host) is what another part loads.
+void expectTextAndPartsAgree(const Url& url) {
+  auto reread = Url::parse(url.absoluteString());
+  ASSERT_TRUE(reread) << url.absoluteString();
+  EXPECT_EQ(reread->scheme(), url.scheme()) << url.absoluteString();
+  EXPECT_EQ(reread->user(), url.user()) << url.absoluteString();
+  EXPECT_EQ(reread->host(), url.host()) << url.absoluteString();
+  EXPECT_EQ(reread->port(), url.port()) << url.absoluteString();
+  EXPECT_EQ(reread->percentEncodedPath(), url.percentEncodedPath()) << url.absoluteString();
+  EXPECT_EQ(reread->query(), url.query()) << url.absoluteString();
+  EXPECT_EQ(reread->fragment(), url.fragment()) << url.absoluteString();
+}
+
+TEST(Url, ResolvedTextAndPartsAgree) {
+  struct Case {
+    const char* base;
+    const char* reference;
+    const char* text;
+    std::optional<std::string> host;
+    const char* path;
+  };
+  const Case cases[] = {
+      // A path that begins with "//" and has no authority before it.
+      {"file:/x", "/.//evil.example/a", "file:/.//evil.example/a", std::nullopt, "//evil.example/a"},
+      {"file:/x", "/a/..//evil.example/a", "file:/.//evil.example/a", std::nullopt, "//evil.example/a"},
+      {"h:/a", "./..//c", "h:/.//c", std::nullopt, "//c"},
+      {"file:/.//evil.example/a", "b", "file:/.//evil.example/b", std::nullopt, "//evil.example/b"},
+      // With an authority the same path is written as it stands.
+      {"file:///x", "/.//a", "file:////a", "", "//a"},
+      {"http://h/x", "//other:81/p?q#f", "http://other:81/p?q#f", "other", "/p"},
+  };
+  for (const auto& c : cases) {
+    auto resolved = Url::parse(c.base)->resolve(c.reference);
+    ASSERT_TRUE(resolved) << c.base << " + " << c.reference;
+    EXPECT_EQ(resolved->absoluteString(), c.text) << c.reference;
+    EXPECT_EQ(resolved->host(), c.host) << c.reference;
+    EXPECT_EQ(resolved->percentEncodedPath(), c.path) << c.reference;
+    expectTextAndPartsAgree(*resolved);
+    expectTextAndPartsAgree(resolved->withoutQueryAndFragment());
+  }
+}
+
+TEST(Url, RefusesHostsThatWouldBeWrittenBackAsAnotherHost) {
+  for (const char* bad : {"h://::", "h://a:b:80/", "h://u@::/x"}) {
+    EXPECT_FALSE(Url::parse(bad)) << bad;
+  }
+  for (const char* good : {"h://[::1]:8080/x", "h://[::1]", "h://a:/x", "h://u:p@a/x"}) {
+    auto url = Url::parse(good);
+    ASSERT_TRUE(url) << good;
+    expectTextAndPartsAgree(url->withoutQueryAndFragment());
+  }
+}
+
 TEST(Url, PercentCoding) {
   EXPECT_EQ(twk::percentDecode("a%2Fb%zz%4"), "a/b%zz%4");
   EXPECT_EQ(twk::percentEncode("a b/c?"), "a%20b/c%3F");

@@ -1,5 +1,7 @@
 #include "platform/foundation/xml_parser.hpp"
 
+#include "platform/foundation/nesting_depth.hpp"
+
 #include <expat.h>
 
 #include <algorithm>
@@ -42,10 +44,15 @@ struct XMLParser::Source {
 struct XMLParserCallbacks {
   static XMLParser& parserOf(void* userData) { return *static_cast<XMLParser*>(userData); }
   // Expat may still report the rest of the token it was in when parsing stopped.
-  static bool delivers(const XMLParser& parser) { return parser.delegate_ && !parser.aborted_; }
+  static bool delivers(const XMLParser& parser) { return parser.delegate_ && !parser.aborted_ && !parser.tooDeep_; }
 
   static void start(void* userData, const XML_Char* name, const XML_Char** attributes) {
     XMLParser& parser = parserOf(userData);
+    if (++parser.depth_ > kMaximumNestingDepth) {
+      parser.tooDeep_ = true;
+      XML_StopParser(static_cast<XML_Parser>(parser.expat_), XML_FALSE);
+      return;
+    }
     if (!delivers(parser)) return;
     XMLParserDelegate::Attributes map;
     for (size_t i = 0; attributes[i] && attributes[i + 1]; i += 2) map.emplace(attributes[i], attributes[i + 1]);
@@ -54,6 +61,7 @@ struct XMLParserCallbacks {
 
   static void end(void* userData, const XML_Char* name) {
     XMLParser& parser = parserOf(userData);
+    --parser.depth_;
     if (delivers(parser)) parser.delegate_->didEndElement(parser, name);
   }
 
@@ -89,6 +97,8 @@ bool XMLParser::parse() {
   expat_ = expat;
   error_.reset();
   aborted_ = false;
+  tooDeep_ = false;
+  depth_ = 0;
   if (!expat) {
     error_ = XMLParseError{"the XML parser could not be created", 0, 0};
     return false;
@@ -108,7 +118,8 @@ bool XMLParser::parse() {
     const bool last = piece.empty();
     if (XML_Parse(expat, piece.data(), static_cast<int>(piece.size()), last) == XML_STATUS_ERROR) {
       if (aborted_) return false;
-      error_ = XMLParseError{XML_ErrorString(XML_GetErrorCode(expat)),
+      error_ = XMLParseError{tooDeep_ ? "elements nested deeper than " + std::to_string(kMaximumNestingDepth) + " levels"
+                                      : XML_ErrorString(XML_GetErrorCode(expat)),
                              static_cast<size_t>(XML_GetCurrentLineNumber(expat)),
                              static_cast<size_t>(XML_GetCurrentColumnNumber(expat))};
       break;

@@ -50,8 +50,9 @@ class XMLParser {
   void setDelegate(XMLParserDelegate* delegate) { delegate_ = delegate; }
   XMLParserDelegate* delegate() const { return delegate_; }
 
-  // Runs over the whole document. False when the document is malformed, could not be
-  // read, or the delegate aborted; what the delegate was told before that stands.
+  // Runs over the whole document. False when the document is malformed (elements nested
+  // deeper than `kMaximumNestingDepth` included), could not be read, or the delegate
+  // aborted; what the delegate was told before that stands.
   bool parse();
   // Called from a delegate callback: no further callbacks follow.
   void abortParsing();
@@ -66,6 +67,8 @@ class XMLParser {
   std::optional<XMLParseError> error_;
   void* expat_ = nullptr;
   bool aborted_ = false;
+  size_t depth_ = 0;
+  bool tooDeep_ = false;
   friend struct XMLParserCallbacks;
 };
 

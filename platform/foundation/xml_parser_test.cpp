@@ -1,6 +1,7 @@
 #include "platform/foundation/xml_parser.hpp"
 
 #include "platform/foundation/bundle_testing.hpp"
+#include "platform/foundation/nesting_depth.hpp"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,34 @@ TEST(XMLParser, AnErrorStopsTheParseAfterTheEventsBeforeIt) {
   EXPECT_FALSE(parsed);
   EXPECT_EQ(events, (std::vector<std::string>{"start a", "text \n", "start b", "end b", "text \n", "start c",
                                               "error line 3"}));
+}
+
+std::string nested(const std::string& element, size_t depth, const std::string& inside = "") {
+  std::string xml;
+  for (size_t i = 0; i < depth; ++i) xml += "<" + element + ">";
+  xml += inside;
+  for (size_t i = 0; i < depth; ++i) xml += "</" + element + ">";
+  return xml;
+}
+
+TEST(XMLParser, RefusesElementsNestedDeeperThanTheLimitAfterTheEventsBeforeThem) {
+  bool parsed = true;
+  // A million levels, as a hostile Info.plist or config.xml would hold.
+  auto events = eventsOf("<r><ok/>" + nested("a", 1'000'000) + "</r>", &parsed);
+  EXPECT_FALSE(parsed);
+  ASSERT_EQ(events.size(), 3 + (twk::kMaximumNestingDepth - 1) + 1);
+  EXPECT_EQ(events[0], "start r");
+  EXPECT_EQ(events[1], "start ok");
+  EXPECT_EQ(events[2], "end ok");
+  EXPECT_EQ(events[events.size() - 2], "start a");
+  EXPECT_EQ(events.back(), "error line 1");
+
+  auto parser = twk::XMLParser::withData(nested("a", twk::kMaximumNestingDepth + 1));
+  EXPECT_FALSE(parser->parse());
+  ASSERT_TRUE(parser->parserError());
+  EXPECT_NE(parser->parserError()->description.find("nested deeper than"), std::string::npos);
+
+  EXPECT_TRUE(twk::XMLParser::withData(nested("a", twk::kMaximumNestingDepth, "x"))->parse());
 }
 
 TEST(XMLParser, EmptyAndTruncatedDocumentsAreErrors) {

@@ -27,9 +27,8 @@ std::optional<Json> jsonOf(JSCValue* value) {
   if (!value || jsc_value_is_undefined(value)) return std::nullopt;
   char* text = jsc_value_to_json(value, 0);
   if (!text) return std::nullopt;
-  auto json = Json::parse(text, nullptr, false);
+  auto json = decodeJson(text);
   g_free(text);
-  if (json.is_discarded()) return std::nullopt;
   return json;
 }
 

@@ -37,7 +37,7 @@ std::string privateWorldScript() {
 }
 
 std::optional<ScriptMessage> messageFromEnvelope(const std::string& envelopeText) {
-  const Json envelope = Json::parse(envelopeText, nullptr, false);
+  const Json envelope = decodeJson(envelopeText).value_or(Json());
   if (!envelope.is_object()) return std::nullopt;
   auto name = envelope.find("name");
   auto frame = envelope.find("frame");
@@ -48,8 +48,10 @@ std::optional<ScriptMessage> messageFromEnvelope(const std::string& envelopeText
   }
   ScriptMessage message;
   message.name = name->get<std::string>();
-  message.body = Json::parse(body->get<std::string>(), nullptr, false);
-  if (message.body.is_discarded()) return std::nullopt;
+  // The page's text, so the bridge's own decoder with its limits and its log line.
+  auto decoded = twk_JSONFragment(body->get<std::string>());
+  if (!decoded) return std::nullopt;
+  message.body = std::move(*decoded);
   message.frameInfo.mainFrame = frame->value("mainFrame", false);
   if (auto url = frame->find("url"); url != frame->end() && url->is_string()) {
     message.frameInfo.url = Url::parse(url->get<std::string>());

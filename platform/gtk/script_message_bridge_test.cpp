@@ -1,5 +1,7 @@
 #include "platform/gtk/script_message_bridge.hpp"
 
+#include "platform/foundation/log.hpp"
+
 #include <gtest/gtest.h>
 
 namespace bridge = twk::script_message_bridge;
@@ -38,4 +40,25 @@ TEST(ScriptMessageEnvelope, AnythingElseIsNoMessage) {
                            "not json at all"}) {
     EXPECT_FALSE(bridge::messageFromEnvelope(text)) << text;
   }
+}
+
+TEST(ScriptMessageEnvelope, HostileBodiesAreReadByTheBridgeDecoder) {
+  auto envelope = [](const std::string& body) {
+    return Json{{"name", "tanwick"}, {"frame", Json::object()}, {"body", body}}.dump();
+  };
+  // A lone surrogate, in the body's text or in the envelope itself, reads as U+FFFD.
+  auto lone = bridge::messageFromEnvelope(envelope(R"(["cb", "S", "a", ["x\ud800"]])"));
+  ASSERT_TRUE(lone);
+  EXPECT_EQ(lone->body, Json::parse(R"(["cb", "S", "a", ["x\ufffd"]])"));
+  auto inEnvelope = bridge::messageFromEnvelope(R"({"name": "tanwick", "frame": {}, "body": "[\"\udc00\"]"})");
+  ASSERT_TRUE(inEnvelope);
+  EXPECT_EQ(inEnvelope->body, Json::parse(R"(["\ufffd"])"));
+
+  // Refused, each with the decoder's log line.
+  twk::LogCapture log;
+  EXPECT_FALSE(bridge::messageFromEnvelope(envelope(R"(["cb", "S", "a", [1e999]])")));
+  EXPECT_FALSE(bridge::messageFromEnvelope(envelope(std::string(50'000, '[') + std::string(50'000, ']'))));
+  ASSERT_EQ(log.lines().size(), 2u);
+  EXPECT_NE(log.lines()[0].find("NSString JSONObject error: "), std::string::npos);
+  EXPECT_NE(log.lines()[1].find("nested deeper than"), std::string::npos);
 }

@@ -42,11 +42,15 @@ std::optional<std::string> TWKFilesystemURL::filesystemNameForLocalURI(const twk
 
 std::optional<std::string> TWKFilesystemURL::fullPathForLocalURI(const twk::Url& url) {
   if (isLocalTwkfile(url)) {
-    std::string path = url.path();
-    if (url.query()) path += "?" + *url.query();
-    if (path.empty()) return std::string();
-    size_t slash = path.find('/', 1);
-    return slash == std::string::npos ? std::string() : path.substr(slash);
+    // The full path follows the filesystem name in the path part; a "/" in the query
+    // is no separator. The query is decoded like the path: a full path is plain text
+    // throughout, so the URL made for one (`twkFilesystemURLForFullPath`) reads back as
+    // the same full path.
+    const std::string path = url.path();
+    const size_t slash = path.empty() ? std::string::npos : path.find('/', 1);
+    std::string fullPath = slash == std::string::npos ? std::string() : path.substr(slash);
+    if (url.query()) fullPath += "?" + twk::percentDecode(*url.query());
+    return fullPath;
   }
   if (url.scheme() == kAssetsLibraryScheme) {
     const std::string& text = url.absoluteString();

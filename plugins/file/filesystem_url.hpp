@@ -16,7 +16,7 @@ class TWKFilesystemURL {
   static TWKFilesystemURL fileSystemURLWithURL(const twk::Url& url);
 
   static std::optional<std::string> filesystemNameForLocalURI(const twk::Url& url);
-  // The decoded path inside the filesystem, the query kept; the root is "".
+  // The decoded path inside the filesystem, the query kept (decoded too); the root is "".
   static std::optional<std::string> fullPathForLocalURI(const twk::Url& url);
 
   // "twkfile://localhost/" + name + full path, joined without escaping.

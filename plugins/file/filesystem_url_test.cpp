@@ -19,6 +19,10 @@ TEST(FilesystemURL, SplitsNameAndFullPath) {
       {"twkfile://localhost/persistent", "persistent", ""},
       {"twkfile://localhost/", std::nullopt, ""},
       {"twkfile://localhost/temporary/x?v=1", "temporary", "/x?v=1"},
+      {"twkfile://localhost/temporary/x?v=a%20b%25", "temporary", "/x?v=a b%"},
+      {"twkfile://localhost/temporary/x?v=/a/b", "temporary", "/x?v=/a/b"},
+      {"twkfile://localhost/temporary/?v=/a/b", "temporary", "?v=/a/b"},
+      {"twkfile://localhost/temporary?v=/a", "temporary", "?v=/a"},
       {"twkfile://localhost/assets-library/asset/asset.JPG?id=1234&ext=JPG", "assets-library",
        "/asset/asset.JPG?id=1234&ext=JPG"},
       {"assets-library://asset/asset.JPG?id=1234&ext=JPG", "assets-library", "/asset/asset.JPG?id=1234&ext=JPG"},
@@ -49,7 +53,9 @@ TEST(FilesystemURL, AbsoluteURLJoinsWithoutEscaping) {
 }
 
 TEST(FilesystemURL, BuiltURLsEscapeAndParseBackToTheSameFullPath) {
-  const std::string fullPaths[] = {"/a b/c.txt", "/naïve/ü.txt", "/100%/#1.txt", "/a+b=c&d;e", "/", "x/y"};
+  const std::string fullPaths[] = {"/a b/c.txt", "/naïve/ü.txt", "/100%/#1.txt", "/a+b=c&d;e", "/", "x/y",
+                                   // Escaped characters after a "?" decode like those before it.
+                                   "/a?b c", "/a?b%20c", "/a?%?#?é", "/a/b?c d", "/x?y/z"};
   for (const auto& fullPath : fullPaths) {
     const auto url = twkFilesystemURLForFullPath("persistent", fullPath);
     ASSERT_TRUE(url.url()) << fullPath;
