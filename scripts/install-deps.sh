@@ -12,6 +12,8 @@ packages=(
   shared-mime-info xvfb xauth nodejs
   # gio and dbus-run-session, for the end-to-end tests of the desktop's URL handlers and single instance
   libglib2.0-bin dbus-daemon
+  # the web view's media decoders (mp3, mp4, webm), and encoders for the media the end-to-end tests make
+  gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav
 )
 
 missing=()
