@@ -208,12 +208,24 @@ GtkWebView::GtkWebView(const Rect& frame, const WebViewConfiguration& configurat
   if (auto relatedView = std::dynamic_pointer_cast<GtkWebView>(configuration.relatedWebView.lock())) {
     related = relatedView->view_;
   }
+  // As in browsers, media that makes no sound may always start by itself; audible media
+  // needs a gesture unless no media type requires one. (WebKitGTK does not tell audio
+  // from video here: any type that needs a gesture makes all audible media need one.)
+  WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies(
+      "autoplay",
+      configuration.mediaTypesRequiringUserActionForPlayback == AudiovisualMediaTypes::None
+          ? WEBKIT_AUTOPLAY_ALLOW
+          : WEBKIT_AUTOPLAY_ALLOW_WITHOUT_SOUND,
+      nullptr);
   // A related view shares its relative's web context (and web process); WebKit refuses
   // to be given both.
   view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(
-      related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager", userContent_, nullptr)
+      related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager", userContent_,
+                             "website-policies", policies, nullptr)
               : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "network-session",
-                             backend.networkSession(), "user-content-manager", userContent_, nullptr)));
+                             backend.networkSession(), "user-content-manager", userContent_, "website-policies",
+                             policies, nullptr)));
+  g_object_unref(policies);
   gtk_widget_set_size_request(GTK_WIDGET(view_), static_cast<int>(std::lround(frame.size.width)),
                               static_cast<int>(std::lround(frame.size.height)));
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
@@ -224,9 +236,8 @@ GtkWebView::GtkWebView(const Rect& frame, const WebViewConfiguration& configurat
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, configuration.logsConsoleMessages);
   webkit_settings_set_enable_developer_extras(settings, configuration.developerExtrasEnabled);
   webkit_settings_set_media_playback_allows_inline(settings, configuration.allowsInlineMediaPlayback);
-  // WebKitGTK does not tell audio from video here: any type that needs a gesture makes all need one.
-  webkit_settings_set_media_playback_requires_user_gesture(
-      settings, configuration.mediaTypesRequiringUserActionForPlayback != AudiovisualMediaTypes::None);
+  // The autoplay policy above decides; this older switch would hold back muted media too.
+  webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
   applyUserAgent();
   setPreferences(preferences_);
 }
