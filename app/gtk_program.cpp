@@ -9,7 +9,10 @@
 #include "platform/gtk/gtk_web_backend.hpp"
 #include "platform/gtk/gtk_web_ui_presenter.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,11 @@ int tanwickGtkMain(int argc, const char* const* argv) {
     return kUsageStatus;
   }
 
+  // WebKit's web process writes the page's console on the standard output it inherits,
+  // where the program itself writes nothing: pointed at standard error, the page's
+  // console comes among the program's own log lines, in order.
+  fflush(stdout);
+  dup2(STDERR_FILENO, STDOUT_FILENO);
   twk::GLibRunLoop::install();
   twk::GtkWebBackend::install();
   twk::GtkWebUIPresenter::install();

@@ -81,7 +81,9 @@ void TWKCommandDelegateImpl::sendPluginResult(const TWKPluginResult::Ptr& result
 void TWKCommandDelegateImpl::evalJs(const std::string& javaScript) { evalJs(javaScript, true); }
 
 void TWKCommandDelegateImpl::evalJs(const std::string& javaScript, bool scheduledOnRunLoop) {
-  std::string wrapped = "try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){" + javaScript +
+  // Life-cycle events go to every page, also to one without the page half of the
+  // bridge; there the statement has nobody to reach and must not throw.
+  std::string wrapped = "if(window.tanwick)try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){" + javaScript +
                         "})}catch(e){console.log('exception nativeEvalAndFetch : '+e);};";
   if (scheduledOnRunLoop) {
     evalJsHelper(std::move(wrapped));

@@ -179,7 +179,7 @@ TEST_F(CommandDelegateTest, EvalJsWrapsTheStatementAndDefersIt) {
   EXPECT_TRUE(evaluations().empty());
   loop->runUntilIdle();
   EXPECT_EQ(evaluations(), (std::vector<std::string>{
-                               "try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){fire('resume')})}"
+                               "if(window.tanwick)try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){fire('resume')})}"
                                "catch(e){console.log('exception nativeEvalAndFetch : '+e);};"}));
 
   // Not scheduled: evaluated before the call returns, even outside a pass.

@@ -14,6 +14,8 @@ packages=(
   libglib2.0-bin dbus-daemon
   # a comma-decimal locale (generated below), for the tests that numbers never follow the user's locale
   locales
+  # the web view's media decoders (mp3, mp4, webm), and encoders for the media the end-to-end tests make
+  gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav
 )
 
 missing=()

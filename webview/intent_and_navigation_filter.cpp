@@ -37,6 +37,9 @@ void TWKIntentAndNavigationFilter::parserDidEndDocument(twk::XMLParser&) {
 }
 
 TWKIntentAndNavigationFilterValue TWKIntentAndNavigationFilter::filterUrl(const twk::Url& url) const {
+  // The empty document is where the engine's own literal pages (the message that the
+  // start page is missing) are shown; it leads nowhere.
+  if (url.absoluteString() == "about:blank") return TWKIntentAndNavigationFilterValueNavigationAllowed;
   return filterUrl(url, allowIntentsWhitelist_ ? &*allowIntentsWhitelist_ : nullptr,
                    allowNavigationsWhitelist_ ? &*allowNavigationsWhitelist_ : nullptr);
 }

@@ -223,6 +223,14 @@ TEST_F(FilterTest, WithoutEntriesOnlyBundlePagesNavigate) {
   EXPECT_TRUE(desktop_->openedURLs.empty());
 }
 
+TEST_F(FilterTest, TheEmptyDocumentIsAlwaysNavigableAndNothingElseOfItsScheme) {
+  readConfig({});
+  EXPECT_TRUE(navigate("about:blank", TWKNavigationType::Other));
+  EXPECT_TRUE(log_.lines().empty());
+  EXPECT_FALSE(navigate("about:srcdoc", TWKNavigationType::Other));
+  EXPECT_FALSE(navigate("about:blank#x", TWKNavigationType::Other));
+}
+
 TEST_F(FilterTest, IntentEntryHandsLinksToTheSystemButNotFormsOrReloads) {
   readConfig({{"allow-intent", "https://*/*"}});
   EXPECT_FALSE(navigate("https://example.com/page"));

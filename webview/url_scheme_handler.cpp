@@ -1,6 +1,8 @@
 #include "webview/url_scheme_handler.hpp"
 
 #include "host/view_controller.hpp"
+#include "platform/foundation/container.hpp"
+#include "platform/foundation/log.hpp"
 #include "platform/foundation/type_registry.hpp"
 #include "webview/byte_range.hpp"
 
@@ -9,6 +11,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -70,10 +73,30 @@ twk::URLResponse httpResponse(const twk::Url& url, const std::string& mimeType, 
   return response;
 }
 
+// A HEAD request is told everything a GET would be, except the body.
 void answer(twk::URLSchemeTask& task, const twk::URLResponse& response, const std::optional<std::string>& body) {
   task.didReceiveResponse(response);
-  if (body && !body->empty()) task.didReceiveData(*body);
+  if (body && !body->empty() && task.HTTPMethod() != "HEAD") task.didReceiveData(*body);
   task.didFinish();
+}
+
+// A desktop has no sandbox that keeps an application out of its user's files, so the
+// device-file path reaches only the application's own: its data container and its
+// bundle. Links are followed before the test, so none leads out.
+bool isApplicationFile(const fs::path& file, const std::string& bundleDirectory) {
+  std::vector<std::string> roots{bundleDirectory};
+  if (auto container = twk::Container::current()) roots.push_back(container->homeDirectory());
+  std::error_code error;
+  const fs::path resolved = fs::weakly_canonical(file, error);
+  if (error) return false;
+  for (const auto& root : roots) {
+    if (root.empty()) continue;
+    const fs::path base = fs::weakly_canonical(root, error);
+    if (error) continue;
+    const auto [baseEnd, fileEnd] = std::mismatch(base.begin(), base.end(), resolved.begin(), resolved.end());
+    if (baseEnd == base.end()) return true;
+  }
+  return false;
 }
 
 // The page's own files: 200 with the file, or 404 without a body; either way exactly
@@ -153,6 +176,13 @@ void TWKURLSchemeHandler::startURLSchemeTask(twk::WebView&, const std::shared_pt
     const auto www = host->pathForBundleResource(host->wwwFolderName(), "", "");
     if (path.starts_with(kAppFilePrefix)) {
       const std::string devicePath = withoutEvery(path, kAppFilePrefix);
+      if (!devicePath.empty() && !isApplicationFile(devicePath, host->bundleDirectory())) {
+        twk::log("Refused %@: only files of the application's data container and bundle are served", url.absoluteString());
+        answer(*task, httpResponse(url, mimeType, 403, {{"Content-Type", mimeType}, {"Cache-Control", "no-cache"}},
+                                   std::string()),
+               std::nullopt);
+        return;
+      }
       if (!devicePath.empty()) file = fs::path(devicePath);
     } else if (www && (path.empty() || extension.empty())) {
       // Client-side routes: every extension-less path is the start page (its own query
@@ -164,7 +194,8 @@ void TWKURLSchemeHandler::startURLSchemeTask(twk::WebView&, const std::shared_pt
     }
   }
 
-  if (isMediaExtension(extension)) {
+  // Players ask for ranges of every audio and video type, not only of the listed ones.
+  if (isMediaExtension(extension) || mimeType.starts_with("audio/") || mimeType.starts_with("video/")) {
     answerMedia(*task, url, mimeType, file);
   } else {
     answerFile(*task, url, mimeType, file);

@@ -1,8 +1,9 @@
 #pragma once
 // Serves the application scheme (app://localhost/...): files of the web folder, the
-// start page for every extension-less path (client-side routes), and any file of the
-// device behind "/_app_file_". Media files are served in the byte ranges the player
-// asks for, so that it can seek.
+// start page for every extension-less path (client-side routes), and the files of the
+// application's data container and bundle behind "/_app_file_" (any other path is
+// refused with 403). Audio and video files are served in the byte ranges the player
+// asks for, so that it can seek. HEAD requests get the answer without its body.
 #include "platform/web/url_scheme_handler.hpp"
 
 #include <memory>

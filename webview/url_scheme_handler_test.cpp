@@ -1,6 +1,7 @@
 #include "webview/url_scheme_handler.hpp"
 
 #include "host/view_controller.hpp"
+#include "platform/foundation/container.hpp"
 #include "platform/foundation/type_registry.hpp"
 #include "platform/headless/headless_run_loop.hpp"
 #include "platform/headless/headless_web_view.hpp"
@@ -139,6 +140,73 @@ TEST_F(URLSchemeHandlerTest, MediaComesWithItsLengthAndInTheRangesAsked) {
   EXPECT_EQ(missing->response()->statusCode, 404);
   EXPECT_EQ(missing->response()->headerFields.size(), 2u);
   EXPECT_TRUE(missing->data().empty());
+}
+
+TEST_F(URLSchemeHandlerTest, DeviceFilesOnlyFromTheDataContainerAndTheBundle) {
+  const fs::path home = bundle / "container";
+  auto container = twk::Container::openAt(home.string());
+  ASSERT_TRUE(container);
+  twk::Container::setCurrent(container);
+  std::ofstream(home / "Documents/note.txt") << "mine";
+  // A link inside the container that leads out of it.
+  fs::create_symlink("/etc/hostname", home / "Documents/link.txt");
+  std::ofstream(fs::temp_directory_path() / ("twk-scheme-outside-" + std::to_string(getpid()))) << "theirs";
+  const std::string outside = (fs::temp_directory_path() / ("twk-scheme-outside-" + std::to_string(getpid()))).string();
+
+  struct Case {
+    std::string path;
+    int status;
+    std::string body;
+  };
+  const Case cases[] = {
+      {(home / "Documents/note.txt").string(), 200, "mine"},
+      {(bundle / "device/photo.png").string(), 200, "png"},
+      {(home / "Documents/missing.txt").string(), 404, ""},
+      {outside, 403, ""},
+      {"/etc/hostname", 403, ""},
+      {(home / "Documents/link.txt").string(), 403, ""},
+      {(home / "Documents/../../../../etc/hostname").string(), 403, ""},
+  };
+  for (const auto& c : cases) {
+    auto task = request("app://localhost/_app_file_" + c.path);
+    ASSERT_TRUE(task && task->response()) << c.path;
+    EXPECT_EQ(task->response()->statusCode, c.status) << c.path;
+    EXPECT_EQ(task->data(), c.body) << c.path;
+  }
+  twk::Container::setCurrent(nullptr);
+  fs::remove(outside);
+}
+
+TEST_F(URLSchemeHandlerTest, HeadAnswersLikeGetWithoutTheBody) {
+  for (const char* url : {"app://localhost/js/app.js", "app://localhost/video/clip.MP4", "app://localhost/missing.css"}) {
+    auto get = request(url);
+    auto head = view->requestURLScheme(twk::URLRequest{*twk::Url::parse(url)}, "HEAD");
+    ASSERT_TRUE(get && get->response() && head && head->finished() && head->response()) << url;
+    EXPECT_EQ(head->response()->statusCode, get->response()->statusCode) << url;
+    EXPECT_EQ(head->response()->headerFields, get->response()->headerFields) << url;
+    EXPECT_EQ(head->data(), "") << url;
+  }
+}
+
+TEST_F(URLSchemeHandlerTest, EveryAudioAndVideoTypeIsServedInRangesSeveralRangesAsTheWholeFile) {
+  write("www/media/tone.webm", "abcdefgh");
+  write("www/media/tone.ogg", "abcdefgh");
+  for (const char* name : {"tone.webm", "tone.ogg"}) {
+    twk::URLRequest part;
+    part.allHTTPHeaderFields["Range"] = "bytes=1-2";
+    auto task = request(std::string("app://localhost/media/") + name, part);
+    ASSERT_TRUE(task && task->response()) << name;
+    EXPECT_EQ(task->response()->statusCode, 206) << name;
+    EXPECT_EQ(task->data(), "bc") << name;
+  }
+  // A server may answer several ranges with the whole file; the player then reads what
+  // it asked for from there.
+  twk::URLRequest several;
+  several.allHTTPHeaderFields["Range"] = "bytes=0-1,4-5";
+  auto task = request("app://localhost/media/tone.webm", several);
+  ASSERT_TRUE(task && task->response());
+  EXPECT_EQ(task->response()->statusCode, 200);
+  EXPECT_EQ(task->data(), "abcdefgh");
 }
 
 TEST_F(URLSchemeHandlerTest, WithoutItsHostEveryRequestIsNotFound) {

@@ -142,6 +142,10 @@ twk::WebViewConfiguration TWKWebViewEngine::createConfigurationFromSettings(cons
   if (!settings) return configuration;
 
   configuration.allowsInlineMediaPlayback = tanwickBoolSettingForKey(*settings, "AllowInlineMediaPlayback", false);
+  // What a developer needs while debugging is on by default; a production build turns
+  // the console off and leaves the inspector out.
+  configuration.logsConsoleMessages = tanwickBoolSettingForKey(*settings, "LogWebConsole", true);
+  configuration.developerExtrasEnabled = tanwickBoolSettingForKey(*settings, "AllowWebInspector", false);
 
   const auto mediaTypes = stringSetting(*settings, "MediaTypesRequiringUserActionForPlayback");
   if (mediaTypes == "none") {

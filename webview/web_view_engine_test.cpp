@@ -112,6 +112,9 @@ TEST_F(WebViewEngineTest, WithoutASchemePreferencePagesLoadFromFiles) {
   EXPECT_EQ(engine->engineWebView(), view());
   EXPECT_EQ(view()->uiDelegate(), engine->uiDelegate());
   EXPECT_EQ(view()->navigationDelegate(), engine);
+  // A developer sees the page's console; the inspector waits for a preference.
+  EXPECT_TRUE(view()->configuration().logsConsoleMessages);
+  EXPECT_FALSE(view()->configuration().developerExtrasEnabled);
   EXPECT_TRUE(log.contains("TWKWebViewEngine will reload WKWebView if required on resume"));
   EXPECT_TRUE(log.contains("Using WKWebView"));
 
@@ -221,9 +224,13 @@ TEST_F(WebViewEngineTest, PreferencesShapeTheWebView) {
          {"appenduseragent", "MyApp/2"},
          {"minimumfontsize", 12.5},
          {"allowbackforwardnavigationgestures", "true"},
-         {"allownewwindows", true}});
+         {"allownewwindows", true},
+         {"logwebconsole", "false"},
+         {"allowwebinspector", "true"}});
   const auto& configuration = view()->configuration();
   EXPECT_TRUE(configuration.allowsInlineMediaPlayback);
+  EXPECT_FALSE(configuration.logsConsoleMessages);
+  EXPECT_TRUE(configuration.developerExtrasEnabled);
   EXPECT_EQ(configuration.mediaTypesRequiringUserActionForPlayback, twk::AudiovisualMediaTypes::Audio);
   EXPECT_EQ(configuration.applicationNameForUserAgent, "MyApp/2");
   EXPECT_FALSE(view()->customUserAgent());

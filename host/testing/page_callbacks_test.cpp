@@ -27,7 +27,7 @@ TEST(PageCallbacks, RejectsWhatIsNotACallbackStatement) {
 }
 
 TEST(PageCallbacks, UnwrapsEvalJsStatements) {
-  EXPECT_EQ(twkUnwrapEvalJs("try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){fire('x')})}catch(e)"
+  EXPECT_EQ(twkUnwrapEvalJs("if(window.tanwick)try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){fire('x')})}catch(e)"
                             "{console.log('exception nativeEvalAndFetch : '+e);};"),
             "fire('x')");
   EXPECT_FALSE(twkUnwrapEvalJs("fire('x')"));

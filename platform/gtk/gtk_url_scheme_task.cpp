@@ -22,7 +22,10 @@ URLRequest requestOf(WebKitURISchemeRequest* request) {
 }  // namespace
 
 GtkURLSchemeTask::GtkURLSchemeTask(WebKitURISchemeRequest* request)
-    : webKitRequest_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))), request_(requestOf(request)) {}
+    : webKitRequest_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))),
+      request_(requestOf(request)),
+      method_(webkit_uri_scheme_request_get_http_method(request) ? webkit_uri_scheme_request_get_http_method(request)
+                                                                  : "GET") {}
 
 GtkURLSchemeTask::~GtkURLSchemeTask() {
   if (!ended_) fail("The request was dropped unanswered");

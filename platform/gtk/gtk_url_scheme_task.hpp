@@ -19,6 +19,7 @@ class GtkURLSchemeTask : public URLSchemeTask {
   GtkURLSchemeTask& operator=(const GtkURLSchemeTask&) = delete;
 
   const URLRequest& request() const override { return request_; }
+  std::string HTTPMethod() const override { return method_; }
   void didReceiveResponse(const URLResponse& response) override;
   void didReceiveData(std::string_view bytes) override;
   void didFinish() override;
@@ -29,6 +30,7 @@ class GtkURLSchemeTask : public URLSchemeTask {
 
   WebKitURISchemeRequest* webKitRequest_;
   URLRequest request_;
+  std::string method_;
   std::optional<URLResponse> response_;
   std::string data_;
   bool ended_ = false;

@@ -1,5 +1,7 @@
 #include "platform/gtk/gtk_web_backend.hpp"
 
+#include "platform/foundation/bundle.hpp"
+#include "platform/foundation/container.hpp"
 #include "platform/gtk/gtk_url_scheme_task.hpp"
 #include "platform/gtk/gtk_web_view.hpp"
 
@@ -33,6 +35,7 @@ std::shared_ptr<GtkWebBackend> GtkWebBackend::install() {
 
 GtkWebBackend::~GtkWebBackend() {
   for (auto& [key, entry] : contexts_) g_object_unref(entry.context);
+  if (networkSession_) g_object_unref(networkSession_);
 }
 
 std::shared_ptr<WebView> GtkWebBackend::makeWebView(const Rect& frame, const WebViewConfiguration& configuration) {
@@ -43,8 +46,29 @@ std::shared_ptr<WebView> GtkWebBackend::makeWebView(const Rect& frame, const Web
 
 WebKitWebContext* GtkWebBackend::contextFor(const std::shared_ptr<ProcessPool>& pool) {
   auto it = contexts_.find(pool.get());
-  if (it == contexts_.end()) it = contexts_.emplace(pool.get(), Context{pool, webkit_web_context_new(), {}}).first;
-  return it->second.context;
+  if (it != contexts_.end()) return it->second.context;
+  WebKitWebContext* context = webkit_web_context_new();
+  // The web process plays media itself (GStreamer reads file: URLs there), and its
+  // sandbox sees only the folders granted to it: the bundle's, read-only.
+  if (auto bundle = Bundle::mainBundle()) {
+    webkit_web_context_add_path_to_sandbox(context, bundle->bundlePath().c_str(), TRUE);
+  }
+  return contexts_.emplace(pool.get(), Context{pool, context, {}}).first->second.context;
+}
+
+WebKitNetworkSession* GtkWebBackend::networkSession() {
+  if (networkSession_) return networkSession_;
+  auto container = Container::current();
+  if (!container) {
+    networkSession_ = webkit_network_session_new_ephemeral();
+    return networkSession_;
+  }
+  const std::string data = container->libraryDirectory() + "/WebKit";
+  networkSession_ = webkit_network_session_new(data.c_str(), (container->cachesDirectory() + "/WebKit").c_str());
+  webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(networkSession_),
+                                               (data + "/cookies.sqlite").c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  return networkSession_;
 }
 
 void GtkWebBackend::registerScheme(WebKitWebContext* context, const std::string& scheme) {

@@ -1,7 +1,9 @@
 #pragma once
 // The WebKitGTK web backend: one WebKitWebContext per process pool, with the URL
 // schemes of every configuration registered on it and routed to the handler of the
-// requesting web view's configuration.
+// requesting web view's configuration; and one WebKitNetworkSession for the
+// application's data container, so that its web storage, cookies and HTTP cache live
+// in that container and nowhere else.
 #include "platform/web/web_backend.hpp"
 
 #include <map>
@@ -10,6 +12,7 @@
 #include <string>
 
 typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitNetworkSession WebKitNetworkSession;
 
 namespace twk {
 
@@ -23,6 +26,10 @@ class GtkWebBackend : public WebBackend, public std::enable_shared_from_this<Gtk
 
   // The web context of a process pool, made on first use.
   WebKitWebContext* contextFor(const std::shared_ptr<ProcessPool>& pool);
+  // The session of the current data container, made on first use: website data in
+  // Library/WebKit, the HTTP cache in Library/Caches/WebKit, cookies in an SQLite file
+  // beside the website data. Without a container nothing is kept (an ephemeral session).
+  WebKitNetworkSession* networkSession();
   // Routes requests for the scheme on that context to the web views' handlers.
   void registerScheme(WebKitWebContext* context, const std::string& scheme);
 
@@ -33,6 +40,7 @@ class GtkWebBackend : public WebBackend, public std::enable_shared_from_this<Gtk
     std::set<std::string> schemes;
   };
   std::map<const ProcessPool*, Context> contexts_;
+  WebKitNetworkSession* networkSession_ = nullptr;
 };
 
 }  // namespace twk

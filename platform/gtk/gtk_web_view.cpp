@@ -57,6 +57,9 @@ NavigationAction actionOf(WebKitNavigationAction* action, NavigationTarget targe
 struct GtkWebView::Signals {
   static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                GtkWebView* self) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+      return self->refuseFailedPage(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+    }
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;  // new windows: see `create`
     auto delegate = self->navigationDelegate();
     if (!delegate) return FALSE;
@@ -101,11 +104,14 @@ struct GtkWebView::Signals {
 
   static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, const char*, GError* error, GtkWebView* self) {
     self->failed_ = true;
+    // A page refused for its status ends as an interrupted load; the status is the reason.
+    const WebError reason = self->refusedPage_.value_or(errorOf(error));
+    self->refusedPage_.reset();
     if (auto delegate = self->navigationDelegate()) {
       if (self->committed_) {
-        delegate->didFailNavigation(*self, self->currentNavigation_, errorOf(error));
+        delegate->didFailNavigation(*self, self->currentNavigation_, reason);
       } else {
-        delegate->didFailProvisionalNavigation(*self, self->currentNavigation_, errorOf(error));
+        delegate->didFailProvisionalNavigation(*self, self->currentNavigation_, reason);
       }
     }
     return TRUE;  // no built-in error page: the view keeps what it shows
@@ -201,20 +207,36 @@ GtkWebView::GtkWebView(const Rect& frame, const WebViewConfiguration& configurat
   if (auto relatedView = std::dynamic_pointer_cast<GtkWebView>(configuration.relatedWebView.lock())) {
     related = relatedView->view_;
   }
+  // As in browsers, media that makes no sound may always start by itself; audible media
+  // needs a gesture unless no media type requires one. (WebKitGTK does not tell audio
+  // from video here: any type that needs a gesture makes all audible media need one.)
+  WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies(
+      "autoplay",
+      configuration.mediaTypesRequiringUserActionForPlayback == AudiovisualMediaTypes::None
+          ? WEBKIT_AUTOPLAY_ALLOW
+          : WEBKIT_AUTOPLAY_ALLOW_WITHOUT_SOUND,
+      nullptr);
   // A related view shares its relative's web context (and web process); WebKit refuses
   // to be given both.
   view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(
-      related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager", userContent_, nullptr)
-              : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", userContent_,
-                             nullptr)));
+      related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager", userContent_,
+                             "website-policies", policies, nullptr)
+              : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "network-session",
+                             backend.networkSession(), "user-content-manager", userContent_, "website-policies",
+                             policies, nullptr)));
+  g_object_unref(policies);
   gtk_widget_set_size_request(GTK_WIDGET(view_), static_cast<int>(std::lround(frame.size.width)),
                               static_cast<int>(std::lround(frame.size.height)));
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   standardUserAgent_ = webkit_settings_get_user_agent(settings);
+  // WebKit writes the page's console from its web process, on the standard output that
+  // process shares with the program, as "CONSOLE <source> <level> <url>:<line>:<column>
+  // <message>"; uncaught errors come there with their own file and line.
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, configuration.logsConsoleMessages);
+  webkit_settings_set_enable_developer_extras(settings, configuration.developerExtrasEnabled);
   webkit_settings_set_media_playback_allows_inline(settings, configuration.allowsInlineMediaPlayback);
-  // WebKitGTK does not tell audio from video here: any type that needs a gesture makes all need one.
-  webkit_settings_set_media_playback_requires_user_gesture(
-      settings, configuration.mediaTypesRequiringUserActionForPlayback != AudiovisualMediaTypes::None);
+  // The autoplay policy above decides; this older switch would hold back muted media too.
+  webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
   applyUserAgent();
   setPreferences(preferences_);
 }
@@ -250,6 +272,24 @@ std::shared_ptr<GtkWebView> GtkWebView::wrapperOf(WebKitWebView* view) {
 }
 
 GtkWidget* GtkWebView::widget() const { return GTK_WIDGET(view_); }
+
+int GtkWebView::refuseFailedPage(WebKitResponsePolicyDecision* decision) {
+  // An application-scheme page that is not there answers 404 with an empty body, which
+  // WebKit would show as a blank page. Like a missing file: page in file mode, it is a
+  // failed load, so that it is logged and the error page shown.
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(decision)) return FALSE;
+  WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+  const guint status = webkit_uri_response_get_status_code(response);
+  const char* uri = webkit_uri_response_get_uri(response);
+  auto url = Url::parse(uri ? uri : "");
+  if (status < 400 || !url || !configuration().urlSchemeHandlerForURLScheme(url->scheme())) return FALSE;
+  refusedPage_ = WebError{"WebKitNetworkError", static_cast<int>(status),
+                          url->absoluteString() + ": " + std::to_string(status) + " " +
+                              soup_status_get_phrase(status),
+                          false};
+  webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+  return TRUE;
+}
 
 void GtkWebView::syncUserContent() {
   const auto& controller = *configuration().userContentController;

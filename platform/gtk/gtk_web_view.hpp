@@ -18,6 +18,7 @@
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
+typedef struct _WebKitResponsePolicyDecision WebKitResponsePolicyDecision;
 typedef struct _GtkWidget GtkWidget;
 
 namespace twk {
@@ -58,6 +59,9 @@ class GtkWebView : public WebView {
   struct Signals;
 
   void attach();
+  // True (and the response refused) when the main page of an application scheme
+  // answered with an error status.
+  int refuseFailedPage(WebKitResponsePolicyDecision* decision);
   void syncUserContent();
   void applyUserAgent();
   NavigationId beginLoad();
@@ -78,6 +82,8 @@ class GtkWebView : public WebView {
   std::optional<NavigationId> currentNavigation_;
   bool committed_ = false;
   bool failed_ = false;
+  // Why the current page was refused, reported when its load ends.
+  std::optional<WebError> refusedPage_;
 };
 
 }  // namespace twk

@@ -144,10 +144,11 @@ void HeadlessWebView::postScriptMessage(const std::string& name, const Json& bod
   configuration().userContentController->deliver(ScriptMessage{name, body, frame, self()});
 }
 
-std::shared_ptr<HeadlessURLSchemeTask> HeadlessWebView::requestURLScheme(const URLRequest& request) {
+std::shared_ptr<HeadlessURLSchemeTask> HeadlessWebView::requestURLScheme(const URLRequest& request,
+                                                                         const std::string& method) {
   auto handler = configuration().urlSchemeHandlerForURLScheme(request.url.scheme());
   if (!handler) return nullptr;
-  auto task = std::make_shared<HeadlessURLSchemeTask>(request);
+  auto task = std::make_shared<HeadlessURLSchemeTask>(request, method);
   handler->startURLSchemeTask(*this, task);
   return task;
 }

@@ -26,9 +26,11 @@ struct PageAnswer {
 
 class HeadlessURLSchemeTask : public URLSchemeTask {
  public:
-  explicit HeadlessURLSchemeTask(URLRequest request) : request_(std::move(request)) {}
+  explicit HeadlessURLSchemeTask(URLRequest request, std::string method = "GET")
+      : request_(std::move(request)), method_(std::move(method)) {}
 
   const URLRequest& request() const override { return request_; }
+  std::string HTTPMethod() const override { return method_; }
   void didReceiveResponse(const URLResponse& response) override;
   void didReceiveData(std::string_view bytes) override;
   void didFinish() override;
@@ -45,6 +47,7 @@ class HeadlessURLSchemeTask : public URLSchemeTask {
   bool ended() const { return finished_ || error_.has_value(); }
 
   URLRequest request_;
+  std::string method_;
   std::optional<URLResponse> response_;
   std::string data_;
   bool finished_ = false;
@@ -107,7 +110,7 @@ class HeadlessWebView : public WebView {
   // Playing the page.
   void postScriptMessage(const std::string& name, const Json& body, const FrameInfo& frame);
   // Null when no handler is registered for the URL's scheme.
-  std::shared_ptr<HeadlessURLSchemeTask> requestURLScheme(const URLRequest& request);
+  std::shared_ptr<HeadlessURLSchemeTask> requestURLScheme(const URLRequest& request, const std::string& method = "GET");
   void stopURLSchemeTask(const std::shared_ptr<HeadlessURLSchemeTask>& task);
   std::shared_ptr<PageAnswer<std::monostate>> runAlert(const std::string& message);
   std::shared_ptr<PageAnswer<bool>> runConfirm(const std::string& message);

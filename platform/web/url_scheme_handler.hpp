@@ -33,6 +33,8 @@ class URLSchemeTask {
  public:
   virtual ~URLSchemeTask() = default;
   virtual const URLRequest& request() const = 0;
+  // The request's method as the page sent it ("GET", "HEAD", ...).
+  virtual std::string HTTPMethod() const = 0;
   virtual void didReceiveResponse(const URLResponse& response) = 0;
   virtual void didReceiveData(std::string_view bytes) = 0;
   virtual void didFinish() = 0;

@@ -34,6 +34,10 @@ struct WebViewConfiguration {
   AudiovisualMediaTypes mediaTypesRequiringUserActionForPlayback = AudiovisualMediaTypes::All;
   // Added to the standard user agent, after one space.
   std::string applicationNameForUserAgent;
+  // The page's console messages and uncaught errors are written to the program's log.
+  bool logsConsoleMessages = true;
+  // The web view offers its developer tools (the inspector, from the context menu).
+  bool developerExtrasEnabled = false;
   // Set by the backend on the configuration it offers for a new window: the web view
   // whose page asked for it. A new web view must be created with this configuration.
   std::weak_ptr<WebView> relatedWebView;
