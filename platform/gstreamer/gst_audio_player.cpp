@@ -72,6 +72,10 @@ std::shared_ptr<GstAudioPlayer> GstAudioPlayer::open(const std::string& path, st
   if (gst_element_query_duration(playbin, GST_FORMAT_TIME, &nanoseconds) && nanoseconds >= 0) {
     player->duration_ = static_cast<double>(nanoseconds) / GST_SECOND;
   }
+  // What opening posted is read; the watch sees what comes after.
+  GstBus* bus = gst_element_get_bus(playbin);
+  while (GstMessage* message = gst_bus_pop(bus)) gst_message_unref(message);
+  gst_object_unref(bus);
   std::weak_ptr<GstAudioPlayer> weak = player;
   player->watch_ = std::make_unique<GstBusWatch>(playbin, [weak](GstMessage* message) {
     if (auto self = weak.lock()) self->onMessage(message);
