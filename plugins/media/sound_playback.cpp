@@ -76,25 +76,27 @@ bool TWKSound::prepareToPlay(TWKAudioFile& audioFile, const std::string& mediaId
       return true;
     }
   }
-  if (!audioFile.player) return true;
-  auto weak = weakSelf();
-  std::weak_ptr<twk::AudioPlayer> weakPlayer = audioFile.player;
-  audioFile.player->setFinishHandler([weak, weakPlayer, mediaId](bool successfully) {
-    auto self = weak.lock();
-    if (!self) return;
-    TWKAudioFile* record = self->recordFor(mediaId);
-    if (!record || record->player != weakPlayer.lock()) return;
-    twk::log("Finished playing audio sample '%@'", record->resourcePath);
-    if (successfully) {
-      record->player->setCurrentTime(0);
-      self->onStatus(TWKMediaState, mediaId, TWKMediaStopped);
-    } else {
-      self->onStatus(TWKMediaError, mediaId, createMediaErrorWithCode(TWKMediaErrDecode, ""));
-    }
-    self->releaseIdleSession();
-  });
+  if (audioFile.player) {
+    auto weak = weakSelf();
+    std::weak_ptr<twk::AudioPlayer> weakPlayer = audioFile.player;
+    audioFile.player->setFinishHandler([weak, weakPlayer, mediaId](bool successfully) {
+      auto self = weak.lock();
+      if (!self) return;
+      TWKAudioFile* record = self->recordFor(mediaId);
+      if (!record || record->player != weakPlayer.lock()) return;
+      twk::log("Finished playing audio sample '%@'", record->resourcePath);
+      if (successfully) {
+        record->player->setCurrentTime(0);
+        self->onStatus(TWKMediaState, mediaId, TWKMediaStopped);
+      } else {
+        self->onStatus(TWKMediaError, mediaId, createMediaErrorWithCode(TWKMediaErrDecode, ""));
+      }
+      self->releaseIdleSession();
+    });
+  }
+  // With a stream player, the stream is what plays.
   if (avPlayer_) return false;
-  return !audioFile.player->prepareToPlay();
+  return !audioFile.player || !audioFile.player->prepareToPlay();
 }
 
 void TWKSound::startPlayingAudio(const TWKInvokedUrlCommand& command) {

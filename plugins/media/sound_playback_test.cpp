@@ -11,10 +11,11 @@ class SoundPlaybackTest : public SoundTest {
     audioFile(temp / "App/www/four.wav", 4);
   }
   double positionOf(const std::string& id) {
-    send("getCurrentPositionAudio", {id});
+    send("getCurrentPositionAudio", {id}, "Position");
     const auto answer = answers();
-    EXPECT_EQ(answer.size(), 1u);
-    return answer.empty() ? -2 : answer[0].message.get<double>();
+    EXPECT_FALSE(answer.empty());
+    EXPECT_EQ(answer.back().callbackId, "Position");
+    return answer.empty() ? -2 : answer.back().message.get<double>();
   }
 };
 
@@ -191,12 +192,14 @@ TEST_F(SoundStreamTest, TheEndOfAStreamIsReportedForTheLatestMedia) {
   send("create", {"other", "four.wav"});
   statuses();
   stream().reachEnd();
+  loop->runUntilIdle();
   EXPECT_EQ(statuses(), (std::vector<MediaStatus>{state("other", 4)}));
 }
 
 TEST_F(SoundStreamTest, AFailingStreamReportsItsEndAsUnsuccessful) {
   send("create", {"s", "http://127.0.0.1:1/missing"});
   stream().fail();
+  loop->runUntilIdle();
   EXPECT_EQ(statuses(), (std::vector<MediaStatus>{error("s", 3, "")}));
   send("startPlayingAudio", {"s", "http://127.0.0.1:1/missing"});
   EXPECT_EQ(statuses(), (std::vector<MediaStatus>{error("s", 4, "")}));
