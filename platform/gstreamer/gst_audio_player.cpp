@@ -134,16 +134,26 @@ double GstAudioPlayer::currentTime() const {
   if (atEnd_) return duration_;
   gint64 nanoseconds = 0;
   if (!gst_element_query_position(playbin_, GST_FORMAT_TIME, &nanoseconds) || nanoseconds < 0) return 0;
-  return std::min(duration_, static_cast<double>(nanoseconds) / GST_SECOND);
+  return std::min(duration(), static_cast<double>(nanoseconds) / GST_SECOND);
 }
 
-void GstAudioPlayer::setCurrentTime(double seconds) { seek(std::clamp(seconds, 0.0, duration_)); }
+double GstAudioPlayer::duration() const {
+  gint64 nanoseconds = 0;
+  if (gst_element_query_duration(playbin_, GST_FORMAT_TIME, &nanoseconds) && nanoseconds > 0) {
+    duration_ = static_cast<double>(nanoseconds) / GST_SECOND;
+  }
+  return duration_;
+}
+
+void GstAudioPlayer::setCurrentTime(double seconds) { seek(std::clamp(seconds, 0.0, duration())); }
 
 void GstAudioPlayer::seek(double seconds) {
   atEnd_ = false;
   gst_element_seek(playbin_, rate_, GST_FORMAT_TIME, static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                    GST_SEEK_TYPE_SET, static_cast<gint64>(seconds * GST_SECOND), GST_SEEK_TYPE_NONE,
                    GST_CLOCK_TIME_NONE);
+  // The position is known again once the seek has reached the output.
+  gst_element_get_state(playbin_, nullptr, nullptr, kOpenTimeout);
 }
 
 void GstAudioPlayer::setVolume(float volume) {

@@ -21,7 +21,7 @@ class GstAudioPlayer : public AudioPlayer {
   void pause() override;
   void stop() override { pause(); }
   bool isPlaying() const override { return playing_; }
-  double duration() const override { return duration_; }
+  double duration() const override;
   double currentTime() const override;
   void setCurrentTime(double seconds) override;
   void setVolume(float volume) override;
@@ -37,7 +37,8 @@ class GstAudioPlayer : public AudioPlayer {
 
   GstElement* playbin_;
   std::unique_ptr<GstBusWatch> watch_;
-  double duration_ = 0;
+  // Formats that only know their length once playing (MP3 without a header) update it.
+  mutable double duration_ = 0;
   bool playing_ = false;
   bool atEnd_ = false;
   bool rateEnabled_ = false;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -121,7 +122,10 @@ bool GstAudioRecorder::onStreamingThread(GstMessage* message) {
       if (!structure || !gst_structure_has_name(structure, "level")) return false;
       const GValue* rms = gst_structure_get_value(structure, "rms");
       auto* values = rms ? static_cast<GValueArray*>(g_value_get_boxed(rms)) : nullptr;
-      if (values && values->n_values > 0) measuredPower_ = static_cast<float>(g_value_get_double(&values->values[0]));
+      // The first interval of a stream may measure nothing yet (NaN).
+      if (values && values->n_values > 0 && std::isfinite(g_value_get_double(&values->values[0]))) {
+        measuredPower_ = static_cast<float>(g_value_get_double(&values->values[0]));
+      }
       std::lock_guard lock(endMutex_);
       flowing_ = true;
       endReached_.notify_all();

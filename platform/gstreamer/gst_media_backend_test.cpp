@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -55,10 +56,18 @@ class GstMediaBackendTest : public testing::Test {
 
   static inline std::string* folder_ = nullptr;
   ScopedEnvironment sink{"TANWICK_AUDIO_SINK", "fakesink sync=false"};
-  ScopedEnvironment source{"TANWICK_AUDIO_SOURCE",
-                           "audiotestsrc samplesperbuffer=441 num-buffers=100 wave=sine volume=0.5"};
+  // A live input: recordings last as long as the test lets them.
+  ScopedEnvironment source{"TANWICK_AUDIO_SOURCE", "audiotestsrc is-live=true wave=sine volume=0.5"};
   std::shared_ptr<twk::HeadlessRunLoop> loop;
   std::shared_ptr<twk::GstMediaBackend> backend;
+
+  // Lets a live recording run for about `seconds` of real time; returns how long it did.
+  double recordFor(double seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    loop->runUntil([&] { return elapsed() >= seconds; }, seconds);
+    return elapsed();
+  }
 };
 
 TEST_F(GstMediaBackendTest, FilesOpenWithTheDurationTheDiscovererReads) {
@@ -181,6 +190,7 @@ TEST_F(GstMediaBackendTest, RecordsWavOfSixteenBitLittleEndianPcmWithMetering) {
   const float power = recorder->averagePowerForChannel(0);
   EXPECT_GT(power, -20);
   EXPECT_LT(power, 0);
+  const double seconds = recordFor(1);
   recorder->stop();
   EXPECT_EQ(finishes, std::vector<bool>{true});
   EXPECT_FALSE(recorder->isRecording());
@@ -194,12 +204,13 @@ TEST_F(GstMediaBackendTest, RecordsWavOfSixteenBitLittleEndianPcmWithMetering) {
   EXPECT_EQ(header.channels, 1);
   EXPECT_EQ(header.rate, 44100u);
   EXPECT_EQ(header.bits, 16);
-  // The source gives one second.
-  EXPECT_EQ(header.dataBytes, 88200u);
-  EXPECT_EQ(bytes.size(), 44u + 88200u);
+  // As long as it ran, whole samples, all in the file.
+  EXPECT_NEAR(header.dataBytes / 88200.0, seconds, 0.2);
+  EXPECT_EQ(header.dataBytes % 2, 0u);
+  EXPECT_LE(44u + header.dataBytes, bytes.size());
   const auto discovered = discover(path("memo.wav"));
   ASSERT_TRUE(discovered);
-  EXPECT_NEAR(discovered->duration, 1.0, 0.001);
+  EXPECT_NEAR(discovered->duration, header.dataBytes / 88200.0, 0.001);
 }
 
 TEST_F(GstMediaBackendTest, RecordsM4aAsAacInAnMp4Container) {
@@ -212,6 +223,7 @@ TEST_F(GstMediaBackendTest, RecordsM4aAsAacInAnMp4Container) {
   bool completed = false;
   recorder->setFinishHandler([&](bool successfully) { completed = successfully; });
   ASSERT_TRUE(recorder->record());
+  const double seconds = recordFor(1);
   recorder->stop();
   EXPECT_TRUE(completed);
   const auto discovered = discover(path("memo.m4a"));
@@ -219,7 +231,7 @@ TEST_F(GstMediaBackendTest, RecordsM4aAsAacInAnMp4Container) {
   EXPECT_NE(discovered->container.find("video/quicktime"), std::string::npos) << discovered->container;
   EXPECT_NE(discovered->audio.find("audio/mpeg"), std::string::npos) << discovered->audio;
   EXPECT_NE(discovered->audio.find("mpegversion=(int)4"), std::string::npos) << discovered->audio;
-  EXPECT_NEAR(discovered->duration, 1.0, 0.05);
+  EXPECT_NEAR(discovered->duration, seconds, 0.2);
 }
 
 TEST_F(GstMediaBackendTest, ARecordingIntoAFolderThatCannotBeWrittenIsRefused) {

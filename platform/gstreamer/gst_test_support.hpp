@@ -31,7 +31,8 @@ inline bool makeToneFile(const std::string& path) {
   const std::string extension = path.substr(path.rfind('.') + 1);
   std::string encoder;
   if (extension == "wav") encoder = "wavenc";
-  if (extension == "mp3") encoder = "audioconvert ! lamemp3enc ! id3v2mux";
+  // With the header that tells an MP3's length, as encoders write it.
+  if (extension == "mp3") encoder = "audioconvert ! lamemp3enc ! xingmux ! id3v2mux";
   if (extension == "ogg") encoder = "audioconvert ! vorbisenc ! oggmux";
   if (extension == "m4a") encoder = "audioconvert ! avenc_aac ! mp4mux";
   return !encoder.empty() && gstLaunch(source + encoder + " ! filesink location=" + path);

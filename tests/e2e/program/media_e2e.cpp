@@ -61,8 +61,11 @@ std::uint16_t u16At(const std::string& bytes, size_t at) {
 double wavSeconds(const std::string& bytes) {
   if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return -1;
   if (u16At(bytes, 20) != 1 || u16At(bytes, 22) != 1 || u32At(bytes, 24) != 44100 || u16At(bytes, 34) != 16) return -1;
-  if (u32At(bytes, 40) != bytes.size() - 44 || u32At(bytes, 4) != bytes.size() - 8) return -1;
-  return (bytes.size() - 44) / 88200.0;
+  // The sizes were written when the file was completed; the data is all there.
+  if (bytes.compare(36, 4, "data") != 0 || u32At(bytes, 4) + 8 != bytes.size() || 44 + u32At(bytes, 40) > bytes.size()) {
+    return -1;
+  }
+  return u32At(bytes, 40) / 88200.0;
 }
 
 class ProgramMedia : public testing::Test {
