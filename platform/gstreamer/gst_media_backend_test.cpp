@@ -1,6 +1,7 @@
 // The GStreamer backend on real pipelines: fixtures made at test time, the output and
-// input chosen by environment (a fake output that does not wait for the clock, a test
-// tone that is not live), so that files play and record as fast as the machine goes.
+// input chosen by environment (a fake output that does not wait for the clock, so files
+// play as fast as the machine goes; a live test tone, so recordings last as long as the
+// test lets them, a second each).
 #include "platform/gstreamer/gst_media_backend.hpp"
 #include "platform/gstreamer/gst_test_support.hpp"
 #include "platform/headless/headless_run_loop.hpp"
