@@ -114,8 +114,8 @@ TEST_F(ProgramMedia, ThePagePlaysASoundToItsEndRecordsAndPlaysTheRecordingBack) 
                          "memo4 state 2",
                          "memo4 amplitude above zero true",
                          "memo4 state 4",
-                         "playback state 2",
                          "playback lasts about two seconds true",
+                         "playback state 2",
                          "playback state 4",
                          "DONE",
                      }))
