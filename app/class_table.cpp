@@ -4,6 +4,8 @@
 #include "host/plugin_class_table.hpp"
 #include "plugins/device/native_storage.hpp"
 #include "plugins/file/file_plugin.hpp"
+#include "plugins/media/background_audio.hpp"
+#include "plugins/media/sound.hpp"
 #include "webview/gesture_handler.hpp"
 #include "webview/handle_open_url.hpp"
 #include "webview/intent_and_navigation_filter.hpp"
@@ -37,4 +39,6 @@ void registerTanwickClasses() {
   addUnlessPresent<AppVersion>(table, "AppVersion");
   addUnlessPresent<TWKStatusBar>(table, "TWKStatusBar");
   addUnlessPresent<VessaKeyboard>(table, "VessaKeyboard");
+  addUnlessPresent<TWKSound>(table, "TWKSound");
+  addUnlessPresent<BackgroundAudio>(table, "BackgroundAudio");
 }

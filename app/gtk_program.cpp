@@ -8,6 +8,7 @@
 #include "platform/gtk/gtk_ui_backend.hpp"
 #include "platform/gtk/gtk_web_backend.hpp"
 #include "platform/gtk/gtk_web_ui_presenter.hpp"
+#include "platform/gstreamer/gst_media_backend.hpp"
 
 #include <unistd.h>
 
@@ -44,6 +45,7 @@ int tanwickGtkMain(int argc, const char* const* argv) {
   twk::GLibRunLoop::install();
   twk::GtkWebBackend::install();
   twk::GtkWebUIPresenter::install();
+  twk::GstMediaBackend::install();
   auto backend = std::make_shared<twk::GtkUIBackend>(*options);
 
   std::vector<const char*> rest{argc > 0 ? argv[0] : "tanwick"};

@@ -9,6 +9,8 @@ packages=(
   libglib2.0-dev libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev libxtst-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
+  # the media service: AAC for m4a recordings (avenc_aac), and the discoverer its tests compare with
+  gstreamer1.0-libav gstreamer1.0-plugins-base-apps
   shared-mime-info xvfb xauth nodejs
   # gio and dbus-run-session, for the end-to-end tests of the desktop's URL handlers and single instance
   libglib2.0-bin dbus-daemon

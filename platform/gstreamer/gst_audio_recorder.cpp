@@ -1,0 +1,223 @@
+// The level element still reports its values in a GValueArray.
+#define GLIB_DISABLE_DEPRECATION_WARNINGS
+#include "platform/gstreamer/gst_audio_recorder.hpp"
+
+#include "platform/gstreamer/gst_devices.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+namespace twk {
+
+namespace {
+
+// The longest wait for the input to start or for the file to be completed.
+constexpr auto kDeviceTimeout = std::chrono::seconds(5);
+constexpr GstClockTime kLevelInterval = 50 * GST_MSECOND;
+// Bits a second for AAC of medium quality, mono.
+constexpr int kMediumAacBitrate = 64000;
+
+std::string pcmFormat(const AudioRecorderSettings& settings) {
+  if (settings.linearPCMIsFloat.value_or(false)) return "F32LE";
+  switch (settings.linearPCMBitDepth.value_or(16)) {
+    case 8: return "U8";
+    case 24: return "S24LE";
+    case 32: return "S32LE";
+    default: return "S16LE";
+  }
+}
+
+GstElement* makeAacEncoder() {
+  for (const char* name : {"fdkaacenc", "avenc_aac", "voaacenc"}) {
+    if (GstElement* encoder = gst_element_factory_make(name, nullptr)) {
+      if (g_object_class_find_property(G_OBJECT_GET_CLASS(encoder), "bitrate")) {
+        g_object_set(encoder, "bitrate", kMediumAacBitrate, nullptr);
+      }
+      return encoder;
+    }
+  }
+  return nullptr;
+}
+
+bool folderIsWritable(const std::string& path) {
+  std::error_code ignored;
+  const auto folder = std::filesystem::path(path).parent_path();
+  return std::filesystem::is_directory(folder, ignored) && ::access(folder.c_str(), W_OK) == 0;
+}
+
+}  // namespace
+
+std::shared_ptr<GstAudioRecorder> GstAudioRecorder::make(const std::string& path, const AudioRecorderSettings& settings,
+                                                         std::string& error) {
+  if (!folderIsWritable(path)) {
+    error = "The folder of '" + path + "' does not exist or cannot be written.";
+    return nullptr;
+  }
+  const bool pcm = settings.formatID == kAudioFormatLinearPCM;
+  std::vector<GstElement*> chain{
+      makeAudioSource(error),
+      gst_element_factory_make("audioconvert", nullptr),
+      gst_element_factory_make("audioresample", nullptr),
+      gst_element_factory_make("capsfilter", nullptr),
+      gst_element_factory_make("level", nullptr),
+      gst_element_factory_make("valve", nullptr),
+  };
+  if (pcm) {
+    chain.push_back(gst_element_factory_make("wavenc", nullptr));
+  } else {
+    chain.push_back(gst_element_factory_make("audioconvert", nullptr));
+    chain.push_back(makeAacEncoder());
+    chain.push_back(gst_element_factory_make("mp4mux", nullptr));
+  }
+  chain.push_back(gst_element_factory_make("filesink", nullptr));
+  if (std::find(chain.begin(), chain.end(), nullptr) != chain.end()) {
+    if (error.empty()) error = pcm ? "The WAV encoder is not installed." : "No AAC encoder is installed.";
+    for (GstElement* element : chain) {
+      if (element) gst_object_unref(gst_object_ref_sink(element));
+    }
+    return nullptr;
+  }
+
+  std::shared_ptr<GstAudioRecorder> recorder(new GstAudioRecorder());
+  recorder->pipeline_ = GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new(nullptr)));
+  for (GstElement* element : chain) gst_bin_add(GST_BIN(recorder->pipeline_), element);
+  for (size_t i = 0; i + 1 < chain.size(); ++i) gst_element_link(chain[i], chain[i + 1]);
+
+  GstCaps* caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, pcmFormat(settings).c_str(), "rate",
+                                      G_TYPE_INT, static_cast<int>(settings.sampleRate), "channels", G_TYPE_INT,
+                                      settings.numberOfChannels, "layout", G_TYPE_STRING, "interleaved", nullptr);
+  g_object_set(chain[3], "caps", caps, nullptr);
+  gst_caps_unref(caps);
+  g_object_set(chain[4], "post-messages", TRUE, "interval", kLevelInterval, nullptr);
+  recorder->valve_ = chain[5];
+  g_object_set(chain.back(), "location", path.c_str(), nullptr);
+
+  GstAudioRecorder* raw = recorder.get();
+  std::weak_ptr<GstAudioRecorder> weak = recorder;
+  recorder->watch_ = std::make_unique<GstBusWatch>(
+      recorder->pipeline_,
+      [weak](GstMessage* message) {
+        if (auto self = weak.lock()) self->onMain(message);
+      },
+      // The pipeline ends before the recorder does, so the raw pointer outlives every call.
+      [raw](GstMessage* message) { return raw->onStreamingThread(message); });
+  return recorder;
+}
+
+GstAudioRecorder::~GstAudioRecorder() {
+  gst_element_set_state(pipeline_, GST_STATE_NULL);
+  watch_.reset();
+  gst_object_unref(pipeline_);
+}
+
+bool GstAudioRecorder::onStreamingThread(GstMessage* message) {
+  switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ELEMENT: {
+      const GstStructure* structure = gst_message_get_structure(message);
+      if (!structure || !gst_structure_has_name(structure, "level")) return false;
+      const GValue* rms = gst_structure_get_value(structure, "rms");
+      auto* values = rms ? static_cast<GValueArray*>(g_value_get_boxed(rms)) : nullptr;
+      // The first interval of a stream may measure nothing yet (NaN).
+      if (values && values->n_values > 0 && std::isfinite(g_value_get_double(&values->values[0]))) {
+        measuredPower_ = static_cast<float>(g_value_get_double(&values->values[0]));
+      }
+      std::lock_guard lock(endMutex_);
+      flowing_ = true;
+      endReached_.notify_all();
+      return true;
+    }
+    case GST_MESSAGE_EOS:
+    case GST_MESSAGE_ERROR: {
+      std::lock_guard lock(endMutex_);
+      ended_ = true;
+      if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) failed_ = true;
+      endReached_.notify_all();
+      // An error also goes to the main thread, which ends a recording that it breaks.
+      return GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
+    }
+    default:
+      return false;
+  }
+}
+
+void GstAudioRecorder::onMain(GstMessage* message) {
+  if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR || finished_ || !started_) return;
+  gst_element_set_state(pipeline_, GST_STATE_NULL);
+  recording_ = false;
+  finished_ = true;
+  finish(false);
+}
+
+GstClockTime GstAudioRecorder::runningTime() const {
+  GstClock* clock = gst_element_get_clock(pipeline_);
+  if (!clock) return 0;
+  const GstClockTime now = gst_clock_get_time(clock);
+  gst_object_unref(clock);
+  return now - gst_element_get_base_time(pipeline_);
+}
+
+bool GstAudioRecorder::record() {
+  if (finished_) return false;
+  if (started_) {
+    if (!recording_) {
+      pausedTotal_ += runningTime() - pausedAt_;
+      GstPad* pad = gst_element_get_static_pad(valve_, "src");
+      gst_pad_set_offset(pad, -static_cast<gint64>(pausedTotal_));
+      gst_object_unref(pad);
+      g_object_set(valve_, "drop", FALSE, nullptr);
+      recording_ = true;
+    }
+    return true;
+  }
+  started_ = true;
+  // Recording has started once the first measured samples arrive: an input that
+  // cannot deliver (no device, formats that do not fit) fails here instead of later.
+  bool flowing = false;
+  if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) {
+    std::unique_lock lock(endMutex_);
+    endReached_.wait_for(lock, kDeviceTimeout, [this] { return flowing_ || ended_; });
+    flowing = flowing_ && !failed_;
+  }
+  if (!flowing) {
+    finished_ = true;
+    gst_element_set_state(pipeline_, GST_STATE_NULL);
+    return false;
+  }
+  recording_ = true;
+  return true;
+}
+
+void GstAudioRecorder::pause() {
+  if (!recording_) return;
+  g_object_set(valve_, "drop", TRUE, nullptr);
+  pausedAt_ = runningTime();
+  recording_ = false;
+}
+
+void GstAudioRecorder::stop() {
+  if (!started_ || finished_) return;
+  finished_ = true;
+  recording_ = false;
+  // A valve that drops would hold back the end of the stream too.
+  g_object_set(valve_, "drop", FALSE, nullptr);
+  gst_element_send_event(pipeline_, gst_event_new_eos());
+  bool completed = false;
+  {
+    std::unique_lock lock(endMutex_);
+    endReached_.wait_for(lock, kDeviceTimeout, [this] { return ended_; });
+    completed = ended_ && !failed_;
+  }
+  gst_element_set_state(pipeline_, GST_STATE_NULL);
+  finish(completed);
+}
+
+void GstAudioRecorder::updateMeters() { power_ = metering_ && recording_ ? measuredPower_.load() : -160.0f; }
+
+float GstAudioRecorder::averagePowerForChannel(int channel) const { return channel == 0 ? power_ : -160.0f; }
+
+}  // namespace twk

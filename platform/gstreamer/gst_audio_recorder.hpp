@@ -1,0 +1,58 @@
+#pragma once
+// A recorder: the configured audio input, converted to the settings' rate and channels,
+// measured by `level`, then either 16-bit PCM in a WAV file (wavenc) or AAC in an MP4
+// file (the first AAC encoder installed, mp4mux). Pausing drops the input at a valve
+// and shifts later samples back, so the file has no gap.
+#include "platform/gstreamer/gst_bus_watch.hpp"
+#include "platform/media/audio_recorder.hpp"
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace twk {
+
+class GstAudioRecorder : public AudioRecorder {
+ public:
+  // Null, with the reason, when the folder cannot be written or an element is missing.
+  static std::shared_ptr<GstAudioRecorder> make(const std::string& path, const AudioRecorderSettings& settings,
+                                                std::string& error);
+  ~GstAudioRecorder() override;
+
+  bool record() override;
+  void pause() override;
+  void stop() override;
+  bool isRecording() const override { return recording_; }
+  void setMeteringEnabled(bool enabled) override { metering_ = enabled; }
+  void updateMeters() override;
+  float averagePowerForChannel(int channel) const override;
+
+ private:
+  GstAudioRecorder() = default;
+  // Runs on the streaming threads: metering, and the end of the file for stop.
+  bool onStreamingThread(GstMessage* message);
+  void onMain(GstMessage* message);
+  GstClockTime runningTime() const;
+
+  GstElement* pipeline_ = nullptr;
+  GstElement* valve_ = nullptr;
+  std::unique_ptr<GstBusWatch> watch_;
+  bool started_ = false;
+  bool recording_ = false;
+  bool finished_ = false;
+  bool metering_ = false;
+  GstClockTime pausedAt_ = 0;
+  GstClockTime pausedTotal_ = 0;
+  float power_ = -160;
+  std::atomic<float> measuredPower_{-160};
+
+  std::mutex endMutex_;
+  std::condition_variable endReached_;
+  bool flowing_ = false;
+  bool ended_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace twk

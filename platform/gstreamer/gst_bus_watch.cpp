@@ -1,0 +1,52 @@
+#include "platform/gstreamer/gst_bus_watch.hpp"
+
+#include "platform/foundation/run_loop.hpp"
+
+#include <atomic>
+#include <string>
+
+namespace twk {
+
+struct GstBusWatch::Shared {
+  std::function<void(GstMessage*)> onMain;
+  std::function<bool(GstMessage*)> onStreamingThread;
+  // Read on the main thread only: tasks already posted find it false after the watch ends.
+  bool alive = true;
+};
+
+GstBusWatch::GstBusWatch(GstElement* pipeline, std::function<void(GstMessage*)> onMain,
+                         std::function<bool(GstMessage*)> onStreamingThread)
+    : bus_(gst_element_get_bus(pipeline)),
+      shared_(std::make_shared<Shared>(Shared{std::move(onMain), std::move(onStreamingThread)})) {
+  auto* holder = new std::shared_ptr<Shared>(shared_);
+  gst_bus_set_sync_handler(
+      bus_,
+      [](GstBus*, GstMessage* message, gpointer data) -> GstBusSyncReply {
+        auto shared = *static_cast<std::shared_ptr<Shared>*>(data);
+        if (shared->onStreamingThread && shared->onStreamingThread(message)) return GST_BUS_DROP;
+        gst_message_ref(message);
+        mainRunLoop().post([shared, message] {
+          if (shared->alive) shared->onMain(message);
+          gst_message_unref(message);
+        });
+        return GST_BUS_DROP;
+      },
+      holder, [](gpointer data) { delete static_cast<std::shared_ptr<Shared>*>(data); });
+}
+
+GstBusWatch::~GstBusWatch() {
+  shared_->alive = false;
+  gst_bus_set_sync_handler(bus_, nullptr, nullptr, nullptr);
+  gst_object_unref(bus_);
+}
+
+std::string gstErrorText(GstMessage* message) {
+  if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR) return "";
+  GError* error = nullptr;
+  gst_message_parse_error(message, &error, nullptr);
+  std::string text = error ? error->message : "";
+  if (error) g_error_free(error);
+  return text;
+}
+
+}  // namespace twk

@@ -1,0 +1,281 @@
+// The GStreamer backend on real pipelines: fixtures made at test time, the output and
+// input chosen by environment (a fake output that does not wait for the clock, so files
+// play as fast as the machine goes; a live test tone, so recordings last as long as the
+// test lets them, a second each).
+#include "platform/gstreamer/gst_media_backend.hpp"
+#include "platform/gstreamer/gst_test_support.hpp"
+#include "platform/headless/headless_run_loop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+using twk::testing::discover;
+using twk::testing::makeToneFile;
+using twk::testing::readAll;
+
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class GstMediaBackendTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new std::string(std::filesystem::temp_directory_path() / ("twk-gst-" + std::to_string(getpid())));
+    std::filesystem::create_directories(*folder_);
+    gst_init(nullptr, nullptr);
+    for (const char* name : {"tone.wav", "tone.mp3", "tone.ogg", "tone.m4a"}) {
+      ASSERT_TRUE(makeToneFile(*folder_ + "/" + name)) << name;
+    }
+  }
+  static void TearDownTestSuite() {
+    std::filesystem::remove_all(*folder_);
+    delete folder_;
+  }
+  void SetUp() override {
+    loop = twk::HeadlessRunLoop::install();
+    backend = twk::GstMediaBackend::install();
+  }
+  static std::string path(const std::string& name) { return *folder_ + "/" + name; }
+
+  static inline std::string* folder_ = nullptr;
+  ScopedEnvironment sink{"TANWICK_AUDIO_SINK", "fakesink sync=false"};
+  // A live input: recordings last as long as the test lets them.
+  ScopedEnvironment source{"TANWICK_AUDIO_SOURCE", "audiotestsrc is-live=true wave=sine volume=0.5"};
+  std::shared_ptr<twk::HeadlessRunLoop> loop;
+  std::shared_ptr<twk::GstMediaBackend> backend;
+
+  // Lets a live recording run for about `seconds` of real time; returns how long it did.
+  double recordFor(double seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    loop->runUntil([&] { return elapsed() >= seconds; }, seconds);
+    return elapsed();
+  }
+};
+
+TEST_F(GstMediaBackendTest, FilesOpenWithTheDurationTheDiscovererReads) {
+  for (const char* name : {"tone.wav", "tone.mp3", "tone.ogg", "tone.m4a"}) {
+    const auto discovered = discover(path(name));
+    ASSERT_TRUE(discovered) << name;
+    std::string error;
+    auto player = backend->makeAudioPlayer(path(name), error);
+    ASSERT_NE(player, nullptr) << name << ": " << error;
+    EXPECT_NEAR(player->duration(), discovered->duration, 0.005) << name;
+    EXPECT_NEAR(player->duration(), 1.5, 0.1) << name;
+    EXPECT_EQ(player->currentTime(), 0) << name;
+  }
+}
+
+TEST_F(GstMediaBackendTest, AFilePlaysToItsEndAndAgainAfterASeek) {
+  std::string error;
+  auto player = backend->makeAudioPlayer(path("tone.ogg"), error);
+  ASSERT_NE(player, nullptr) << error;
+  std::vector<bool> finishes;
+  player->setFinishHandler([&](bool successfully) { finishes.push_back(successfully); });
+  ASSERT_TRUE(player->play());
+  EXPECT_TRUE(player->isPlaying());
+  ASSERT_TRUE(loop->runUntil([&] { return !finishes.empty(); }, 10));
+  EXPECT_EQ(finishes, std::vector<bool>{true});
+  EXPECT_FALSE(player->isPlaying());
+  EXPECT_EQ(player->currentTime(), player->duration());
+
+  player->setCurrentTime(1.0);
+  EXPECT_NEAR(player->currentTime(), 1.0, 0.05);
+  player->setEnableRate(true);
+  player->setRate(2.0);
+  player->setNumberOfLoops(1);
+  ASSERT_TRUE(player->play());
+  ASSERT_TRUE(loop->runUntil([&] { return finishes.size() == 2; }, 10));
+  EXPECT_EQ(finishes, (std::vector<bool>{true, true}));
+}
+
+TEST_F(GstMediaBackendTest, WhatIsNotPlayableAudioIsRefusedWithAReason) {
+  const std::string wav = readAll(path("tone.wav"));
+  std::ofstream(path("text.wav")) << "this is not audio at all";
+  std::ofstream(path("header-only.wav"), std::ios::binary) << wav.substr(0, 30);
+  std::string noise(20000, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919) % 251);
+  std::ofstream(path("noise.mp3"), std::ios::binary) << noise;
+  for (const char* name : {"absent.wav", "text.wav", "header-only.wav", "noise.mp3"}) {
+    std::string error;
+    EXPECT_EQ(backend->makeAudioPlayer(path(name), error), nullptr) << name;
+    EXPECT_FALSE(error.empty()) << name;
+  }
+  // A file cut in half still plays what it holds.
+  std::ofstream(path("half.wav"), std::ios::binary) << wav.substr(0, wav.size() / 2);
+  std::string error;
+  auto half = backend->makeAudioPlayer(path("half.wav"), error);
+  ASSERT_NE(half, nullptr) << error;
+  bool finished = false;
+  half->setFinishHandler([&](bool) { finished = true; });
+  half->play();
+  EXPECT_TRUE(loop->runUntil([&] { return finished; }, 10));
+}
+
+TEST_F(GstMediaBackendTest, AMissingDeviceIsAnErrorNotAWait) {
+  {
+    ScopedEnvironment noServer("TANWICK_AUDIO_SINK", "pulsesink server=unix:/nonexistent/pulse");
+    std::string error;
+    EXPECT_EQ(backend->makeAudioPlayer(path("tone.wav"), error), nullptr);
+    EXPECT_FALSE(error.empty());
+  }
+  {
+    ScopedEnvironment broken("TANWICK_AUDIO_SINK", "nosuchelement");
+    std::string error;
+    EXPECT_EQ(backend->makeAudioPlayer(path("tone.wav"), error), nullptr);
+    EXPECT_NE(error.find("TANWICK_AUDIO_SINK"), std::string::npos) << error;
+  }
+  {
+    ScopedEnvironment noServer("TANWICK_AUDIO_SOURCE", "pulsesrc server=unix:/nonexistent/pulse");
+    std::string error;
+    auto recorder = backend->makeAudioRecorder(path("none.wav"), {}, error);
+    ASSERT_NE(recorder, nullptr) << error;
+    EXPECT_FALSE(recorder->record());
+    EXPECT_FALSE(recorder->isRecording());
+  }
+}
+
+// The fields of a canonical 44-byte WAV header.
+struct WavHeader {
+  std::string riff, wave, fmt;
+  std::uint16_t format = 0, channels = 0, bits = 0;
+  std::uint32_t rate = 0, dataBytes = 0;
+};
+
+WavHeader readWavHeader(const std::string& bytes) {
+  WavHeader header;
+  if (bytes.size() < 44) return header;
+  auto u16 = [&](size_t at) { std::uint16_t v; std::memcpy(&v, bytes.data() + at, 2); return v; };
+  auto u32 = [&](size_t at) { std::uint32_t v; std::memcpy(&v, bytes.data() + at, 4); return v; };
+  header.riff = bytes.substr(0, 4);
+  header.wave = bytes.substr(8, 4);
+  header.fmt = bytes.substr(12, 4);
+  header.format = u16(20);
+  header.channels = u16(22);
+  header.rate = u32(24);
+  header.bits = u16(34);
+  header.dataBytes = u32(40);
+  return header;
+}
+
+TEST_F(GstMediaBackendTest, RecordsWavOfSixteenBitLittleEndianPcmWithMetering) {
+  twk::AudioRecorderSettings settings;
+  settings.linearPCMBitDepth = 16;
+  std::string error;
+  auto recorder = backend->makeAudioRecorder(path("memo.wav"), settings, error);
+  ASSERT_NE(recorder, nullptr) << error;
+  std::vector<bool> finishes;
+  recorder->setFinishHandler([&](bool successfully) { finishes.push_back(successfully); });
+  recorder->setMeteringEnabled(true);
+  ASSERT_TRUE(recorder->record());
+  EXPECT_TRUE(recorder->isRecording());
+  recorder->updateMeters();
+  const float power = recorder->averagePowerForChannel(0);
+  EXPECT_GT(power, -20);
+  EXPECT_LT(power, 0);
+  const double seconds = recordFor(1);
+  recorder->stop();
+  EXPECT_EQ(finishes, std::vector<bool>{true});
+  EXPECT_FALSE(recorder->isRecording());
+
+  const std::string bytes = readAll(path("memo.wav"));
+  const WavHeader header = readWavHeader(bytes);
+  EXPECT_EQ(header.riff, "RIFF");
+  EXPECT_EQ(header.wave, "WAVE");
+  EXPECT_EQ(header.fmt, "fmt ");
+  EXPECT_EQ(header.format, 1);  // integer PCM
+  EXPECT_EQ(header.channels, 1);
+  EXPECT_EQ(header.rate, 44100u);
+  EXPECT_EQ(header.bits, 16);
+  // As long as it ran, whole samples, all in the file.
+  EXPECT_NEAR(header.dataBytes / 88200.0, seconds, 0.2);
+  EXPECT_EQ(header.dataBytes % 2, 0u);
+  EXPECT_LE(44u + header.dataBytes, bytes.size());
+  const auto discovered = discover(path("memo.wav"));
+  ASSERT_TRUE(discovered);
+  EXPECT_NEAR(discovered->duration, header.dataBytes / 88200.0, 0.001);
+}
+
+TEST_F(GstMediaBackendTest, RecordsM4aAsAacInAnMp4Container) {
+  twk::AudioRecorderSettings settings;
+  settings.formatID = twk::kAudioFormatMPEG4AAC;
+  settings.encoderAudioQuality = twk::AVAudioQualityMedium;
+  std::string error;
+  auto recorder = backend->makeAudioRecorder(path("memo.m4a"), settings, error);
+  ASSERT_NE(recorder, nullptr) << error;
+  bool completed = false;
+  recorder->setFinishHandler([&](bool successfully) { completed = successfully; });
+  ASSERT_TRUE(recorder->record());
+  const double seconds = recordFor(1);
+  recorder->stop();
+  EXPECT_TRUE(completed);
+  const auto discovered = discover(path("memo.m4a"));
+  ASSERT_TRUE(discovered);
+  EXPECT_NE(discovered->container.find("video/quicktime"), std::string::npos) << discovered->container;
+  EXPECT_NE(discovered->audio.find("audio/mpeg"), std::string::npos) << discovered->audio;
+  EXPECT_NE(discovered->audio.find("mpegversion=(int)4"), std::string::npos) << discovered->audio;
+  EXPECT_NEAR(discovered->duration, seconds, 0.2);
+}
+
+TEST_F(GstMediaBackendTest, ARecordingIntoAFolderThatCannotBeWrittenIsRefused) {
+  // A folder that does not exist, and a "folder" that is a file.
+  for (const std::string& target : {path("no/such/folder/memo.wav"), path("tone.wav") + "/memo.wav"}) {
+    std::string error;
+    EXPECT_EQ(backend->makeAudioRecorder(target, {}, error), nullptr) << target;
+    EXPECT_NE(error.find("cannot be written"), std::string::npos) << error;
+  }
+}
+
+TEST_F(GstMediaBackendTest, StreamsBecomeReadyPlayAndFailOverLoopbackHttp) {
+  twk::testing::LoopbackHttpServer server;
+  const std::string wav = readAll(path("tone.wav"));
+  server.add("/tone.wav", wav);
+  server.add("/cut.wav", wav, true);
+
+  auto stream = backend->makeStreamPlayer(*twk::Url::parse(server.url("/tone.wav")));
+  bool ended = false, failed = false;
+  stream->setPlayedToEndHandler([&] { ended = true; });
+  stream->setFailedHandler([&] { failed = true; });
+  ASSERT_TRUE(loop->runUntil([&] { return stream->status() != twk::MediaStatus::Unknown; }, 10));
+  EXPECT_EQ(stream->status(), twk::MediaStatus::ReadyToPlay);
+  ASSERT_TRUE(stream->duration());
+  EXPECT_NEAR(*stream->duration(), 1.5, 0.01);
+  stream->play();
+  EXPECT_GT(stream->rate(), 0);
+  ASSERT_TRUE(loop->runUntil([&] { return ended || failed; }, 10));
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(failed);
+
+  for (const char* broken : {"/missing", "/cut.wav"}) {
+    auto bad = backend->makeStreamPlayer(*twk::Url::parse(server.url(broken)));
+    bool badEnded = false, badFailed = false;
+    bad->setPlayedToEndHandler([&] { badEnded = true; });
+    bad->setFailedHandler([&] { badFailed = true; });
+    loop->runUntil([&] { return bad->status() != twk::MediaStatus::Unknown; }, 10);
+    if (bad->status() == twk::MediaStatus::ReadyToPlay) bad->play();
+    ASSERT_TRUE(loop->runUntil([&] { return badEnded || badFailed; }, 15)) << broken;
+    EXPECT_TRUE(badFailed) << broken;
+    EXPECT_FALSE(badEnded) << broken;
+    EXPECT_TRUE(bad->hasError()) << broken;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+#include "platform/headless/headless_media_backend.hpp"
+
+#include "platform/foundation/file_manager.hpp"
+#include "platform/foundation/run_loop.hpp"
+
+#include <algorithm>
+
+namespace twk {
+
+bool HeadlessAudioSession::setActive(bool active, std::string& failureReason) {
+  if (active && activationFailure_) {
+    failureReason = *activationFailure_;
+    activationFailure_.reset();
+    return false;
+  }
+  return AudioSession::setActive(active, failureReason);
+}
+
+void HeadlessAudioSession::requestRecordPermission(std::function<void(bool granted)> answer) {
+  ++permissionRequests_;
+  mainRunLoop().post([answer = std::move(answer), granted = permission_.value_or(true)] { answer(granted); });
+}
+
+void HeadlessStreamPlayer::seekTo(double seconds, std::function<void(bool finished)> completion) {
+  time_ = seconds;
+  mainRunLoop().post([completion = std::move(completion)] { completion(true); });
+}
+
+void HeadlessStreamPlayer::becomeReady(std::optional<double> duration, bool seekable) {
+  status_ = MediaStatus::ReadyToPlay;
+  duration_ = duration;
+  seekable_ = seekable;
+}
+
+void HeadlessStreamPlayer::fail() {
+  status_ = MediaStatus::Failed;
+  rate_ = 0;
+  failed();
+}
+
+// Keeps time on the main run loop's clock; the end (or a planned failure) is a timer.
+class HeadlessAudioPlayer : public AudioPlayer, public std::enable_shared_from_this<HeadlessAudioPlayer> {
+ public:
+  HeadlessAudioPlayer(double duration, bool preparable, std::optional<double> failAt)
+      : duration_(duration), preparable_(preparable), failAt_(failAt) {}
+  ~HeadlessAudioPlayer() override { cancelTimer(); }
+
+  bool prepareToPlay() override { return preparable_; }
+  bool play() override {
+    if (!preparable_) return false;
+    if (!playing_) {
+      playing_ = true;
+      startedAt_ = mainRunLoop().now();
+      scheduleEnd();
+    }
+    return true;
+  }
+  void pause() override { halt(); }
+  void stop() override { halt(); }
+  bool isPlaying() const override { return playing_; }
+  double duration() const override { return duration_; }
+  double currentTime() const override {
+    if (!playing_) return position_;
+    return std::min(duration_, position_ + (mainRunLoop().now() - startedAt_) * rate_);
+  }
+  void setCurrentTime(double seconds) override {
+    position_ = std::clamp(seconds, 0.0, duration_);
+    startedAt_ = mainRunLoop().now();
+    if (playing_) scheduleEnd();
+  }
+  void setVolume(float) override {}
+  void setEnableRate(bool enable) override { rateEnabled_ = enable; }
+  void setRate(float rate) override {
+    if (!rateEnabled_) return;
+    position_ = currentTime();
+    startedAt_ = mainRunLoop().now();
+    rate_ = std::clamp(rate, 0.5f, 2.0f);
+    if (playing_) scheduleEnd();
+  }
+  void setNumberOfLoops(long loops) override { loops_ = loops; }
+
+ private:
+  void halt() {
+    position_ = currentTime();
+    playing_ = false;
+    cancelTimer();
+  }
+  void cancelTimer() {
+    if (timer_) mainRunLoop().cancel(*timer_);
+    timer_.reset();
+  }
+  void scheduleEnd() {
+    cancelTimer();
+    const bool failsFirst = failAt_ && *failAt_ >= position_ && *failAt_ < duration_;
+    const double stopAt = failsFirst ? *failAt_ : duration_;
+    std::weak_ptr<HeadlessAudioPlayer> weak = shared_from_this();
+    timer_ = mainRunLoop().postDelayed((stopAt - position_) / rate_, [weak, failsFirst] {
+      if (auto self = weak.lock()) self->reachStop(failsFirst);
+    });
+  }
+  void reachStop(bool failed) {
+    timer_.reset();
+    if (!failed && loops_ != 0) {
+      if (loops_ > 0) --loops_;
+      position_ = 0;
+      startedAt_ = mainRunLoop().now();
+      scheduleEnd();
+      return;
+    }
+    position_ = failed ? *failAt_ : duration_;
+    playing_ = false;
+    finish(!failed);
+  }
+
+  double duration_;
+  bool preparable_;
+  std::optional<double> failAt_;
+  bool playing_ = false;
+  double position_ = 0;
+  double startedAt_ = 0;
+  float rate_ = 1;
+  bool rateEnabled_ = false;
+  long loops_ = 0;
+  std::optional<RunLoop::TimerId> timer_;
+};
+
+class HeadlessAudioRecorder : public AudioRecorder {
+ public:
+  HeadlessAudioRecorder(std::weak_ptr<HeadlessMediaBackend> backend, bool startFails)
+      : backend_(std::move(backend)), startFails_(startFails) {}
+
+  bool record() override {
+    if (startFails_) return false;
+    recording_ = true;
+    return true;
+  }
+  void pause() override { recording_ = false; }
+  void stop() override {
+    recording_ = false;
+    finish(true);
+  }
+  bool isRecording() const override { return recording_; }
+  void setMeteringEnabled(bool enabled) override { metering_ = enabled; }
+  void updateMeters() override {
+    auto backend = backend_.lock();
+    power_ = metering_ && backend ? backend->inputPower_ : -160;
+  }
+  float averagePowerForChannel(int) const override { return power_; }
+
+ private:
+  std::weak_ptr<HeadlessMediaBackend> backend_;
+  bool startFails_;
+  bool recording_ = false;
+  bool metering_ = false;
+  float power_ = -160;
+};
+
+std::shared_ptr<HeadlessMediaBackend> HeadlessMediaBackend::install() {
+  auto backend = std::make_shared<HeadlessMediaBackend>();
+  setMediaBackend(backend);
+  return backend;
+}
+
+std::shared_ptr<AudioPlayer> HeadlessMediaBackend::makeAudioPlayer(const std::string& path, std::string& error) {
+  auto file = audioFiles_.find(path);
+  if (file == audioFiles_.end()) {
+    error = FileManager::defaultManager().fileExistsAtPath(path) ? "The file holds no audio." : "No such file.";
+    return nullptr;
+  }
+  const bool preparable = std::find(unpreparable_.begin(), unpreparable_.end(), path) == unpreparable_.end();
+  auto failure = playFailures_.find(path);
+  return std::make_shared<HeadlessAudioPlayer>(
+      file->second, preparable, failure == playFailures_.end() ? std::nullopt : std::optional<double>(failure->second));
+}
+
+std::shared_ptr<StreamPlayer> HeadlessMediaBackend::makeStreamPlayer(const Url& url) {
+  auto stream = std::make_shared<HeadlessStreamPlayer>(url);
+  streams_.push_back(stream);
+  return stream;
+}
+
+std::shared_ptr<AudioRecorder> HeadlessMediaBackend::makeAudioRecorder(const std::string& path,
+                                                                       const AudioRecorderSettings& settings,
+                                                                       std::string& error) {
+  recordings_.push_back({path, settings});
+  if (recorderFailure_) {
+    error = *recorderFailure_;
+    recorderFailure_.reset();
+    return nullptr;
+  }
+  const bool startFails = recordStartFails_;
+  recordStartFails_ = false;
+  return std::make_shared<HeadlessAudioRecorder>(weak_from_this(), startFails);
+}
+
+}  // namespace twk

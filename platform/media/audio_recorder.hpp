@@ -1,0 +1,55 @@
+#pragma once
+// A recorder from the default audio input into one file. Main thread only; the finish
+// handler runs on the main thread.
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace twk {
+
+// Four-character codes of the recording formats.
+inline constexpr std::uint32_t kAudioFormatLinearPCM = 1819304813;  // "lpcm"
+inline constexpr std::uint32_t kAudioFormatMPEG4AAC = 1633772320;   // "aac "
+inline constexpr int AVAudioQualityMedium = 64;
+
+struct AudioRecorderSettings {
+  double sampleRate = 44100;
+  int numberOfChannels = 1;
+  std::uint32_t formatID = kAudioFormatLinearPCM;
+  std::optional<int> linearPCMBitDepth;
+  std::optional<bool> linearPCMIsBigEndian;
+  std::optional<bool> linearPCMIsFloat;
+  std::optional<int> encoderAudioQuality;
+};
+
+class AudioRecorder {
+ public:
+  using FinishHandler = std::function<void(bool successfully)>;
+
+  virtual ~AudioRecorder() = default;
+
+  // Starts, or resumes after pause appending to the file; false when it cannot.
+  virtual bool record() = 0;
+  virtual void pause() = 0;
+  // Ends the recording and completes the file, then runs the finish handler, all
+  // before it returns: the file is whole once stop is done.
+  virtual void stop() = 0;
+  virtual bool isRecording() const = 0;
+  virtual void setMeteringEnabled(bool enabled) = 0;
+  // Takes the input level measured since the last update.
+  virtual void updateMeters() = 0;
+  // dB relative to full scale (0 is the loudest; −160 is silence).
+  virtual float averagePowerForChannel(int channel) const = 0;
+
+  void setFinishHandler(FinishHandler handler) { finishHandler_ = std::move(handler); }
+
+ protected:
+  void finish(bool successfully) {
+    if (finishHandler_) finishHandler_(successfully);
+  }
+
+ private:
+  FinishHandler finishHandler_;
+};
+
+}  // namespace twk

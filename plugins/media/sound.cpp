@@ -1,0 +1,244 @@
+#include "plugins/media/sound.hpp"
+
+#include "host/settings.hpp"
+#include "platform/foundation/file_manager.hpp"
+#include "platform/foundation/log.hpp"
+#include "plugins/file/file_plugin.hpp"
+#include "plugins/file/filesystem_url.hpp"
+#include "plugins/media/media_status.hpp"
+
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+bool startsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
+
+std::string replaceAll(std::string text, std::string_view what, const std::string& with) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
+    text.replace(at, what.size(), with);
+  }
+  return text;
+}
+
+std::string lowercased(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool fileExists(const std::string& path) { return twk::FileManager::defaultManager().fileExistsAtPath(path); }
+
+twk::Url fileURL(const std::string& path) {
+  return twk::Url::fileURLWithPath(std::filesystem::absolute(path).lexically_normal().string());
+}
+
+}  // namespace
+
+TWKSound::TWKSound() : TWKSound(TWKFileDirectories::current()) {}
+
+TWKSound::TWKSound(TWKFileDirectories directories) : TWKPlugin("TWKSound"), directories_(std::move(directories)) {}
+
+const TWKActionTable& TWKSound::actions() const {
+  static const auto table = TWKActionTable::of<TWKSound>({
+      {"create", &TWKSound::create},
+      {"startPlayingAudio", &TWKSound::startPlayingAudio},
+      {"pausePlayingAudio", &TWKSound::pausePlayingAudio},
+      {"stopPlayingAudio", &TWKSound::stopPlayingAudio},
+      {"seekToAudio", &TWKSound::seekToAudio},
+      {"setVolume", &TWKSound::setVolume},
+      {"setRate", &TWKSound::setRate},
+      {"getCurrentPositionAudio", &TWKSound::getCurrentPositionAudio},
+      {"release", &TWKSound::release},
+      {"startRecordingAudio", &TWKSound::startRecordingAudio},
+      {"stopRecordingAudio", &TWKSound::stopRecordingAudio},
+      {"pauseRecordingAudio", &TWKSound::pauseRecordingAudio},
+      {"resumeRecordingAudio", &TWKSound::resumeRecordingAudio},
+      {"getCurrentAmplitudeAudio", &TWKSound::getCurrentAmplitudeAudio},
+      {"messageChannel", &TWKSound::messageChannel},
+  });
+  return table;
+}
+
+std::weak_ptr<TWKSound> TWKSound::weakSelf() { return std::static_pointer_cast<TWKSound>(shared_from_this()); }
+
+void TWKSound::pluginInitialize() {
+  auto delegate = commandDelegate();
+  keepAvAudioSessionAlwaysActive_ =
+      delegate && tanwickBoolSettingForKey(delegate->settings(), "keepavaudiosessionalwaysactive", false);
+  if (!keepAvAudioSessionAlwaysActive_) return;
+  std::string reason;
+  if (hasAudioSession() && !avSession_->setActive(true, reason)) twk::log("Unable to activate session: %@", reason);
+}
+
+void TWKSound::onMemoryWarning() {
+  std::vector<std::string> idle;
+  for (const auto& [mediaId, audioFile] : soundCache_) {
+    if ((audioFile.player && !audioFile.player->isPlaying()) ||
+        (audioFile.recorder && !audioFile.recorder->isRecording())) {
+      idle.push_back(mediaId);
+    }
+  }
+  for (const auto& mediaId : idle) soundCache_.erase(mediaId);
+  avSession_ = nullptr;
+  TWKPlugin::onMemoryWarning();
+}
+
+void TWKSound::onReset() {
+  for (auto& [mediaId, audioFile] : soundCache_) {
+    if (audioFile.player) {
+      audioFile.player->stop();
+      audioFile.player->setCurrentTime(0);
+    }
+    if (audioFile.recorder) audioFile.recorder->stop();
+  }
+  soundCache_.clear();
+}
+
+void TWKSound::onAppTerminate() {
+  for (auto& [mediaId, audioFile] : soundCache_) {
+    if (audioFile.recorder && audioFile.recorder->isRecording()) audioFile.recorder->stop();
+  }
+}
+
+void TWKSound::dispose() {
+  soundCache_.clear();
+  TWKPlugin::dispose();
+}
+
+TWKAudioFile* TWKSound::recordFor(const std::string& mediaId) {
+  auto found = soundCache_.find(mediaId);
+  return found == soundCache_.end() ? nullptr : &found->second;
+}
+
+TWKAudioFile* TWKSound::audioFileForResource(const std::optional<Json>& source, const std::string& mediaId,
+                                             bool validate, bool forRecording, bool suppressValidationErrors) {
+  std::optional<std::string> errorMessage;
+  TWKAudioFile* audioFile = recordFor(mediaId);
+  const std::string sourceText = source && source->is_string() ? source->get<std::string>() : std::string();
+  if (!audioFile) {
+    if (sourceText.empty()) {
+      errorMessage = "invalid media src argument";
+    } else {
+      audioFile = &soundCache_[mediaId];
+      audioFile->resourcePath = sourceText;
+    }
+  }
+  if (validate && audioFile && !audioFile->resourceURL) {
+    auto url = forRecording ? urlForRecording(sourceText) : urlForPlaying(sourceText);
+    if (url) {
+      audioFile->resourceURL = std::move(url);
+    } else if (!suppressValidationErrors) {
+      errorMessage = twk::formatLogLine("Cannot use audio file from resource '%@'", {sourceText});
+    }
+  }
+  if (errorMessage) onStatus(TWKMediaError, mediaId, createAbortError(*errorMessage));
+  return audioFile;
+}
+
+std::optional<twk::Url> TWKSound::urlForPlaying(const std::string& source) {
+  if (startsWith(source, "http://") || startsWith(source, "https://")) {
+    twk::log("Will use resource '%@' from the Internet.", source);
+    return twk::Url::parse(source);
+  }
+  std::string filePath;
+  if (startsWith(source, "documents://")) {
+    filePath = replaceAll(source, "documents://", directories_.documents + "/");
+    twk::log("Will use resource '%@' from the documents folder with path = %@", source, filePath);
+  } else if (startsWith(source, "twkfile://")) {
+    auto file = std::dynamic_pointer_cast<TWKFile>(commandDelegate() ? commandDelegate()->getCommandInstance("File")
+                                                                    : nullptr);
+    auto path = file ? file->filesystemPathForURL(TWKFilesystemURL::fileSystemURLWithString(source)) : std::nullopt;
+    if (!path) return twk::Url::parse(source);
+    filePath = *path;
+  } else if (auto found = commandDelegate() ? commandDelegate()->pathForResource(source) : std::nullopt) {
+    filePath = *found;
+    twk::log("Found resource '%@' in the web folder.", filePath);
+  } else {
+    const std::string inTemporary = twk::formatLogLine("%@/%@", {directories_.temporary, source});
+    if (fileExists(inTemporary)) {
+      twk::log("Will attempt to use file resource from LocalFileSystem.TEMPORARY directory");
+      filePath = inTemporary;
+    } else {
+      twk::log("Will attempt to use file resource '%@'", source);
+      filePath = source;
+    }
+  }
+  if (!fileExists(filePath)) {
+    twk::log("Unknown resource '%@'", source);
+    return std::nullopt;
+  }
+  return fileURL(filePath);
+}
+
+std::optional<twk::Url> TWKSound::urlForRecording(const std::string& source) {
+  const auto dot = source.rfind('.');
+  const auto slash = source.rfind('/');
+  const std::string extension =
+      dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : lowercased(source.substr(dot + 1));
+  if (extension != "wav" && extension != "m4a") {
+    twk::log("Resource for recording must have wav or m4a extension");
+    return std::nullopt;
+  }
+  std::string filePath;
+  if (startsWith(source, "documents://")) {
+    filePath = replaceAll(source, "documents://", directories_.documents + "/");
+    twk::log("Will use resource '%@' from the documents folder with path = %@", source, filePath);
+  } else if (startsWith(source, "twkfile://")) {
+    auto file = std::dynamic_pointer_cast<TWKFile>(commandDelegate() ? commandDelegate()->getCommandInstance("File")
+                                                                    : nullptr);
+    auto path = file ? file->filesystemPathForURL(TWKFilesystemURL::fileSystemURLWithString(source)) : std::nullopt;
+    if (!path) return twk::Url::parse(source);
+    filePath = *path;
+  } else if (source.find(directories_.temporary) == std::string::npos &&
+             source.find(directories_.documents) == std::string::npos) {
+    filePath = twk::formatLogLine("%@/%@", {directories_.temporary, source});
+  } else {
+    filePath = source;
+  }
+  return fileURL(filePath);
+}
+
+bool TWKSound::hasAudioSession() {
+  if (!avSession_) avSession_ = &twk::mediaBackend().sharedAudioSession();
+  return true;
+}
+
+bool TWKSound::releaseIdleSession() {
+  if (keepAvAudioSessionAlwaysActive_ || !avSession_ || isPlayingOrRecording()) return false;
+  std::string ignored;
+  avSession_->setActive(false, ignored);
+  return true;
+}
+
+bool TWKSound::isPlayingOrRecording() const {
+  for (const auto& [mediaId, audioFile] : soundCache_) {
+    if (audioFile.player && audioFile.player->isPlaying()) return true;
+    if (audioFile.recorder && audioFile.recorder->isRecording()) return true;
+  }
+  return false;
+}
+
+void TWKSound::onStatus(int type, const std::string& mediaId, const Json& value) {
+  auto delegate = commandDelegate();
+  if (!delegate) return;
+  if (statusCallbackId_) {
+    auto result = TWKPluginResult::resultWithStatusMessageAsDictionary(
+        TWKCommandStatusOK,
+        Json{{"action", "status"}, {"status", Json{{"msgType", type}, {"value", value}, {"id", mediaId}}}});
+    result->setKeepCallbackAsBool(true);
+    delegate->sendPluginResult(result, statusCallbackId_);
+    return;
+  }
+  delegate->evalJs(twkMediaStatusStatement(type, mediaId, value));
+}
+
+void TWKSound::messageChannel(const TWKInvokedUrlCommand& command) { statusCallbackId_ = command.callbackId(); }
+
+double TWKSound::amplitudeForPower(float decibels) {
+  if (decibels < -60.0f) return 0;
+  if (decibels >= 0.0f) return 1;
+  const float linear = std::pow(10.0f, 0.05f * decibels);
+  return std::sqrt((linear - 0.001f) * 1.001001f);
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The media service (service "Media"): the page names each sound by a media id of its
+// own and a source text; this plug-in keeps one record per id, resolves the source once
+// (a file of the web folder, documents://, a twkfile URL, a path, the temporary folder,
+// or an http(s) stream), plays files with one player per record and network sources
+// with one stream player shared by all ids, records into wav or m4a files, and reports
+// every change of state, duration, position and every error on the status channel.
+//
+// Every action, every platform callback and the registry stay on the main thread, so
+// the registry needs no lock and the status messages of one id keep their order.
+#include "host/plugin.hpp"
+#include "platform/media/media_backend.hpp"
+#include "plugins/file/file_directories.hpp"
+#include "plugins/media/audio_file.hpp"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+class TWKSound : public TWKPlugin {
+ public:
+  // With TWKFileDirectories::current().
+  TWKSound();
+  explicit TWKSound(TWKFileDirectories directories);
+
+  const TWKActionTable& actions() const override;
+  void pluginInitialize() override;
+  void onMemoryWarning() override;
+  void onReset() override;
+  // A recording in progress is completed, so that its file is valid up to this point.
+  void onAppTerminate() override;
+  void dispose() override;
+
+  // Playback.
+  void create(const TWKInvokedUrlCommand& command);
+  void startPlayingAudio(const TWKInvokedUrlCommand& command);
+  void pausePlayingAudio(const TWKInvokedUrlCommand& command);
+  void stopPlayingAudio(const TWKInvokedUrlCommand& command);
+  void seekToAudio(const TWKInvokedUrlCommand& command);
+  void setVolume(const TWKInvokedUrlCommand& command);
+  void setRate(const TWKInvokedUrlCommand& command);
+  void getCurrentPositionAudio(const TWKInvokedUrlCommand& command);
+  void release(const TWKInvokedUrlCommand& command);
+
+  // Recording.
+  void startRecordingAudio(const TWKInvokedUrlCommand& command);
+  void stopRecordingAudio(const TWKInvokedUrlCommand& command);
+  void pauseRecordingAudio(const TWKInvokedUrlCommand& command);
+  void resumeRecordingAudio(const TWKInvokedUrlCommand& command);
+  void getCurrentAmplitudeAudio(const TWKInvokedUrlCommand& command);
+
+  void messageChannel(const TWKInvokedUrlCommand& command);
+
+  // The record of `mediaId`, made (and resolved, with `validate`) from `source` when
+  // there is none; status errors unless `suppressValidationErrors`. Null for an invalid
+  // source.
+  TWKAudioFile* audioFileForResource(const std::optional<Json>& source, const std::string& mediaId, bool validate,
+                                     bool forRecording, bool suppressValidationErrors = false);
+  std::optional<twk::Url> urlForPlaying(const std::string& source);
+  std::optional<twk::Url> urlForRecording(const std::string& source);
+  bool hasAudioSession();
+  void onStatus(int type, const std::string& mediaId, const Json& value);
+  bool isPlayingOrRecording() const;
+
+  const std::map<std::string, TWKAudioFile>& soundCache() const { return soundCache_; }
+  const std::optional<std::string>& currMediaId() const { return currMediaId_; }
+  const std::shared_ptr<twk::StreamPlayer>& avPlayer() const { return avPlayer_; }
+  bool holdsAudioSession() const { return avSession_ != nullptr; }
+
+  // The amplitude (0 to 1) the page reads for an average power in dB.
+  static double amplitudeForPower(float decibels);
+
+ private:
+  TWKAudioFile* recordFor(const std::string& mediaId);
+  // Deactivates the session when nothing plays or records and it need not stay
+  // active; true when it did.
+  bool releaseIdleSession();
+  // True on failure.
+  bool prepareToPlay(TWKAudioFile& audioFile, const std::string& mediaId);
+  void setUpStream(const twk::Url& url);
+  void startStream(TWKAudioFile& audioFile);
+  void startFile(TWKAudioFile& audioFile, const std::optional<Json>& options);
+  void startRecording(const std::string& mediaId);
+  std::weak_ptr<TWKSound> weakSelf();
+
+  TWKFileDirectories directories_;
+  std::map<std::string, TWKAudioFile> soundCache_;
+  std::optional<std::string> currMediaId_;
+  twk::AudioSession* avSession_ = nullptr;
+  std::shared_ptr<twk::StreamPlayer> avPlayer_;
+  std::optional<std::string> statusCallbackId_;
+  bool keepAvAudioSessionAlwaysActive_ = false;
+};

@@ -1,0 +1,162 @@
+// End-to-end test of the media service in the tanwick program: the page plays a bundled
+// sound to its end, records from the configured input into WAV and M4A files (the
+// microphone permission answered once, from the dialog answers) and plays its recording
+// back; the program ending in the middle of a recording still leaves a whole WAV file.
+// The audio output and input are GStreamer elements that need no sound hardware.
+#include "tests/e2e/program/program_e2e_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value) : name_(name) { setenv(name, value.c_str(), 1); }
+  ~ScopedEnvironment() { unsetenv(name_); }
+
+ private:
+  const char* name_;
+};
+
+std::string commandOutput(const std::string& command) {
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::string output;
+  char buffer[512];
+  while (pipe && fgets(buffer, sizeof buffer, pipe.get())) output += buffer;
+  return output;
+}
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::uint32_t u32At(const std::string& bytes, size_t at) {
+  std::uint32_t value = 0;
+  if (bytes.size() >= at + 4) std::memcpy(&value, bytes.data() + at, 4);
+  return value;
+}
+
+std::uint16_t u16At(const std::string& bytes, size_t at) {
+  std::uint16_t value = 0;
+  if (bytes.size() >= at + 2) std::memcpy(&value, bytes.data() + at, 2);
+  return value;
+}
+
+// Seconds of audio in a 16-bit mono 44.1 kHz WAV file whose header is whole, or -1.
+double wavSeconds(const std::string& bytes) {
+  if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return -1;
+  if (u16At(bytes, 20) != 1 || u16At(bytes, 22) != 1 || u32At(bytes, 24) != 44100 || u16At(bytes, 34) != 16) return -1;
+  // The sizes were written when the file was completed; the data is all there.
+  if (bytes.compare(36, 4, "data") != 0 || u32At(bytes, 4) + 8 != bytes.size() || 44 + u32At(bytes, 40) > bytes.size()) {
+    return -1;
+  }
+  return u32At(bytes, 40) / 88200.0;
+}
+
+class ProgramMedia : public testing::Test {
+ protected:
+  void SetUp() override {
+    // The bundled sound is made now, into the assembled bundle.
+    fs::create_directories(e2e::bundle("media") + "/www/sounds");
+    ASSERT_EQ(std::system(("gst-launch-1.0 -q audiotestsrc samplesperbuffer=441 num-buffers=150 ! "
+                           "audio/x-raw,rate=44100,channels=1 ! wavenc ! filesink location=" +
+                           e2e::bundle("media") + "/www/sounds/beep.wav > /dev/null 2>&1")
+                              .c_str()),
+              0);
+    fs::create_directories(data.path());
+    std::ofstream(data / "answers.txt") << "{\"button\":\"Allow\"}\n";
+  }
+
+  e2e::DataFolder data;
+  ScopedEnvironment sink{"TANWICK_AUDIO_SINK", "fakesink sync=true"};
+  ScopedEnvironment source{"TANWICK_AUDIO_SOURCE", "audiotestsrc is-live=true wave=sine volume=0.5"};
+};
+
+TEST_F(ProgramMedia, ThePagePlaysASoundToItsEndRecordsAndPlaysTheRecordingBack) {
+  ScopedEnvironment dialogAnswers("TANWICK_DIALOG_ANSWERS", (data / "answers.txt").string());
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
+                              e2e::runArguments("media", data, {"--exit-when-title", "e2e done", "--exit-after-seconds", "60"}));
+  EXPECT_EQ(process.waitForExit(70), 0) << process.transcript();
+
+  auto reports = e2e::reports(process);
+  // The recording's length depends on the timers of the page; its line is checked apart.
+  const auto playbackDuration = std::find_if(reports.begin(), reports.end(), [](const std::string& line) {
+    return line.rfind("playback duration ", 0) == 0;
+  });
+  ASSERT_NE(playbackDuration, reports.end()) << process.transcript();
+  reports.erase(playbackDuration);
+  EXPECT_EQ(reports, (std::vector<std::string>{
+                         "created null",
+                         "beep duration 1.5",
+                         "beep state 2",
+                         "beep position",
+                         "beep position within the sound true",
+                         "beep state 4",
+                         "nothing error 1 Cannot use audio file from resource 'nothing.wav'",
+                         "memo state 2",
+                         "memo amplitude above zero true",
+                         "memo state 4",
+                         "memo4 state 2",
+                         "memo4 amplitude above zero true",
+                         "memo4 state 4",
+                         "playback lasts about two seconds true",
+                         "playback state 2",
+                         "playback state 4",
+                         "DONE",
+                     }))
+      << process.transcript();
+  // Asked once, remembered for the second recording.
+  EXPECT_EQ(process.linesStartingWith("Scripted answer to the alert \"Microphone\"").size(), 1u) << process.transcript();
+
+  const double seconds = wavSeconds(readAll(data / "Documents/memo.wav"));
+  EXPECT_GT(seconds, 1.7);
+  EXPECT_LT(seconds, 2.5);
+  const std::string m4a = commandOutput("gst-discoverer-1.0 " + (data / "Documents/memo.m4a").string());
+  EXPECT_NE(m4a.find("container #0: Quicktime"), std::string::npos) << m4a;
+  EXPECT_NE(m4a.find("MPEG-4 AAC"), std::string::npos) << m4a;
+}
+
+TEST_F(ProgramMedia, ARefusedMicrophoneIsTheErrorOfEveryRecording) {
+  std::ofstream(data / "answers.txt") << "{\"button\":\"Don't Allow\"}\n";
+  ScopedEnvironment dialogAnswers("TANWICK_DIALOG_ANSWERS", (data / "answers.txt").string());
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
+                              e2e::runArguments("media", data, {"--exit-when-title", "e2e done", "--exit-after-seconds", "60"}));
+  EXPECT_EQ(process.waitForExit(70), 0) << process.transcript();
+  const auto reports = e2e::reports(process);
+  for (const char* id : {"memo", "memo4"}) {
+    const std::string refused = std::string(id) + " error 1 Error creating audio session, microphone permission denied.";
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), refused), 1) << refused << process.transcript();
+  }
+  EXPECT_EQ(process.linesStartingWith("Scripted answer to the alert \"Microphone\"").size(), 1u) << process.transcript();
+  EXPECT_FALSE(fs::exists(data / "Documents/memo.wav"));
+  EXPECT_EQ(reports.back(), "DONE");
+}
+
+TEST_F(ProgramMedia, TheProgramEndingDuringARecordingLeavesAWholeWavFile) {
+  ScopedEnvironment dialogAnswers("TANWICK_DIALOG_ANSWERS", (data / "answers.txt").string());
+  e2e::ProgramProcess process(
+      TANWICK_E2E_PROGRAM,
+      e2e::runArguments("media-ending", data, {"--exit-when-title", "e2e done", "--exit-after-seconds", "30"}));
+  EXPECT_EQ(process.waitForExit(40), 0) << process.transcript();
+  EXPECT_EQ(e2e::reports(process), (std::vector<std::string>{"memo 1 2", "DONE"})) << process.transcript();
+  const double seconds = wavSeconds(readAll(data / "Documents/unfinished.wav"));
+  EXPECT_GT(seconds, 0.8) << process.transcript();
+  EXPECT_LT(seconds, 2.0) << process.transcript();
+}
+
+}  // namespace
