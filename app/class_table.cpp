@@ -3,6 +3,8 @@
 #include "host/logger.hpp"
 #include "host/plugin_class_table.hpp"
 #include "plugins/device/native_storage.hpp"
+#include "plugins/dialogs/date_picker_plugin.hpp"
+#include "plugins/dialogs/notification_plugin.hpp"
 #include "plugins/file/file_plugin.hpp"
 #include "webview/gesture_handler.hpp"
 #include "webview/handle_open_url.hpp"
@@ -29,4 +31,6 @@ void registerTanwickClasses() {
   addUnlessPresent<TWKHandleOpenURL>(table, "TWKHandleOpenURL");
   addUnlessPresent<TWKLaunchScreen>(table, "TWKLaunchScreen");
   addUnlessPresent<TWKGestureHandler>(table, "TWKGestureHandler");
+  addUnlessPresent<TWKNotification>(table, "TWKNotification");
+  addUnlessPresent<DatePicker>(table, "DatePicker");
 }
