@@ -12,6 +12,8 @@ packages=(
   shared-mime-info xvfb xauth nodejs
   # gio and dbus-run-session, for the end-to-end tests of the desktop's URL handlers and single instance
   libglib2.0-bin dbus-daemon
+  # ICU, for the date picker's month and weekday names and its clock
+  libicu-dev
 )
 
 missing=()
