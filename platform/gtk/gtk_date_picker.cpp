@@ -80,6 +80,20 @@ void setStrings(GtkWidget* dropDown, const icu::UnicodeString* names, int count)
   g_object_unref(list);
 }
 
+// A pattern without its quoted texts (German writes "HH 'Uhr'"), leaving only its fields.
+std::string withoutLiterals(const std::string& pattern) {
+  std::string fields;
+  bool quoted = false;
+  for (char c : pattern) {
+    if (c == '\'') {
+      quoted = !quoted;
+    } else if (!quoted) {
+      fields += c;
+    }
+  }
+  return fields;
+}
+
 // Month names, the 12- or 24-hour clock and the order of day, month and year of `locale`.
 void applyLocale(WheelState& state, const icu::Locale& locale) {
   if (state.localeName == locale.getName()) return;
@@ -97,7 +111,7 @@ void applyLocale(WheelState& state, const icu::Locale& locale) {
   status = U_ZERO_ERROR;
   std::unique_ptr<icu::DateTimePatternGenerator> patterns(icu::DateTimePatternGenerator::createInstance(locale, status));
   if (U_FAILURE(status)) return;
-  const std::string clock = utf8(patterns->getBestPattern(icu::UnicodeString("j"), status));
+  const std::string clock = withoutLiterals(utf8(patterns->getBestPattern(icu::UnicodeString("j"), status)));
   state.twelveHour = clock.find_first_of("hK") != std::string::npos;
   gtk_spin_button_set_range(GTK_SPIN_BUTTON(state.hour), state.twelveHour ? 1 : 0, state.twelveHour ? 12 : 23);
   gtk_widget_set_visible(state.meridiem, state.twelveHour);
@@ -105,7 +119,7 @@ void applyLocale(WheelState& state, const icu::Locale& locale) {
   gtk_box_reorder_child_after(GTK_BOX(state.timeRow), state.meridiem,
                               clock.find('a') < clock.find_first_of("hHkK") ? nullptr : state.minute);
 
-  const std::string date = utf8(patterns->getBestPattern(icu::UnicodeString("yMMMMd"), status));
+  const std::string date = withoutLiterals(utf8(patterns->getBestPattern(icu::UnicodeString("yMMMMd"), status)));
   std::vector<std::pair<size_t, GtkWidget*>> order{
       {date.find('d'), state.day}, {date.find_first_of("ML"), state.month}, {date.find('y'), state.year}};
   std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
