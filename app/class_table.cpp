@@ -3,6 +3,8 @@
 #include "host/logger.hpp"
 #include "host/plugin_class_table.hpp"
 #include "plugins/device/native_storage.hpp"
+#include "plugins/dialogs/date_picker_plugin.hpp"
+#include "plugins/dialogs/notification_plugin.hpp"
 #include "plugins/file/file_plugin.hpp"
 #include "plugins/media/background_audio.hpp"
 #include "plugins/media/sound.hpp"
@@ -41,4 +43,6 @@ void registerTanwickClasses() {
   addUnlessPresent<VessaKeyboard>(table, "VessaKeyboard");
   addUnlessPresent<TWKSound>(table, "TWKSound");
   addUnlessPresent<BackgroundAudio>(table, "BackgroundAudio");
+  addUnlessPresent<TWKNotification>(table, "TWKNotification");
+  addUnlessPresent<DatePicker>(table, "DatePicker");
 }

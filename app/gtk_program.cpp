@@ -5,6 +5,7 @@
 #include "platform/foundation/log.hpp"
 #include "platform/gtk/glib_run_loop.hpp"
 #include "platform/gtk/gtk_program_options.hpp"
+#include "platform/gtk/gtk_system_sound.hpp"
 #include "platform/gtk/gtk_ui_backend.hpp"
 #include "platform/gtk/gtk_web_backend.hpp"
 #include "platform/gtk/gtk_web_ui_presenter.hpp"
@@ -46,6 +47,7 @@ int tanwickGtkMain(int argc, const char* const* argv) {
   twk::GtkWebBackend::install();
   twk::GtkWebUIPresenter::install();
   twk::GstMediaBackend::install();
+  twk::GtkSystemSoundPlayer::install();
   auto backend = std::make_shared<twk::GtkUIBackend>(*options);
 
   std::vector<const char*> rest{argc > 0 ? argv[0] : "tanwick"};

@@ -17,7 +17,11 @@ packages=(
   # a comma-decimal locale (generated below), for the tests that numbers never follow the user's locale
   locales
   # the web view's media decoders (mp3, mp4, webm), and encoders for the media the end-to-end tests make
-  gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav
+  gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly
+  # ICU, for the date picker's month and weekday names and its clock
+  libicu-dev
+  # clang and its fuzzing runtime, for the parsers' fuzzers (make fuzz)
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "platform/gtk/gtk_view_backing.hpp"
 
+#include "platform/gtk/gtk_controls.hpp"
 #include "platform/gtk/gtk_gesture_recognizers.hpp"
 #include "platform/gtk/gtk_view_widget.hpp"
 #include "platform/gtk/gtk_web_view.hpp"
@@ -40,15 +41,19 @@ std::shared_ptr<GtkViewBacking> GtkViewBacking::attach(View& view, std::shared_p
   auto shared = view.shared_from_this();
   auto* webView = dynamic_cast<GtkWebView*>(&view);
   GtkWidget* widget = nullptr;
+  GtkWidget* control = webView ? nullptr : gtkControlWidgetNew(shared);
   if (webView) {
     widget = GTK_WIDGET(g_object_ref(webView->widget()));
     // The model decides the size: whatever size the web view asked for at its creation goes.
     gtk_widget_set_size_request(widget, -1, -1);
     gtkWidgetSetView(widget, shared);
+  } else if (control) {
+    widget = GTK_WIDGET(g_object_ref_sink(control));
+    gtkWidgetSetView(widget, shared);
   } else {
     widget = GTK_WIDGET(g_object_ref_sink(gtkViewWidgetNew(shared)));
   }
-  auto backing = std::shared_ptr<GtkViewBacking>(new GtkViewBacking(widget, !webView, observer));
+  auto backing = std::shared_ptr<GtkViewBacking>(new GtkViewBacking(widget, !webView && !control, observer));
   view.setBacking(backing);
   backing->applyAll(view);
   if (webView && observer && observer->webViewAttached) observer->webViewAttached(*webView);
@@ -123,7 +128,8 @@ void GtkViewBacking::applyBackground(View& view) {
     gtk_widget_queue_draw(widget_);
     return;
   }
-  // A web view shows its background colour where the page paints none.
+  // A web view shows its background colour where the page paints none; a control draws its own.
+  if (!WEBKIT_IS_WEB_VIEW(widget_)) return;
   if (auto color = view.presentationBackgroundColor()) {
     const GdkRGBA rgba = rgbaOf(*color);
     webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(widget_), &rgba);

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 
 namespace twk {
 
@@ -26,16 +27,26 @@ std::optional<std::deque<std::string>> readScriptedAnswers() {
   return lines;
 }
 
-// One alert window: its answer runs once, whichever way the window goes.
+// One alert window: it tells once that it is on screen and answers once, whichever way
+// the window goes.
 struct AlertWindow {
   std::function<void(const AlertAnswer&)> answer;
+  std::function<void()> presented;
   GtkWidget* entry = nullptr;
   std::size_t closeButton = 0;
   bool answered = false;
 
+  void shown() {
+    if (!presented) return;
+    auto run = std::exchange(presented, {});
+    // Not inside GTK's mapping of the window: whoever waits may present the next one.
+    mainRunLoop().post(std::move(run));
+  }
+
   void press(GtkWindow* window, std::size_t button) {
     if (answered) return;
     answered = true;
+    shown();
     const std::string text = entry ? gtk_editable_get_text(GTK_EDITABLE(entry)) : "";
     answer(AlertAnswer{button, text});
     gtk_window_destroy(window);
@@ -67,19 +78,27 @@ GtkWindow* GtkWebUIPresenter::parentWindow() const {
   return window;
 }
 
-void GtkWebUIPresenter::presentAlert(const Alert& alert, std::function<void(const AlertAnswer&)> answer) {
+void GtkWebUIPresenter::presentAlert(const Alert& alert, std::function<void(const AlertAnswer&)> answer,
+                                     std::function<void()> presented) {
   if (scriptedAnswers_) {
-    answerFromScript(alert, answer);
+    answerFromScript(alert, answer, std::move(presented));
   } else {
-    showAlertWindow(alert, std::move(answer));
+    showAlertWindow(alert, std::move(answer), std::move(presented));
   }
 }
 
-void GtkWebUIPresenter::answerFromScript(const Alert& alert, const std::function<void(const AlertAnswer&)>& answer) {
+Json GtkWebUIPresenter::takeScriptedAnswer() {
+  if (scriptedAnswers_->empty()) return nullptr;
+  Json line = Json::parse(scriptedAnswers_->front(), nullptr, false);
+  scriptedAnswers_->pop_front();
+  return line.is_discarded() ? Json(nullptr) : line;
+}
+
+void GtkWebUIPresenter::answerFromScript(const Alert& alert, const std::function<void(const AlertAnswer&)>& answer,
+                                         std::function<void()> presented) {
   AlertAnswer scripted{alert.buttons.empty() ? 0 : alert.buttons.size() - 1, alert.textField.value_or("")};
-  if (!scriptedAnswers_->empty()) {
-    const Json line = Json::parse(scriptedAnswers_->front(), nullptr, false);
-    scriptedAnswers_->pop_front();
+  {
+    const Json line = takeScriptedAnswer();
     if (line.is_object()) {
       if (auto button = line.find("button"); button != line.end()) {
         if (button->is_number_unsigned() && button->get<std::size_t>() < alert.buttons.size()) {
@@ -92,20 +111,35 @@ void GtkWebUIPresenter::answerFromScript(const Alert& alert, const std::function
       if (auto text = line.find("text"); text != line.end() && text->is_string()) scripted.text = text->get<std::string>();
     }
   }
-  log("Scripted answer to the alert \"%@\" (%@): %@", alert.title, alert.message,
-      alert.buttons.empty() ? std::string() : alert.buttons[scripted.buttonIndex]);
-  // As with a person, the answer comes on a later turn, never inside the presenting call.
+  const std::string pressed = alert.buttons.empty() ? std::string() : alert.buttons[scripted.buttonIndex];
+  if (alert.textField) {
+    log("Scripted answer to the alert \"%@\" (%@): %@ with the text \"%@\"", alert.title, alert.message, pressed,
+        scripted.text);
+  } else {
+    log("Scripted answer to the alert \"%@\" (%@): %@", alert.title, alert.message, pressed);
+  }
+  // As with a person, the alert is on screen and then answered on later turns, never
+  // inside the presenting call.
+  if (presented) mainRunLoop().post(std::move(presented));
   mainRunLoop().post([answer, scripted] { answer(scripted); });
 }
 
-void GtkWebUIPresenter::showAlertWindow(const Alert& alert, std::function<void(const AlertAnswer&)> answer) {
+void GtkWebUIPresenter::presentPanel(const std::string& name, std::function<void(const Json&)> scripted) {
+  if (!scriptedAnswers_) return;  // a person answers through the panel's controls
+  Json line = takeScriptedAnswer();
+  log("Scripted answer to the panel \"%@\": %@", name, line.dump());
+  mainRunLoop().post([scripted = std::move(scripted), line = std::move(line)] { scripted(line); });
+}
+
+void GtkWebUIPresenter::showAlertWindow(const Alert& alert, std::function<void(const AlertAnswer&)> answer,
+                                        std::function<void()> presented) {
   GtkWindow* window = GTK_WINDOW(gtk_window_new());
   gtk_window_set_title(window, alert.title.c_str());
   gtk_window_set_modal(window, TRUE);
   gtk_window_set_resizable(window, FALSE);
   if (GtkWindow* parent = parentWindow()) gtk_window_set_transient_for(window, parent);
 
-  auto* state = new AlertWindow{std::move(answer)};
+  auto* state = new AlertWindow{std::move(answer), std::move(presented)};
   state->closeButton = alert.buttons.empty() ? 0 : alert.buttons.size() - 1;
   g_object_set_data_full(G_OBJECT(window), "tanwick-alert", state, [](gpointer data) { delete static_cast<AlertWindow*>(data); });
 
@@ -136,11 +170,27 @@ void GtkWebUIPresenter::showAlertWindow(const Alert& alert, std::function<void(c
   }
   gtk_box_append(GTK_BOX(box), buttons);
   gtk_window_set_child(window, box);
-  // Closing the window presses the last button (Cancel where there is one).
+  // Escape closes the window, and closing it presses the last button (Cancel where there
+  // is one): every alert answers, whichever way it goes.
+  GtkEventController* keys = gtk_shortcut_controller_new();
+  gtk_shortcut_controller_add_shortcut(GTK_SHORTCUT_CONTROLLER(keys),
+                                       gtk_shortcut_new(gtk_keyval_trigger_new(GDK_KEY_Escape, GdkModifierType(0)),
+                                                        gtk_named_action_new("window.close")));
+  gtk_widget_add_controller(GTK_WIDGET(window), keys);
   g_signal_connect(window, "close-request", G_CALLBACK(+[](GtkWindow* owner, gpointer) -> gboolean {
                      auto* alertWindow = static_cast<AlertWindow*>(g_object_get_data(G_OBJECT(owner), "tanwick-alert"));
                      alertWindow->press(owner, alertWindow->closeButton);
                      return TRUE;
+                   }),
+                   nullptr);
+  g_signal_connect(window, "map", G_CALLBACK(+[](GtkWidget* owner, gpointer) {
+                     auto* alertWindow = static_cast<AlertWindow*>(g_object_get_data(G_OBJECT(owner), "tanwick-alert"));
+                     // The field's text starts selected, so typing replaces it.
+                     if (alertWindow->entry) {
+                       gtk_widget_grab_focus(alertWindow->entry);
+                       gtk_editable_select_region(GTK_EDITABLE(alertWindow->entry), 0, -1);
+                     }
+                     alertWindow->shown();
                    }),
                    nullptr);
   gtk_window_present(window);

@@ -1,11 +1,14 @@
 #pragma once
-// Alerts and extra web views as GTK windows over the application window.
+// Alerts and extra web views as GTK windows over the application window; panels are
+// the window's own views, answered by a person through their controls.
 //
 // Scripted answers: when the environment variable TANWICK_DIALOG_ANSWERS names a file,
-// alerts are not shown; each one takes the next line of that file as its answer: a JSON
-// object {"button": <index or title>, "text": <text field contents>} ("text" optional;
-// a missing button or a file that has run out presses the last button). Each answer is
-// logged. Tests answer the page's dialogs this way; a page can neither set the
+// alerts are not shown; each alert and each panel takes the next line of that file as
+// its answer. For an alert: a JSON object {"button": <index from 0 or title>, "text":
+// <text field contents>} ("text" optional; a missing button or a file that has run out
+// presses the last button). For a panel: the line's JSON object as it stands, read by
+// the panel's owner (a date picker reads {"button": "Done", "date": "..."}). Each answer
+// is logged. Tests answer the program's dialogs this way; a page can neither set the
 // environment nor write the file.
 #include "platform/web/web_ui_presenter.hpp"
 
@@ -30,14 +33,21 @@ class GtkWebUIPresenter : public WebUIPresenter {
   // The window alerts and extra views are shown over; without one, the first toplevel.
   void setParentWindow(GtkWindow* window) { parent_ = window; }
 
-  void presentAlert(const Alert& alert, std::function<void(const AlertAnswer&)> answer) override;
+  using WebUIPresenter::presentAlert;
+  void presentAlert(const Alert& alert, std::function<void(const AlertAnswer&)> answer,
+                    std::function<void()> presented) override;
   void presentView(const std::shared_ptr<View>& view) override;
   void dismissView(const std::shared_ptr<View>& view) override;
+  void presentPanel(const std::string& name, std::function<void(const Json& answer)> scripted) override;
 
  private:
   GtkWindow* parentWindow() const;
-  void answerFromScript(const Alert& alert, const std::function<void(const AlertAnswer&)>& answer);
-  void showAlertWindow(const Alert& alert, std::function<void(const AlertAnswer&)> answer);
+  // The next scripted line as JSON (null when the file has run out or the line is not JSON).
+  Json takeScriptedAnswer();
+  void answerFromScript(const Alert& alert, const std::function<void(const AlertAnswer&)>& answer,
+                        std::function<void()> presented);
+  void showAlertWindow(const Alert& alert, std::function<void(const AlertAnswer&)> answer,
+                       std::function<void()> presented);
 
   std::optional<std::deque<std::string>> scriptedAnswers_;
   GtkWindow* parent_ = nullptr;

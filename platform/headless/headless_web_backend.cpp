@@ -1,6 +1,9 @@
 #include "platform/headless/headless_web_backend.hpp"
 
+#include "platform/foundation/run_loop.hpp"
+
 #include <algorithm>
+#include <utility>
 
 namespace twk {
 
@@ -23,18 +26,43 @@ std::shared_ptr<HeadlessWebUIPresenter> HeadlessWebUIPresenter::install() {
   return presenter;
 }
 
-void HeadlessWebUIPresenter::presentAlert(const Alert& alert, std::function<void(const AlertAnswer&)> answer) {
+namespace {
+void runOnce(const std::shared_ptr<std::function<void()>>& once) {
+  if (!*once) return;
+  auto run = std::exchange(*once, {});
+  run();
+}
+}  // namespace
+
+void HeadlessWebUIPresenter::presentAlert(const Alert& alert, std::function<void(const AlertAnswer&)> answer,
+                                          std::function<void()> presented) {
   alerts_.push_back({alert, false});
-  pendingAnswers_.push_back(std::move(answer));
+  auto once = std::make_shared<std::function<void()>>(std::move(presented));
+  pendingAnswers_.push_back({std::move(answer), once});
+  mainRunLoop().post([once] { runOnce(once); });
 }
 
 bool HeadlessWebUIPresenter::answer(std::size_t buttonIndex, const std::string& text) {
   auto shown = std::find_if(alerts_.begin(), alerts_.end(), [](const PresentedAlert& a) { return !a.answered; });
   if (shown == alerts_.end()) return false;
   shown->answered = true;
-  auto answer = std::move(pendingAnswers_.front());
+  auto pending = std::move(pendingAnswers_.front());
   pendingAnswers_.pop_front();
-  answer(AlertAnswer{buttonIndex, text});
+  runOnce(pending.presented);
+  pending.answer(AlertAnswer{buttonIndex, text});
+  return true;
+}
+
+void HeadlessWebUIPresenter::presentPanel(const std::string& name, std::function<void(const Json&)> scripted) {
+  panelNames_.push_back(name);
+  pendingPanels_.push_back(std::move(scripted));
+}
+
+bool HeadlessWebUIPresenter::answerPanel(const Json& answer) {
+  if (pendingPanels_.empty()) return false;
+  auto scripted = std::move(pendingPanels_.front());
+  pendingPanels_.pop_front();
+  scripted(answer);
   return true;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
-// What the page's user-interface requests need from the application window: alerts
-// with buttons (and one optional text field), and extra web views shown over the
-// current content. The program installs the presenter of its backend at start.
+// How the program puts something in front of the person using it and waits for their
+// answer: alerts with buttons (and one optional text field), extra web views shown over
+// the current content, and panels shown inside the window (a date picker's). The program
+// installs the presenter of its backend at start; every dialog of the program goes
+// through it, so one answer file drives them all when the program runs unattended.
+#include "platform/foundation/json.hpp"
 #include "platform/ui/view.hpp"
 
 #include <cstddef>
@@ -31,12 +34,23 @@ struct AlertAnswer {
 class WebUIPresenter {
  public:
   virtual ~WebUIPresenter() = default;
-  // Shows the alert over the application window. `answer` runs once, when a button is
-  // pressed; the alert then goes away.
-  virtual void presentAlert(const Alert& alert, std::function<void(const AlertAnswer&)> answer) = 0;
+  // Shows the alert over the application window. `presented` runs once, on a later turn,
+  // when the alert is on screen (at the latest just before its answer); `answer` runs
+  // once, when a button is pressed; the alert then goes away. Closing the alert's window
+  // (or Escape) presses its last button.
+  virtual void presentAlert(const Alert& alert, std::function<void(const AlertAnswer&)> answer,
+                            std::function<void()> presented) = 0;
+  void presentAlert(const Alert& alert, std::function<void(const AlertAnswer&)> answer) {
+    presentAlert(alert, std::move(answer), {});
+  }
   // Shows a view over the current content until it is dismissed.
   virtual void presentView(const std::shared_ptr<View>& view) = 0;
   virtual void dismissView(const std::shared_ptr<View>& view) = 0;
+  // A panel named `name` that its owner has just put into the window, which a person
+  // answers through the panel's own controls. When answers are scripted, the next
+  // scripted answer is handed to `scripted` instead, on a later turn, and the owner acts
+  // on it as the person would have.
+  virtual void presentPanel(const std::string& name, std::function<void(const Json& answer)> scripted) = 0;
 };
 
 // The installed presenter. Using it before one is installed is a programming error and aborts.

@@ -166,7 +166,7 @@ TEST(Program, ThePagesDialogsAreShownTitledWithTheAppsNameAndAnswered) {
       << process->transcript();
   for (const auto* line : {R"(Scripted answer to the alert "Tanwick E2E" (Saved): OK)",
                            R"(Scripted answer to the alert "Tanwick E2E" (Delete it?): Cancel)",
-                           R"(Scripted answer to the alert "Tanwick E2E" (Your name?): OK)"}) {
+                           R"(Scripted answer to the alert "Tanwick E2E" (Your name?): OK with the text "Ada")"}) {
     EXPECT_TRUE(process->hasLine(line)) << line << "\n" << process->transcript();
   }
 }

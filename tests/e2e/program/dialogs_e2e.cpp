@@ -1,0 +1,152 @@
+// End-to-end tests of the native dialogs and the date picker: the real program, the page
+// calling them over the real bridge, answered from the dialog answer file or looked at on
+// the screen.
+#include "tests/e2e/program/program_e2e_support.hpp"
+#include "tests/e2e/program/x11_screen.hpp"
+
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using e2e::DataFolder;
+using e2e::reports;
+using e2e::runArguments;
+
+namespace {
+
+const std::vector<int> kPageGreen{0, 160, 0};
+// The page's green under black at 40 %.
+const std::vector<int> kDimmedGreen{0, 96, 0};
+
+// Colours as drawn: blending may round a component either way.
+bool near(const std::vector<int>& color, const std::vector<int>& expected) {
+  for (size_t i = 0; i < color.size(); ++i)
+    if (std::abs(color[i] - expected[i]) > 2) return false;
+  return true;
+}
+
+// An environment setting for the program, while it lives.
+class Environment {
+ public:
+  Environment(const char* name, const std::string& value) : name_(name) {
+    if (const char* previous = std::getenv(name)) previous_ = previous;
+    setenv(name, value.c_str(), 1);
+  }
+  ~Environment() {
+    if (previous_) {
+      setenv(name_, previous_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> previous_;
+};
+
+// Where screenshots are kept for people to look at.
+std::string keptScreenshot(const std::string& name) {
+  fs::create_directories(TANWICK_E2E_SCREENSHOTS);
+  return (fs::path(TANWICK_E2E_SCREENSHOTS) / name).string();
+}
+
+}  // namespace
+
+TEST(NativeDialogs, TheAnswerFileDrivesQueuedDialogsAndTheDatePickerInOrder) {
+  DataFolder data;
+  fs::create_directories(data.path());
+  const fs::path answers = data / "answers";
+  std::ofstream(answers) << R"({"button": "Done", "date": "2027-03-01T09:30:00Z"})" "\n"
+                         << R"({"button": 0})" "\n"
+                         << R"({"button": "Later"})" "\n"
+                         << R"({"button": "Send", "text": "Ada"})" "\n";
+  Environment answerFile("TANWICK_DIALOG_ANSWERS", answers.string());
+  // The date texts are the device's local time: 09:30 in Berlin in winter is 08:30 UTC.
+  Environment zone("TZ", "Europe/Berlin");
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM, runArguments("native-dialogs", data,
+                                                                {"--exit-when-title", "e2e done",
+                                                                 "--exit-after-seconds", "40"}));
+  EXPECT_EQ(process.waitForExit(45), 0) << process.transcript();
+  EXPECT_EQ(reports(process), (std::vector<std::string>{
+                                  "date 1803889800.000000",
+                                  "alert 1",
+                                  "confirm 2",
+                                  R"(prompt {"buttonIndex":1,"input1":"Ada"})",
+                                  "DONE",
+                              }))
+      << process.transcript();
+  for (const auto* line : {R"(Scripted answer to the panel "DatePicker": {"button":"Done","date":"2027-03-01T09:30:00Z"})",
+                           R"(Scripted answer to the alert "Files" (Saved): Fine)",
+                           R"(Scripted answer to the alert "Choose" (Which one?): Later)",
+                           R"(Scripted answer to the alert "Hello" (Your name?): Send with the text "Ada")"}) {
+    EXPECT_TRUE(process.hasLine(line)) << line << "\n" << process.transcript();
+  }
+}
+
+TEST(NativeDialogs, TheDatePickerSlidesUpOverTheDimmedPage) {
+  DataFolder data;
+  fs::create_directories(data.path());
+  const std::string screenshot = keptScreenshot("date-picker.png");
+  fs::remove(screenshot);
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM, runArguments("date-picker-shot", data,
+                                                                {"--screenshot", screenshot,
+                                                                 "--exit-after-seconds", "40"}));
+  ASSERT_EQ(process.waitForExit(45), 0) << process.transcript();
+
+  GError* error = nullptr;
+  GdkTexture* texture = gdk_texture_new_from_filename(screenshot.c_str(), &error);
+  ASSERT_TRUE(texture) << (error ? error->message : "");
+  const int width = gdk_texture_get_width(texture), height = gdk_texture_get_height(texture);
+  std::vector<guchar> pixels(static_cast<size_t>(width) * height * 4);
+  gdk_texture_download(texture, pixels.data(), static_cast<gsize>(width) * 4);
+  g_object_unref(texture);
+  auto colorAt = [&](int x, int y) {
+    const guchar* pixel = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+    return std::vector<int>{pixel[2], pixel[1], pixel[0]};  // memory order B, G, R, A
+  };
+  // Above the panel the page's green shows through black at 40 %; the panel at the
+  // bottom is no part of the page.
+  EXPECT_TRUE(near(colorAt(width / 2, 10), kDimmedGreen)) << colorAt(width / 2, 10)[1];
+  int panelRows = 0;
+  for (int y = height - 1; y > 0 && !near(colorAt(2, y), kDimmedGreen); --y) ++panelRows;
+  EXPECT_EQ(panelRows, 260) << "the whole panel is up";
+  EXPECT_EQ(colorAt(2, height - 2), (std::vector<int>{255, 255, 255})) << "the panel's white";
+}
+
+TEST(NativeDialogs, AConfirmDialogShowsItsButtonsOverTheApplicationWindow) {
+  DataFolder data;
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
+                              runArguments("confirm-shot", data, {"--exit-after-seconds", "40"}));
+  ASSERT_TRUE(process.waitForLine("E2E asked", 30)) << process.transcript();
+  // The page alone is all green; the dialog is a window of its own over it. Its top left
+  // corner is where the display puts windows when no window manager places them.
+  std::optional<e2e::ScreenImage> screen;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  auto dialogShown = [&] {
+    return screen && screen->at(screen->width / 2, screen->height / 2) == kPageGreen &&
+           screen->at(5, 5) != kPageGreen;
+  };
+  while (std::chrono::steady_clock::now() < deadline && !dialogShown()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    screen = e2e::captureScreen();
+    ASSERT_TRUE(screen) << "no X display";
+  }
+  ASSERT_TRUE(dialogShown()) << process.transcript();
+  // Give the dialog a moment to draw all of itself before it is kept.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  screen = e2e::captureScreen();
+  EXPECT_TRUE(e2e::savePNG(*screen, keptScreenshot("confirm-dialog.png")));
+  size_t notPage = 0;
+  for (size_t i = 0; i + 2 < screen->rgb.size(); i += 3) {
+    if (std::vector<int>{screen->rgb[i], screen->rgb[i + 1], screen->rgb[i + 2]} != kPageGreen) ++notPage;
+  }
+  EXPECT_GT(notPage, 100u * 40u) << "a dialog's worth of pixels is not the page";
+  EXPECT_FALSE(process.hasLine("E2E pressed 1")) << "no answer until a button is pressed";
+}
