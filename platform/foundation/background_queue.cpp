@@ -1,6 +1,7 @@
 #include "platform/foundation/background_queue.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace twk {
 
@@ -9,47 +10,66 @@ BackgroundQueue& BackgroundQueue::shared() {
   return queue;
 }
 
-BackgroundQueue::BackgroundQueue(unsigned workers) {
-  for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+BackgroundQueue::BackgroundQueue(unsigned workers, std::chrono::milliseconds endWait) : endWait_(endWait) {
+  state_->workersLeft = workers;
+  for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([state = state_] { work(state); });
 }
 
 BackgroundQueue::~BackgroundQueue() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
+  std::unique_lock lock(state_->mutex);
+  state_->stopping = true;
+  state_->wake.notify_all();
+  const bool finished =
+      state_->idle.wait_for(lock, endWait_, [this] { return state_->workersLeft == 0; });
+  std::deque<Task> dropped;
+  if (!finished) {
+    // Tasks not started yet are dropped; the ones running keep their threads. Written
+    // straight to standard error: at the program's exit the log's own state may be gone.
+    dropped.swap(state_->tasks);
+    std::fprintf(stderr, "BackgroundQueue: %u tasks still running after %lld ms; not waiting for them\n",
+                 state_->running, static_cast<long long>(endWait_.count()));
   }
-  wake_.notify_all();
-  for (auto& worker : workers_) worker.join();
+  lock.unlock();
+  dropped.clear();
+  for (auto& worker : workers_) {
+    if (finished) {
+      worker.join();
+    } else {
+      worker.detach();
+    }
+  }
 }
 
 void BackgroundQueue::async(Task task) {
   {
-    std::lock_guard lock(mutex_);
-    tasks_.push_back(std::move(task));
+    std::lock_guard lock(state_->mutex);
+    state_->tasks.push_back(std::move(task));
   }
-  wake_.notify_one();
+  state_->wake.notify_one();
 }
 
 void BackgroundQueue::waitUntilIdle() {
-  std::unique_lock lock(mutex_);
-  idle_.wait(lock, [this] { return tasks_.empty() && running_ == 0; });
+  std::unique_lock lock(state_->mutex);
+  state_->idle.wait(lock, [this] { return state_->tasks.empty() && state_->running == 0; });
 }
 
-void BackgroundQueue::work() {
-  std::unique_lock lock(mutex_);
+void BackgroundQueue::work(const std::shared_ptr<State>& state) {
+  std::unique_lock lock(state->mutex);
   for (;;) {
-    wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-    if (tasks_.empty()) return;  // stopping, nothing left
-    Task task = std::move(tasks_.front());
-    tasks_.pop_front();
-    ++running_;
+    state->wake.wait(lock, [&] { return state->stopping || !state->tasks.empty(); });
+    if (state->tasks.empty()) break;  // stopping, nothing left
+    Task task = std::move(state->tasks.front());
+    state->tasks.pop_front();
+    ++state->running;
     lock.unlock();
     task();
     task = nullptr;
     lock.lock();
-    --running_;
-    if (tasks_.empty() && running_ == 0) idle_.notify_all();
+    --state->running;
+    if (state->tasks.empty() && state->running == 0) state->idle.notify_all();
   }
+  --state->workersLeft;
+  state->idle.notify_all();
 }
 
 }  // namespace twk

@@ -88,8 +88,13 @@ std::optional<FileError> removeContents(int directory, const std::string& path) 
 }
 
 std::optional<FileError> copyFileContents(const std::string& source, const std::string& destination, mode_t mode) {
-  Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking and checked again once open: a pipe put in the file's place since it
+  // was looked at must not hang the copy.
+  Descriptor in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!in.valid()) return fileErrorFromErrno(errno, FileAccess::Reading, source);
+  struct stat info;
+  if (::fstat(in.get(), &info) != 0) return fileErrorFromErrno(errno, FileAccess::Reading, source);
+  if (!S_ISREG(info.st_mode)) return std::nullopt;
   Descriptor out(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 07777));
   if (!out.valid()) return fileErrorFromErrno(errno, FileAccess::Writing, destination);
   std::vector<char> buffer(kCopyBufferSize);

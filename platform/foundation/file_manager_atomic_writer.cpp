@@ -3,6 +3,7 @@
 #include "platform/foundation/file_manager.hpp"
 
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,11 @@ FileResult<AtomicFileWriter> AtomicFileWriter::toPath(std::string_view path) {
   if (path.empty() || path.find('\0') != std::string_view::npos) return fileErrorFromErrno(ENOENT, FileAccess::Writing, path);
   const std::string building = temporaryPathBeside(path);
   if (auto failure = FileManager::defaultManager().createFileAtPath(building)) return *failure;
+  // The new content takes the old file's permissions, as rewriting it in place would.
+  struct stat existing;
+  if (::stat(std::string(path).c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    ::chmod(building.c_str(), existing.st_mode & 07777);
+  }
   auto file = FileHandle::forUpdatingAtPath(building);
   if (!file) {
     ::unlink(building.c_str());

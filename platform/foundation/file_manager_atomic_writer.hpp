@@ -2,7 +2,8 @@
 // Writes a whole file so that readers see the old content or the new, never a part:
 // the bytes go to a hidden file beside the target, which takes the target's name in
 // one step when the writer commits. A writer that ends without committing removes its
-// file, so a failure leaves nothing behind.
+// file, so a failure leaves nothing behind. A file that is replaced keeps its
+// permissions.
 #include "platform/foundation/file_manager_handle.hpp"
 
 #include <optional>

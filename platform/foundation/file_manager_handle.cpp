@@ -19,34 +19,31 @@ FileResult<FileHandle> failure(int error, FileAccess access, std::string_view pa
 
 }  // namespace
 
-FileResult<FileHandle> FileHandle::forReadingAtPath(std::string_view path) {
-  if (!usable(path)) return failure(ENOENT, FileAccess::Reading, path);
+FileResult<FileHandle> FileHandle::openRegularFile(std::string_view path, int flags, FileAccess access) {
+  if (!usable(path)) return failure(ENOENT, access, path);
   std::string target(path);
-  // Non-blocking, so that opening a pipe cannot hang before its type is known.
-  const int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return failure(errno, FileAccess::Reading, target);
+  // Non-blocking, so that opening a pipe (which waits for its other end) cannot hang
+  // before the type is known.
+  const int fd = ::open(target.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return failure(errno, access, target);
   FileHandle handle(fd, std::move(target));
   struct stat info;
-  if (::fstat(fd, &info) != 0) return failure(errno, FileAccess::Reading, handle.path_);
-  if (!S_ISREG(info.st_mode)) return failure(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, FileAccess::Reading, handle.path_);
+  if (::fstat(fd, &info) != 0) return failure(errno, access, handle.path_);
+  if (!S_ISREG(info.st_mode)) return failure(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, access, handle.path_);
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return handle;
 }
 
+FileResult<FileHandle> FileHandle::forReadingAtPath(std::string_view path) {
+  return openRegularFile(path, O_RDONLY, FileAccess::Reading);
+}
+
 FileResult<FileHandle> FileHandle::forUpdatingAtPath(std::string_view path) {
-  if (!usable(path)) return failure(ENOENT, FileAccess::Writing, path);
-  std::string target(path);
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return failure(errno, FileAccess::Writing, target);
-  return FileHandle(fd, std::move(target));
+  return openRegularFile(path, O_WRONLY, FileAccess::Writing);
 }
 
 FileResult<FileHandle> FileHandle::forAppendingAtPath(std::string_view path) {
-  if (!usable(path)) return failure(ENOENT, FileAccess::Writing, path);
-  std::string target(path);
-  const int fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return failure(errno, FileAccess::Writing, target);
-  return FileHandle(fd, std::move(target));
+  return openRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, FileAccess::Writing);
 }
 
 FileHandle::FileHandle(FileHandle&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }

@@ -11,10 +11,11 @@
 
 namespace twk {
 
+// Every handle is of a regular file. Anything else (a directory, a device, a pipe) is
+// refused without waiting: opening a pipe with no reader would block for good, and
+// reading or writing one would never end or make no sense.
 class FileHandle {
  public:
-  // A regular file for reading. Anything else (a directory, a device, a pipe) fails
-  // as unreadable: reading it would never end or make no sense.
   static FileResult<FileHandle> forReadingAtPath(std::string_view path);
   // An existing file for writing in place.
   static FileResult<FileHandle> forUpdatingAtPath(std::string_view path);
@@ -39,6 +40,7 @@ class FileHandle {
   const std::string& path() const { return path_; }
 
  private:
+  static FileResult<FileHandle> openRegularFile(std::string_view path, int flags, FileAccess access);
   FileHandle(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
 
   int fd_ = -1;

@@ -133,17 +133,9 @@ std::shared_ptr<UserDefaults> UserDefaults::openDomain(const std::string& domain
 UserDefaults::UserDefaults(std::string domainName, std::filesystem::path file)
     : domainName_(std::move(domainName)), database_(std::move(file)) {}
 
-std::optional<Json> UserDefaults::persistentValueLocked(const std::string& key) {
-  for (auto change = pending_.rbegin(); change != pending_.rend(); ++change) {
-    if (!change->key) return std::nullopt;
-    if (*change->key == key) return change->value;
-  }
-  return database_.valueForKey(key);
-}
-
 std::optional<Json> UserDefaults::objectForKey(const std::string& key) {
   std::lock_guard lock(mutex_);
-  if (auto value = persistentValueLocked(key)) return value;
+  if (auto value = database_.valueForKey(key)) return value;
   if (auto registered = registered_.find(key); registered != registered_.end()) return *registered;
   return std::nullopt;
 }
@@ -178,54 +170,38 @@ std::optional<Json> UserDefaults::dictionaryForKey(const std::string& key) {
   return value && value->is_object() ? value : std::nullopt;
 }
 
-void UserDefaults::setObject(const Json& value, const std::string& key) {
-  if (value.is_null()) {
-    change({key, std::nullopt});
-    return;
-  }
+bool UserDefaults::setObject(const Json& value, const std::string& key) {
+  if (value.is_null()) return change({key, std::nullopt});
   if (!UserDefaultsDatabase::canStore(value)) {
     log("UserDefaults: refused a value for %@ that the store cannot keep", key);
-    return;
+    return false;
   }
-  change({key, value});
+  return change({key, value});
 }
 
-void UserDefaults::setBool(bool value, const std::string& key) { setObject(Json(value), key); }
+bool UserDefaults::setBool(bool value, const std::string& key) { return setObject(Json(value), key); }
 
-void UserDefaults::setInteger(std::int64_t value, const std::string& key) { setObject(Json(value), key); }
+bool UserDefaults::setInteger(std::int64_t value, const std::string& key) { return setObject(Json(value), key); }
 
-void UserDefaults::setDouble(double value, const std::string& key) { setObject(Json(value), key); }
+bool UserDefaults::setDouble(double value, const std::string& key) { return setObject(Json(value), key); }
 
-void UserDefaults::removeObjectForKey(const std::string& key) { change({key, std::nullopt}); }
+bool UserDefaults::removeObjectForKey(const std::string& key) { return change({key, std::nullopt}); }
 
-void UserDefaults::removePersistentDomainForName(const std::string& domainName) {
-  if (domainName == domainName_) {
-    change({std::nullopt, std::nullopt});
-    return;
-  }
+bool UserDefaults::removePersistentDomainForName(const std::string& domainName) {
+  if (domainName == domainName_) return change({std::nullopt, std::nullopt});
   auto owner = domainName == applicationIdentifier() ? standardUserDefaults() : initWithSuiteName(domainName);
-  if (owner) owner->removePersistentDomainForName(domainName);
+  return owner && owner->removePersistentDomainForName(domainName);
 }
 
 bool UserDefaults::synchronize() {
   std::lock_guard lock(mutex_);
-  return commitPendingLocked();
+  return database_.isOpen();
 }
 
 Json UserDefaults::dictionaryRepresentation() {
   std::lock_guard lock(mutex_);
   Json values = registered_;
-  Json stored = database_.allValues();
-  for (const auto& change : pending_) {
-    if (!change.key) {
-      stored = Json::object();
-    } else if (change.value) {
-      stored[*change.key] = *change.value;
-    } else {
-      stored.erase(*change.key);
-    }
-  }
-  values.update(stored);
+  values.update(database_.allValues());
   return values;
 }
 
@@ -235,21 +211,9 @@ void UserDefaults::registerDefaults(const Json& dictionary) {
   registered_.update(dictionary);
 }
 
-void UserDefaults::change(UserDefaultsChange change) {
+bool UserDefaults::change(UserDefaultsChange change) {
   std::lock_guard lock(mutex_);
-  // A later change of a key replaces an earlier one; removing every key replaces all.
-  if (!change.key) {
-    pending_.clear();
-  } else {
-    std::erase_if(pending_, [&](const UserDefaultsChange& earlier) { return earlier.key == change.key; });
-  }
-  pending_.push_back(std::move(change));
-  commitPendingLocked();
-}
-
-bool UserDefaults::commitPendingLocked() {
-  if (!pending_.empty() && database_.apply(pending_)) pending_.clear();
-  return pending_.empty() && database_.isDurable();
+  return database_.apply({std::move(change)});
 }
 
 }  // namespace twk

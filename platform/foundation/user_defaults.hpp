@@ -5,9 +5,9 @@
 // Each domain is one SQLite database under the data root:
 //   <data root>/tanwick/<bundle id>/Library/Preferences/<bundle id>.sqlite
 //   <data root>/tanwick/groups/<suite>/Library/Preferences/<suite>.sqlite
-// Every write is committed to disk before it returns; `synchronize` answers whether
-// every change made so far is on disk. A change whose commit failed stays visible
-// and is committed again by the next write or `synchronize`.
+// Every write is committed to disk before it returns and answers whether it was.
+// Reads answer from the disk: a change whose commit failed (a full or read-only disk)
+// is dropped, and the value before it stays readable.
 //
 // All operations are safe from any thread. In one process, every handle of one
 // domain is the same object.
@@ -60,18 +60,18 @@ class UserDefaults {
 
   // Booleans, numbers, texts, bytes, JSON arrays and objects. A null value removes
   // the key; a value the store cannot keep (NaN, containers holding bytes) is refused
-  // with a log line and changes nothing.
-  void setObject(const Json& value, const std::string& key);
-  void setBool(bool value, const std::string& key);
-  void setInteger(std::int64_t value, const std::string& key);
-  void setDouble(double value, const std::string& key);
-  void removeObjectForKey(const std::string& key);
+  // with a log line and changes nothing. Each answers whether the change is on disk.
+  bool setObject(const Json& value, const std::string& key);
+  bool setBool(bool value, const std::string& key);
+  bool setInteger(std::int64_t value, const std::string& key);
+  bool setDouble(double value, const std::string& key);
+  bool removeObjectForKey(const std::string& key);
   // Removes every value of the named domain: this store's own when the name is its
   // domain name, else the application's store or the suite of that name.
-  void removePersistentDomainForName(const std::string& domainName);
+  bool removePersistentDomainForName(const std::string& domainName);
 
-  // Commits any change whose commit failed; true only when every change made so far
-  // is on disk.
+  // Every change is on disk when its call returns; this answers whether the store's
+  // file is open, so that changes can reach it.
   bool synchronize();
 
   // The registered defaults overlaid with the stored values.
@@ -84,16 +84,12 @@ class UserDefaults {
   UserDefaults(std::string domainName, std::filesystem::path file);
   static std::shared_ptr<UserDefaults> openDomain(const std::string& domainName, const std::filesystem::path& file);
 
-  // Queues the change and commits every queued change.
-  void change(UserDefaultsChange change);
-  bool commitPendingLocked();
-  std::optional<Json> persistentValueLocked(const std::string& key);
+  // Commits the change; answers whether it is on disk.
+  bool change(UserDefaultsChange change);
 
   const std::string domainName_;
   std::mutex mutex_;
   UserDefaultsDatabase database_;
-  // Changes not yet committed, in order; at most one per key.
-  std::vector<UserDefaultsChange> pending_;
   Json registered_ = Json::object();
 };
 

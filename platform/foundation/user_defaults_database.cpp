@@ -17,9 +17,9 @@ enum Kind : std::int64_t { Boolean = 0, Integer = 1, Double = 2, Text = 3, JsonT
 
 constexpr int kBusyTimeoutMilliseconds = 1000;
 
-bool isUnreadableFile(int result) {
-  return result == SQLITE_NOTADB || result == SQLITE_CORRUPT || result == SQLITE_CANTOPEN;
-}
+// Only these say that the file's content is at fault; any other failure (cannot open,
+// input/output error, busy, out of memory) may pass, and the file is kept.
+bool isDamagedFile(int result) { return result == SQLITE_NOTADB || result == SQLITE_CORRUPT; }
 
 void bindValue(SqliteStatement& statement, int kindIndex, int valueIndex, const Json& value) {
   switch (value.type()) {
@@ -91,34 +91,39 @@ struct UserDefaultsDatabase::Statements {
   SqliteStatement removeAll;
 };
 
-UserDefaultsDatabase::UserDefaultsDatabase(std::filesystem::path file) : file_(std::move(file)) {
+UserDefaultsDatabase::UserDefaultsDatabase(std::filesystem::path file) : file_(std::move(file)) { open(); }
+
+void UserDefaultsDatabase::open() {
   std::error_code error;
   std::filesystem::create_directories(file_.parent_path(), error);
   if (error) {
-    useMemory(error.message());
+    log("UserDefaults: cannot open %@ (%@)", file_.string(), error.message());
     return;
   }
   std::string problem;
-  bool unreadable = false;
-  database_ = openDatabase(file_.string(), problem, unreadable);
-  if (!database_ && unreadable) {
+  bool damaged = false;
+  database_ = openDatabase(file_.string(), problem, damaged);
+  if (!database_ && damaged) {
     std::string moveProblem;
     auto aside = moveAside(moveProblem);
     if (!aside) {
       log("UserDefaults: cannot move the unreadable database %@ aside (%@)", file_.string(), moveProblem);
-      useMemory(problem);
       return;
     }
     log("UserDefaults: %@ is not a readable database (%@); moved it aside to %@", file_.string(), problem,
         aside->string());
-    database_ = openDatabase(file_.string(), problem, unreadable);
+    database_ = openDatabase(file_.string(), problem, damaged);
   }
   if (!database_) {
-    useMemory(problem);
+    log("UserDefaults: cannot open %@ (%@)", file_.string(), problem);
     return;
   }
-  durable_ = true;
   statements_ = std::make_unique<Statements>(*database_);
+}
+
+bool UserDefaultsDatabase::isOpen() {
+  if (!database_) open();
+  return database_ != nullptr;
 }
 
 UserDefaultsDatabase::~UserDefaultsDatabase() {
@@ -128,12 +133,12 @@ UserDefaultsDatabase::~UserDefaultsDatabase() {
 }
 
 std::unique_ptr<SqliteDatabase> UserDefaultsDatabase::openDatabase(const std::string& path, std::string& problem,
-                                                                  bool& unreadable) {
+                                                                  bool& damaged) {
   auto database = std::make_unique<SqliteDatabase>(path);
   auto fail = [&](int result) -> std::unique_ptr<SqliteDatabase> {
     problem = database->errorMessage();
     std::error_code error;
-    unreadable = isUnreadableFile(result) && std::filesystem::exists(path, error);
+    damaged = isDamagedFile(result) && std::filesystem::exists(path, error);
     return nullptr;
   };
   if (!database->isOpen()) return fail(database->lastError());
@@ -143,7 +148,7 @@ std::unique_ptr<SqliteDatabase> UserDefaultsDatabase::openDatabase(const std::st
   if (!check) return fail(database->lastError());
   if (*check != "ok") {
     problem = *check;
-    unreadable = true;
+    damaged = true;
     return nullptr;
   }
   if (!database->queryText("PRAGMA journal_mode = WAL")) return fail(database->lastError());
@@ -182,15 +187,6 @@ std::optional<std::filesystem::path> UserDefaultsDatabase::moveAside(std::string
   return aside;
 }
 
-void UserDefaultsDatabase::useMemory(const std::string& problem) {
-  log("UserDefaults: cannot keep %@ on disk (%@); its values live in memory only", file_.string(), problem);
-  durable_ = false;
-  database_ = std::make_unique<SqliteDatabase>(":memory:");
-  database_->execute(
-      "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID");
-  statements_ = std::make_unique<Statements>(*database_);
-}
-
 bool UserDefaultsDatabase::canStore(const Json& value) {
   switch (value.type()) {
     case Json::value_t::null:
@@ -206,6 +202,7 @@ bool UserDefaultsDatabase::canStore(const Json& value) {
 }
 
 std::optional<Json> UserDefaultsDatabase::valueForKey(const std::string& key) {
+  if (!isOpen()) return std::nullopt;
   auto& select = statements_->select;
   select.bindText(1, key);
   std::optional<Json> value;
@@ -220,8 +217,9 @@ std::optional<Json> UserDefaultsDatabase::valueForKey(const std::string& key) {
 }
 
 Json UserDefaultsDatabase::allValues() {
-  auto& selectAll = statements_->selectAll;
   Json values = Json::object();
+  if (!isOpen()) return values;
+  auto& selectAll = statements_->selectAll;
   int result;
   while ((result = selectAll.step()) == SQLITE_ROW) {
     if (auto value = columnValue(selectAll, 1, 2)) values[selectAll.columnText(0)] = std::move(*value);
@@ -232,6 +230,7 @@ Json UserDefaultsDatabase::allValues() {
 }
 
 bool UserDefaultsDatabase::apply(const std::vector<UserDefaultsChange>& changes) {
+  if (!isOpen()) return false;
   if (database_->execute("BEGIN IMMEDIATE") == SQLITE_OK) {
     if (applyInTransaction(changes) && database_->execute("COMMIT") == SQLITE_OK) return true;
   }

@@ -23,16 +23,19 @@ struct UserDefaultsChange {
 
 class UserDefaultsDatabase {
  public:
-  // Opens the file, creating it and its folders when missing. A file SQLite cannot
-  // read as a database is logged and moved aside (renamed with a ".corrupt" suffix)
-  // and a fresh one takes its place; its content is never thrown away. When no file
-  // can be used at all, the values live in memory only and `isDurable()` is false.
+  // Opens the file, creating it and its folders when missing. A file whose content
+  // SQLite reports damaged (not a database, or corrupt pages) is logged and moved aside
+  // (renamed with a ".corrupt" suffix) and a fresh one takes its place; its content is
+  // never thrown away. A file that merely cannot be opened now (permissions, no file
+  // descriptors left, a read-only disk) is kept as it is: reads find nothing and writes
+  // fail until a later use opens it.
   explicit UserDefaultsDatabase(std::filesystem::path file);
   ~UserDefaultsDatabase();
   UserDefaultsDatabase(const UserDefaultsDatabase&) = delete;
   UserDefaultsDatabase& operator=(const UserDefaultsDatabase&) = delete;
 
-  bool isDurable() const { return durable_; }
+  // Whether the file is open, trying again when it was not.
+  bool isOpen();
 
   // Booleans, numbers, texts, bytes and JSON arrays and objects that JSON text can
   // carry; not null, not NaN.
@@ -42,21 +45,22 @@ class UserDefaultsDatabase {
   // Every stored key and value, as a JSON object.
   Json allValues();
   // Applies the changes in order in one transaction; answers whether it committed.
+  // A transaction that fails leaves the file as it was.
   bool apply(const std::vector<UserDefaultsChange>& changes);
 
  private:
   struct Statements;
 
+  // Opens the file with the schema in place, moving a damaged one aside first.
+  void open();
   // Opens `path` with the schema in place; a problem is described in `problem`,
-  // and `unreadable` tells whether the file itself is at fault.
-  std::unique_ptr<SqliteDatabase> openDatabase(const std::string& path, std::string& problem, bool& unreadable);
+  // and `damaged` tells whether the file's content is at fault.
+  std::unique_ptr<SqliteDatabase> openDatabase(const std::string& path, std::string& problem, bool& damaged);
   // Renames the file and its journal files out of the way; answers the new name.
   std::optional<std::filesystem::path> moveAside(std::string& problem);
-  void useMemory(const std::string& problem);
   bool applyInTransaction(const std::vector<UserDefaultsChange>& changes);
 
   std::filesystem::path file_;
-  bool durable_ = false;
   std::unique_ptr<SqliteDatabase> database_;
   std::unique_ptr<Statements> statements_;
 };

@@ -1,3 +1,4 @@
+#include "platform/foundation/file_manager_full_disk_testing.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/sqlite_database.hpp"
 #include "platform/foundation/user_defaults.hpp"
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,36 +100,92 @@ TEST_F(UserDefaultsTest, ASecondDamagedFileIsMovedBesideTheFirst) {
   EXPECT_EQ(readFile(second), std::string(4096, '#'));
 }
 
-TEST_F(UserDefaultsTest, WithoutAUsableFolderValuesLiveInMemoryAndAreNotReportedDurable) {
+TEST_F(UserDefaultsTest, WithoutAUsableFolderWritesFailAndNothingIsMadeUp) {
   // The data root is a plain file: no folder can be made under it.
   std::filesystem::path blocked = root_ / "blocked";
   writeFile(blocked, "file");
   UserDefaults::setDataRoot(blocked);
   LogCapture capture;
   auto defaults = UserDefaults::standardUserDefaults();
-  EXPECT_TRUE(anyLineContains(capture, "its values live in memory only"));
-  defaults->setObject("v", "k");
-  EXPECT_EQ(defaults->stringForKey("k"), "v");
+  EXPECT_TRUE(anyLineContains(capture, "UserDefaults: cannot open"));
+  EXPECT_FALSE(defaults->setObject("v", "k"));
+  EXPECT_EQ(defaults->stringForKey("k"), std::nullopt);
   EXPECT_FALSE(defaults->synchronize());
 }
 
-TEST_F(UserDefaultsTest, AChangeWhoseCommitFailedStaysVisibleAndIsCommittedLater) {
+// The lowest descriptor number that is free; with the limit set to it, no file opens.
+rlim_t nextDescriptor() {
+  const int probe = ::dup(0);
+  ::close(probe);
+  return static_cast<rlim_t>(probe);
+}
+
+TEST_F(UserDefaultsTest, AHealthyFileThatCannotBeOpenedNowIsKeptAndReadLater) {
+  ASSERT_TRUE(UserDefaults::standardUserDefaults()->setObject("kept", "k"));
+  UserDefaults::resetStandardUserDefaults();
+  const std::string original = readFile(standardFile());
+
+  std::shared_ptr<UserDefaults> defaults;
+  {
+    LogCapture capture;
+    rlimit saved;
+    ::getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit none = saved;
+    none.rlim_cur = nextDescriptor();
+    ::setrlimit(RLIMIT_NOFILE, &none);
+    // Out of file descriptors: the store cannot open its file, but the file is fine.
+    defaults = UserDefaults::standardUserDefaults();
+    const bool written = defaults->setObject("lost", "other");
+    const auto read = defaults->stringForKey("k");
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(read, std::nullopt);
+    EXPECT_TRUE(anyLineContains(capture, "UserDefaults: cannot open"));
+    EXPECT_FALSE(anyLineContains(capture, "moved it aside"));
+  }
+  std::filesystem::path aside = standardFile();
+  aside += ".corrupt";
+  EXPECT_FALSE(std::filesystem::exists(aside));
+  EXPECT_TRUE(readFile(standardFile()) == original) << "the healthy file was replaced";
+  // With descriptors back, the same store opens its file and finds the value.
+  EXPECT_EQ(defaults->stringForKey("k"), "kept");
+  EXPECT_TRUE(defaults->setObject("now", "other"));
+}
+
+TEST_F(UserDefaultsTest, AFailedWriteLeavesThePreviousValueReadable) {
   auto defaults = UserDefaults::standardUserDefaults();
-  defaults->setObject("before", "k");
-  ASSERT_TRUE(defaults->synchronize());
+  ASSERT_TRUE(defaults->setObject("before", "k"));
+  ASSERT_TRUE(defaults->setObject("stays", "other"));
+  const Json stored = {{"k", "before"}, {"other", "stays"}};
+  const auto expectStored = [&] {
+    EXPECT_EQ(defaults->stringForKey("k"), "before");
+    EXPECT_EQ(defaults->stringForKey("other"), "stays");
+    EXPECT_EQ(defaults->dictionaryRepresentation(), stored);
+  };
+  {
+    // A full disk: the write-ahead log, where every commit goes first, cannot grow.
+    std::filesystem::path log = standardFile();
+    log += "-wal";
+    testing::FullDiskAfter full(std::filesystem::file_size(log));
+    LogCapture capture;
+    EXPECT_FALSE(defaults->setObject(std::string(10000, 'x'), "k"));
+    EXPECT_FALSE(defaults->removeObjectForKey("other"));
+    EXPECT_FALSE(defaults->removePersistentDomainForName(kApplication));
+    EXPECT_TRUE(anyLineContains(capture, "UserDefaults: writing " + standardFile().string() + " failed"));
+    expectStored();
+  }
   {
     // Another connection (another process, in life) holds the write lock.
     SqliteDatabase other(standardFile().string());
     ASSERT_EQ(other.execute("BEGIN IMMEDIATE"), 0);
     LogCapture capture;
-    defaults->setObject("after", "k");
-    EXPECT_TRUE(anyLineContains(capture, "UserDefaults: writing " + standardFile().string() + " failed"));
-    EXPECT_EQ(defaults->stringForKey("k"), "after");
-    EXPECT_EQ(defaults->dictionaryRepresentation()["k"], "after");
+    EXPECT_FALSE(defaults->setObject("after", "k"));
     other.execute("ROLLBACK");
+    expectStored();
   }
-  EXPECT_TRUE(defaults->synchronize());
   defaults.reset();
+  EXPECT_EQ(reopenStandard()->stringForKey("k"), "before");
+  EXPECT_TRUE(UserDefaults::standardUserDefaults()->setObject("after", "k"));
   EXPECT_EQ(reopenStandard()->stringForKey("k"), "after");
 }
 
@@ -147,8 +205,7 @@ std::string keyNumber(int i) { return "key '" + std::to_string(i) + "'"; }
 [[noreturn]] void writeUntilKilled(int out) {
   auto suite = UserDefaults::initWithSuiteName("group.example.kill");
   for (int i = 0; i < 1000000; ++i) {
-    suite->setObject(valueNumber(i), keyNumber(i));
-    if (!suite->synchronize()) _exit(2);
+    if (!suite->setObject(valueNumber(i), keyNumber(i))) _exit(2);
     const std::string line = std::to_string(i) + "\n";
     if (write(out, line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(3);
   }

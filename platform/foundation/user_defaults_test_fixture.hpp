@@ -11,7 +11,7 @@
 
 namespace twk {
 
-class UserDefaultsTest : public testing::Test {
+class UserDefaultsTest : public ::testing::Test {
  protected:
   static constexpr const char* kApplication = "org.example.app";
 

@@ -83,8 +83,9 @@ void NativeStorage::remove(const TWKInvokedUrlCommand& command) {
     const auto key = referenceOf(command);
     if (!key) return errorText("Reference was null");
     auto store = getUserDefault();
-    store->removeObjectForKey(*key);
-    return store->synchronize() ? TWKPluginResult::resultWithStatus(TWKCommandStatusOK) : errorText("Remove has failed");
+    // The store commits each change to disk before it answers; its answer is the flush's.
+    if (!store->removeObjectForKey(*key)) return errorText("Remove has failed");
+    return TWKPluginResult::resultWithStatus(TWKCommandStatusOK);
   });
 }
 
@@ -92,8 +93,8 @@ void NativeStorage::clear(const TWKInvokedUrlCommand& command) {
   perform(command, [this](const TWKInvokedUrlCommand&) {
     // The store in use is cleared, also when it is a suite's.
     auto store = getUserDefault();
-    store->removePersistentDomainForName(store->domainName());
-    return store->synchronize() ? TWKPluginResult::resultWithStatus(TWKCommandStatusOK) : errorText("Clear has failed");
+    if (!store->removePersistentDomainForName(store->domainName())) return errorText("Clear has failed");
+    return TWKPluginResult::resultWithStatus(TWKCommandStatusOK);
   });
 }
 
@@ -102,9 +103,7 @@ void NativeStorage::putBoolean(const TWKInvokedUrlCommand& command) {
     const auto key = referenceOf(command);
     if (!key) return errorText("Reference was null");
     const bool value = twk::boolValue(command.argumentAtIndex(1, false).value());
-    auto store = getUserDefault();
-    store->setBool(value, *key);
-    if (!store->synchronize()) return errorText("Write has failed");
+    if (!getUserDefault()->setBool(value, *key)) return errorText("Write has failed");
     return TWKPluginResult::resultWithStatusMessageAsBool(TWKCommandStatusOK, value);
   });
 }
@@ -122,9 +121,7 @@ void NativeStorage::putInt(const TWKInvokedUrlCommand& command) {
     const auto key = referenceOf(command);
     if (!key) return errorText("Reference was null");
     const std::int64_t value = twk::integerValue(command.argumentAtIndex(1, 0).value());
-    auto store = getUserDefault();
-    store->setInteger(value, *key);
-    if (!store->synchronize()) return errorText("Write has failed");
+    if (!getUserDefault()->setInteger(value, *key)) return errorText("Write has failed");
     return TWKPluginResult::resultWithStatusMessageAsNSInteger(TWKCommandStatusOK, value);
   });
 }
@@ -143,9 +140,7 @@ void NativeStorage::putDouble(const TWKInvokedUrlCommand& command) {
     const auto key = referenceOf(command);
     if (!key) return errorText("Reference was null");
     const double value = twk::doubleValue(command.argumentAtIndex(1, 0.0).value());
-    auto store = getUserDefault();
-    store->setDouble(value, *key);
-    if (!store->synchronize()) return errorText("Write has failed");
+    if (!getUserDefault()->setDouble(value, *key)) return errorText("Write has failed");
     return TWKPluginResult::resultWithStatusMessageAsDouble(TWKCommandStatusOK, value);
   });
 }
@@ -164,9 +159,7 @@ void NativeStorage::putString(const TWKInvokedUrlCommand& command) {
     if (!key) return errorText("Reference was null");
     // Stored as sent; a null value removes the key, as storing nothing does in user defaults.
     const auto value = command.argumentAtIndex(1);
-    auto store = getUserDefault();
-    store->setObject(value.value_or(nullptr), *key);
-    if (!store->synchronize()) return errorText("Write has failed");
+    if (!getUserDefault()->setObject(value.value_or(nullptr), *key)) return errorText("Write has failed");
     return okWithValue(value);
   });
 }
@@ -185,9 +178,7 @@ void NativeStorage::setItem(const TWKInvokedUrlCommand& command) {
     const auto key = referenceOf(command);
     const auto value = command.argumentAtIndex(1);
     if (!key || !value) return errorCode(kItemNullReference);
-    auto store = getUserDefault();
-    store->setObject(*value, *key);
-    if (!store->synchronize()) return errorCode(kItemWriteFailed);
+    if (!getUserDefault()->setObject(*value, *key)) return errorCode(kItemWriteFailed);
     return okWithValue(value);
   });
 }

@@ -1,9 +1,13 @@
 #include "plugins/device/native_storage.hpp"
 
+#include "platform/foundation/file_manager_full_disk_testing.hpp"
+#include "platform/foundation/log.hpp"
 #include "platform/foundation/user_defaults_test_fixture.hpp"
 #include "plugins/device/native_storage_recording_delegate.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -198,7 +202,7 @@ TEST_F(NativeStorageTest, ValuesOutliveThePluginAndTheOpenStore) {
 }
 
 TEST_F(NativeStorageTest, WritesThatDoNotReachTheDiskAreReportedAsFailures) {
-  // The data root is a plain file: the store can only keep values in memory.
+  // The data root is a plain file: the store has nowhere to keep values.
   const auto blocked = root_ / "blocked";
   std::ofstream(blocked) << "file";
   twk::UserDefaults::setDataRoot(blocked);
@@ -214,6 +218,57 @@ TEST_F(NativeStorageTest, WritesThatDoNotReachTheDiskAreReportedAsFailures) {
   for (const auto& step : steps) {
     EXPECT_EQ(call(*storage_, step.action, step.arguments), step.reply) << step.action;
   }
+  EXPECT_EQ(call(*storage_, "getString", args("k")), (Reply{OK, "null"})) << "a failed write is read back";
+}
+
+TEST_F(NativeStorageTest, OnAFullDiskTheStoredValuesStayAndFailedOnesAreNotServed) {
+  ASSERT_EQ(call(*storage_, "putString", args("k", "stored")), (Reply{OK, "\"stored\""}));
+  ASSERT_EQ(call(*storage_, "putInt", args("n", 1)), (Reply{OK, "1"}));
+  std::filesystem::path log = standardFile();
+  log += "-wal";
+  {
+    // Every commit goes to the write-ahead log first, which now cannot grow.
+    twk::testing::FullDiskAfter full(std::filesystem::file_size(log));
+    twk::LogCapture capture;
+    const Step steps[] = {
+        {"putString", args("k", "never stored"), {Error, "\"Write has failed\""}},
+        {"getString", args("k"), {OK, "\"stored\""}},
+        {"setItem", args("k", "never stored"), {Error, "1"}},
+        {"getItem", args("k"), {OK, "\"stored\""}},
+        {"putInt", args("n", 2), {Error, "\"Write has failed\""}},
+        {"getInt", args("n"), {OK, "1"}},
+        {"remove", args("n"), {Error, "\"Remove has failed\""}},
+        {"clear", args(), {Error, "\"Clear has failed\""}},
+        {"keys", args(), {OK, "[\"k\",\"n\"]"}},
+    };
+    for (const auto& step : steps) {
+      EXPECT_EQ(call(*storage_, step.action, step.arguments), step.reply) << step.action << " " << step.arguments;
+    }
+  }
+  twk::UserDefaults::resetStandardUserDefaults();
+  EXPECT_EQ(call(*makePlugin(), "getString", args("k")), (Reply{OK, "\"stored\""}));
+}
+
+TEST_F(NativeStorageTest, AStoreThatCannotBeOpenedForNowKeepsItsFile) {
+  ASSERT_EQ(call(*storage_, "putString", args("k", "stored")), (Reply{OK, "\"stored\""}));
+  twk::UserDefaults::resetStandardUserDefaults();
+  {
+    // Out of file descriptors while the store is opened again.
+    twk::LogCapture capture;
+    rlimit saved;
+    ::getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit none = saved;
+    const int probe = ::dup(0);
+    ::close(probe);
+    none.rlim_cur = static_cast<rlim_t>(probe);
+    ::setrlimit(RLIMIT_NOFILE, &none);
+    const Reply write = call(*storage_, "putString", args("other", "x"));
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(write, (Reply{Error, "\"Write has failed\""}));
+  }
+  EXPECT_EQ(call(*storage_, "getString", args("k")), (Reply{OK, "\"stored\""}));
+  twk::UserDefaults::resetStandardUserDefaults();
+  EXPECT_EQ(call(*makePlugin(), "getString", args("k")), (Reply{OK, "\"stored\""}));
 }
 
 }  // namespace

@@ -79,11 +79,18 @@ void TWKFile::write(const TWKInvokedUrlCommand& command) {
   const auto position = static_cast<std::uint64_t>(twkIntegerArgument(command, 2));
   auto content = std::make_shared<const Json>(*data);
   runInBackground([=] {
-    // Everything from the position on goes first; the data is then added at the end.
-    fileSystem->truncateFileAtURL(url, position);
-    if (content->is_binary()) return answer(fileSystem->writeToFileAtURL(url, content->get_binary(), true));
+    const auto writeBytes = [&](std::span<const std::uint8_t> bytes) {
+      // New content for the whole file replaces it in one step (old content or new,
+      // whatever happens on the way); elsewhere everything from the position on goes
+      // first and the bytes are added at the end, and a failed addition takes back
+      // only what it added.
+      if (position == 0 && !bytes.empty()) return answer(fileSystem->writeToFileAtURL(url, bytes, false));
+      fileSystem->truncateFileAtURL(url, position);
+      answer(fileSystem->writeToFileAtURL(url, bytes, true));
+    };
+    if (content->is_binary()) return writeBytes(content->get_binary());
     const std::string& text = content->get_ref<const std::string&>();
-    if (twkIsValidUTF8(text)) return answer(fileSystem->writeToFileAtURL(url, bytesOf(text), true));
-    answer(fileSystem->writeToFileAtURL(url, bytesOf(twkUTF8ReplacingInvalid(text)), true));
+    if (twkIsValidUTF8(text)) return writeBytes(bytesOf(text));
+    writeBytes(bytesOf(twkUTF8ReplacingInvalid(text)));
   });
 }

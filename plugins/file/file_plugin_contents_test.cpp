@@ -3,7 +3,12 @@
 #include "plugins/file/file_error.hpp"
 #include "plugins/file/text_encoding.hpp"
 #include "platform/foundation/base64.hpp"
+#include "platform/foundation/file_manager_full_disk_testing.hpp"
 #include "platform/foundation/log.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <random>
 
@@ -148,6 +153,54 @@ TEST_F(FilePluginTest, AWriteOfTheWrongKindChangesNothing) {
     EXPECT_EQ(readFile(documents("f.txt")), "0123456789");
   }
   expectAnswer(run("write", {url("persistent", "/f.txt")}), TWKCommandStatusError, Json("Invalid parameter type"));
+}
+
+TEST_F(FilePluginTest, AFailedWriteKeepsWhatWasThere) {
+  const std::string file = url("persistent", "/big.bin");
+  const std::string old = randomBytes(100000, 1);
+  const std::string replacement = randomBytes(60000, 2);
+  const auto folderItems = [&] { return std::distance(fs::directory_iterator(directories.documents), {}); };
+  start();
+  writeFile(documents("big.bin"), old);
+  const auto itemsBefore = folderItems();
+  {
+    twk::testing::FullDiskAfter full(50000);
+    // The whole file rewritten: old content or new, never an empty or half file.
+    expectAnswer(run("write", {file, replacement, 0}), TWKCommandStatusError, Json(INVALID_MODIFICATION_ERR));
+    EXPECT_TRUE(readFile(documents("big.bin")) == old) << "the old content was lost";
+    EXPECT_EQ(folderItems(), itemsBefore) << "the unfinished new content was left behind";
+    // From a later position: what lies before it stays.
+    expectAnswer(run("write", {file, replacement, 1000}), TWKCommandStatusError, Json(INVALID_MODIFICATION_ERR));
+    const std::string after = readFile(documents("big.bin"));
+    EXPECT_GE(after.size(), 1000u);
+    EXPECT_TRUE(after.compare(0, 1000, old, 0, 1000) == 0) << "bytes before the position changed";
+  }
+  // A rewrite that succeeds keeps the file's permissions.
+  ASSERT_EQ(::chmod(documents("big.bin").c_str(), 0640), 0);
+  expectAnswer(run("write", {file, "new", 0}), TWKCommandStatusOK, Json(3));
+  EXPECT_EQ(readFile(documents("big.bin")), "new");
+  struct stat info;
+  ASSERT_EQ(::stat(documents("big.bin").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST_F(FilePluginTest, WritesToANamedPipeAreRefusedAndTheServiceGoesOn) {
+  ASSERT_EQ(::mkfifo(documents("pipe").c_str(), 0600), 0);
+  // A reader keeps the test from hanging where pipes are opened blindly; without one,
+  // each write would hold a worker of the pool for good.
+  const int reader = ::open(documents("pipe").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  for (int position : {0, 3, 0, 3}) {
+    expectAnswer(run("write", {url("persistent", "/pipe"), "abc", position}), TWKCommandStatusError,
+                 Json(INVALID_MODIFICATION_ERR));
+  }
+  char byte;
+  EXPECT_LT(::read(reader, &byte, 1), 0) << "bytes went into the pipe";
+  ::close(reader);
+  EXPECT_TRUE(fs::is_fifo(documents("pipe")));
+  writeFile(documents("f.txt"), "still here");
+  expectAnswer(run("readAsText", {url("persistent", "/f.txt"), "UTF-8", 0, -1}), TWKCommandStatusOK,
+               Json("still here"));
 }
 
 TEST_F(FilePluginTest, TruncateAnswersTheNewLength) {

@@ -4,6 +4,7 @@
 #include "plugins/file/path_components.hpp"
 #include "platform/foundation/file_manager.hpp"
 #include "platform/foundation/file_manager_atomic_writer.hpp"
+#include "platform/foundation/file_manager_beneath.hpp"
 #include "platform/foundation/file_manager_handle.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/type_registry.hpp"
@@ -18,6 +19,9 @@ constexpr std::size_t kReadPieceSize = 3 * 256 * 1024;  // a multiple of 3 keeps
 constexpr const char* kBackupKey = "com.apple.MobileBackup";
 
 twk::FileManager& fileManager() { return twk::FileManager::defaultManager(); }
+
+using LastLink = twk::ItemBeneath::LastLink;
+using Kind = twk::ItemBeneath::Kind;
 
 TWKPluginResult::Ptr ioError(int code) { return twkFileErrorResult(TWKCommandStatusIOError, code); }
 
@@ -50,10 +54,11 @@ bool directoryHasEntries(const std::string& path) {
 class AtomicCopySink : public TWKFileReadSink {
  public:
   using Done = std::function<void(int errorCode)>;
-  AtomicCopySink(std::string path, Done done) : path_(std::move(path)), done_(std::move(done)) {}
+  AtomicCopySink(twk::ItemBeneath destination, Done done)
+      : destination_(std::move(destination)), done_(std::move(done)) {}
 
   void willReceive(std::uint64_t, const std::optional<std::string>&) override {
-    auto writer = twk::AtomicFileWriter::toPath(path_);
+    auto writer = twk::AtomicFileWriter::toPath(destination_.path());
     if (writer) writer_.emplace(std::move(writer.value()));
   }
   bool receive(std::span<const std::uint8_t> bytes) override {
@@ -70,7 +75,7 @@ class AtomicCopySink : public TWKFileReadSink {
   }
 
  private:
-  std::string path_;
+  twk::ItemBeneath destination_;  // holds the destination's folder open until the copy is done
   Done done_;
   std::optional<twk::AtomicFileWriter> writer_;
 };
@@ -136,10 +141,14 @@ std::optional<TWKFilesystemURL> TWKLocalFilesystem::URLforFilesystemPath(const s
   return URLforFullPath(*fullPath);
 }
 
-bool TWKLocalFilesystem::isInsideRootOnDisk(const std::string& path) const {
-  const std::string root = fileManager().resolvingSymlinksInPath(fsRoot_);
-  const std::string parent = fileManager().resolvingSymlinksInPath(twkDeletingLastPathComponent(path));
-  return path == fsRoot_ || twkPathIsInside(parent, root);
+twk::FileResult<twk::ItemBeneath> TWKLocalFilesystem::locate(std::string_view fullPath, LastLink lastLink,
+                                                             twk::FileAccess access) const {
+  return twk::ItemBeneath::locate(fsRoot_, normalizePath("/" + twkStrippingQuery(fullPath)), lastLink, access);
+}
+
+bool TWKLocalFilesystem::isDirectoryBeneathRoot(std::string_view fullPath) const {
+  auto item = locate(fullPath, LastLink::Follow, twk::FileAccess::Reading);
+  return item && item->isDirectory();
 }
 
 // MARK: entries
@@ -149,17 +158,16 @@ Json TWKLocalFilesystem::makeEntryForPath(const std::string& fullPath, bool isDi
   const std::string entryName = twkLastPathComponent(twkStrippingQuery(fullPath));
   if (isDirectory && (entryPath.empty() || entryPath.back() != '/')) entryPath += '/';
   const std::string pathOnDisk = filesystemPathForFullPath(entryPath);
-  bool directoryOnDisk = false;
-  const bool exists = fileManager().fileExistsAtPath(pathOnDisk, &directoryOnDisk);
-  const twk::Url nativeURL = transformedURL(twk::Url::fileURLWithPath(pathOnDisk, exists && directoryOnDisk));
+  const twk::Url nativeURL = transformedURL(twk::Url::fileURLWithPath(pathOnDisk, isDirectoryBeneathRoot(entryPath)));
   return Json{{"isFile", !isDirectory},     {"isDirectory", isDirectory}, {"fullPath", entryPath},
               {"name", entryName},          {"filesystemName", name()},   {"nativeURL", nativeURL.absoluteString()}};
 }
 
 std::optional<Json> TWKLocalFilesystem::makeEntryForLocalURL(const TWKFilesystemURL& url) {
-  bool isDirectory = false;
-  if (!fileManager().fileExistsAtPath(*filesystemPathForURL(url), &isDirectory)) return std::nullopt;
-  return makeEntryForPath(url.fullPath().value_or(""), isDirectory);
+  const std::string fullPath = url.fullPath().value_or("");
+  auto item = locate(fullPath, LastLink::Follow, twk::FileAccess::Reading);
+  if (!item || !item->exists()) return std::nullopt;
+  return makeEntryForPath(fullPath, item->isDirectory());
 }
 
 TWKPluginResult::Ptr TWKLocalFilesystem::entryForLocalURI(const TWKFilesystemURL& url) {
@@ -182,14 +190,20 @@ TWKPluginResult::Ptr TWKLocalFilesystem::getFileForURL(const TWKFilesystemURL& u
   const TWKFilesystemURL requestedURL = URLforFullPath(combined);
   if (!requestedURL.fullPath()) return ioError(ENCODING_ERR);
   const std::string fullPath = *requestedURL.fullPath();
-  const std::string path = filesystemPathForFullPath(fullPath);
-  bool isDirectory = false;
-  const bool exists = fileManager().fileExistsAtPath(path, &isDirectory);
+  // A path that leads out of the root names nothing this filesystem can see or create.
+  auto item = locate(fullPath, LastLink::Follow, create ? twk::FileAccess::Writing : twk::FileAccess::Reading);
+  const bool exists = item && item->exists();
+  const bool isDirectory = exists && item->isDirectory();
 
   if (exists && !create && isDirectory != wantDirectory) return ioError(TYPE_MISMATCH_ERR);
   if (!exists && !create) return ioError(NOT_FOUND_ERR);
   if (exists && create && exclusive) return ioError(PATH_EXISTS_ERR);
   if (create && !exists) {
+    if (!item) {
+      if (wantDirectory) twk::log("error creating directory: %@", item.error().description);
+      return ioError(ABORT_ERR);
+    }
+    const std::string& path = item->path();
     if (wantDirectory) {
       if (auto failure = fileManager().createDirectoryAtPath(path, false)) {
         twk::log("error creating directory: %@", failure->description);
@@ -207,9 +221,10 @@ TWKPluginResult::Ptr TWKLocalFilesystem::getParentForURL(const TWKFilesystemURL&
   const std::string fullPath = twkStrippingQuery(url.fullPath().value_or(""));
   std::string parent = fullPath.empty() ? fullPath : twkDeletingLastPathComponent(fullPath);
   if (parent == "/") parent.clear();
-  bool isDirectory = false;
-  if (!fileManager().fileExistsAtPath(filesystemPathForFullPath(parent), &isDirectory)) return ioError(NOT_FOUND_ERR);
-  return TWKPluginResult::resultWithStatusMessageAsDictionary(TWKCommandStatusOK, makeEntryForPath(parent, isDirectory));
+  auto item = locate(parent, LastLink::Follow, twk::FileAccess::Reading);
+  if (!item || !item->exists()) return ioError(NOT_FOUND_ERR);
+  return TWKPluginResult::resultWithStatusMessageAsDictionary(TWKCommandStatusOK,
+                                                              makeEntryForPath(parent, item->isDirectory()));
 }
 
 // MARK: metadata
@@ -223,7 +238,8 @@ bool TWKLocalFilesystem::valueForKeyIsNumber(const Json& dictionary, const std::
 TWKPluginResult::Ptr TWKLocalFilesystem::setMetadataForURL(const TWKFilesystemURL& url, const Json& metadata) {
   if (!valueForKeyIsNumber(metadata, kBackupKey)) return TWKPluginResult::resultWithStatus(TWKCommandStatusError);
   const bool excluded = optionIsSet(metadata, kBackupKey);
-  if (fileManager().setExcludedFromBackup(*filesystemPathForURL(url), excluded)) {
+  auto item = locate(url.fullPath().value_or(""), LastLink::Follow, twk::FileAccess::Writing);
+  if (!item || fileManager().setExcludedFromBackup(item->path(), excluded)) {
     return TWKPluginResult::resultWithStatus(TWKCommandStatusError);
   }
   return TWKPluginResult::resultWithStatus(TWKCommandStatusOK);
@@ -231,7 +247,9 @@ TWKPluginResult::Ptr TWKLocalFilesystem::setMetadataForURL(const TWKFilesystemUR
 
 void TWKLocalFilesystem::getFileMetadataForURL(const TWKFilesystemURL& url, ResultCallback callback) {
   const std::string path = *filesystemPathForURL(url);
-  auto attributes = fileManager().attributesOfItemAtPath(path);
+  auto item = locate(url.fullPath().value_or(""), LastLink::Follow, twk::FileAccess::Reading);
+  auto attributes = item ? fileManager().attributesOfItemAtPath(item->path())
+                         : twk::FileResult<twk::FileAttributes>(item.error());
   if (!attributes) {
     twk::log("error getting metadata: %@", attributes.error().description);
     const int code = attributes.error().code;
@@ -241,7 +259,7 @@ void TWKLocalFilesystem::getFileMetadataForURL(const TWKFilesystemURL& url, Resu
   }
   Json metadata{
       {"fullPath", url.fullPath().value_or("")},
-      {"type", mimeTypeForFileAtPath(path).value_or("application/octet-stream")},
+      {"type", mimeTypeForFileAtPath(item->path()).value_or("application/octet-stream")},
       {"name", twkLastPathComponent(path)},
       {"size", attributes->type == twk::FileAttributes::Type::Regular ? attributes->size : std::uint64_t{0}},
   };
@@ -255,11 +273,12 @@ void TWKLocalFilesystem::getFileMetadataForURL(const TWKFilesystemURL& url, Resu
 // MARK: removal and listing
 
 TWKPluginResult::Ptr TWKLocalFilesystem::removeFileAtURL(const TWKFilesystemURL& url) {
-  const std::string path = *filesystemPathForURL(url);
-  bool isDirectory = false;
-  if (!fileManager().fileExistsAtPath(path, &isDirectory)) return ioError(NOT_FOUND_ERR);
-  if (isDirectory && directoryHasEntries(path)) return ioError(INVALID_MODIFICATION_ERR);
-  return doRemove(path);
+  const std::string fullPath = url.fullPath().value_or("");
+  // A link is removed as a link: what it points to stays.
+  auto item = locate(fullPath, LastLink::Keep, twk::FileAccess::Writing);
+  if (item && !item->exists()) return ioError(NOT_FOUND_ERR);
+  if (item && item->isDirectory() && directoryHasEntries(item->path())) return ioError(INVALID_MODIFICATION_ERR);
+  return removeItem(item, filesystemPathForFullPath(fullPath));
 }
 
 TWKPluginResult::Ptr TWKLocalFilesystem::recursiveRemoveFileAtURL(const TWKFilesystemURL& url) {
@@ -267,10 +286,16 @@ TWKPluginResult::Ptr TWKLocalFilesystem::recursiveRemoveFileAtURL(const TWKFiles
 }
 
 TWKPluginResult::Ptr TWKLocalFilesystem::doRemove(const std::string& path) {
+  auto fullPath = fullPathForFileSystemPath(path);
+  if (!fullPath) return ioError(NO_MODIFICATION_ALLOWED_ERR);
+  return removeItem(locate(*fullPath, LastLink::Keep, twk::FileAccess::Writing), path);
+}
+
+TWKPluginResult::Ptr TWKLocalFilesystem::removeItem(const twk::FileResult<twk::ItemBeneath>& item,
+                                                    const std::string& path) {
   try {
-    // A directory reached through a symbolic link that leaves the root is not ours to remove.
-    if (!isInsideRootOnDisk(path)) return ioError(NO_MODIFICATION_ALLOWED_ERR);
-    if (auto failure = fileManager().removeItemAtPath(path)) {
+    auto failure = item ? fileManager().removeItemAtPath(item->path()) : std::optional(item.error());
+    if (failure) {
       twk::log("error removing filesystem entry at %@: %@", path, failure->description);
       if (failure->code == twk::FileErrorNoSuchFile) return ioError(NOT_FOUND_ERR);
       if (failure->code == twk::FileErrorWriteNoPermission) return ioError(NO_MODIFICATION_ALLOWED_ERR);
@@ -284,14 +309,14 @@ TWKPluginResult::Ptr TWKLocalFilesystem::doRemove(const std::string& path) {
 
 TWKPluginResult::Ptr TWKLocalFilesystem::readEntriesAtURL(const TWKFilesystemURL& url) {
   const std::string path = *filesystemPathForURL(url);
-  auto names = fileManager().contentsOfDirectoryAtPath(path);
+  auto item = locate(url.fullPath().value_or(""), LastLink::Follow, twk::FileAccess::Reading);
+  if (!item) return ioError(NOT_FOUND_ERR);
+  auto names = fileManager().contentsOfDirectoryAtPath(item->path());
   if (!names) return ioError(NOT_FOUND_ERR);
   Json entries = Json::array();
   for (const auto& childName : names.value()) {
-    const std::string childPath = twkAppendingPathComponent(path, childName);
-    bool isDirectory = false;
-    fileManager().fileExistsAtPath(childPath, &isDirectory);
-    if (auto fullPath = fullPathForFileSystemPath(childPath)) entries.push_back(makeEntryForPath(*fullPath, isDirectory));
+    const auto fullPath = fullPathForFileSystemPath(twkAppendingPathComponent(path, childName));
+    if (fullPath) entries.push_back(makeEntryForPath(*fullPath, isDirectoryBeneathRoot(*fullPath)));
   }
   return TWKPluginResult::resultWithStatusMessageAsArray(TWKCommandStatusOK, entries);
 }
@@ -310,15 +335,19 @@ std::uint64_t TWKLocalFilesystem::truncateFile(const std::string& path, std::uin
 }
 
 TWKPluginResult::Ptr TWKLocalFilesystem::truncateFileAtURL(const TWKFilesystemURL& url, std::uint64_t position) {
+  auto item = locate(url.fullPath().value_or(""), LastLink::Follow, twk::FileAccess::Writing);
   return TWKPluginResult::resultWithStatusMessageAsNSUInteger(TWKCommandStatusOK,
-                                                              truncateFile(*filesystemPathForURL(url), position));
+                                                              item ? truncateFile(item->path(), position) : 0);
 }
 
 TWKPluginResult::Ptr TWKLocalFilesystem::writeToFileAtURL(const TWKFilesystemURL& url,
                                                           std::span<const std::uint8_t> data, bool append) {
   if (data.empty()) return TWKPluginResult::resultWithStatusMessageAsDouble(TWKCommandStatusOK, 0);
-  const std::string path = *filesystemPathForURL(url);
   const auto refused = [] { return twkFileErrorResult(TWKCommandStatusError, INVALID_MODIFICATION_ERR); };
+  auto item = locate(url.fullPath().value_or(""), LastLink::Follow, twk::FileAccess::Writing);
+  // Only a regular file takes bytes: a folder, a pipe or a device is left alone.
+  if (!item || (item->exists() && item->kind() != Kind::Regular)) return refused();
+  const std::string& path = item->path();
   if (append) {
     auto file = twk::FileHandle::forAppendingAtPath(path);
     if (!file) return refused();
@@ -355,21 +384,30 @@ void TWKLocalFilesystem::copyFileToURL(const TWKFilesystemURL& destinationDirect
                                        const std::shared_ptr<TWKFileSystem>& sourceFileSystem,
                                        const TWKFilesystemURL& sourceURL, bool copy, ResultCallback callback) {
   const auto refuse = [&callback](int code) { callback(ioError(code)); };
-  const std::string destinationPath = *filesystemPathForURL(destinationDirectory);
-  if (!fileManager().fileExistsAtPath(destinationPath)) return refuse(NOT_FOUND_ERR);
+  auto destination = locate(destinationDirectory.fullPath().value_or(""), LastLink::Follow, twk::FileAccess::Writing);
+  if (!destination || !destination->exists()) return refuse(NOT_FOUND_ERR);
 
   const std::string newFullPath = normalizePath(
       "/" + twkAppendingPathComponent(twkStrippingQuery(destinationDirectory.fullPath().value_or("")), newName));
   const std::string newPath = filesystemPathForFullPath(newFullPath);
-  bool newIsDirectory = false;
-  const bool newExists = fileManager().fileExistsAtPath(newPath, &newIsDirectory);
+  // A link at the new path is what a copy finds in its way or a move replaces.
+  auto target = locate(newFullPath, LastLink::Keep, twk::FileAccess::Writing);
+  if (!target) return refuse(copyErrorCode(target.error()));
+  const bool newExists = target->exists();
+  const bool newIsDirectory = target->isDirectory();
 
   auto localSource = std::dynamic_pointer_cast<TWKLocalFilesystem>(sourceFileSystem);
-  if (!localSource) return copyFromOtherFileSystem(sourceFileSystem, sourceURL, newPath, newFullPath, std::move(callback));
+  if (!localSource) {
+    return copyFromOtherFileSystem(sourceFileSystem, sourceURL, std::move(target.value()), newFullPath,
+                                   std::move(callback));
+  }
 
   const std::string sourcePath = *localSource->filesystemPathForURL(sourceURL);
-  bool sourceIsDirectory = false;
-  if (!fileManager().fileExistsAtPath(sourcePath, &sourceIsDirectory)) return refuse(NOT_FOUND_ERR);
+  // A copy takes what a link points to, a move takes the link itself.
+  auto source = localSource->locate(sourceURL.fullPath().value_or(""), copy ? LastLink::Follow : LastLink::Keep,
+                                    copy ? twk::FileAccess::Reading : twk::FileAccess::Writing);
+  if (!source || !source->exists()) return refuse(NOT_FOUND_ERR);
+  const bool sourceIsDirectory = source->isDirectory();
   if (newPath == sourcePath) return refuse(INVALID_MODIFICATION_ERR);
   if (sourceIsDirectory && newExists && !newIsDirectory) return refuse(INVALID_MODIFICATION_ERR);
 
@@ -377,16 +415,16 @@ void TWKLocalFilesystem::copyFileToURL(const TWKFilesystemURL& destinationDirect
   if (copy) {
     if (sourceIsDirectory && !canCopyMoveSrc(sourcePath, newPath)) return refuse(INVALID_MODIFICATION_ERR);
     if (newExists) return refuse(PATH_EXISTS_ERR);
-    failure = fileManager().copyItemAtPath(sourcePath, newPath);
+    failure = fileManager().copyItemAtPath(source->path(), target->path());
   } else {
     // Moving a filesystem's root would take the whole filesystem away, as removing it would.
     if (sourcePath == localSource->fsRoot()) return refuse(NO_MODIFICATION_ALLOWED_ERR);
     if (!sourceIsDirectory && newExists && newIsDirectory) return refuse(INVALID_MODIFICATION_ERR);
     if (sourceIsDirectory && !canCopyMoveSrc(sourcePath, newPath)) return refuse(INVALID_MODIFICATION_ERR);
-    if (newExists && newIsDirectory && directoryHasEntries(newPath)) return refuse(INVALID_MODIFICATION_ERR);
+    if (newExists && newIsDirectory && directoryHasEntries(target->path())) return refuse(INVALID_MODIFICATION_ERR);
     // A file or an empty directory at the new path is replaced by the move itself, so a
     // failed move keeps it.
-    failure = fileManager().moveItemAtPath(sourcePath, newPath);
+    failure = fileManager().moveItemAtPath(source->path(), target->path());
   }
   if (failure) return refuse(copyErrorCode(*failure));
   callback(TWKPluginResult::resultWithStatusMessageAsDictionary(TWKCommandStatusOK,
@@ -394,7 +432,7 @@ void TWKLocalFilesystem::copyFileToURL(const TWKFilesystemURL& destinationDirect
 }
 
 void TWKLocalFilesystem::copyFromOtherFileSystem(const std::shared_ptr<TWKFileSystem>& sourceFileSystem,
-                                                 const TWKFilesystemURL& sourceURL, const std::string& newPath,
+                                                 const TWKFilesystemURL& sourceURL, twk::ItemBeneath target,
                                                  const std::string& newFullPath, ResultCallback callback) {
   // The source may answer later, from another thread: the filesystem stays alive for it.
   auto self = std::static_pointer_cast<TWKLocalFilesystem>(shared_from_this());
@@ -406,7 +444,7 @@ void TWKLocalFilesystem::copyFromOtherFileSystem(const std::shared_ptr<TWKFileSy
                                                                     self->makeEntryForPath(newFullPath, false)));
     }
   };
-  sourceFileSystem->streamFileAtURL(sourceURL, 0, -1, std::make_shared<AtomicCopySink>(newPath, std::move(done)));
+  sourceFileSystem->streamFileAtURL(sourceURL, 0, -1, std::make_shared<AtomicCopySink>(std::move(target), std::move(done)));
 }
 
 // MARK: reading
@@ -414,7 +452,8 @@ void TWKLocalFilesystem::copyFromOtherFileSystem(const std::shared_ptr<TWKFileSy
 void TWKLocalFilesystem::streamFileAtURL(const TWKFilesystemURL& url, std::int64_t start, std::int64_t end,
                                          std::shared_ptr<TWKFileReadSink> sink) {
   const std::string path = *filesystemPathForURL(url);
-  auto file = twk::FileHandle::forReadingAtPath(path);
+  auto item = locate(url.fullPath().value_or(""), LastLink::Follow, twk::FileAccess::Reading);
+  auto file = item ? twk::FileHandle::forReadingAtPath(item->path()) : twk::FileResult<twk::FileHandle>(item.error());
   auto length = file ? file->length() : twk::FileResult<std::uint64_t>(file.error());
   if (!length) return sink->finish(NOT_FOUND_ERR);
 

@@ -4,7 +4,11 @@
 //
 // Every path on disk is made from a full path by `filesystemPathForFullPath`, which
 // resolves ".." first: no URL, requested path or new name reaches outside the root.
+// Every operation reaches the disk through `twk::ItemBeneath`, so that a symbolic link
+// inside the root is followed only while it stays inside; one that leads out names
+// nothing this filesystem can read, change or create.
 #include "plugins/file/file_system.hpp"
+#include "platform/foundation/file_manager_beneath.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -64,8 +68,13 @@ class TWKLocalFilesystem : public TWKFileSystem {
 
  private:
   void copyFromOtherFileSystem(const std::shared_ptr<TWKFileSystem>& sourceFileSystem, const TWKFilesystemURL& sourceURL,
-                               const std::string& newPath, const std::string& newFullPath, ResultCallback callback);
-  bool isInsideRootOnDisk(const std::string& path) const;
+                               twk::ItemBeneath target, const std::string& newFullPath, ResultCallback callback);
+  // The item at a full path, found without leaving the root.
+  twk::FileResult<twk::ItemBeneath> locate(std::string_view fullPath, twk::ItemBeneath::LastLink lastLink,
+                                           twk::FileAccess access) const;
+  bool isDirectoryBeneathRoot(std::string_view fullPath) const;
+  // `path` is the item's path on disk as the log line shows it.
+  TWKPluginResult::Ptr removeItem(const twk::FileResult<twk::ItemBeneath>& item, const std::string& path);
 
   std::string fsRoot_;
 };
