@@ -40,7 +40,7 @@ class HeadlessUIBackend : public UIBackend {
   int run(Application& application, const Json& launchOptions) override;
 
   Screen screen{{{0, 0}, {390, 844}}, 3};
-  Device device{"Headless", "Linux", "17.0", "Headless", "Headless", true, InterfaceOrientation::Portrait};
+  Device device{"Headless", "Linux", "17.0", "Headless", "Headless", true, InterfaceOrientation::Portrait, "17.0"};
   HeadlessPasteboard pasteboard;
   // What the backend answers to requests to open URLs elsewhere; schemes not listed cannot be opened.
   std::vector<std::string> openableSchemes{"http", "https", "mailto", "tel", "sms"};
