@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
@@ -78,6 +79,9 @@ class GtkWebView : public WebView {
   std::optional<NavigationId> currentNavigation_;
   bool committed_ = false;
   bool failed_ = false;
+  // Every frame whose document started since the page committed, as its private world
+  // reported it: the frames that may be behind a request for a new window.
+  std::vector<FrameInfo> framesOfPage_;
 };
 
 }  // namespace twk

@@ -106,6 +106,8 @@ class HeadlessWebView : public WebView {
 
   // Playing the page.
   void postScriptMessage(const std::string& name, const Json& body, const FrameInfo& frame);
+  // A body as the page's JSON text, which need not be JSON.
+  void postScriptMessageText(const std::string& name, std::string bodyText, const FrameInfo& frame);
   // Null when no handler is registered for the URL's scheme.
   std::shared_ptr<HeadlessURLSchemeTask> requestURLScheme(const URLRequest& request);
   void stopURLSchemeTask(const std::shared_ptr<HeadlessURLSchemeTask>& task);
