@@ -35,7 +35,7 @@ class AllowAll : public TWKPlugin, public TWKNavigationHook {
 struct BridgeView::Figures : twk::ScriptMessageHandler {
   std::optional<Json> last;
   void didReceiveScriptMessage(twk::UserContentController&, const twk::ScriptMessage& message) override {
-    last = message.body;
+    last = message.body();
   }
 };
 

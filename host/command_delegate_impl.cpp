@@ -67,15 +67,43 @@ void TWKCommandDelegateImpl::sendPluginResult(const TWKPluginResult::Ptr& result
     return;
   }
   if (!result) {
-    evalJsHelper(callbackStatement(*callbackId, TWKCommandStatusNoResult, "null", false));
+    deliverAnswer(*callbackId, callbackStatement(*callbackId, TWKCommandStatusNoResult, "null", false), false);
     return;
   }
   if (auto message = result->argumentsAsJSON()) {
-    evalJsHelper(callbackStatement(*callbackId, result->status(), *message, result->keepCallback()));
+    deliverAnswer(*callbackId, callbackStatement(*callbackId, result->status(), *message, result->keepCallback()),
+                  result->keepCallback());
   } else {
-    evalJsHelper(callbackStatement(*callbackId, TWKCommandStatusJSONError, kUnencodableAnswerMessage,
-                                   result->keepCallback()));
+    deliverAnswer(*callbackId,
+                  callbackStatement(*callbackId, TWKCommandStatusJSONError, kUnencodableAnswerMessage,
+                                    result->keepCallback()),
+                  result->keepCallback());
   }
+}
+
+void TWKCommandDelegateImpl::answerElsewhere(const std::string& callbackId, TWKAnswerTarget target) {
+  answerTargets_[callbackId] = std::move(target);
+}
+
+void TWKCommandDelegateImpl::deliverAnswer(const std::string& callbackId, std::string statement, bool keepCallback) {
+  if (twk::mainRunLoop().isMainThread()) {
+    if (!answeredElsewhere(callbackId, statement, keepCallback)) evalJsHelper(std::move(statement));
+    return;
+  }
+  // As evalJsHelper would from this thread: one turn later, in the order the answers came.
+  twk::mainRunLoop().post([delegate = weak_from_this(), callbackId, statement = std::move(statement), keepCallback] {
+    auto self = delegate.lock();
+    if (self && !self->answeredElsewhere(callbackId, statement, keepCallback)) self->evalJsHelper2(statement);
+  });
+}
+
+bool TWKCommandDelegateImpl::answeredElsewhere(const std::string& callbackId, const std::string& statement,
+                                               bool keepCallback) {
+  auto target = answerTargets_.find(callbackId);
+  if (target == answerTargets_.end()) return false;
+  const bool delivered = target->second(statement);
+  if (!delivered || !keepCallback) answerTargets_.erase(target);
+  return true;
 }
 
 void TWKCommandDelegateImpl::evalJs(const std::string& javaScript) { evalJs(javaScript, true); }

@@ -4,12 +4,18 @@
 // the host's settings, registry and web folder.
 #include "host/command_delegate.hpp"
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 class TWKCommandQueue;
 class TWKViewController;
+
+// Where the answers to a command go when not to the application's page (a window the
+// page opened): evaluates a callback statement there; false once that page is gone.
+using TWKAnswerTarget = std::function<bool(const std::string& statement)>;
 
 class TWKCommandDelegateImpl : public TWKCommandDelegate, public std::enable_shared_from_this<TWKCommandDelegateImpl> {
  public:
@@ -30,6 +36,10 @@ class TWKCommandDelegateImpl : public TWKCommandDelegate, public std::enable_sha
   // Runs the queued commands with every statement deferred to a later turn. Main thread.
   void flushCommandQueueWithDelayedJs();
 
+  // Sends the answers to `callbackId` to `target` instead of the application's page,
+  // until one without keepCallback; once the target is gone they go nowhere. Main thread.
+  void answerElsewhere(const std::string& callbackId, TWKAnswerTarget target);
+
   // Present, at most 100 characters, and only letters, digits, ".", "_" and "-".
   static bool isValidCallbackId(const std::optional<std::string>& callbackId);
 
@@ -39,10 +49,18 @@ class TWKCommandDelegateImpl : public TWKCommandDelegate, public std::enable_sha
   void evalJsHelper(std::string javaScript);
   // Evaluates now; a text the statement returns is a batch of further commands.
   void evalJsHelper2(const std::string& javaScript);
+  // An answer's callback statement, to the page that sent the command, in the order the
+  // answers come.
+  void deliverAnswer(const std::string& callbackId, std::string statement, bool keepCallback);
+  // Evaluates the statement in the web view answers to `callbackId` go to, if not the
+  // application's page; false when they go there. Main thread.
+  bool answeredElsewhere(const std::string& callbackId, const std::string& statement, bool keepCallback);
 
   std::weak_ptr<TWKViewController> viewController_;
   std::weak_ptr<TWKCommandQueue> commandQueue_;
   // Main thread only.
   bool delayResponses_ = false;
   UrlTransformer urlTransformer_;
+  // Main thread only.
+  std::map<std::string, TWKAnswerTarget> answerTargets_;
 };

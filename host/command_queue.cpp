@@ -19,6 +19,12 @@ Json decodeBatch(const std::string& text) {
   return batch && batch->is_array() ? std::move(*batch) : Json::array();
 }
 
+// One command entry as a batch of one; nothing to run when the text is not JSON.
+Json decodeCommand(const std::string& text) {
+  auto command = twk_JSONFragment(text);
+  return command ? Json::array({std::move(*command)}) : Json::array();
+}
+
 }  // namespace
 
 bool twkDecodesInBackground(std::string_view batchText) {
@@ -39,17 +45,24 @@ TWKCommandQueue::TWKCommandQueue(std::weak_ptr<TWKViewController> viewController
 
 void TWKCommandQueue::dispose() { viewController_.reset(); }
 
-void TWKCommandQueue::enqueueCommandBatch(std::string batchText) {
-  if (batchText.empty()) return;
+void TWKCommandQueue::enqueueCommandBatch(std::string batchText) { enqueue(std::move(batchText), decodeBatch); }
+
+void TWKCommandQueue::enqueueCommand(std::string commandText, TWKAnswerTarget answerIn) {
+  enqueue(std::move(commandText), decodeCommand, std::move(answerIn));
+}
+
+void TWKCommandQueue::enqueue(std::string text, Json (*decode)(const std::string&), TWKAnswerTarget answerIn) {
+  if (text.empty()) return;
   // The holder takes its place now, so a batch decoded late still runs in arrival order.
   auto holder = std::make_shared<BatchHolder>();
+  holder->answerIn = std::move(answerIn);
   queue_.push_back(holder);
-  if (!twkDecodesInBackground(batchText)) {
-    holder->batch = decodeBatch(batchText);
+  if (!twkDecodesInBackground(text)) {
+    holder->batch = decode(text);
     return;
   }
-  twk::BackgroundQueue::shared().async([holder, queue = weak_from_this(), text = std::move(batchText)] {
-    Json batch = decodeBatch(text);
+  twk::BackgroundQueue::shared().async([holder, queue = weak_from_this(), text = std::move(text), decode] {
+    Json batch = decode(text);
     {
       std::lock_guard lock(holder->lock);
       holder->batch = std::move(batch);
@@ -96,7 +109,9 @@ void TWKCommandQueue::runPass() {
       {
         Json entry = std::move((*batch)[holder->next++]);
         if (holder->next == batch->size()) queue_.pop_front();
-        execute(TWKInvokedUrlCommand::commandFromJson(std::move(entry)));
+        const auto command = TWKInvokedUrlCommand::commandFromJson(std::move(entry));
+        if (holder->answerIn) answerElsewhere(command, holder->answerIn);
+        execute(command);
       }
       if (!queue_.empty() && twk::mainRunLoop().now() - startExecutionTime_ > kPassSliceSeconds) {
         // Delay 0 rather than the next turn, so pending user-interface events go first.
@@ -107,6 +122,12 @@ void TWKCommandQueue::runPass() {
       }
     }
   }
+}
+
+void TWKCommandQueue::answerElsewhere(const TWKInvokedUrlCommand& command, const TWKAnswerTarget& target) {
+  auto viewController = viewController_.lock();
+  if (!viewController || !viewController->commandDelegate() || !command.callbackId()) return;
+  viewController->commandDelegate()->answerElsewhere(*command.callbackId(), target);
 }
 
 bool TWKCommandQueue::execute(const TWKInvokedUrlCommand& command) {

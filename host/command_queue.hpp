@@ -2,6 +2,7 @@
 // The page-to-native half of the bridge: turns batches of command entries into
 // commands and runs each on its plug-in, on the main thread, in page order, in time
 // slices that keep the user interface responsive.
+#include "host/command_delegate_impl.hpp"
 #include "host/invoked_url_command.hpp"
 #include "host/web_view_engine_protocol.hpp"
 #include "platform/foundation/json.hpp"
@@ -35,6 +36,11 @@ class TWKCommandQueue : public std::enable_shared_from_this<TWKCommandQueue> {
   // which then starts a pass on the main thread; for shorter texts the caller runs
   // executePending itself. Main thread.
   void enqueueCommandBatch(std::string batchText);
+  // Queues the JSON text of one command entry (a message of the page) the same way:
+  // behind what is queued, and decoded on the background queue when it is as long.
+  // With `answerIn`, a page other than the application's (a window the page opened) sent
+  // it: its answers go there.
+  void enqueueCommand(std::string commandText, TWKAnswerTarget answerIn = nullptr);
 
   // Runs queued commands until the queue is empty, the 8 ms slice is used up (the next
   // pass is then scheduled) or the next batch is still being decoded. A call during a
@@ -61,9 +67,15 @@ class TWKCommandQueue : public std::enable_shared_from_this<TWKCommandQueue> {
     std::optional<Json> batch;
     // Entries before this index have been run.
     size_t next = 0;
+    // Where the answers go when not to the application's page.
+    TWKAnswerTarget answerIn;
   };
 
   void runPass();
+  // Has the delegate send the answers to `command` to `target`.
+  void answerElsewhere(const TWKInvokedUrlCommand& command, const TWKAnswerTarget& target);
+  // Queues a text that `decode` turns into the entries to run.
+  void enqueue(std::string text, Json (*decode)(const std::string&), TWKAnswerTarget answerIn = nullptr);
 
   std::weak_ptr<TWKViewController> viewController_;
   std::deque<std::shared_ptr<BatchHolder>> queue_;

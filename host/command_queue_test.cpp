@@ -132,6 +132,21 @@ TEST_F(CommandQueueTest, ALargeBatchDecodedInTheBackgroundKeepsItsPlace) {
   twk::BackgroundQueue::shared().waitUntilIdle();
 }
 
+TEST_F(CommandQueueTest, MessagesOfOneCommandQueueLikeBatchesAndALargeOneKeepsItsPlace) {
+  twk::LogCapture log;
+  const std::string bulk(1 << 20, 'x');
+  queue->enqueueCommand(Json::array({"cb", "Recorder", "record", Json::array({bulk})}).dump());
+  queue->enqueueCommand(R"(["cb", "Recorder", "record", ["small"]])");
+  queue->enqueueCommand(R"(["cb", "Recorder", "record", [)");  // not JSON: logged, nothing runs
+  queue->enqueueCommandBatch(batch("record", {"batch"}));
+  queue->executePending();
+  EXPECT_TRUE(ran().empty() || ran().size() == 3) << "nothing may overtake the large message";
+  ASSERT_TRUE(loop->runUntil([&] { return ran().size() == 3; }));
+  EXPECT_EQ(ran(), tags({bulk, "small", "batch"}));
+  EXPECT_EQ(log.lines().size(), 1u) << testing::PrintToString(log.lines());
+  twk::BackgroundQueue::shared().waitUntilIdle();
+}
+
 TEST_F(CommandQueueTest, OnlyTextsOf4096Utf16UnitsOrMoreAreDecodedInTheBackground) {
   auto repeat = [](const std::string& piece, size_t times) {
     std::string text;

@@ -98,14 +98,20 @@ bool isApplicationFile(const fs::path& file, const std::string& bundleDirectory)
   }
   return false;
 }
+// Only the application's own frames may embed its pages: a page that a foreign frame
+// embeds would hold the plug-ins under a URL the foreign page chose.
+constexpr const char* kFrameAncestorsPolicy = "frame-ancestors 'self'";
 
 // The page's own files: 200 with the file, or 404 without a body; either way exactly
-// these two header fields.
+// these three header fields.
 void answerFile(twk::URLSchemeTask& task, const twk::Url& url, const std::string& mimeType,
                 const std::optional<fs::path>& file) {
   auto body = file ? readWhole(*file) : std::nullopt;
   answer(task,
-         httpResponse(url, mimeType, body ? 200 : 404, {{"Content-Type", mimeType}, {"Cache-Control", "no-cache"}},
+         httpResponse(url, mimeType, body ? 200 : 404,
+                      {{"Content-Type", mimeType},
+                       {"Cache-Control", "no-cache"},
+                       {"Content-Security-Policy", kFrameAncestorsPolicy}},
                       body),
          body);
 }

@@ -59,7 +59,7 @@ class URLSchemeHandlerTest : public testing::Test {
   std::shared_ptr<twk::HeadlessWebView> view;
 };
 
-TEST_F(URLSchemeHandlerTest, ServesTheWebFolderWithStatusTypeAndExactlyTwoHeaderFields) {
+TEST_F(URLSchemeHandlerTest, ServesTheWebFolderWithStatusTypeAndExactlyThreeHeaderFields) {
   const std::string js = twk::mimeTypeForExtension("js").value();
   struct Case {
     std::string url;
@@ -95,7 +95,11 @@ TEST_F(URLSchemeHandlerTest, ServesTheWebFolderWithStatusTypeAndExactlyTwoHeader
     EXPECT_EQ(response.url.absoluteString(), c.url);
     EXPECT_EQ(response.statusCode, c.status) << c.url;
     EXPECT_EQ(response.mimeType, c.mimeType) << c.url;
-    EXPECT_EQ(response.headerFields, (Headers{{"Content-Type", c.mimeType}, {"Cache-Control", "no-cache"}})) << c.url;
+    // Only the application's own frames may embed its pages.
+    EXPECT_EQ(response.headerFields, (Headers{{"Content-Type", c.mimeType},
+                                              {"Cache-Control", "no-cache"},
+                                              {"Content-Security-Policy", "frame-ancestors 'self'"}}))
+        << c.url;
     EXPECT_EQ(task->data(), c.body) << c.url;
   }
 }
@@ -138,7 +142,7 @@ TEST_F(URLSchemeHandlerTest, MediaComesWithItsLengthAndInTheRangesAsked) {
   auto missing = request("app://localhost/missing.mp3");
   ASSERT_TRUE(missing && missing->response());
   EXPECT_EQ(missing->response()->statusCode, 404);
-  EXPECT_EQ(missing->response()->headerFields.size(), 2u);
+  EXPECT_EQ(missing->response()->headerFields.size(), 3u);
   EXPECT_TRUE(missing->data().empty());
 }
 

@@ -16,6 +16,7 @@
 #include "webview/web_view_ui_delegate.hpp"
 #include "webview/web_view_weak_script_message_handler.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -83,6 +84,11 @@ void TWKWebViewEngine::pluginInitialize() {
 
   uiDelegate_ = std::make_shared<TWKWebViewUIDelegate>(bundleDisplayName());
   uiDelegate_->setAllowNewWindows(tanwickBoolSettingForKey(settings, "AllowNewWindows", false));
+  // A frame that may not send commands may not replace the page either.
+  uiDelegate_->setTrustsFrame([engine = std::weak_ptr<TWKWebViewEngine>(self())](const twk::FrameInfo& frame) {
+    auto self = engine.lock();
+    return self && self->acceptsCommandsFrom(frame, true);
+  });
 
   auto contentController = std::make_shared<twk::UserContentController>();
   contentController->addScriptMessageHandler(
@@ -347,19 +353,51 @@ void TWKWebViewEngine::onAppWillEnterForeground() {
 
 void TWKWebViewEngine::didReceiveScriptMessage(twk::UserContentController& controller, const twk::ScriptMessage& message) {
   if (message.name != kChannel) return;
-  if (!acceptsCommandsFrom(message.frameInfo)) {
+  // The sender is checked before anything of the body is read: a frame that may not send
+  // commands costs no decoding, however long its message.
+  const auto sender = message.webView.lock();
+  const bool fromApplicationWebView = sender && sender == webView_;
+  if (!acceptsCommandsFrom(message.frameInfo, fromApplicationWebView)) {
     twk::log("Refused a command from a frame that is not the application's: %@",
              message.frameInfo.url ? message.frameInfo.url->absoluteString() : std::string("(no URL)"));
     return;
   }
+  if (fromApplicationWebView) noteCommandsFromOutsideTheBundle(message.frameInfo);
   if (auto hostHandler = hostMessageHandler_.lock()) hostHandler->didReceiveScriptMessage(controller, message);
   auto host = viewController();
   if (!host || !host->commandQueue()) return;
-  host->commandQueue()->execute(TWKInvokedUrlCommand::commandFromJson(message.body));
+  // Queued behind the commands before it and decoded there, off the main thread when it
+  // is long; a window the page opened gets the answers to its own commands.
+  TWKAnswerTarget answerIn;
+  if (!fromApplicationWebView) {
+    answerIn = [window = message.webView](const std::string& statement) {
+      auto webView = window.lock();
+      // The window's page fetches no commands through its answers: it posts each at once.
+      if (webView) webView->evaluateJavaScript(statement, nullptr);
+      return webView != nullptr;
+    };
+  }
+  host->commandQueue()->enqueueCommand(message.bodyText, std::move(answerIn));
+  host->commandQueue()->executePending();
 }
 
-bool TWKWebViewEngine::acceptsCommandsFrom(const twk::FrameInfo& frame) const {
-  if (frame.mainFrame) return true;
+bool TWKWebViewEngine::acceptsCommandsFrom(const twk::FrameInfo& frame, bool inApplicationWebView) const {
+  // Whatever page shows at the top of the application's web view got there through the
+  // navigation decision; every other frame, and any page of another web view, must be
+  // the application's own and sit only inside the application's own frames.
+  if (frame.mainFrame && inApplicationWebView) return true;
+  if (!isApplicationFrame(frame)) return false;
+  return std::all_of(frame.ancestorOrigins.begin(), frame.ancestorOrigins.end(),
+                     [this](const twk::SecurityOrigin& origin) { return isApplicationOrigin(origin); });
+}
+
+bool TWKWebViewEngine::isApplicationOrigin(const twk::SecurityOrigin& origin) const {
+  auto host = viewController();
+  if (host && host->appScheme() && origin.protocol == *host->appScheme()) return true;
+  return origin.protocol == "file";
+}
+
+bool TWKWebViewEngine::isApplicationFrame(const twk::FrameInfo& frame) const {
   auto host = viewController();
   if (host && host->appScheme() && frame.securityOrigin.protocol == *host->appScheme()) return true;
   if (frame.securityOrigin.protocol != "file" || !frame.url || !frame.url->isFileURL()) return false;
@@ -369,6 +407,15 @@ bool TWKWebViewEngine::acceptsCommandsFrom(const twk::FrameInfo& frame) const {
                             .lexically_normal()
                             .lexically_relative(std::filesystem::path(*www).lexically_normal());
   return !relative.empty() && *relative.begin() != "..";
+}
+
+void TWKWebViewEngine::noteCommandsFromOutsideTheBundle(const twk::FrameInfo& frame) {
+  if (isApplicationFrame(frame)) return;
+  const auto& origin = frame.securityOrigin;
+  std::string text = origin.protocol.empty() ? std::string("null") : origin.protocol + "://" + origin.host;
+  if (origin.port != 0) text += ":" + std::to_string(origin.port);
+  if (!originsOutsideTheBundle_.insert(text).second) return;
+  twk::log("A page outside the application's bundle sends commands, with every plug-in at its disposal: %@", text);
 }
 
 // Bundle and device facts.

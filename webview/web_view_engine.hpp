@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 class TWKURLSchemeHandler;
@@ -91,9 +92,15 @@ class TWKWebViewEngine : public TWKPlugin,
 
  private:
   void loadFailed(twk::WebView& webView, const twk::WebError& error);
-  // Whether a frame may send commands: the main frame, and frames of the application's
-  // own pages (its scheme, or file: pages of its web folder).
-  bool acceptsCommandsFrom(const twk::FrameInfo& frame) const;
+  // Whether a frame may send commands: the main frame of the application's web view,
+  // and frames of the application's own pages (its scheme, or file: pages of its web
+  // folder) inside nothing but the application's own frames.
+  bool acceptsCommandsFrom(const twk::FrameInfo& frame, bool inApplicationWebView) const;
+  bool isApplicationFrame(const twk::FrameInfo& frame) const;
+  bool isApplicationOrigin(const twk::SecurityOrigin& origin) const;
+  // Logs, once per origin, that a top-level page from outside the bundle (reached
+  // through allow-navigation) uses the plug-ins.
+  void noteCommandsFromOutsideTheBundle(const twk::FrameInfo& frame);
   std::optional<std::string> wwwFolderPath() const;
   // A file: URL in application-scheme mode, as the application scheme serves it.
   twk::Url applicationSchemeURL(const twk::Url& fileURL) const;
@@ -109,4 +116,5 @@ class TWKWebViewEngine : public TWKPlugin,
   bool isFileScheme_ = true;
   // Set when the host view controller itself wants the "tanwick" channel's messages.
   std::weak_ptr<twk::ScriptMessageHandler> hostMessageHandler_;
+  std::set<std::string> originsOutsideTheBundle_;
 };

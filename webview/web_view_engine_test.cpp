@@ -2,8 +2,10 @@
 
 #include "host/command_delegate_impl.hpp"
 #include "host/notifications.hpp"
+#include "host/plugin_result.hpp"
 #include "host/view_controller.hpp"
 #include "platform/headless/headless_ui_backend.hpp"
+#include "platform/foundation/background_queue.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/headless/headless_run_loop.hpp"
 #include "platform/headless/headless_web_backend.hpp"
@@ -16,6 +18,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -286,6 +289,10 @@ TEST_F(WebViewEngineTest, CommandsFromTheApplicationsOwnFramesReachThePlugins) {
   mainFrame.mainFrame = true;
   mainFrame.url = twk::Url::parse("https://remote.example/");
   mainFrame.securityOrigin = {"https", "remote.example", 0};
+  auto inside = [](twk::FrameInfo frame, std::vector<std::string> ancestors) {
+    for (const auto& ancestor : ancestors) frame.ancestorOrigins.push_back(twk::securityOriginFromText(ancestor));
+    return frame;
+  };
   struct Case {
     twk::FrameInfo frame;
     bool accepted;
@@ -293,19 +300,149 @@ TEST_F(WebViewEngineTest, CommandsFromTheApplicationsOwnFramesReachThePlugins) {
   const Case cases[] = {
       {mainFrame, true},
       {subFrame("app://localhost/frames/own.html"), true},
+      {inside(subFrame("app://localhost/frames/own.html"), {"app://localhost", "app://localhost"}), true},
       {subFrame(fileURL("www/frames/own.html").absoluteString()), true},
       {subFrame("https://ads.example/frame.html"), false},
       {subFrame(fileURL("www2/index.html").absoluteString()), false},
       {subFrame(fileURL("www/../www2/index.html").absoluteString()), false},
       {subFrame("about:srcdoc"), false},
+      // The application's page framed by a foreign one, wherever that sits.
+      {inside(subFrame("app://localhost/index.html?chosen=by-them"), {"https://ads.example", "app://localhost"}), false},
+      {inside(subFrame("app://localhost/index.html"), {"app://localhost", "https://ads.example"}), false},
+      {inside(subFrame("app://localhost/index.html"), {"null", "app://localhost"}), false},
   };
   for (const auto& c : cases) {
     probe->hits.clear();
     log.clear();
     view()->postScriptMessage("tanwick", command, c.frame);
     EXPECT_EQ(probe->hits.size(), c.accepted ? 1u : 0u) << c.frame.url->absoluteString();
-    EXPECT_EQ(log.lines().size(), c.accepted ? 0u : 1u) << c.frame.url->absoluteString();
+    EXPECT_EQ(log.count("Refused a command from a frame that is not the application's: " + c.frame.url->absoluteString()),
+              c.accepted ? 0u : 1u)
+        << c.frame.url->absoluteString();
   }
+}
+
+TEST_F(WebViewEngineTest, ARefusedFramesMessageIsNeverDecoded) {
+  start({{"scheme", "app"}});
+  log.clear();
+  // Not JSON: decoding it would log why.
+  view()->postScriptMessageText("tanwick", "[\"x\", \"Probe\", \"hit\", [" + std::string(8192, ' '),
+                                subFrame("https://ads.example/frame.html"));
+  twk::BackgroundQueue::shared().waitUntilIdle();
+  loop->runUntilIdle();
+  EXPECT_EQ(log.lines(), std::vector<std::string>{
+                             "Refused a command from a frame that is not the application's: https://ads.example/frame.html"});
+}
+
+TEST_F(WebViewEngineTest, ALongMessageIsDecodedOffTheMainThreadAndRunsInItsTurn) {
+  start({{"scheme", "app"}});
+  twk::FrameInfo mainFrame{true, twk::Url::parse("app://localhost/index.html"), {"app", "localhost", 0}};
+  const std::string bulk(1 << 20, 'x');
+  view()->postScriptMessage("tanwick", Json::array({nullptr, "Probe", "hit", Json::array({bulk})}), mainFrame);
+  view()->postScriptMessage("tanwick", Json::parse(R"([null, "Probe", "hit", ["small"]])"), mainFrame);
+  EXPECT_TRUE(probe->hits.empty() || probe->hits.size() == 2) << "the short message must not overtake the long one";
+  ASSERT_TRUE(loop->runUntil([&] { return probe->hits.size() == 2; }));
+  EXPECT_EQ(probe->hits, (std::vector<Json>{Json::array({bulk}), Json::array({"small"})}));
+  twk::BackgroundQueue::shared().waitUntilIdle();
+}
+
+TEST_F(WebViewEngineTest, APageOutsideTheBundleThatSendsCommandsIsLoggedOncePerOrigin) {
+  start({{"scheme", "app"}});
+  log.clear();
+  const Json command = Json::parse(R"([null, "Probe", "hit", [1]])");
+  auto top = [](const std::string& url, twk::SecurityOrigin origin) {
+    return twk::FrameInfo{true, twk::Url::parse(url), std::move(origin)};
+  };
+  view()->postScriptMessage("tanwick", command, top("app://localhost/index.html", {"app", "localhost", 0}));
+  view()->postScriptMessage("tanwick", command, top("https://remote.example/a", {"https", "remote.example", 0}));
+  view()->postScriptMessage("tanwick", command, top("https://remote.example/b", {"https", "remote.example", 0}));
+  view()->postScriptMessage("tanwick", command, top("http://127.0.0.1:8080/", {"http", "127.0.0.1", 8080}));
+  EXPECT_EQ(probe->hits.size(), 4u) << "allow-navigation gives such pages the plug-ins";
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                             "A page outside the application's bundle sends commands, with every plug-in at its "
+                             "disposal: https://remote.example",
+                             "A page outside the application's bundle sends commands, with every plug-in at its "
+                             "disposal: http://127.0.0.1:8080",
+                         }));
+}
+
+TEST_F(WebViewEngineTest, ANewWindowLoadsInPlaceOnlyWhenNoFrameFromElsewhereCanHaveAskedForIt) {
+  start({{"scheme", "app"}});
+  const twk::FrameInfo page{true, twk::Url::parse("app://localhost/index.html"), {"app", "localhost", 0}};
+  twk::FrameInfo own = subFrame("app://localhost/frames/own.html");
+  own.ancestorOrigins = {{"app", "localhost", 0}};
+  twk::FrameInfo foreign = subFrame("http://127.0.0.1:8080/ad.html");
+  foreign.ancestorOrigins = {{"app", "localhost", 0}};
+  struct Case {
+    std::vector<twk::FrameInfo> frames;
+    bool inPlace;
+  };
+  const Case cases[] = {
+      {{page}, true},
+      {{page, own}, true},
+      {{page, own, foreign}, false},
+  };
+  for (const auto& c : cases) {
+    log.clear();
+    const auto loads = view()->loads().size();
+    twk::NavigationAction action{twk::URLRequest{*twk::Url::parse("app://localhost/index.html?chosen=1")},
+                                 twk::NavigationType::LinkActivated, twk::NavigationTarget::NewWindow, c.frames};
+    EXPECT_EQ(view()->openWindow(action), nullptr);
+    EXPECT_EQ(view()->loads().size(), loads + (c.inPlace ? 1 : 0)) << c.frames.size() << " frames";
+    EXPECT_EQ(log.count("Refused to load a new window in place of the page: a frame that is not the application's "
+                        "may have asked for it: app://localhost/index.html?chosen=1"),
+              c.inPlace ? 0u : 1u)
+        << c.frames.size() << " frames";
+  }
+}
+
+TEST_F(WebViewEngineTest, AWindowThePageOpenedIsAnsweredThereAndOnlyWhenItShowsTheApplicationsPage) {
+  start({{"scheme", "app"}});
+  // Made as the UI delegate makes a window: with the page's configuration (and so its bridge).
+  auto window = std::make_shared<twk::HeadlessWebView>(twk::Rect{}, view()->configuration());
+  auto answer = [&](const std::string& callbackId) {
+    host->commandDelegate()->sendPluginResult(TWKPluginResult::resultWithStatusMessageAsString(TWKCommandStatusOK, "done"),
+                                              callbackId);
+    loop->runUntilIdle();
+  };
+  auto answered = [](const twk::HeadlessWebView& webView, const std::string& callbackId) {
+    const auto& scripts = webView.evaluatedScripts();
+    return std::count_if(scripts.begin(), scripts.end(), [&](const std::string& script) {
+      return script.find("nativeCallback('" + callbackId + "'") != std::string::npos;
+    });
+  };
+  struct Case {
+    std::string url;
+    twk::SecurityOrigin origin;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"app://localhost/popup.html", {"app", "localhost", 0}, true},
+      {"https://remote.example/", {"https", "remote.example", 0}, false},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    const std::string callbackId = "Probe" + std::to_string(++number);
+    probe->hits.clear();
+    window->postScriptMessage("tanwick", Json::array({callbackId, "Probe", "hit", Json::array()}),
+                              twk::FrameInfo{true, twk::Url::parse(c.url), c.origin});
+    EXPECT_EQ(probe->hits.size(), c.accepted ? 1u : 0u) << c.url;
+    answer(callbackId);
+    EXPECT_EQ(answered(*window, callbackId), c.accepted ? 1 : 0) << c.url;
+    EXPECT_EQ(answered(*view(), callbackId), c.accepted ? 0 : 1) << c.url << ": an answer to the page's own id";
+  }
+  // The application's page keeps its own answers.
+  view()->postScriptMessage("tanwick", Json::parse(R"(["Main1", "Probe", "hit", []])"),
+                            twk::FrameInfo{true, twk::Url::parse("app://localhost/index.html"), {"app", "localhost", 0}});
+  answer("Main1");
+  EXPECT_EQ(answered(*view(), "Main1"), 1);
+  EXPECT_EQ(answered(*window, "Main1"), 0);
+  // Once the window is gone, its answers go nowhere.
+  window->postScriptMessage("tanwick", Json::parse(R"(["Gone1", "Probe", "hit", []])"),
+                            twk::FrameInfo{true, twk::Url::parse("app://localhost/popup.html"), {"app", "localhost", 0}});
+  window.reset();
+  answer("Gone1");
+  EXPECT_EQ(answered(*view(), "Gone1"), 0);
 }
 
 TEST_F(WebViewEngineTest, InFileModeOnlyTheMainFrameAndFilesOfTheWebFolderSendCommands) {
@@ -317,7 +454,7 @@ TEST_F(WebViewEngineTest, InFileModeOnlyTheMainFrameAndFilesOfTheWebFolderSendCo
   EXPECT_EQ(probe->hits.size(), 1u);
   // Another channel name is not the bridge.
   engine->didReceiveScriptMessage(*view()->configuration().userContentController,
-                                  twk::ScriptMessage{"other", command, {true}, view()});
+                                  twk::ScriptMessage{"other", command.dump(), {true}, view()});
   EXPECT_EQ(probe->hits.size(), 1u);
 }
 
@@ -477,7 +614,7 @@ class DelegatingHost : public TWKViewController, public twk::UIDelegate, public 
                        public twk::ScriptMessageHandler {
  public:
   void didReceiveScriptMessage(twk::UserContentController&, const twk::ScriptMessage& message) override {
-    messages.push_back(message.body);
+    messages.push_back(message.body());
   }
   std::vector<Json> messages;
 };

@@ -1,5 +1,6 @@
 #include "webview/web_view_ui_delegate.hpp"
 
+#include "platform/foundation/log.hpp"
 #include "platform/web/web_backend.hpp"
 #include "platform/web/web_ui_presenter.hpp"
 
@@ -46,6 +47,16 @@ std::shared_ptr<twk::WebView> TWKWebViewUIDelegate::createWebView(twk::WebView& 
                                                                   const twk::WindowFeatures&) {
   if (action.target == twk::NavigationTarget::MainFrame) return nullptr;
   if (!allowNewWindows_) {
+    // A frame from elsewhere must not put a page of its choice in place of the
+    // application's; when the platform cannot tell which frame asked, every frame the page
+    // holds must be one that may.
+    const auto& frames = action.possibleSourceFrames;
+    if (trustsFrame_ && !std::all_of(frames.begin(), frames.end(), trustsFrame_)) {
+      twk::log("Refused to load a new window in place of the page: a frame that is not the application's may have "
+               "asked for it: %@",
+               action.request.url.absoluteString());
+      return nullptr;
+    }
     // The page navigates in place, through the usual navigation decision.
     webView.loadRequest(action.request);
     return nullptr;

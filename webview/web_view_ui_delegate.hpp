@@ -5,6 +5,7 @@
 #include "platform/web/ui_delegate.hpp"
 #include "platform/web/web_view.hpp"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ class TWKWebViewUIDelegate : public twk::UIDelegate {
   void setTitle(std::string title) { title_ = std::move(title); }
   bool allowNewWindows() const { return allowNewWindows_; }
   void setAllowNewWindows(bool allow) { allowNewWindows_ = allow; }
+  // Whether a frame may have a new window's page load in place of the page it is in;
+  // every frame may until this is set.
+  void setTrustsFrame(std::function<bool(const twk::FrameInfo&)> trustsFrame) { trustsFrame_ = std::move(trustsFrame); }
   // The extra web views shown over the page, in creation order.
   const std::vector<std::shared_ptr<twk::WebView>>& windows() const { return windows_; }
 
@@ -37,4 +41,5 @@ class TWKWebViewUIDelegate : public twk::UIDelegate {
   std::string title_;
   bool allowNewWindows_ = false;
   std::vector<std::shared_ptr<twk::WebView>> windows_;
+  std::function<bool(const twk::FrameInfo&)> trustsFrame_;
 };

@@ -59,7 +59,8 @@ Device desktopDeviceFrom(const std::map<std::string, std::string>& osRelease, co
   Device device;
   device.name = hostName;
   device.systemName = field("NAME").empty() ? "Linux" : field("NAME");
-  device.systemVersion = field("VERSION_ID").empty() ? kernelRelease : field("VERSION_ID");
+  device.systemVersion = kDesktopSystemVersion;
+  device.operatingSystemVersion = field("VERSION_ID").empty() ? kernelRelease : field("VERSION_ID");
   device.model = "Desktop";
   device.localizedModel = "Desktop";
   device.multitaskingSupported = true;

@@ -13,6 +13,7 @@
 #include "platform/gtk/gtk_status_bar.hpp"
 #include "platform/gtk/gtk_view_backing.hpp"
 #include "platform/gtk/gtk_view_widget.hpp"
+#include "platform/gtk/window_system_text.hpp"
 #include "platform/ui/application.hpp"
 #include "platform/ui/window.hpp"
 
@@ -125,7 +126,7 @@ std::string GtkUIBackend::applicationName() const {
 void GtkUIBackend::updateTitles() {
   std::string title = applicationName();
   if (badgeNumber_ != 0) title += " (" + std::to_string(badgeNumber_) + ")";
-  for (const auto& presented : windows_) gtk_window_set_title(presented->gtkWindow, title.c_str());
+  for (const auto& presented : windows_) gtk_window_set_title(presented->gtkWindow, windowSystemText(title).c_str());
 }
 
 void GtkUIBackend::presentWindow(Window& window) {

@@ -4,6 +4,7 @@
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/run_loop.hpp"
 #include "platform/gtk/gtk_web_view.hpp"
+#include "platform/gtk/window_system_text.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -134,7 +135,7 @@ void GtkWebUIPresenter::presentPanel(const std::string& name, std::function<void
 void GtkWebUIPresenter::showAlertWindow(const Alert& alert, std::function<void(const AlertAnswer&)> answer,
                                         std::function<void()> presented) {
   GtkWindow* window = GTK_WINDOW(gtk_window_new());
-  gtk_window_set_title(window, alert.title.c_str());
+  gtk_window_set_title(window, windowSystemText(alert.title).c_str());
   gtk_window_set_modal(window, TRUE);
   gtk_window_set_resizable(window, FALSE);
   if (GtkWindow* parent = parentWindow()) gtk_window_set_transient_for(window, parent);

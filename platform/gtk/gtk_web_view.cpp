@@ -92,6 +92,8 @@ struct GtkWebView::Signals {
         break;
       case WEBKIT_LOAD_COMMITTED:
         self->committed_ = true;
+        // The frames of the page before have gone with it.
+        self->framesOfPage_.clear();
         break;
       case WEBKIT_LOAD_FINISHED:
         // WebKitGTK ends a failed load too; its failure was reported already.
@@ -175,8 +177,10 @@ struct GtkWebView::Signals {
     if (!delegate) return nullptr;
     WebViewConfiguration offered = self->configuration();
     offered.relatedWebView = self->self();
-    auto created = delegate->createWebView(*self, offered, actionOf(navigation, NavigationTarget::NewWindow),
-                                           WindowFeatures{});
+    auto action = actionOf(navigation, NavigationTarget::NewWindow);
+    // WebKitGTK does not tell which frame asked: any of the page's may have.
+    action.possibleSourceFrames = self->framesOfPage_;
+    auto created = delegate->createWebView(*self, offered, action, WindowFeatures{});
     auto view = std::dynamic_pointer_cast<GtkWebView>(created);
     // WebKit loads the request into the view it is given and sinks no reference of its own.
     return view ? view->widget() : nullptr;
@@ -188,13 +192,17 @@ struct GtkWebView::Signals {
 
   static void scriptMessage(WebKitUserContentManager*, JSCValue* value, GtkWebView* self) {
     if (!jsc_value_is_string(value)) return;
-    char* envelope = jsc_value_to_string(value);
-    auto message = script_message_bridge::messageFromEnvelope(envelope);
-    g_free(envelope);
-    if (!message) return;
-    message->webView = self->self();
+    char* text = jsc_value_to_string(value);
+    auto envelope = script_message_bridge::readEnvelope(text ? text : "");
+    g_free(text);
+    if (!envelope) return;
+    if (envelope->kind == script_message_bridge::Envelope::Kind::FrameStarted) {
+      self->framesOfPage_.push_back(std::move(envelope->message.frameInfo));
+      return;
+    }
+    envelope->message.webView = self->self();
     // The controller may be shared with other web views; it delivers by name.
-    self->configuration().userContentController->deliver(*message);
+    self->configuration().userContentController->deliver(envelope->message);
   }
 };
 
@@ -319,7 +327,7 @@ void GtkWebView::syncUserContent() {
   if (!names.empty()) {
     add(script_message_bridge::pageScript(names), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr);
-    add(script_message_bridge::privateWorldScript(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+    add(script_message_bridge::privateWorldScript(names), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, script_message_bridge::kWorldName);
   }
   for (const auto& script : controller.userScripts()) {

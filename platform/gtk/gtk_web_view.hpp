@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
@@ -84,6 +85,9 @@ class GtkWebView : public WebView {
   bool failed_ = false;
   // Why the current page was refused, reported when its load ends.
   std::optional<WebError> refusedPage_;
+  // Every frame whose document started since the page committed, as its private world
+  // reported it: the frames that may be behind a request for a new window.
+  std::vector<FrameInfo> framesOfPage_;
 };
 
 }  // namespace twk

@@ -1,70 +1,95 @@
 #include "platform/gtk/script_message_bridge.hpp"
 
+#include "platform/foundation/log.hpp"
+
 namespace twk::script_message_bridge {
 
 namespace {
 constexpr const char* kEventName = "tanwick-script-message";
-}
+
+std::string limitText() { return std::to_string(kMaximumScriptMessageLength); }
+}  // namespace
 
 std::string pageScript(const std::vector<std::string>& handlerNames) {
   // A page that already has window.webkit (handlers of its own world) keeps it. The body
   // crosses to the private world as JSON text: a text is cheap to hand across worlds,
-  // where an object would be copied value by value, and again on its way out.
+  // where an object would be copied value by value, and again on its way out. A text
+  // too long to carry is refused here, where the page hears of it at once.
   return std::string("(function(){if(window.webkit)return;var names=") + Json(handlerNames).dump() +
+         ";var limit=" + limitText() +
          ";var handlers={};names.forEach(function(name){handlers[name]=Object.freeze({postMessage:function(body){"
-         "var text=JSON.stringify(body===undefined?null:body);"
+         "var text=JSON.stringify(body===undefined?null:body);if(text===undefined)text='null';"
+         "if(text.length>limit)throw new RangeError('The message is '+text.length+' characters long; "
+         "the bridge carries at most '+limit);"
          "document.dispatchEvent(new CustomEvent('" + kEventName +
-         "',{detail:name+'\\n'+(text===undefined?'null':text)}));}});});"
+         "',{detail:name+'\\n'+text}));}});});"
          "Object.defineProperty(window,'webkit',{value:Object.freeze({messageHandlers:Object.freeze(handlers)})});"
          "})();";
 }
 
-std::string privateWorldScript() {
+std::string privateWorldScript(const std::vector<std::string>& handlerNames) {
   // The frame is read once, in this world, when its document starts: the page cannot
-  // redefine `location` or `window.top` here, and a document never changes its origin.
-  // The envelope is made with this world's own JSON, which the page cannot replace; the
-  // body stays the page's text, read as JSON on arrival.
+  // redefine `location` or `window.top` here, and a document never changes its origin
+  // or its place among the frames around it. The envelope's first line is made with this
+  // world's own JSON, which the page cannot replace; the body stays the page's text
+  // after it, read by the receiver once it has checked the frame. A page that skips the
+  // stand-in's length check still cannot make the receiver copy a longer body.
   return std::string(
              "(function(){if(!window.webkit)return;var handlers=window.webkit.messageHandlers;"
-             "var frame={mainFrame:window===window.top,url:location.href,origin:location.origin};"
-             "var stringify=JSON.stringify;"
-             "document.addEventListener('") + kEventName +
+             "var frame={mainFrame:window===window.top,url:location.href,origin:location.origin,"
+             "ancestorOrigins:Array.prototype.slice.call(location.ancestorOrigins||[])};"
+             "var stringify=JSON.stringify;var limit=") +
+         limitText() + ";document.addEventListener('" + kEventName +
          "',function(event){var detail=event.detail;if(typeof detail!=='string')return;"
          "var cut=detail.indexOf('\\n');if(cut<0)return;var name=detail.slice(0,cut);"
          "var handler=handlers[name];if(!handler||typeof handler.postMessage!=='function')return;"
-         "handler.postMessage(stringify({name:name,frame:frame,body:detail.slice(cut+1)}));},true);"
+         "var length=detail.length-cut-1;"
+         "if(length>limit){handler.postMessage(stringify({name:name,frame:frame,refusedLength:length}));return;}"
+         "handler.postMessage(stringify({name:name,frame:frame})+'\\n'+detail.slice(cut+1));},true);"
+         "var first=" + Json(handlerNames.empty() ? std::string() : handlerNames.front()).dump() +
+         ";if(handlers[first])handlers[first].postMessage(stringify({name:first,frame:frame,started:true}));"
          "})();";
 }
 
-std::optional<ScriptMessage> messageFromEnvelope(const std::string& envelopeText) {
-  const Json envelope = decodeJson(envelopeText).value_or(Json());
-  if (!envelope.is_object()) return std::nullopt;
-  auto name = envelope.find("name");
-  auto frame = envelope.find("frame");
-  auto body = envelope.find("body");
-  if (name == envelope.end() || !name->is_string() || frame == envelope.end() || !frame->is_object() ||
-      body == envelope.end() || !body->is_string()) {
+std::optional<Envelope> readEnvelope(std::string_view envelopeText) {
+  const auto cut = envelopeText.find('\n');
+  auto header = twk_JSONObject(envelopeText.substr(0, cut));
+  if (!header || !header->is_object()) return std::nullopt;
+  auto name = header->find("name");
+  auto frame = header->find("frame");
+  if (name == header->end() || !name->is_string() || frame == header->end() || !frame->is_object()) {
     return std::nullopt;
   }
-  ScriptMessage message;
+  Envelope envelope;
+  ScriptMessage& message = envelope.message;
   message.name = name->get<std::string>();
-  // The page's text, so the bridge's own decoder with its limits and its log line.
-  auto decoded = twk_JSONFragment(body->get<std::string>());
-  if (!decoded) return std::nullopt;
-  message.body = std::move(*decoded);
   message.frameInfo.mainFrame = frame->value("mainFrame", false);
   if (auto url = frame->find("url"); url != frame->end() && url->is_string()) {
     message.frameInfo.url = Url::parse(url->get<std::string>());
   }
   // An opaque origin serialises as "null" and leaves the origin empty.
   if (auto origin = frame->find("origin"); origin != frame->end() && origin->is_string()) {
-    if (auto parsed = Url::parse(origin->get<std::string>())) {
-      message.frameInfo.securityOrigin.protocol = parsed->scheme();
-      message.frameInfo.securityOrigin.host = parsed->host().value_or("");
-      message.frameInfo.securityOrigin.port = parsed->port().value_or(0);
+    message.frameInfo.securityOrigin = securityOriginFromText(origin->get<std::string>());
+  }
+  if (auto ancestors = frame->find("ancestorOrigins"); ancestors != frame->end() && ancestors->is_array()) {
+    for (const auto& ancestor : *ancestors) {
+      message.frameInfo.ancestorOrigins.push_back(
+          securityOriginFromText(ancestor.is_string() ? ancestor.get<std::string>() : std::string()));
     }
   }
-  return message;
+  if (auto started = header->find("started"); started != header->end() && *started == true) {
+    envelope.kind = Envelope::Kind::FrameStarted;
+    return envelope;
+  }
+  if (auto refused = header->find("refusedLength"); refused != header->end() && refused->is_number()) {
+    log("Refused a script message of %@ characters on \"%@\" from %@: the bridge carries at most %@", *refused,
+        message.name, message.frameInfo.url ? message.frameInfo.url->absoluteString() : std::string("(no URL)"),
+        kMaximumScriptMessageLength);
+    return std::nullopt;
+  }
+  if (cut == std::string_view::npos) return std::nullopt;
+  message.bodyText = std::string(envelopeText.substr(cut + 1));
+  return envelope;
 }
 
 }  // namespace twk::script_message_bridge

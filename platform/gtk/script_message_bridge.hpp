@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace twk::script_message_bridge {
@@ -14,14 +15,27 @@ namespace twk::script_message_bridge {
 inline constexpr const char* kWorldName = "tanwick-script-messages";
 
 // Defines window.webkit.messageHandlers.<name>.postMessage for each name in the
-// page's world; posting dispatches a DOM event on the frame's document.
+// page's world; posting dispatches a DOM event on the frame's document. A body whose
+// JSON text is longer than kMaximumScriptMessageLength throws a RangeError instead.
 std::string pageScript(const std::vector<std::string>& handlerNames);
-// Listens for those events in the private world and posts each body with the
-// frame's location to the private handler of the same name.
-std::string privateWorldScript();
+// Listens for those events in the private world and posts each body with the frame's
+// location and the origins of the frames around it to the private handler of the same
+// name. A body longer than kMaximumScriptMessageLength stays behind: only its length goes.
+// When the frame's document starts it posts, on the first handler, that it did.
+std::string privateWorldScript(const std::vector<std::string>& handlerNames);
 
-// The message an envelope of the private world (JSON text; the body inside it is JSON
-// text again) carries; nothing when the envelope is not one.
-std::optional<ScriptMessage> messageFromEnvelope(const std::string& envelopeText);
+// What the private world posts: a message of the page, or the news that a frame's
+// document started (then only the name and the frame are set).
+struct Envelope {
+  enum class Kind { Message, FrameStarted };
+  Kind kind = Kind::Message;
+  ScriptMessage message;
+};
+
+// An envelope of the private world: one line of JSON (the name and the frame), then for a
+// message a line break and the body's JSON text, which is not decoded here. Nothing when
+// the text is not an envelope, or when a message's body was left behind for its length
+// (logged).
+std::optional<Envelope> readEnvelope(std::string_view envelopeText);
 
 }  // namespace twk::script_message_bridge

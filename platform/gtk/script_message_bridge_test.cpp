@@ -6,39 +6,82 @@
 
 namespace bridge = twk::script_message_bridge;
 
-TEST(ScriptMessageEnvelope, CarriesNameBodyAndTheFrameAsThePrivateWorldSawIt) {
-  auto message = bridge::messageFromEnvelope(R"({
-    "name": "tanwick",
-    "frame": {"mainFrame": false, "url": "app://localhost/frame.html?x=1", "origin": "app://localhost:8080"},
-    "body": "[\"cb1\", \"Svc\", \"act\", [1]]"})");
+namespace {
+
+// The message an envelope carries, or nothing.
+std::optional<twk::ScriptMessage> messageFrom(std::string_view text) {
+  auto envelope = bridge::readEnvelope(text);
+  if (!envelope || envelope->kind != bridge::Envelope::Kind::Message) return std::nullopt;
+  return envelope->message;
+}
+
+}  // namespace
+
+TEST(ScriptMessageEnvelope, CarriesTheNameTheFrameAsThePrivateWorldSawItAndTheBodyText) {
+  auto message = messageFrom(
+      R"({"name": "tanwick", "frame": {"mainFrame": false, "url": "app://localhost/frame.html?x=1",)"
+      R"( "origin": "app://localhost:8080", "ancestorOrigins": ["app://localhost", "https://a.example", "null"]}})"
+      "\n"
+      R"(["cb1", "Svc", "act", [1, "line\nbreak"]])");
   ASSERT_TRUE(message);
   EXPECT_EQ(message->name, "tanwick");
-  EXPECT_EQ(message->body, Json::parse(R"(["cb1", "Svc", "act", [1]])"));
+  EXPECT_EQ(message->bodyText, R"(["cb1", "Svc", "act", [1, "line\nbreak"]])");
+  EXPECT_EQ(message->body(), Json::parse(R"(["cb1", "Svc", "act", [1, "line\nbreak"]])"));
   EXPECT_FALSE(message->frameInfo.mainFrame);
   ASSERT_TRUE(message->frameInfo.url);
   EXPECT_EQ(message->frameInfo.url->absoluteString(), "app://localhost/frame.html?x=1");
   EXPECT_EQ(message->frameInfo.securityOrigin.protocol, "app");
   EXPECT_EQ(message->frameInfo.securityOrigin.host, "localhost");
   EXPECT_EQ(message->frameInfo.securityOrigin.port, 8080);
+  ASSERT_EQ(message->frameInfo.ancestorOrigins.size(), 3u);
+  EXPECT_EQ(message->frameInfo.ancestorOrigins[0].protocol, "app");
+  EXPECT_EQ(message->frameInfo.ancestorOrigins[1].host, "a.example");
+  EXPECT_EQ(message->frameInfo.ancestorOrigins[2].protocol, "") << "an opaque origin";
 }
 
-TEST(ScriptMessageEnvelope, OpaqueOriginsStayEmpty) {
-  auto message = bridge::messageFromEnvelope(R"({
-    "name": "tanwick", "frame": {"mainFrame": false, "url": "about:srcdoc", "origin": "null"}, "body": "null"})");
+TEST(ScriptMessageEnvelope, TheBodyIsLeftUndecodedForTheReceiver) {
+  // Whatever follows the first line is the receiver's to read, after it has checked the
+  // frame: a body that is not JSON still arrives, as text.
+  twk::LogCapture log;
+  auto message = messageFrom(
+      R"({"name": "tanwick", "frame": {"mainFrame": false, "url": "about:srcdoc", "origin": "null"}})"
+      "\n[1,");
   ASSERT_TRUE(message);
+  EXPECT_EQ(message->bodyText, "[1,");
   EXPECT_EQ(message->frameInfo.securityOrigin.protocol, "");
-  EXPECT_EQ(message->frameInfo.securityOrigin.host, "");
-  EXPECT_TRUE(message->body.is_null());
+  EXPECT_TRUE(message->frameInfo.ancestorOrigins.empty());
+  EXPECT_TRUE(log.lines().empty()) << "nothing was decoded";
+}
+
+TEST(ScriptMessageEnvelope, ABodyLeftBehindForItsLengthIsLoggedAndNoMessage) {
+  twk::LogCapture log;
+  EXPECT_FALSE(messageFrom(
+      R"({"name": "tanwick", "frame": {"mainFrame": false, "url": "https://a.example/f.html", "origin": "https://a.example"},)"
+      R"( "refusedLength": 104857600})"));
+  EXPECT_TRUE(log.contains("Refused a script message of 104857600 characters on \"tanwick\" from "
+                           "https://a.example/f.html: the bridge carries at most 33554432"))
+      << testing::PrintToString(log.lines());
+}
+
+TEST(ScriptMessageEnvelope, AFrameThatStartedIsNewsOfItsFrameOnly) {
+  auto envelope = bridge::readEnvelope(
+      R"({"name": "tanwick", "frame": {"mainFrame": false, "url": "https://a.example/f.html", "origin": "https://a.example",)"
+      R"( "ancestorOrigins": ["app://localhost"]}, "started": true})");
+  ASSERT_TRUE(envelope);
+  EXPECT_EQ(envelope->kind, bridge::Envelope::Kind::FrameStarted);
+  EXPECT_EQ(envelope->message.frameInfo.securityOrigin.host, "a.example");
+  ASSERT_EQ(envelope->message.frameInfo.ancestorOrigins.size(), 1u);
+  EXPECT_TRUE(envelope->message.bodyText.empty());
 }
 
 TEST(ScriptMessageEnvelope, AnythingElseIsNoMessage) {
-  for (const char* text : {R"([1,2])", R"({"frame": {}, "body": "1"})", R"({"name": "t", "body": "1"})",
-                           R"({"name": 3, "frame": {}, "body": "1"})", R"({"name": "t", "frame": {}})",
-                           // The body is the page's JSON text: another kind of value, or text
-                           // that is not JSON, is not a message.
-                           R"({"name": "t", "frame": {}, "body": 1})", R"({"name": "t", "frame": {}, "body": "[1,"})",
-                           "not json at all"}) {
-    EXPECT_FALSE(bridge::messageFromEnvelope(text)) << text;
+  twk::LogCapture log;
+  for (const char* text : {"[1,2]\n1", "{\"frame\": {}}\n1", "{\"name\": \"t\"}\n1", "{\"name\": 3, \"frame\": {}}\n1",
+                           // No body line.
+                           "{\"name\": \"t\", \"frame\": {}}",
+                           // The first line is the private world's JSON; anything else is not an envelope.
+                           "{\"name\": \"t\",\n\"frame\": {}}\n1", "not json at all"}) {
+    EXPECT_FALSE(messageFrom(text)) << text;
   }
 }
 

@@ -41,7 +41,7 @@ class HeadlessUIBackend : public UIBackend {
 
   Screen screen{{{0, 0}, {390, 844}}, 3};
   Device device{"Headless", "Linux", "17.0", "Headless", "Headless", true, InterfaceOrientation::Portrait,
-                "Headless1,1", std::nullopt};
+                "Headless1,1", std::nullopt, "17.0"};
   HeadlessPasteboard pasteboard;
   // What the backend answers to requests to open URLs elsewhere; schemes not listed cannot be opened.
   std::vector<std::string> openableSchemes{"http", "https", "mailto", "tel", "sms"};

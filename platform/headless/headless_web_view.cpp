@@ -141,7 +141,11 @@ void HeadlessWebView::terminateWebContentProcess() {
 }
 
 void HeadlessWebView::postScriptMessage(const std::string& name, const Json& body, const FrameInfo& frame) {
-  configuration().userContentController->deliver(ScriptMessage{name, body, frame, self()});
+  postScriptMessageText(name, body.dump(), frame);
+}
+
+void HeadlessWebView::postScriptMessageText(const std::string& name, std::string bodyText, const FrameInfo& frame) {
+  configuration().userContentController->deliver(ScriptMessage{name, std::move(bodyText), frame, self()});
 }
 
 std::shared_ptr<HeadlessURLSchemeTask> HeadlessWebView::requestURLScheme(const URLRequest& request,

@@ -12,7 +12,10 @@ namespace twk {
 struct Device {
   std::string name;           // the machine's name
   std::string systemName;     // the operating system
-  std::string systemVersion;  // "13.4", compared with compareVersions
+  // The version the host's version gates compare with compareVersions ("13.4"): the
+  // mobile system's own on a phone; on a backend without that system, a version that no
+  // work-around for an old phone system applies to.
+  std::string systemVersion;
   std::string model;          // the kind of device
   std::string localizedModel;
   bool multitaskingSupported = true;
@@ -22,6 +25,9 @@ struct Device {
   // This machine's identifier for the running application's vendor; absent where the
   // machine has none to derive it from.
   std::optional<std::string> identifierForVendor;
+  // The machine's own operating system version, as it names it, to report to pages;
+  // never compared with the gates (on a phone, the same as systemVersion).
+  std::string operatingSystemVersion = {};
 };
 
 struct Screen {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace twk {
 
@@ -20,6 +21,13 @@ struct FrameInfo {
   // The URL of the frame's document; absent when the frame has none yet.
   std::optional<Url> url = {};
   SecurityOrigin securityOrigin = {};
+  // The origins of the documents that embed this frame, its parent's first and the main
+  // frame's last; empty for a main frame.
+  std::vector<SecurityOrigin> ancestorOrigins = {};
 };
+
+// The origin a serialised origin text names ("app://localhost", "https://a.example:8443");
+// empty for an opaque origin ("null") or a text that is not one.
+SecurityOrigin securityOriginFromText(const std::string& text);
 
 }  // namespace twk

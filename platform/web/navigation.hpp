@@ -1,8 +1,10 @@
 #pragma once
 // Navigations: what the page asks to load and what the delegate decides.
 #include "platform/foundation/url.hpp"
+#include "platform/web/frame_info.hpp"
 
 #include <cstdint>
+#include <vector>
 
 namespace twk {
 
@@ -27,6 +29,10 @@ struct NavigationAction {
   URLRequest request;
   NavigationType navigationType = NavigationType::Other;
   NavigationTarget target = NavigationTarget::MainFrame;
+  // The frames that may have asked for a new window: the one that did, when the backend
+  // knows it; WebKitGTK does not tell, so its backend gives every frame the page has
+  // shown since it loaded.
+  std::vector<FrameInfo> possibleSourceFrames = {};
 };
 
 enum class NavigationActionPolicy { Cancel, Allow };

@@ -3,6 +3,7 @@
 #include "platform/foundation/json.hpp"
 #include "platform/web/frame_info.hpp"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -11,14 +12,24 @@ namespace twk {
 class WebView;
 class UserContentController;
 
+// The longest message body a page can post, in UTF-16 units of its JSON text (the
+// page's own measure, JSON.stringify(body).length): 32 Mi units, 32 MiB of ASCII. A
+// longer one never leaves the page: postMessage throws a RangeError. It bounds what a
+// page, or a frame that may not send at all, makes the program copy and decode.
+inline constexpr std::size_t kMaximumScriptMessageLength = std::size_t{32} << 20;
+
 struct ScriptMessage {
   std::string name;
-  // The posted value converted to JSON (functions and other values JSON cannot
-  // carry are dropped the way JSON.stringify drops them).
-  Json body;
+  // The posted value as JSON text (as JSON.stringify writes it: functions and other
+  // values JSON cannot carry are dropped). Left to the receiver to decode, so that it can
+  // refuse a sender first and decode a long text off the main thread.
+  std::string bodyText;
   // The frame that posted the message, as the engine (not the page) reports it.
   FrameInfo frameInfo;
   std::weak_ptr<WebView> webView;
+
+  // The body decoded; null when the text is not JSON (the decoder logs why).
+  Json body() const;
 };
 
 class ScriptMessageHandler {

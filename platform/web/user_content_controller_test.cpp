@@ -22,11 +22,11 @@ TEST(UserContentController, DeliversToTheHandlerOfTheMessagesName) {
   ASSERT_TRUE(controller.addScriptMessageHandler(bridge, "tanwick"));
   ASSERT_TRUE(controller.addScriptMessageHandler(other, "other"));
 
-  controller.deliver({"tanwick", Json::array({"cb", "S", "a", Json::array()}), {}, {}});
-  controller.deliver({"nobody", 1, {}, {}});
+  controller.deliver({"tanwick", R"(["cb", "S", "a", []])", {}, {}});
+  controller.deliver({"nobody", "1", {}, {}});
 
   ASSERT_EQ(bridge->messages.size(), 1u);
-  EXPECT_EQ(bridge->messages[0].body[1], "S");
+  EXPECT_EQ(bridge->messages[0].body()[1], "S");
   EXPECT_TRUE(other->messages.empty());
 }
 
@@ -37,13 +37,13 @@ TEST(UserContentController, ATakenNameIsRefusedAndARemovedOneIsFreeAgain) {
   ASSERT_TRUE(controller.addScriptMessageHandler(first, "tanwick"));
   EXPECT_FALSE(controller.addScriptMessageHandler(second, "tanwick"));
 
-  controller.deliver({"tanwick", 1, {}, {}});
+  controller.deliver({"tanwick", "1", {}, {}});
   EXPECT_EQ(first->messages.size(), 1u);
   EXPECT_TRUE(second->messages.empty());
 
   controller.removeScriptMessageHandlerForName("tanwick");
   EXPECT_TRUE(controller.addScriptMessageHandler(second, "tanwick"));
-  controller.deliver({"tanwick", 2, {}, {}});
+  controller.deliver({"tanwick", "2", {}, {}});
   EXPECT_EQ(second->messages.size(), 1u);
 }
 

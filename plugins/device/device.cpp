@@ -31,7 +31,7 @@ Json TWKDevice::deviceProperties() {
       {"manufacturer", "Apple"},
       {"model", device.modelVersion},
       {"platform", "iOS"},
-      {"version", device.systemVersion},
+      {"version", device.operatingSystemVersion},
       {"uuid", uniqueAppInstanceIdentifier(device)},
       {"tanwick", tanwickVersion()},
       {"isVirtual", isVirtual()},

@@ -16,7 +16,7 @@ class DeviceTest : public testing::Test {
     twk::UserDefaults::setDataRoot(app.dir.pathOf("defaults"));
     twk::UserDefaults::setApplicationIdentifier("org.example.test");
     app.backend->device.modelVersion = "ThinkPad X1 Carbon Gen 9";
-    app.backend->device.systemVersion = "12";
+    app.backend->device.operatingSystemVersion = "12";
     app.backend->device.identifierForVendor = "78C42F81-D213-8403-A141-0585661415D8";
   }
   ~DeviceTest() override { twk::UserDefaults::resetStandardUserDefaults(); }

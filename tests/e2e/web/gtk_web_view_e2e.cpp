@@ -53,7 +53,8 @@ struct Inbox : twk::ScriptMessageHandler {
   }
   const twk::ScriptMessage* find(const std::string& tag) const {
     for (const auto& message : messages) {
-      if (message.body.is_array() && !message.body.empty() && message.body[0] == tag) return &message;
+      const Json body = message.body();
+      if (body.is_array() && !body.empty() && body[0] == tag) return &message;
     }
     return nullptr;
   }
@@ -126,7 +127,7 @@ TEST_F(GtkWebViewTest, MessagesCarryTheFrameTheyCameFromAndEvaluationsReturnValu
 
   const auto* main = inbox->find("main");
   ASSERT_TRUE(main);
-  EXPECT_EQ(main->body, Json::parse(R"(["main", {"n": 1, "s": "x"}])"));
+  EXPECT_EQ(main->body(), Json::parse(R"(["main", {"n": 1, "s": "x"}])"));
   EXPECT_TRUE(main->frameInfo.mainFrame);
   EXPECT_EQ(main->frameInfo.securityOrigin.protocol, "app");
   EXPECT_EQ(main->webView.lock(), view);
@@ -206,7 +207,7 @@ TEST_F(GtkWebViewTest, SchemeAnswersReachThePageWithStatusHeadersAndRanges) {
   auto view = makeView();
   ASSERT_TRUE(loadAndWait(*view, "app://localhost/index.html"));
   ASSERT_TRUE(waitFor([&] { return inbox->find("fetched") != nullptr; }));
-  EXPECT_EQ(inbox->find("fetched")->body,
+  EXPECT_EQ(inbox->find("fetched")->body(),
             Json::parse(R"(["fetched", 200, "text/plain", "hello", 404, 0, 206, "bytes=2-5/10", [2, 3, 4, 5]])"));
   auto ranged = std::find_if(server->requests.begin(), server->requests.end(),
                              [](const twk::URLRequest& r) { return r.url.path() == "/bytes.bin"; });
@@ -248,8 +249,8 @@ TEST_F(GtkWebViewTest, UserScriptsRunAtDocumentStartInTheMainFrameOnly) {
   auto view = makeView();
   ASSERT_TRUE(loadAndWait(*view, "app://localhost/index.html"));
   ASSERT_TRUE(waitFor([&] { return inbox->find("main") && inbox->find("sub"); }));
-  EXPECT_EQ(inbox->find("main")->body[1], "injected");
-  EXPECT_TRUE(inbox->find("sub")->body[1].is_null());
+  EXPECT_EQ(inbox->find("main")->body()[1], "injected");
+  EXPECT_TRUE(inbox->find("sub")->body()[1].is_null());
 }
 
 struct Dialogs : twk::UIDelegate {
@@ -284,7 +285,7 @@ TEST_F(GtkWebViewTest, DialogsWaitForTheDelegateAndAnswerOnce) {
   ASSERT_TRUE(loadAndWait(*view, "app://localhost/index.html"));
   ASSERT_TRUE(waitFor([&] { return inbox->find("dialogs") != nullptr; }));
   EXPECT_EQ(dialogs->seen, (std::vector<std::string>{"alert a", "confirm c", "prompt p def"}));
-  EXPECT_EQ(inbox->find("dialogs")->body, Json::parse(R"(["dialogs", true, null])"));
+  EXPECT_EQ(inbox->find("dialogs")->body(), Json::parse(R"(["dialogs", true, null])"));
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ class AllowAll : public TWKPlugin, public TWKNavigationHook {
 struct Reports : twk::ScriptMessageHandler {
   std::vector<Json> bodies;
   void didReceiveScriptMessage(twk::UserContentController&, const twk::ScriptMessage& message) override {
-    bodies.push_back(message.body);
+    bodies.push_back(message.body());
   }
   const Json* find(const std::string& tag) const {
     for (const auto& body : bodies) {
