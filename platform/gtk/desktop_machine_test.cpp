@@ -61,13 +61,13 @@ TEST_F(SystemTree, AMissingOrMalformedMachineIdFallsBackToDBusOnesElseNone) {
   EXPECT_EQ(twk::vendorIdentifier(root_, "org.example.app"), "78C42F81-D213-8403-A141-0585661415D8");
 }
 
-TEST_F(SystemTree, TheSystemVersionComesFromTheTreesOsRelease) {
+TEST_F(SystemTree, TheMachinesVersionComesFromTheTreesOsRelease) {
   write("etc/os-release", "NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n");
-  EXPECT_EQ(twk::desktopDevice(root_).systemVersion, "12");
+  EXPECT_EQ(twk::desktopDevice(root_).operatingSystemVersion, "12");
   fs::remove(root_ / "etc/os-release");
   write("usr/lib/os-release", "NAME=\"Fedora Linux\"\nVERSION_ID=40\n");
   EXPECT_EQ(twk::desktopDevice(root_).systemName, "Fedora Linux");
-  EXPECT_EQ(twk::desktopDevice(root_).systemVersion, "40");
+  EXPECT_EQ(twk::desktopDevice(root_).operatingSystemVersion, "40");
 }
 
 TEST(SystemRoot, IsTheRootUnlessTheEnvironmentNamesAnother) {

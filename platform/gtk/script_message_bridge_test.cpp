@@ -87,20 +87,21 @@ TEST(ScriptMessageEnvelope, AnythingElseIsNoMessage) {
 
 TEST(ScriptMessageEnvelope, HostileBodiesAreReadByTheBridgeDecoder) {
   auto envelope = [](const std::string& body) {
-    return Json{{"name", "tanwick"}, {"frame", Json::object()}, {"body", body}}.dump();
+    return R"({"name": "tanwick", "frame": {"mainFrame": true, "url": "app://localhost/", "origin": "app://localhost"}})"
+           "\n" + body;
   };
-  // A lone surrogate, in the body's text or in the envelope itself, reads as U+FFFD.
-  auto lone = bridge::messageFromEnvelope(envelope(R"(["cb", "S", "a", ["x\ud800"]])"));
+  // A lone surrogate in the body's text reads as U+FFFD.
+  auto lone = messageFrom(envelope(R"(["cb", "S", "a", ["x\ud800"]])"));
   ASSERT_TRUE(lone);
-  EXPECT_EQ(lone->body, Json::parse(R"(["cb", "S", "a", ["x\ufffd"]])"));
-  auto inEnvelope = bridge::messageFromEnvelope(R"({"name": "tanwick", "frame": {}, "body": "[\"\udc00\"]"})");
-  ASSERT_TRUE(inEnvelope);
-  EXPECT_EQ(inEnvelope->body, Json::parse(R"(["\ufffd"])"));
+  EXPECT_EQ(lone->body(), Json::parse(R"(["cb", "S", "a", ["x\ufffd"]])"));
 
   // Refused, each with the decoder's log line.
   twk::LogCapture log;
-  EXPECT_FALSE(bridge::messageFromEnvelope(envelope(R"(["cb", "S", "a", [1e999]])")));
-  EXPECT_FALSE(bridge::messageFromEnvelope(envelope(std::string(50'000, '[') + std::string(50'000, ']'))));
+  auto huge = messageFrom(envelope(R"(["cb", "S", "a", [1e999]])"));
+  auto deep = messageFrom(envelope(std::string(50'000, '[') + std::string(50'000, ']')));
+  ASSERT_TRUE(huge && deep) << "the envelope carries the text; its receiver decodes it";
+  EXPECT_TRUE(huge->body().is_null());
+  EXPECT_TRUE(deep->body().is_null());
   ASSERT_EQ(log.lines().size(), 2u);
   EXPECT_NE(log.lines()[0].find("NSString JSONObject error: "), std::string::npos);
   EXPECT_NE(log.lines()[1].find("nested deeper than"), std::string::npos);

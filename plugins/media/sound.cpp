@@ -115,16 +115,17 @@ TWKAudioFile* TWKSound::recordFor(const std::string& mediaId) {
 TWKAudioFile* TWKSound::audioFileForResource(const std::optional<Json>& source, const std::string& mediaId,
                                              bool validate, bool forRecording, bool suppressValidationErrors) {
   std::optional<std::string> errorMessage;
-  TWKAudioFile* audioFile = recordFor(mediaId);
   const std::string sourceText = source && source->is_string() ? source->get<std::string>() : std::string();
-  if (!audioFile) {
+  auto record = soundCache_.find(mediaId);
+  if (record == soundCache_.end()) {
     if (sourceText.empty()) {
       errorMessage = "invalid media src argument";
     } else {
-      audioFile = &soundCache_[mediaId];
-      audioFile->resourcePath = sourceText;
+      record = soundCache_.try_emplace(mediaId).first;
+      record->second.resourcePath = sourceText;
     }
   }
+  TWKAudioFile* audioFile = record == soundCache_.end() ? nullptr : &record->second;
   if (validate && audioFile && !audioFile->resourceURL) {
     auto url = forRecording ? urlForRecording(sourceText) : urlForPlaying(sourceText);
     if (url) {
