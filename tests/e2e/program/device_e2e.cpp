@@ -34,7 +34,7 @@ std::vector<std::string> runDevicePage(const DataFolder& data, const fs::path& m
 TEST(ProgramDevice, ThePageLearnsTheMachineAndTheApplicationAndKeepsItsIdentifierAcrossRestarts) {
   DataFolder data;
   DataFolder machine;
-  fs::copy(fs::path(__FILE__).parent_path() / "fixtures/machine", machine.path(), fs::copy_options::recursive);
+  fs::copy(fs::path(TANWICK_E2E_FIXTURES) / "machine", machine.path(), fs::copy_options::recursive);
 
   // The identifier: HMAC-SHA-256 of the bundle identifier keyed by the fixture's machine id.
   const std::string identifier = "03828C95-4B65-862D-975F-A6A27391D6B2";
