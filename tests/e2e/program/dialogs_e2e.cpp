@@ -111,9 +111,9 @@ TEST(NativeDialogs, TheDatePickerSlidesUpOverTheDimmedPage) {
     const guchar* pixel = &pixels[(static_cast<size_t>(y) * width + x) * 4];
     return std::vector<int>{pixel[2], pixel[1], pixel[0]};  // memory order B, G, R, A
   };
-  // Above the panel the page's green shows through black at 40 %; the panel at the
-  // bottom is no part of the page.
-  EXPECT_TRUE(near(colorAt(width / 2, 10), kDimmedGreen)) << colorAt(width / 2, 10)[1];
+  // Above the panel (and below the status bar's strip at the top of the window) the page's
+  // green shows through black at 40 %; the panel at the bottom is no part of the page.
+  EXPECT_TRUE(near(colorAt(width / 2, 40), kDimmedGreen)) << colorAt(width / 2, 40)[1];
   int panelRows = 0;
   for (int y = height - 1; y > 0 && !near(colorAt(2, y), kDimmedGreen); --y) ++panelRows;
   EXPECT_EQ(panelRows, 260) << "the whole panel is up";
