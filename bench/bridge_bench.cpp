@@ -8,6 +8,7 @@
 #include "host/view_controller.hpp"
 #include "platform/foundation/background_queue.hpp"
 #include "platform/headless/headless_run_loop.hpp"
+#include "platform/headless/headless_ui_backend.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -74,6 +75,8 @@ struct Bridge {
   }
 
   std::shared_ptr<twk::HeadlessRunLoop> loop = twk::HeadlessRunLoop::install();
+  // The host asks the UI backend for its device facts when it is made.
+  std::shared_ptr<twk::HeadlessUIBackend> ui = twk::HeadlessUIBackend::install();
   std::shared_ptr<NoOpEngine> engine = std::make_shared<NoOpEngine>();
   std::shared_ptr<TWKViewController> host = TWKViewController::create();
   std::shared_ptr<TWKCommandQueue> queue = host->commandQueue();
