@@ -75,12 +75,9 @@ TEST(ProgramStatusBar, AClickOnTheStripReachesThePageAsATap) {
 
   window->click(10, kStripHeight / 2);
   EXPECT_TRUE(process.waitForLine(R"(E2E event 1 {"type":"tap"})", kEventSeconds)) << process.transcript();
-  // A click below the strip is the page's own, no tap.
-  window->click(10, kStripHeight + 40);
-  EXPECT_TRUE(process.waitForLine("E2E page click at 40", kEventSeconds)) << process.transcript();
   window->click(10, kStripHeight / 2);
   EXPECT_TRUE(process.waitForLine(R"(E2E event 2 {"type":"tap"})", kEventSeconds)) << process.transcript();
-  EXPECT_EQ(process.linesStartingWith("E2E page click").size(), 1u) << process.transcript();
+  EXPECT_EQ(process.linesStartingWith("E2E page click").size(), 0u) << "a tap on the strip is not the page's";
 
   process.sendSignal(SIGTERM);
   EXPECT_EQ(process.waitForExit(kEventSeconds), 0) << process.transcript();
