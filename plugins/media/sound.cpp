@@ -138,6 +138,19 @@ TWKAudioFile* TWKSound::audioFileForResource(const std::optional<Json>& source, 
   return audioFile;
 }
 
+std::string TWKSound::documentsPath(const std::string& source) const {
+  std::string path = replaceAll(source, "documents://", directories_.documents + "/");
+  twk::log("Will use resource '%@' from the documents folder with path = %@", source, path);
+  return path;
+}
+
+std::optional<std::string> TWKSound::twkfilePath(const std::string& source) {
+  auto delegate = commandDelegate();
+  auto file = std::dynamic_pointer_cast<TWKFile>(delegate ? delegate->getCommandInstance("File") : nullptr);
+  if (!file) return std::nullopt;
+  return file->filesystemPathForURL(TWKFilesystemURL::fileSystemURLWithString(source));
+}
+
 std::optional<twk::Url> TWKSound::urlForPlaying(const std::string& source) {
   if (startsWith(source, "http://") || startsWith(source, "https://")) {
     twk::log("Will use resource '%@' from the Internet.", source);
@@ -145,12 +158,9 @@ std::optional<twk::Url> TWKSound::urlForPlaying(const std::string& source) {
   }
   std::string filePath;
   if (startsWith(source, "documents://")) {
-    filePath = replaceAll(source, "documents://", directories_.documents + "/");
-    twk::log("Will use resource '%@' from the documents folder with path = %@", source, filePath);
+    filePath = documentsPath(source);
   } else if (startsWith(source, "twkfile://")) {
-    auto file = std::dynamic_pointer_cast<TWKFile>(commandDelegate() ? commandDelegate()->getCommandInstance("File")
-                                                                    : nullptr);
-    auto path = file ? file->filesystemPathForURL(TWKFilesystemURL::fileSystemURLWithString(source)) : std::nullopt;
+    auto path = twkfilePath(source);
     if (!path) return twk::Url::parse(source);
     filePath = *path;
   } else if (auto found = commandDelegate() ? commandDelegate()->pathForResource(source) : std::nullopt) {
@@ -184,12 +194,9 @@ std::optional<twk::Url> TWKSound::urlForRecording(const std::string& source) {
   }
   std::string filePath;
   if (startsWith(source, "documents://")) {
-    filePath = replaceAll(source, "documents://", directories_.documents + "/");
-    twk::log("Will use resource '%@' from the documents folder with path = %@", source, filePath);
+    filePath = documentsPath(source);
   } else if (startsWith(source, "twkfile://")) {
-    auto file = std::dynamic_pointer_cast<TWKFile>(commandDelegate() ? commandDelegate()->getCommandInstance("File")
-                                                                    : nullptr);
-    auto path = file ? file->filesystemPathForURL(TWKFilesystemURL::fileSystemURLWithString(source)) : std::nullopt;
+    auto path = twkfilePath(source);
     if (!path) return twk::Url::parse(source);
     filePath = *path;
   } else if (source.find(directories_.temporary) == std::string::npos &&

@@ -59,6 +59,10 @@ class TWKSound : public TWKPlugin {
                                      bool forRecording, bool suppressValidationErrors = false);
   std::optional<twk::Url> urlForPlaying(const std::string& source);
   std::optional<twk::Url> urlForRecording(const std::string& source);
+  // Where a "documents://" source lies, logged as both resolutions report it.
+  std::string documentsPath(const std::string& source) const;
+  // The File service's path of a twkfile URL; nothing when the service cannot name one.
+  std::optional<std::string> twkfilePath(const std::string& source);
   bool hasAudioSession();
   void onStatus(int type, const std::string& mediaId, const Json& value);
   bool isPlayingOrRecording() const;
