@@ -2,6 +2,7 @@
 // calling them over the real bridge, answered from the dialog answer file or looked at on
 // the screen.
 #include "tests/e2e/program/program_e2e_support.hpp"
+#include "tests/e2e/program/screenshot_pixels.hpp"
 #include "tests/e2e/program/x11_screen.hpp"
 
 #include <gtk/gtk.h>
@@ -100,17 +101,11 @@ TEST(NativeDialogs, TheDatePickerSlidesUpOverTheDimmedPage) {
                                                                  "--exit-after-seconds", "40"}));
   ASSERT_EQ(process.waitForExit(45), 0) << process.transcript();
 
-  GError* error = nullptr;
-  GdkTexture* texture = gdk_texture_new_from_filename(screenshot.c_str(), &error);
-  ASSERT_TRUE(texture) << (error ? error->message : "");
-  const int width = gdk_texture_get_width(texture), height = gdk_texture_get_height(texture);
-  std::vector<guchar> pixels(static_cast<size_t>(width) * height * 4);
-  gdk_texture_download(texture, pixels.data(), static_cast<gsize>(width) * 4);
-  g_object_unref(texture);
-  auto colorAt = [&](int x, int y) {
-    const guchar* pixel = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-    return std::vector<int>{pixel[2], pixel[1], pixel[0]};  // memory order B, G, R, A
-  };
+  std::string error;
+  auto shot = e2e::ScreenshotPixels::load(screenshot, error);
+  ASSERT_TRUE(shot) << error;
+  const int width = shot->width(), height = shot->height();
+  auto colorAt = [&](int x, int y) { return shot->rgb(x, y); };
   // Above the panel (and below the status bar's strip at the top of the window) the page's
   // green shows through black at 40 %; the panel at the bottom is no part of the page.
   EXPECT_TRUE(near(colorAt(width / 2, 40), kDimmedGreen)) << colorAt(width / 2, 40)[1];

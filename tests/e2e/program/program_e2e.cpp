@@ -2,6 +2,7 @@
 // real window on the (virtual) display. Each page reports through the Console service,
 // whose lines the program writes to standard error as "E2E ..."; the test reads them.
 #include "tests/e2e/program/program_e2e_support.hpp"
+#include "tests/e2e/program/screenshot_pixels.hpp"
 #include "tests/e2e/program/x11_window.hpp"
 
 #include <gtk/gtk.h>
@@ -292,21 +293,17 @@ TEST(Program, TheScreenshotShowsThePageOnceTheLaunchViewHasFaded) {
   ASSERT_EQ(process.waitForExit(45), 0) << process.transcript();
   EXPECT_TRUE(process.hasLine("Screenshot saved to " + screenshot)) << process.transcript();
 
-  GError* error = nullptr;
-  GdkTexture* texture = gdk_texture_new_from_filename(screenshot.c_str(), &error);
-  ASSERT_TRUE(texture) << (error ? error->message : "");
-  const int width = gdk_texture_get_width(texture), height = gdk_texture_get_height(texture);
+  std::string error;
+  auto shot = e2e::ScreenshotPixels::load(screenshot, error);
+  ASSERT_TRUE(shot) << error;
+  const int width = shot->width(), height = shot->height();
   auto screen = e2e::X11Window::screenSize();
   ASSERT_TRUE(screen);
   EXPECT_EQ(width, screen->width);
   EXPECT_EQ(height, screen->height);
-  std::vector<guchar> pixels(static_cast<size_t>(width) * height * 4);
-  gdk_texture_download(texture, pixels.data(), static_cast<gsize>(width) * 4);
-  g_object_unref(texture);
-  // The page's blue, not the launch view's red: memory order is B, G, R, A.
+  // The page's blue, not the launch view's red.
   for (const auto& [x, y] : {std::pair{width / 2, height / 2}, std::pair{5, 5}, std::pair{width - 5, height - 5}}) {
-    const guchar* pixel = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-    EXPECT_EQ((std::vector<int>{pixel[2], pixel[1], pixel[0]}), (std::vector<int>{0, 64, 192})) << x << "," << y;
+    EXPECT_EQ(shot->rgb(x, y), (std::vector<int>{0, 64, 192})) << x << "," << y;
   }
 }
 

@@ -2,6 +2,7 @@
 // at the top of the window and puts itself below it, and a click on the strip reaches
 // the page as the status bar's tap.
 #include "tests/e2e/program/program_e2e_support.hpp"
+#include "tests/e2e/program/screenshot_pixels.hpp"
 #include "tests/e2e/program/x11_window.hpp"
 
 #include <gtk/gtk.h>
@@ -37,17 +38,11 @@ TEST(ProgramStatusBar, ThePageColoursTheStripAndIsLaidOutBelowIt) {
                               std::to_string(screen->height - kStripHeight)))
       << process.transcript();
 
-  GError* error = nullptr;
-  GdkTexture* texture = gdk_texture_new_from_filename(screenshot.c_str(), &error);
-  ASSERT_TRUE(texture) << (error ? error->message : "");
-  const int width = gdk_texture_get_width(texture), height = gdk_texture_get_height(texture);
-  std::vector<guchar> pixels(static_cast<size_t>(width) * height * 4);
-  gdk_texture_download(texture, pixels.data(), static_cast<gsize>(width) * 4);
-  g_object_unref(texture);
-  const auto rgb = [&](int x, int y) {
-    const guchar* pixel = &pixels[(static_cast<size_t>(y) * width + x) * 4];  // B, G, R, A
-    return std::vector<int>{pixel[2], pixel[1], pixel[0]};
-  };
+  std::string error;
+  auto shot = e2e::ScreenshotPixels::load(screenshot, error);
+  ASSERT_TRUE(shot) << error;
+  const int width = shot->width(), height = shot->height();
+  const auto rgb = [&](int x, int y) { return shot->rgb(x, y); };
   // The strip's background in the page's colour #C02040 (away from its texts), then the page's blue.
   for (const int y : {1, kStripHeight / 2, kStripHeight - 1})
     EXPECT_EQ(rgb(4, y), (std::vector<int>{0xC0, 0x20, 0x40})) << "strip at y " << y;
