@@ -123,15 +123,16 @@ TEST(Program, ALinkToANewWindowOpensOverThePageOrInItsPlace) {
     std::vector<std::string> reports;
   };
   const std::vector<Case> cases{
+      // The popup's own call is answered in the popup.
       {"windows",
-       {"ready", "clicked", "popup at /popup.html, shown true", "popup closed true, opener still at /index.html",
-        "DONE"}},
+       {"ready", "clicked", "popup at /popup.html, shown true", "popup answered \"to the popup\"",
+        "popup closed true, opener still at /index.html", "DONE"}},
       {"windows-in-place", {"ready", "clicked", "second at /second.html, opener null", "DONE"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bundle);
     DataFolder data;
-    e2e::ProgramProcess process(TANWICK_E2E_PROGRAM, runArguments(c.bundle, data,
+    e2e::ProgramProcess process(TANWICK_E2E_ECHO_PROGRAM, runArguments(c.bundle, data,
                                                                   {"--exit-when-title", "e2e done",
                                                                    "--exit-after-seconds", "40"}));
     ASSERT_TRUE(process.waitForLine("E2E ready", kStartSeconds)) << process.transcript();

@@ -1,0 +1,44 @@
+// End-to-end tests of the real program with input far longer than any legitimate one:
+// messages from the page, and texts of the bundle that reach the window system.
+#include "tests/e2e/program/program_e2e_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using e2e::DataFolder;
+using e2e::reports;
+
+TEST(LongInput, AMessageOverTheLimitIsRefusedInThePageAndOneUnderItRunsInItsTurn) {
+  DataFolder data;
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
+                              e2e::runArguments("long-messages", data,
+                                                {"--exit-when-title", "e2e done", "--exit-after-seconds", "60"}));
+  EXPECT_EQ(process.waitForExit(65), 0) << process.transcript();
+  EXPECT_EQ(reports(process), (std::vector<std::string>{"too long refused RangeError", "under the limit",
+                                                        "short, after it", "DONE"}))
+      << process.transcript();
+  const auto refused = process.linesStartingWith("Refused a script message of ");
+  ASSERT_EQ(refused.size(), 1u) << process.transcript();
+  EXPECT_NE(refused[0].find("the bridge carries at most 33554432"), std::string::npos) << refused[0];
+}
+
+TEST(LongInput, AFiftyMegabyteDisplayNameStillMakesAWindow) {
+  DataFolder data;
+  const fs::path copy = data / "bundle";
+  fs::create_directories(copy);
+  fs::copy(e2e::bundle("file-mode"), copy, fs::copy_options::recursive);
+  std::ofstream(copy / "Info.plist")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+         "<key>CFBundleDisplayName</key><string>"
+      << std::string(50 << 20, 'N')
+      << "</string><key>CFBundleIdentifier</key><string>org.tanwick.e2e</string></dict></plist>\n";
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM, {"run", copy.string(), "--data-dir", data.path(),
+                                                    "--exit-when-title", "e2e done", "--exit-after-seconds", "60"});
+  EXPECT_EQ(process.waitForExit(65), 0) << process.transcript();
+  const auto lines = reports(process);
+  EXPECT_TRUE(std::find(lines.begin(), lines.end(), "DONE") != lines.end()) << process.transcript();
+}
