@@ -182,6 +182,7 @@ struct GtkWebView::Signals {
     action.possibleSourceFrames = self->framesOfPage_;
     auto created = delegate->createWebView(*self, offered, action, WindowFeatures{});
     auto view = std::dynamic_pointer_cast<GtkWebView>(created);
+    if (view) self->openedViews_.push_back(view);
     // WebKit loads the request into the view it is given and sinks no reference of its own.
     return view ? view->widget() : nullptr;
   }
@@ -200,7 +201,7 @@ struct GtkWebView::Signals {
       self->framesOfPage_.push_back(std::move(envelope->message.frameInfo));
       return;
     }
-    envelope->message.webView = self->self();
+    envelope->message.webView = self->senderOf(envelope->message.frameInfo);
     // The controller may be shared with other web views; it delivers by name.
     self->configuration().userContentController->deliver(envelope->message);
   }
@@ -399,6 +400,26 @@ void GtkWebView::evaluateJavaScript(const std::string& javaScript, EvaluationCom
 std::optional<Url> GtkWebView::URL() const {
   const char* uri = webkit_web_view_get_uri(view_);
   return uri ? Url::parse(uri) : std::nullopt;
+}
+
+std::shared_ptr<WebView> GtkWebView::senderOf(const FrameInfo& frame) {
+  std::vector<std::shared_ptr<GtkWebView>> views;
+  collectViews(views);
+  std::vector<std::string> uris;
+  for (const auto& view : views) {
+    const char* uri = webkit_web_view_get_uri(view->view_);
+    uris.emplace_back(uri ? uri : "");
+  }
+  const auto sender = script_message_bridge::senderAmong(frame, uris);
+  return sender ? views[*sender]->self() : nullptr;
+}
+
+void GtkWebView::collectViews(std::vector<std::shared_ptr<GtkWebView>>& views) {
+  views.push_back(std::static_pointer_cast<GtkWebView>(shared_from_this()));
+  std::erase_if(openedViews_, [](const std::weak_ptr<GtkWebView>& view) { return view.expired(); });
+  for (const auto& opened : openedViews_) {
+    if (auto view = opened.lock()) view->collectViews(views);
+  }
 }
 
 std::optional<std::string> GtkWebView::title() const {

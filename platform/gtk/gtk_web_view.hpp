@@ -67,6 +67,10 @@ class GtkWebView : public WebView {
   void applyUserAgent();
   NavigationId beginLoad();
   std::shared_ptr<WebView> self() { return std::static_pointer_cast<WebView>(shared_from_this()); }
+  // The view whose page posted a message that arrived here (see senderAmong), or null.
+  std::shared_ptr<WebView> senderOf(const FrameInfo& frame);
+  // This view, then every live view opened from it or from those, depth first.
+  void collectViews(std::vector<std::shared_ptr<GtkWebView>>& views);
 
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* userContent_ = nullptr;
@@ -88,6 +92,8 @@ class GtkWebView : public WebView {
   // Every frame whose document started since the page committed, as its private world
   // reported it: the frames that may be behind a request for a new window.
   std::vector<FrameInfo> framesOfPage_;
+  // The views made for new windows this view's pages asked for.
+  std::vector<std::weak_ptr<GtkWebView>> openedViews_;
 };
 
 }  // namespace twk

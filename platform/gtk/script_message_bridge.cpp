@@ -8,6 +8,12 @@ namespace {
 constexpr const char* kEventName = "tanwick-script-message";
 
 std::string limitText() { return std::to_string(kMaximumScriptMessageLength); }
+
+bool sameOrigin(const SecurityOrigin& a, const SecurityOrigin& b) {
+  return a.protocol == b.protocol && a.host == b.host && a.port == b.port;
+}
+
+std::string_view withoutFragment(std::string_view uri) { return uri.substr(0, uri.find('#')); }
 }  // namespace
 
 std::string pageScript(const std::vector<std::string>& handlerNames) {
@@ -90,6 +96,22 @@ std::optional<Envelope> readEnvelope(std::string_view envelopeText) {
   if (cut == std::string_view::npos) return std::nullopt;
   message.bodyText = std::string(envelopeText.substr(cut + 1));
   return envelope;
+}
+
+std::optional<std::size_t> senderAmong(const FrameInfo& frame, const std::vector<std::string>& viewURIs) {
+  // With no other view about, the receiver sent it, whatever page it shows.
+  if (viewURIs.size() == 1) return 0;
+  const SecurityOrigin& top = frame.ancestorOrigins.empty() ? frame.securityOrigin : frame.ancestorOrigins.back();
+  std::optional<std::size_t> first;
+  for (std::size_t index = 0; index < viewURIs.size(); ++index) {
+    if (!sameOrigin(securityOriginFromText(viewURIs[index]), top)) continue;
+    if (frame.mainFrame && frame.url &&
+        withoutFragment(frame.url->absoluteString()) == withoutFragment(viewURIs[index])) {
+      return index;
+    }
+    if (!first) first = index;
+  }
+  return first;
 }
 
 }  // namespace twk::script_message_bridge

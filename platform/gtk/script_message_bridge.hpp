@@ -38,4 +38,12 @@ struct Envelope {
 // (logged).
 std::optional<Envelope> readEnvelope(std::string_view envelopeText);
 
+// WebKit runs the pages a web view opens with that view's content manager, so their
+// messages arrive where the opener's do. Of the views that may have sent a message (the
+// receiving view first, then those opened from it, each by its current URI), the index of
+// the one whose page did: the one whose origin is the origin of the frame's top document,
+// and among several such the one at the frame's own URL, else the first. Nothing when no
+// view is at that origin: the sender is then unknown, never taken for the receiver.
+std::optional<std::size_t> senderAmong(const FrameInfo& frame, const std::vector<std::string>& viewURIs);
+
 }  // namespace twk::script_message_bridge

@@ -106,3 +106,44 @@ TEST(ScriptMessageEnvelope, HostileBodiesAreReadByTheBridgeDecoder) {
   EXPECT_NE(log.lines()[0].find("NSString JSONObject error: "), std::string::npos);
   EXPECT_NE(log.lines()[1].find("nested deeper than"), std::string::npos);
 }
+
+TEST(ScriptMessageSender, IsTheViewWhosePageIsAtTheTopDocumentsOriginAndNeverTheReceiverByDefault) {
+  auto frame = [](bool main, const std::string& url, const std::string& origin, std::vector<std::string> ancestors) {
+    twk::FrameInfo info;
+    info.mainFrame = main;
+    info.url = twk::Url::parse(url);
+    info.securityOrigin = twk::securityOriginFromText(origin);
+    for (const auto& ancestor : ancestors) info.ancestorOrigins.push_back(twk::securityOriginFromText(ancestor));
+    return info;
+  };
+  const std::vector<std::string> appAndForeignPopup{"app://localhost/index.html", "http://127.0.0.1:4000/popup.html"};
+  const std::vector<std::string> appAndOwnPopup{"app://localhost/index.html#top", "app://localhost/popup.html"};
+  struct Case {
+    const char* what;
+    twk::FrameInfo frame;
+    std::vector<std::string> views;
+    std::optional<std::size_t> sender;
+  };
+  const Case cases[] = {
+      {"alone, the receiver sent it whatever its page", frame(true, "https://b.example/", "https://b.example", {}),
+       {"app://localhost/index.html"}, 0},
+      {"the application's page", frame(true, "app://localhost/index.html", "app://localhost", {}),
+       appAndForeignPopup, 0},
+      {"a foreign popup", frame(true, "http://127.0.0.1:4000/popup.html", "http://127.0.0.1:4000", {}),
+       appAndForeignPopup, 1},
+      {"a foreign popup after a history change",
+       frame(true, "http://127.0.0.1:4000/elsewhere", "http://127.0.0.1:4000", {}), appAndForeignPopup, 1},
+      {"a frame inside the foreign popup",
+       frame(false, "app://localhost/index.html", "app://localhost", {"http://127.0.0.1:4000"}), appAndForeignPopup,
+       1},
+      {"an empty popup written by a foreign page", frame(true, "about:blank", "http://127.0.0.1:9", {}),
+       appAndForeignPopup, std::nullopt},
+      {"the application's own popup, by its URL", frame(true, "app://localhost/popup.html", "app://localhost", {}),
+       appAndOwnPopup, 1},
+      {"the application's page, its fragment aside", frame(true, "app://localhost/index.html#next", "app://localhost", {}),
+       appAndOwnPopup, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(bridge::senderAmong(c.frame, c.views), c.sender) << c.what;
+  }
+}

@@ -14,7 +14,7 @@ using e2e::reports;
 
 TEST(LongInput, AMessageOverTheLimitIsRefusedInThePageAndOneUnderItRunsInItsTurn) {
   DataFolder data;
-  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
+  e2e::ProgramProcess process(TANWICK_E2E_ECHO_PROGRAM,
                               e2e::runArguments("long-messages", data,
                                                 {"--exit-when-title", "e2e done", "--exit-after-seconds", "60"}));
   EXPECT_EQ(process.waitForExit(65), 0) << process.transcript();
