@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -82,4 +83,41 @@ TEST(ProgramFile, ApplicationSchemePagesFetchAndShowTwkfileURLsAndOtherOriginsMa
                      }))
       << process.transcript();
   fs::remove_all(data);
+}
+
+TEST(ProgramFile, SymbolicLinksInDocumentsLeadNowhereOutsideTheContainer) {
+  const fs::path temp = fs::temp_directory_path() / ("tanwick-e2e-file-links-" + std::to_string(getpid()));
+  fs::remove_all(temp);
+  const fs::path data = temp / "data";
+  const fs::path outside = temp / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "secret.txt") << "secret";
+  fs::create_directories(data / "Documents/folder");
+  std::ofstream(data / "Documents/folder/note.txt") << "inside";
+  fs::create_directory_symlink(outside, data / "Documents/out");
+  fs::create_directory_symlink("folder", data / "Documents/in");
+
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
+                              {"run", std::string(TANWICK_E2E_BUNDLES) + "/e2e-file-links", "--data-dir", data.string(),
+                               "--exit-when-title", "e2e done", "--exit-after-seconds", "40"});
+  EXPECT_EQ(process.waitForExit(45), 0) << process.transcript();
+
+  std::vector<std::string> reports;
+  for (const auto& line : process.linesStartingWith("E2E ")) reports.push_back(line.substr(4));
+  EXPECT_EQ(reports, (std::vector<std::string>{
+                         "list out refused 1",
+                         "read out refused 1",
+                         "write out refused 9",
+                         "create out refused 3",
+                         "copy out refused 1",
+                         "metadata out refused 3",
+                         "list in note.txt",
+                         R"(read in "inside")",
+                         "DONE",
+                     }))
+      << process.transcript();
+  // Outside the container nothing was read into it, changed or made.
+  EXPECT_EQ(fs::file_size(outside / "secret.txt"), 6u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+  fs::remove_all(temp);
 }
