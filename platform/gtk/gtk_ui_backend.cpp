@@ -9,6 +9,7 @@
 #include "platform/gtk/desktop_machine.hpp"
 #include "platform/gtk/gtk_keyboard.hpp"
 #include "platform/gtk/gtk_pasteboard.hpp"
+#include "platform/gtk/gtk_popover.hpp"
 #include "platform/gtk/gtk_program_automation.hpp"
 #include "platform/gtk/gtk_status_bar.hpp"
 #include "platform/gtk/gtk_view_backing.hpp"
@@ -224,6 +225,10 @@ bool GtkUIBackend::canOpenExternalURL(const Url& url) const {
 void GtkUIBackend::setApplicationIconBadgeNumber(long number) {
   badgeNumber_ = number;
   updateTitles();
+}
+
+std::function<void()> GtkUIBackend::presentPopover(const std::shared_ptr<PopoverController>& popover) {
+  return presentGtkPopover(popover);
 }
 
 void GtkUIBackend::activate(const Json& launchOptions) {

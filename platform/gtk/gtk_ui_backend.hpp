@@ -49,6 +49,7 @@ class GtkUIBackend : public UIBackend, public std::enable_shared_from_this<GtkUI
   void openExternalURL(const Url& url, std::function<void(bool success)> done) override;
   bool canOpenExternalURL(const Url& url) const override;
   void setApplicationIconBadgeNumber(long number) override;
+  std::function<void()> presentPopover(const std::shared_ptr<PopoverController>& popover) override;
   // Opens the display (1 when there is none), then runs the GtkApplication: on its
   // activation the application launches (Application::launch). Returns the exit status
   // once the application has terminated; the application object is let go then, so that

@@ -159,7 +159,9 @@ void GtkViewBacking::syncSubviews(View& view) {
   }
   for (GtkWidget* child = gtk_widget_get_first_child(widget_); child;) {
     GtkWidget* next = gtk_widget_get_next_sibling(child);
-    if (std::find(wanted.begin(), wanted.end(), child) == wanted.end()) gtk_widget_unparent(child);
+    // Popovers pointing into the view are not views of the model; they go when closed.
+    const bool unwanted = std::find(wanted.begin(), wanted.end(), child) == wanted.end() && !GTK_IS_POPOVER(child);
+    if (unwanted) gtk_widget_unparent(child);
     child = next;
   }
   gtk_widget_queue_allocate(widget_);

@@ -48,6 +48,11 @@ void measure(GtkWidget*, GtkOrientation, int, int* minimum, int* natural, int* m
 
 void sizeAllocate(GtkWidget* widget, int width, int height, int) {
   for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+    // A popover pointing into the view places itself.
+    if (GTK_IS_POPOVER(child)) {
+      gtk_popover_present(GTK_POPOVER(child));
+      continue;
+    }
     auto view = twk::gtkWidgetView(child);
     const twk::Rect frame = view ? view->presentationFrame() : twk::Rect{};
     // GTK wants every child measured before it is placed, and never smaller than its minimum.

@@ -2,6 +2,7 @@
 
 #include "platform/headless/headless_run_loop.hpp"
 #include "platform/ui/application.hpp"
+#include "platform/ui/popover_controller.hpp"
 
 #include <algorithm>
 
@@ -48,6 +49,13 @@ int HeadlessUIBackend::run(Application& application, const Json& launchOptions) 
   launched = application.launch(launchOptions);
   if (auto* loop = dynamic_cast<HeadlessRunLoop*>(&mainRunLoop())) loop->runUntilIdle();
   return exitStatus;
+}
+
+std::function<void()> HeadlessUIBackend::presentPopover(const std::shared_ptr<PopoverController>& popover) {
+  shownPopovers.push_back(popover);
+  return [this, shown = std::weak_ptr<PopoverController>(popover)] {
+    std::erase_if(shownPopovers, [&](const auto& popover) { return popover == shown.lock(); });
+  };
 }
 
 }  // namespace twk

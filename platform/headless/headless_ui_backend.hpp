@@ -34,6 +34,8 @@ class HeadlessUIBackend : public UIBackend {
   void openExternalURL(const Url& url, std::function<void(bool success)> done) override;
   bool canOpenExternalURL(const Url& url) const override;
   void setApplicationIconBadgeNumber(long number) override { badgeNumber = number; }
+  // Shown popovers stay in `shownPopovers` until closed.
+  std::function<void()> presentPopover(const std::shared_ptr<PopoverController>& popover) override;
   // Launches the application (Application::launch) and turns the headless main run loop
   // until it is idle, then returns `exitStatus`, leaving the application running for the
   // test to drive.
@@ -48,6 +50,7 @@ class HeadlessUIBackend : public UIBackend {
   std::vector<Window*> presentedWindows;
   std::vector<std::string> openedURLs;
   long badgeNumber = 0;
+  std::vector<std::shared_ptr<PopoverController>> shownPopovers;
   bool launched = false;
   int exitStatus = 0;
 };

@@ -13,6 +13,7 @@
 namespace twk {
 
 class Application;
+class PopoverController;
 class Window;
 
 class UIBackend {
@@ -31,6 +32,8 @@ class UIBackend {
   virtual void openExternalURL(const Url& url, std::function<void(bool success)> done) = 0;
   virtual bool canOpenExternalURL(const Url& url) const = 0;
   virtual void setApplicationIconBadgeNumber(long number) = 0;
+  // Shows the popover where its controller says, and returns what closes it again.
+  virtual std::function<void()> presentPopover(const std::shared_ptr<PopoverController>& popover) = 0;
 
   // The application loop: launches `application` (finishLaunching, then becomeActive),
   // runs until the application ends, and returns the exit status.

@@ -17,6 +17,7 @@ constexpr double kButtonBarHeight = 44;
 constexpr double kWheelHeight = 216;
 constexpr double kButtonWidth = 100;
 constexpr double kButtonMargin = 8;
+constexpr twk::Size kPopoverContentSize{320, 216};
 // The size the views are built at; they follow the page's size from their first showing.
 constexpr twk::Size kBuildSize{320, 480};
 
@@ -55,6 +56,11 @@ std::optional<double> dateOption(const Json& options, const char* key) {
 twk::Rect shiftedDown(twk::Rect frame) {
   frame.origin.y += frame.size.height;
   return frame;
+}
+
+double numberOption(const Json& options, const char* key) {
+  auto value = options.find(key);
+  return value != options.end() && value->is_number() ? value->get<double>() : 0;
 }
 
 void updateButton(twk::Button& button, const Json& options, const char* labelKey, const char* colorKey) {
@@ -107,9 +113,23 @@ void DatePicker::createViews() {
   });
 }
 
+void DatePicker::placeWheelInPanel() {
+  if (datePicker_->superview() == datePickerComponentsContainer_) return;
+  for (const auto& view : datePickerComponentsContainer_->subviews()) {
+    if (std::dynamic_pointer_cast<twk::DatePicker>(view)) {
+      view->removeFromSuperview();
+      break;
+    }
+  }
+  datePicker_->setFrame({{0, kButtonBarHeight}, {datePickerComponentsContainer_->frame().size.width, kWheelHeight}});
+  datePicker_->setAutoresizingMask(twk::AutoresizingFlexibleWidth);
+  datePickerComponentsContainer_->addSubview(datePicker_);
+}
+
 void DatePicker::showForPhone(const Json& options) {
   if (datePickerContainer_) {
     datePickerContainer_->setBackgroundColor(dimmed(kDimmedAlpha));
+    placeWheelInPanel();
   } else {
     createViews();
   }
@@ -152,6 +172,58 @@ void DatePicker::showForPhone(const Json& options) {
     if (auto self = std::static_pointer_cast<DatePicker>(weakSelf.lock())) self->answerFromScript(answer);
   });
 }
+
+std::shared_ptr<twk::PopoverController> DatePicker::createPopover(const Json& options) {
+  auto content = std::make_shared<twk::View>(twk::Rect{{0, 0}, kPopoverContentSize});
+  content->setBackgroundColor(twk::Color::white());
+  // Each popover has a wheel of its own, which becomes the wheel the date is read from.
+  datePicker_ = std::make_shared<twk::DatePicker>(twk::Rect{});
+  datePicker_->setDate(now());
+  std::weak_ptr<TWKPlugin> weakSelf = weak_from_this();
+  datePicker_->setValueChangedTarget([weakSelf] {
+    if (auto self = std::static_pointer_cast<DatePicker>(weakSelf.lock())) self->dateChangedAction();
+  });
+  updateDatePicker(options);
+  datePicker_->setFrame({{0, 0}, kPopoverContentSize});
+  datePicker_->setAutoresizingMask(twk::AutoresizingFlexibleWidth | twk::AutoresizingFlexibleHeight);
+  content->addSubview(datePicker_);
+  auto popover = std::make_shared<twk::PopoverController>(content);
+  popover->setPopoverContentSize(kPopoverContentSize);
+  popover->setDidDismissTarget([weakSelf] {
+    if (auto self = std::static_pointer_cast<DatePicker>(weakSelf.lock())) self->popoverControllerDidDismissPopover();
+  });
+  return popover;
+}
+
+void DatePicker::showForPad(const Json& options) {
+  if (datePickerPopover_) datePickerPopover_->dismissPopover();
+  datePickerPopover_ = createPopover(options);
+  auto page = webView();
+  auto superview = page ? page->superview() : nullptr;
+  if (!superview) {
+    twk::log("DatePicker: there is no page to show the date picker over.");
+    return;
+  }
+  const twk::Rect anchor{{numberOption(options, "x"), numberOption(options, "y")}, {1, 1}};
+  datePickerPopover_->presentPopoverFromRect(anchor, superview,
+                                             static_cast<unsigned>(numberOption(options, "popoverArrowDirection")));
+  std::weak_ptr<TWKPlugin> weakSelf = weak_from_this();
+  std::weak_ptr<twk::PopoverController> shown = datePickerPopover_;
+  twk::webUIPresenter().presentPanel("DatePicker", [weakSelf, shown](const Json& answer) {
+    auto self = std::static_pointer_cast<DatePicker>(weakSelf.lock());
+    auto popover = shown.lock();
+    if (!self || !popover || popover != self->datePickerPopover_ || !popover->isPopoverVisible()) return;
+    // As a person would: turn the wheel to the answer's date, then close the popover.
+    if (auto date = dateOption(answer.is_object() ? answer : Json::object(), "date")) {
+      self->datePicker_->changeDateByUser(*date);
+    }
+    popover->dismissedByPerson();
+  });
+}
+
+void DatePicker::dateChangedAction() { jsDateSelected(); }
+
+void DatePicker::popoverControllerDidDismissPopover() { jsDateSelected(); }
 
 void DatePicker::answerFromScript(const Json& answer) {
   if (!awaitingAnswer_) return;  // a person answered first

@@ -3,6 +3,7 @@
 #include "host/testing/test_host.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/headless/headless_run_loop.hpp"
+#include "platform/headless/headless_ui_backend.hpp"
 #include "platform/headless/headless_web_backend.hpp"
 #include "plugins/dialogs/date_picker_format.hpp"
 
@@ -246,3 +247,40 @@ TEST(DatePickerFormat, DateTextsAreTheDevicesLocalTimeAcrossADaylightSavingChang
 }
 
 }  // namespace
+
+TEST_F(DatePickerPluginTest, ThePopoverPointsAtThePagePointAndReportsEveryChangeAndItsClosing) {
+  auto ui = twk::HeadlessUIBackend::install();
+  picker->showForPad({{"x", 120}, {"y", 80}, {"popoverArrowDirection", 2}, {"mode", "date"}, {"allowOldDates", 1},
+                      {"date", "2024-05-01T10:30:00Z"}});
+  auto popover = picker->datePickerPopover();
+  ASSERT_TRUE(popover);
+  ASSERT_EQ(ui->shownPopovers, std::vector<std::shared_ptr<twk::PopoverController>>{popover});
+  EXPECT_EQ(popover->anchorView(), root) << "the page's superview";
+  EXPECT_EQ(popover->anchorRect(), (twk::Rect{{120, 80}, {1, 1}}));
+  EXPECT_EQ(popover->permittedArrowDirections(), twk::PopoverArrowDirectionDown);
+  EXPECT_EQ(popover->popoverContentSize(), (twk::Size{320, 216}));
+  ASSERT_TRUE(picker->datePicker()->isDescendantOf(*popover->contentView())) << "a wheel of its own";
+  EXPECT_EQ(picker->datePicker()->datePickerMode(), twk::DatePickerMode::Date);
+
+  picker->datePicker()->changeDateByUser(kMay1st2024At1030Utc - 86400);
+  picker->datePicker()->changeDateByUser(present() + 86400);  // the latest date is now
+  popover->dismissedByPerson();
+  loop->runUntilIdle();
+  EXPECT_TRUE(ui->shownPopovers.empty());
+  const std::string latest = datePickerDateSelectedStatement(present());
+  EXPECT_EQ(host.engine()->evaluatedScripts(),
+            (std::vector<std::string>{R"(datePicker._dateSelected("1714473000.000000");)", latest, latest}));
+
+  // Closed by the program (a new popover in its place), nothing more is reported; the sheet
+  // shown afterwards uses the wheel the popover brought.
+  picker->showForPad({{"x", 1}, {"y", 1}});
+  picker->showForPad({{"x", 2}, {"y", 2}});
+  EXPECT_EQ(ui->shownPopovers.size(), 1u);
+  show({{"allowOldDates", 1}, {"date", "2024-05-01T10:30:00Z"}});
+  loop->advance(0.35);
+  EXPECT_TRUE(picker->datePicker()->isDescendantOf(*picker->datePickerComponentsContainer()));
+  picker->doneButton()->sendAction();
+  loop->runUntilIdle();
+  EXPECT_EQ(host.engine()->evaluatedScripts().back(), R"(datePicker._dateSelected("1714559400.000000");)");
+  EXPECT_EQ(host.engine()->evaluatedScripts().size(), 4u);
+}

@@ -4,9 +4,12 @@
 #include "tests/e2e/program/program_e2e_support.hpp"
 #include "tests/e2e/program/screenshot_pixels.hpp"
 #include "tests/e2e/program/x11_screen.hpp"
+#include "tests/e2e/program/x11_window.hpp"
 
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -144,4 +147,45 @@ TEST(NativeDialogs, AConfirmDialogShowsItsButtonsOverTheApplicationWindow) {
   }
   EXPECT_GT(notPage, 100u * 40u) << "a dialog's worth of pixels is not the page";
   EXPECT_FALSE(process.hasLine("E2E pressed 1")) << "no answer until a button is pressed";
+}
+
+TEST(NativeDialogs, TheDatePickerPopoverPointsAtThePagePointAndClosingItReportsTheDate) {
+  DataFolder data;
+  Environment zone("TZ", "UTC");
+  e2e::ProgramProcess process(TANWICK_E2E_ECHO_PROGRAM,
+                              runArguments("date-picker-popover", data, {"--exit-after-seconds", "40"}));
+  ASSERT_TRUE(process.waitForLine("E2E asked", 30)) << process.transcript();
+  auto window = e2e::X11Window::ofProcess(process.pid(), 15);
+  ASSERT_TRUE(window) << process.transcript();
+  // The page alone is all green. The popover hangs below the point (200, 150) of the page,
+  // with the wheel's 320 by 216 points in it; the window has no frame of its own and sits at
+  // the top left of the display.
+  auto notPageBelowThePoint = [](const e2e::ScreenImage& screen) {
+    int notPage = 0;
+    for (int y = 160; y < 160 + 216; y += 8)
+      for (int x = 200 - 150; x < 200 + 150; x += 8) notPage += screen.at(x, y) != kPageGreen;
+    return notPage;
+  };
+  std::optional<e2e::ScreenImage> screen;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  auto shown = [&] {
+    return screen && screen->at(600, 600) == kPageGreen && notPageBelowThePoint(*screen) > 700;
+  };
+  while (std::chrono::steady_clock::now() < deadline && !shown()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    screen = e2e::captureScreen();
+    ASSERT_TRUE(screen) << "no X display";
+  }
+  ASSERT_TRUE(screen);
+  EXPECT_TRUE(e2e::savePNG(*screen, keptScreenshot("date-picker-popover.png")));
+  EXPECT_GT(notPageBelowThePoint(*screen), 700) << "most of the popover's area (37 by 28 samples)";
+  EXPECT_EQ(screen->at(200, 100), kPageGreen) << "nothing above the point";
+  EXPECT_EQ(screen->at(600, 600), kPageGreen) << "the page beside it";
+  EXPECT_FALSE(process.hasLine("E2E date 1714559400.000000")) << "nothing reported before it closes";
+
+  // A click on the page outside it closes it, and the page hears the date it shows.
+  window->click(20, 120);
+  EXPECT_TRUE(process.waitForLine("E2E date 1714559400.000000", 10)) << process.transcript();
+  process.sendSignal(SIGTERM);
+  EXPECT_EQ(process.waitForExit(30), 0) << process.transcript();
 }

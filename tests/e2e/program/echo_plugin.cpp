@@ -1,6 +1,7 @@
 #include "tests/e2e/program/echo_plugin.hpp"
 
 #include "host/command_delegate.hpp"
+#include "plugins/dialogs/date_picker_plugin.hpp"
 
 const TWKActionTable& E2EEcho::actions() const {
   static const auto table = TWKActionTable::of<E2EEcho>({
@@ -8,6 +9,7 @@ const TWKActionTable& E2EEcho::actions() const {
       {"fail", &E2EEcho::fail},
       {"repeat", &E2EEcho::repeat},
       {"parts", &E2EEcho::parts},
+      {"showDatePickerPopover", &E2EEcho::showDatePickerPopover},
   });
   return table;
 }
@@ -46,4 +48,9 @@ void E2EEcho::parts(const TWKInvokedUrlCommand& command) {
       TWKPluginResult::resultWithStatusMessageAsMultipart(
           TWKCommandStatusOK, Json::array({command.argumentAtIndex(0, Json("")).value(), *bytes})),
       command.callbackId());
+}
+
+void E2EEcho::showDatePickerPopover(const TWKInvokedUrlCommand& command) {
+  auto picker = std::dynamic_pointer_cast<DatePicker>(commandDelegate()->getCommandInstance("DatePicker"));
+  if (picker) picker->showForPad(*command.argumentAtIndex(0, Json::object(), TWKArgumentClass::Dictionary));
 }

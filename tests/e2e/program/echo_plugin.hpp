@@ -18,4 +18,6 @@ class E2EEcho : public TWKPlugin {
   void repeat(const TWKInvokedUrlCommand& command);
   // A multi-part answer of argument 0 (a text) and argument 1 (bytes).
   void parts(const TWKInvokedUrlCommand& command);
+  // A native caller of the date picker's popover: argument 0 its options.
+  void showDatePickerPopover(const TWKInvokedUrlCommand& command);
 };
