@@ -5,6 +5,7 @@
 #include "platform/foundation/background_queue.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/run_loop.hpp"
+#include "platform/foundation/scope_exit.hpp"
 
 #include <filesystem>
 #include <regex>
@@ -173,9 +174,6 @@ void TWKCommandDelegateImpl::flushCommandQueueWithDelayedJs() {
   // An action may end the host, and with it this delegate, before the flag is cleared.
   const auto keepAlive = weak_from_this().lock();
   delayResponses_ = true;
-  struct Restore {
-    bool& flag;
-    ~Restore() { flag = false; }
-  } restore{delayResponses_};
+  const twk::ScopeExit restore([this] { delayResponses_ = false; });
   if (auto queue = commandQueue_.lock()) queue->executePending();
 }

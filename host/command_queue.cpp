@@ -6,6 +6,7 @@
 #include "platform/foundation/background_queue.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/run_loop.hpp"
+#include "platform/foundation/scope_exit.hpp"
 
 namespace {
 
@@ -81,13 +82,10 @@ void TWKCommandQueue::executePending() {
   startExecutionTime_ = twk::mainRunLoop().now();
   // Ends the pass however it ends, an exception from a plug-in action included (which
   // goes on outward).
-  struct PassEnd {
-    TWKCommandQueue& queue;
-    ~PassEnd() {
-      queue.startExecutionTime_ = 0;
-      queue.executing_ = false;
-    }
-  } passEnd{*this};
+  const twk::ScopeExit passEnd([this] {
+    startExecutionTime_ = 0;
+    executing_ = false;
+  });
   runPass();
 }
 

@@ -1,26 +1,15 @@
 #include "platform/foundation/run_loop.hpp"
 
-#include <cstdio>
-#include <cstdlib>
+#include "platform/foundation/installed.hpp"
 
 namespace twk {
 
 namespace {
-std::shared_ptr<RunLoop>& installed() {
-  static std::shared_ptr<RunLoop> runLoop;
-  return runLoop;
-}
+Installed<RunLoop> installed("main run loop");
 }  // namespace
 
-RunLoop& mainRunLoop() {
-  auto& runLoop = installed();
-  if (!runLoop) {
-    std::fputs("No main run loop installed\n", stderr);
-    std::abort();
-  }
-  return *runLoop;
-}
+RunLoop& mainRunLoop() { return installed.get(); }
 
-void setMainRunLoop(std::shared_ptr<RunLoop> runLoop) { installed() = std::move(runLoop); }
+void setMainRunLoop(std::shared_ptr<RunLoop> runLoop) { installed.set(std::move(runLoop)); }
 
 }  // namespace twk

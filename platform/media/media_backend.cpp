@@ -1,26 +1,15 @@
 #include "platform/media/media_backend.hpp"
 
-#include <cstdio>
-#include <cstdlib>
+#include "platform/foundation/installed.hpp"
 
 namespace twk {
 
 namespace {
-std::shared_ptr<MediaBackend>& installed() {
-  static std::shared_ptr<MediaBackend> backend;
-  return backend;
-}
+Installed<MediaBackend> installed("media backend");
 }  // namespace
 
-MediaBackend& mediaBackend() {
-  auto& backend = installed();
-  if (!backend) {
-    std::fputs("No media backend installed\n", stderr);
-    std::abort();
-  }
-  return *backend;
-}
+MediaBackend& mediaBackend() { return installed.get(); }
 
-void setMediaBackend(std::shared_ptr<MediaBackend> backend) { installed() = std::move(backend); }
+void setMediaBackend(std::shared_ptr<MediaBackend> backend) { installed.set(std::move(backend)); }
 
 }  // namespace twk

@@ -1,26 +1,15 @@
 #include "platform/ui/system_sound.hpp"
 
-#include <cstdio>
-#include <cstdlib>
+#include "platform/foundation/installed.hpp"
 
 namespace twk {
 
 namespace {
-std::shared_ptr<SystemSoundPlayer>& installed() {
-  static std::shared_ptr<SystemSoundPlayer> player;
-  return player;
-}
+Installed<SystemSoundPlayer> installed("system sound player");
 }  // namespace
 
-SystemSoundPlayer& systemSoundPlayer() {
-  auto& player = installed();
-  if (!player) {
-    std::fputs("No system sound player installed\n", stderr);
-    std::abort();
-  }
-  return *player;
-}
+SystemSoundPlayer& systemSoundPlayer() { return installed.get(); }
 
-void setSystemSoundPlayer(std::shared_ptr<SystemSoundPlayer> player) { installed() = std::move(player); }
+void setSystemSoundPlayer(std::shared_ptr<SystemSoundPlayer> player) { installed.set(std::move(player)); }
 
 }  // namespace twk

@@ -1,29 +1,15 @@
 #include "platform/ui/ui_backend.hpp"
 
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
+#include "platform/foundation/installed.hpp"
 
 namespace twk {
+
 namespace {
-
-std::mutex backendMutex;
-std::shared_ptr<UIBackend> installedBackend;
-
+Installed<UIBackend> installed("UI backend");
 }  // namespace
 
-UIBackend& uiBackend() {
-  std::lock_guard lock(backendMutex);
-  if (!installedBackend) {
-    std::fputs("No UI backend is installed.\n", stderr);
-    std::abort();
-  }
-  return *installedBackend;
-}
+UIBackend& uiBackend() { return installed.get(); }
 
-void setUIBackend(std::shared_ptr<UIBackend> backend) {
-  std::lock_guard lock(backendMutex);
-  installedBackend = std::move(backend);
-}
+void setUIBackend(std::shared_ptr<UIBackend> backend) { installed.set(std::move(backend)); }
 
 }  // namespace twk

@@ -1,26 +1,15 @@
 #include "platform/web/web_backend.hpp"
 
-#include <cstdio>
-#include <cstdlib>
+#include "platform/foundation/installed.hpp"
 
 namespace twk {
 
 namespace {
-std::shared_ptr<WebBackend>& installed() {
-  static std::shared_ptr<WebBackend> backend;
-  return backend;
-}
+Installed<WebBackend> installed("web backend");
 }  // namespace
 
-WebBackend& webBackend() {
-  auto& backend = installed();
-  if (!backend) {
-    std::fputs("No web backend installed\n", stderr);
-    std::abort();
-  }
-  return *backend;
-}
+WebBackend& webBackend() { return installed.get(); }
 
-void setWebBackend(std::shared_ptr<WebBackend> backend) { installed() = std::move(backend); }
+void setWebBackend(std::shared_ptr<WebBackend> backend) { installed.set(std::move(backend)); }
 
 }  // namespace twk

@@ -1,26 +1,15 @@
 #include "platform/web/web_ui_presenter.hpp"
 
-#include <cstdio>
-#include <cstdlib>
+#include "platform/foundation/installed.hpp"
 
 namespace twk {
 
 namespace {
-std::shared_ptr<WebUIPresenter>& installed() {
-  static std::shared_ptr<WebUIPresenter> presenter;
-  return presenter;
-}
+Installed<WebUIPresenter> installed("web UI presenter");
 }  // namespace
 
-WebUIPresenter& webUIPresenter() {
-  auto& presenter = installed();
-  if (!presenter) {
-    std::fputs("No web UI presenter installed\n", stderr);
-    std::abort();
-  }
-  return *presenter;
-}
+WebUIPresenter& webUIPresenter() { return installed.get(); }
 
-void setWebUIPresenter(std::shared_ptr<WebUIPresenter> presenter) { installed() = std::move(presenter); }
+void setWebUIPresenter(std::shared_ptr<WebUIPresenter> presenter) { installed.set(std::move(presenter)); }
 
 }  // namespace twk
