@@ -3,4 +3,7 @@
 // around the host's view events. As shipped it adds nothing to TWKViewController.
 #include "host/view_controller.hpp"
 
-class MainViewController : public TWKViewController {};
+class MainViewController : public TWKViewController {
+ public:
+  using TWKViewController::TWKViewController;
+};

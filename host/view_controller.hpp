@@ -35,12 +35,18 @@ class TWKViewController : public twk::ViewController {
   // controllers through here.
   template <typename Controller = TWKViewController, typename... Args>
   static std::shared_ptr<Controller> create(Args&&... args) {
-    auto controller = std::make_shared<Controller>(std::forward<Args>(args)...);
+    auto controller = std::make_shared<Controller>(CreationKey(), std::forward<Args>(args)...);
     controller->construct();
     return controller;
   }
 
-  TWKViewController() = default;
+  // Only create() makes one, so a controller cannot be constructed any other way;
+  // subclasses take it on (`using TWKViewController::TWKViewController;`).
+  class CreationKey {
+    friend class TWKViewController;
+    CreationKey() = default;
+  };
+  explicit TWKViewController(CreationKey) {}
   // Teardown: ends the observations, disposes the command queue and every plug-in,
   // blanks the page and takes the web view out of the view tree.
   ~TWKViewController() override;

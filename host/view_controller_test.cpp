@@ -25,6 +25,9 @@ class EchoPlugin : public TWKPlugin {
 
 // An application's controller with its own bridge classes.
 class ApplicationViewController : public TWKViewController {
+ public:
+  using TWKViewController::TWKViewController;
+
  protected:
   std::shared_ptr<TWKCommandQueue> makeCommandQueue() override {
     return std::make_shared<MainCommandQueue>(weak_from_this());

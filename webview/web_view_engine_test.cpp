@@ -613,6 +613,7 @@ TEST_F(WebViewEngineTest, TheWebViewDoesNotKeepItsEngineOrHostAlive) {
 class DelegatingHost : public TWKViewController, public twk::UIDelegate, public twk::NavigationDelegate,
                        public twk::ScriptMessageHandler {
  public:
+  using TWKViewController::TWKViewController;
   void didReceiveScriptMessage(twk::UserContentController&, const twk::ScriptMessage& message) override {
     messages.push_back(message.body());
   }

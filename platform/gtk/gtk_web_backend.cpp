@@ -39,7 +39,7 @@ GtkWebBackend::~GtkWebBackend() {
 }
 
 std::shared_ptr<WebView> GtkWebBackend::makeWebView(const Rect& frame, const WebViewConfiguration& configuration) {
-  auto view = std::make_shared<GtkWebView>(frame, configuration, *this);
+  auto view = std::make_shared<GtkWebView>(GtkWebView::ConstructionKey(), frame, configuration, *this);
   view->attach();
   return view;
 }

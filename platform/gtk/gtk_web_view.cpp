@@ -207,7 +207,8 @@ struct GtkWebView::Signals {
   }
 };
 
-GtkWebView::GtkWebView(const Rect& frame, const WebViewConfiguration& configuration, GtkWebBackend& backend)
+GtkWebView::GtkWebView(ConstructionKey, const Rect& frame, const WebViewConfiguration& configuration,
+                       GtkWebBackend& backend)
     : WebView(frame, configuration), preferences_(configuration.preferences) {
   WebKitWebContext* context = backend.contextFor(configuration.processPool);
   for (const auto& [scheme, handler] : configuration.urlSchemeHandlers()) backend.registerScheme(context, scheme);

@@ -28,8 +28,13 @@ class GtkWebBackend;
 
 class GtkWebView : public WebView {
  public:
-  // Use GtkWebBackend::makeWebView.
-  GtkWebView(const Rect& frame, const WebViewConfiguration& configuration, GtkWebBackend& backend);
+  // Only GtkWebBackend::makeWebView makes one (a view is usable once the backend has
+  // attached it), so no other code can construct one.
+  class ConstructionKey {
+    friend class GtkWebBackend;
+    ConstructionKey() = default;
+  };
+  GtkWebView(ConstructionKey, const Rect& frame, const WebViewConfiguration& configuration, GtkWebBackend& backend);
   ~GtkWebView() override;
   GtkWebView(const GtkWebView&) = delete;
   GtkWebView& operator=(const GtkWebView&) = delete;
