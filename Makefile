@@ -6,7 +6,7 @@ FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 20
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test deps build unit e2e asan bench clean fuzz
+.PHONY: run test deps build unit e2e asan bench clean fuzz lint
 
 deps:
 	./scripts/install-deps.sh
@@ -41,6 +41,9 @@ fuzz: deps
 	  -DCMAKE_CXX_COMPILER=clang++-14 -DTANWICK_FUZZ=ON -DTANWICK_WITH_GTK=OFF -DTANWICK_WITH_BENCH=OFF
 	cmake --build $(FUZZ_BUILD_DIR) --target fuzzers
 	./tests/fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
+
+lint:
+	./scripts/lint.sh
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR)
