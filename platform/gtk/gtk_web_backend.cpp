@@ -53,6 +53,8 @@ WebKitWebContext* GtkWebBackend::contextFor(const std::shared_ptr<ProcessPool>& 
   if (auto bundle = Bundle::mainBundle()) {
     webkit_web_context_add_path_to_sandbox(context, bundle->bundlePath().c_str(), TRUE);
   }
+  // The web process's media player finds the application's scheme through our extension.
+  webkit_web_context_set_web_process_extensions_directory(context, TANWICK_WEB_EXTENSIONS_DIR);
   return contexts_.emplace(pool.get(), Context{pool, context, {}}).first->second.context;
 }
 
@@ -76,6 +78,19 @@ void GtkWebBackend::registerScheme(WebKitWebContext* context, const std::string&
     if (entry.context != context || entry.schemes.contains(scheme)) continue;
     entry.schemes.insert(scheme);
     webkit_web_context_register_uri_scheme(context, scheme.c_str(), answerSchemeRequest, nullptr, nullptr);
+    // The first scheme is the application's (a view asks for its scheme before any page
+    // loads, so before the web process starts): its media is read from the web folder.
+    if (entry.schemes.size() == 1) {
+      auto bundle = Bundle::mainBundle();
+      const std::string www = bundle ? bundle->bundlePath() + "/www" : std::string();
+      webkit_web_context_set_web_process_extensions_initialization_user_data(
+          context, g_variant_new("(ss)", scheme.c_str(), www.c_str()));
+      // WebKit's media player takes only the URL schemes it knows, and those this
+      // setting of its web processes adds.
+      const char* allowed = g_getenv("WEBKIT_GST_ALLOWED_URI_PROTOCOLS");
+      const std::string protocols = allowed && *allowed ? std::string(allowed) + "," + scheme : scheme;
+      g_setenv("WEBKIT_GST_ALLOWED_URI_PROTOCOLS", protocols.c_str(), TRUE);
+    }
     // The application's own pages are a secure context, and fetch() may reach the scheme.
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());

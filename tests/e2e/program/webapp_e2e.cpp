@@ -45,9 +45,38 @@ std::vector<std::string> linesWith(const e2e::ProgramProcess& process, const std
   return found;
 }
 
+// Media made with GStreamer at test time, into the assembled bundle's www/media (one file
+// a container), listed in www/media/list.js for the page's playMedia.
+void makeBundleMedia(const std::string& bundleName) {
+  const fs::path media = fs::path(e2e::bundle(bundleName)) / "www/media";
+  fs::create_directories(media);
+  struct Made {
+    std::string file;
+    std::string pipeline;
+  };
+  const Made made[] = {
+      {"tone.ogg", "audiotestsrc num-buffers=20 ! audioconvert ! vorbisenc ! oggmux"},
+      {"tone.mp3", "audiotestsrc num-buffers=20 ! audioconvert ! lamemp3enc ! id3v2mux"},
+      {"clip.webm", "videotestsrc num-buffers=10 ! video/x-raw,width=64,height=48,framerate=10/1 ! vp8enc ! webmmux"},
+      {"clip.mp4", "videotestsrc num-buffers=10 ! video/x-raw,width=64,height=48,framerate=10/1 ! x264enc ! mp4mux"},
+  };
+  std::string list = "window.bundleMedia = [";
+  for (const auto& m : made) {
+    const std::string command =
+        "gst-launch-1.0 -q " + m.pipeline + " ! filesink location='" + (media / m.file).string() + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    list += "'media/" + m.file + "',";
+  }
+  std::ofstream(media / "list.js") << list << "];\n";
+}
+
+const std::vector<std::string> kMediaPlays{"media media/tone.ogg plays", "media media/tone.mp3 plays",
+                                           "media media/clip.webm plays", "media media/clip.mp4 plays"};
+
 }  // namespace
 
 TEST(ProgramWebApp, AnApplicationSchemePageHasWhatABrowserGivesIt) {
+  makeBundleMedia("webapp");
   DataFolder data;
   auto process = runToTheEnd("webapp", data);
   EXPECT_EQ(reports(*process), (std::vector<std::string>{
@@ -66,6 +95,10 @@ TEST(ProgramWebApp, AnApplicationSchemePageHasWhatABrowserGivesIt) {
                                    "module 42",
                                    "module worker 8",
                                    "device file outside the application 403",
+                                   kMediaPlays[0],
+                                   kMediaPlays[1],
+                                   kMediaPlays[2],
+                                   kMediaPlays[3],
                                    "DONE",
                                }))
       << process->transcript();
@@ -73,7 +106,7 @@ TEST(ProgramWebApp, AnApplicationSchemePageHasWhatABrowserGivesIt) {
 
   // The page's console and its uncaught error, with the file and line they come from.
   EXPECT_EQ(linesWith(*process, {"CONSOLE", "console line from the page"}).size(), 1u) << process->transcript();
-  EXPECT_EQ(linesWith(*process, {"CONSOLE", "app://localhost/webapp.js:61", "thrown by the application"}).size(), 1u)
+  EXPECT_EQ(linesWith(*process, {"CONSOLE", "app://localhost/webapp.js:65", "thrown by the application"}).size(), 1u)
       << process->transcript();
 }
 
@@ -94,39 +127,18 @@ TEST(ProgramWebApp, WebStorageBelongsToTheApplicationsDataFolderAndSurvivesARest
   EXPECT_EQ(reports(*otherApp), (std::vector<std::string>{"storage null null null", "DONE"})) << otherApp->transcript();
 }
 
-// Made with GStreamer at test time, into the assembled bundle: one file a container.
 TEST(ProgramWebApp, AFileModePageKeepsItsStoragePlaysTheBundlesMediaAndShowsItsErrors) {
-  const fs::path media = fs::path(e2e::bundle("webapp-file")) / "www/media";
-  fs::create_directories(media);
-  struct Made {
-    std::string file;
-    std::string pipeline;
-  };
-  const Made made[] = {
-      {"tone.ogg", "audiotestsrc num-buffers=20 ! audioconvert ! vorbisenc ! oggmux"},
-      {"tone.mp3", "audiotestsrc num-buffers=20 ! audioconvert ! lamemp3enc ! id3v2mux"},
-      {"clip.webm", "videotestsrc num-buffers=10 ! video/x-raw,width=64,height=48,framerate=10/1 ! vp8enc ! webmmux"},
-      {"clip.mp4", "videotestsrc num-buffers=10 ! video/x-raw,width=64,height=48,framerate=10/1 ! x264enc ! mp4mux"},
-  };
-  std::string list = "window.bundleMedia = [";
-  for (const auto& m : made) {
-    const std::string command =
-        "gst-launch-1.0 -q " + m.pipeline + " ! filesink location='" + (media / m.file).string() + "' >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    list += "'media/" + m.file + "',";
-  }
-  std::ofstream(media / "list.js") << list << "];\n";
-
+  makeBundleMedia("webapp-file");
   DataFolder data;
   auto first = runToTheEnd("webapp-file", data);
   EXPECT_EQ(reports(*first), (std::vector<std::string>{
                                  "origin file:// secure true",
                                  "storage null null null",
                                  "fetch refused TypeError",
-                                 "media media/tone.ogg plays",
-                                 "media media/tone.mp3 plays",
-                                 "media media/clip.webm plays",
-                                 "media media/clip.mp4 plays",
+                                 kMediaPlays[0],
+                                 kMediaPlays[1],
+                                 kMediaPlays[2],
+                                 kMediaPlays[3],
                                  "DONE",
                              }))
       << first->transcript();

@@ -49,6 +49,10 @@ document.addEventListener('deviceready', function () {
       });
     },
     function () {
+      // media/list.js, written by the test beside the media it made.
+      return playMedia(window.bundleMedia || []);
+    },
+    function () {
       console.log('console line from the page');
       // Uncaught, from a file of the application: the log shows where it was thrown.
       setTimeout(function () { throwFromTheApp(); }, 0);

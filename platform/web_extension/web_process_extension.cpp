@@ -1,0 +1,15 @@
+// The program's extension of WebKit's web processes. The program hands it, as its
+// initialisation data, the application's URL scheme and the web folder ("(ss)"); an
+// application in file mode has no scheme and the extension does nothing.
+#include "platform/web_extension/scheme_media_source.hpp"
+
+#include <webkit/webkit-web-process-extension.h>
+
+extern "C" G_MODULE_EXPORT void webkit_web_process_extension_initialize_with_user_data(WebKitWebProcessExtension*,
+                                                                                     const GVariant* data) {
+  if (!data || !g_variant_is_of_type(const_cast<GVariant*>(data), G_VARIANT_TYPE("(ss)"))) return;
+  const gchar* scheme = nullptr;
+  const gchar* wwwFolder = nullptr;
+  g_variant_get(const_cast<GVariant*>(data), "(&s&s)", &scheme, &wwwFolder);
+  if (scheme && *scheme) twk::registerSchemeMediaSource(scheme, wwwFolder);
+}
