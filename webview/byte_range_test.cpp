@@ -2,43 +2,56 @@
 
 #include <gtest/gtest.h>
 
-TEST(ByteRange, ReadsOneRangeOfAFile) {
+#include <string>
+
+TEST(ByteRange, ReadsTheRangesOfAFile) {
   struct Case {
     std::optional<std::string_view> header;
     TWKRangeRequest expected;
-    std::uint64_t first = 0, last = 0;
+    std::vector<TWKByteRange> ranges = {};
   };
   const Case cases[] = {
       {std::nullopt, TWKRangeRequest::Whole},
-      {"bytes=0-", TWKRangeRequest::Part, 0, 9},
-      {"bytes=2-5", TWKRangeRequest::Part, 2, 5},
-      {"bytes=8-100", TWKRangeRequest::Part, 8, 9},  // shortened to the end
-      {"bytes=-3", TWKRangeRequest::Part, 7, 9},     // the last three
-      {"bytes=-30", TWKRangeRequest::Part, 0, 9},
-      {"bytes=9-9", TWKRangeRequest::Part, 9, 9},
+      {"bytes=0-", TWKRangeRequest::Part, {{0, 9}}},
+      {"bytes=2-5", TWKRangeRequest::Part, {{2, 5}}},
+      {"bytes=8-100", TWKRangeRequest::Part, {{8, 9}}},  // shortened to the end
+      {"bytes=-3", TWKRangeRequest::Part, {{7, 9}}},     // the last three
+      {"bytes=-30", TWKRangeRequest::Part, {{0, 9}}},
+      {"bytes=9-9", TWKRangeRequest::Part, {{9, 9}}},
       {"bytes=10-", TWKRangeRequest::Unsatisfiable},
       {"bytes=-0", TWKRangeRequest::Unsatisfiable},
-      // Not one well-formed range: the whole file.
+      // Several, in the order asked; those beyond the end left out.
+      {"bytes=0-1,4-5", TWKRangeRequest::Part, {{0, 1}, {4, 5}}},
+      {"bytes=6-, 0-0 ,-2", TWKRangeRequest::Part, {{6, 9}, {0, 0}, {8, 9}}},
+      {"bytes=20-30,2-3", TWKRangeRequest::Part, {{2, 3}}},
+      {"bytes=20-30,40-", TWKRangeRequest::Unsatisfiable},
+      // Not a well-formed list: the whole file.
       {"bytes=5-2", TWKRangeRequest::Whole},
-      {"bytes=0-1,4-5", TWKRangeRequest::Whole},
+      {"bytes=0-1,5-2", TWKRangeRequest::Whole},
+      {"bytes=0-1,", TWKRangeRequest::Whole},
+      {"bytes=0-1,,2-3", TWKRangeRequest::Whole},
       {"items=0-1", TWKRangeRequest::Whole},
       {"bytes=a-b", TWKRangeRequest::Whole},
       {"bytes=-", TWKRangeRequest::Whole},
       {"bytes= 1-2", TWKRangeRequest::Whole},
+      {"bytes=", TWKRangeRequest::Whole},
   };
   for (const auto& c : cases) {
-    TWKByteRange range;
+    std::vector<TWKByteRange> ranges;
     const auto header = c.header.value_or("(none)");
-    ASSERT_EQ(twkParseByteRange(c.header, 10, range), c.expected) << header;
-    if (c.expected == TWKRangeRequest::Part) {
-      EXPECT_EQ(range.first, c.first) << header;
-      EXPECT_EQ(range.last, c.last) << header;
-    }
+    ASSERT_EQ(twkParseByteRanges(c.header, 10, ranges), c.expected) << header;
+    EXPECT_EQ(ranges, c.ranges) << header;
   }
 }
 
-TEST(ByteRange, AnEmptyFileHasNoPartToGive) {
-  TWKByteRange range;
-  EXPECT_EQ(twkParseByteRange("bytes=0-", 0, range), TWKRangeRequest::Unsatisfiable);
-  EXPECT_EQ(twkParseByteRange("bytes=-5", 0, range), TWKRangeRequest::Unsatisfiable);
+TEST(ByteRange, AnEmptyFileHasNoPartToGiveAndEndlessListsGetTheWholeFile) {
+  std::vector<TWKByteRange> ranges;
+  EXPECT_EQ(twkParseByteRanges("bytes=0-", 0, ranges), TWKRangeRequest::Unsatisfiable);
+  EXPECT_EQ(twkParseByteRanges("bytes=-5", 0, ranges), TWKRangeRequest::Unsatisfiable);
+  std::string many = "bytes=0-0";
+  for (std::size_t i = 1; i < kMaximumByteRanges; ++i) many += ",0-0";
+  EXPECT_EQ(twkParseByteRanges(many, 10, ranges), TWKRangeRequest::Part);
+  EXPECT_EQ(ranges.size(), kMaximumByteRanges);
+  EXPECT_EQ(twkParseByteRanges(many + ",0-0", 10, ranges), TWKRangeRequest::Whole);
+  EXPECT_TRUE(ranges.empty());
 }

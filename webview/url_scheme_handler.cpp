@@ -116,7 +116,11 @@ void answerFile(twk::URLSchemeTask& task, const twk::Url& url, const std::string
          body);
 }
 
-// Media files: with their length, and in the byte range asked for.
+// Separates the parts of an answer to several ranges; a file's bytes may hold it too, which
+// the parts' lengths in their Content-Range make harmless to a reader that counts.
+constexpr const char* kByteRangesBoundary = "tanwick-byte-ranges-7d1f3a9c";
+
+// Media files: with their length, and in the byte ranges asked for.
 void answerMedia(twk::URLSchemeTask& task, const twk::Url& url, const std::string& mimeType,
                  const std::optional<fs::path>& file) {
   auto size = file ? regularFileSize(*file) : std::nullopt;
@@ -124,26 +128,54 @@ void answerMedia(twk::URLSchemeTask& task, const twk::Url& url, const std::strin
     answerFile(task, url, mimeType, std::nullopt);
     return;
   }
-  TWKByteRange range;
+  std::vector<TWKByteRange> ranges;
   const auto rangeHeader = task.request().valueForHTTPHeaderField("Range");
-  switch (twkParseByteRange(rangeHeader, *size, range)) {
+  const std::string length = std::to_string(*size);
+  switch (twkParseByteRanges(rangeHeader, *size, ranges)) {
     case TWKRangeRequest::Unsatisfiable:
       answer(task,
              httpResponse(url, mimeType, 416,
-                          {{"Content-Type", mimeType}, {"Content-Range", "bytes */" + std::to_string(*size)},
+                          {{"Content-Type", mimeType}, {"Content-Range", "bytes */" + length},
                            {"Accept-Ranges", "bytes"}},
                           std::string()),
              std::nullopt);
       return;
     case TWKRangeRequest::Part: {
-      auto body = readBytes(*file, range.first, range.length());
-      if (!body) break;
+      auto contentRange = [&](const TWKByteRange& range) {
+        return "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) + "/" + length;
+      };
+      if (ranges.size() == 1) {
+        auto body = readBytes(*file, ranges[0].first, ranges[0].length());
+        if (!body) break;
+        answer(task,
+               httpResponse(url, mimeType, 206,
+                            {{"Content-Type", mimeType},
+                             {"Content-Length", std::to_string(body->size())},
+                             {"Content-Range", contentRange(ranges[0])},
+                             {"Accept-Ranges", "bytes"}},
+                            body),
+               body);
+        return;
+      }
+      // Several ranges: one multipart body, each part with its own range.
+      std::string body;
+      bool read = true;
+      for (const auto& range : ranges) {
+        auto part = readBytes(*file, range.first, range.length());
+        if (!part) {
+          read = false;
+          break;
+        }
+        body += std::string("--") + kByteRangesBoundary + "\r\nContent-Type: " + mimeType +
+                "\r\nContent-Range: " + contentRange(range) + "\r\n\r\n" + *part + "\r\n";
+      }
+      if (!read) break;
+      body += std::string("--") + kByteRangesBoundary + "--\r\n";
+      const std::string multipart = std::string("multipart/byteranges; boundary=") + kByteRangesBoundary;
       answer(task,
-             httpResponse(url, mimeType, 206,
-                          {{"Content-Type", mimeType},
-                           {"Content-Length", std::to_string(body->size())},
-                           {"Content-Range", "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) +
-                                                 "/" + std::to_string(*size)},
+             httpResponse(url, multipart, 206,
+                          {{"Content-Type", multipart},
+                           {"Content-Length", std::to_string(body.size())},
                            {"Accept-Ranges", "bytes"}},
                           body),
              body);

@@ -192,7 +192,7 @@ TEST_F(URLSchemeHandlerTest, HeadAnswersLikeGetWithoutTheBody) {
   }
 }
 
-TEST_F(URLSchemeHandlerTest, EveryAudioAndVideoTypeIsServedInRangesSeveralRangesAsTheWholeFile) {
+TEST_F(URLSchemeHandlerTest, EveryAudioAndVideoTypeIsServedInRangesSeveralRangesAsOneMultipartAnswer) {
   write("www/media/tone.webm", "abcdefgh");
   write("www/media/tone.ogg", "abcdefgh");
   for (const char* name : {"tone.webm", "tone.ogg"}) {
@@ -203,14 +203,21 @@ TEST_F(URLSchemeHandlerTest, EveryAudioAndVideoTypeIsServedInRangesSeveralRanges
     EXPECT_EQ(task->response()->statusCode, 206) << name;
     EXPECT_EQ(task->data(), "bc") << name;
   }
-  // A server may answer several ranges with the whole file; the player then reads what
-  // it asked for from there.
+  // Several ranges come as one multipart answer, a part a range, in the order asked.
   twk::URLRequest several;
-  several.allHTTPHeaderFields["Range"] = "bytes=0-1,4-5";
+  several.allHTTPHeaderFields["Range"] = "bytes=0-1, 6-,20-30";
   auto task = request("app://localhost/media/tone.webm", several);
   ASSERT_TRUE(task && task->response());
-  EXPECT_EQ(task->response()->statusCode, 200);
-  EXPECT_EQ(task->data(), "abcdefgh");
+  const std::string webm = twk::mimeTypeForExtension("webm").value();
+  const std::string boundary = "tanwick-byte-ranges-7d1f3a9c";
+  const std::string body = "--" + boundary + "\r\nContent-Type: " + webm + "\r\nContent-Range: bytes 0-1/8\r\n\r\nab\r\n" +
+                           "--" + boundary + "\r\nContent-Type: " + webm + "\r\nContent-Range: bytes 6-7/8\r\n\r\ngh\r\n" +
+                           "--" + boundary + "--\r\n";
+  EXPECT_EQ(task->response()->statusCode, 206);
+  EXPECT_EQ(task->response()->headerFields, (Headers{{"Content-Type", "multipart/byteranges; boundary=" + boundary},
+                                                     {"Content-Length", std::to_string(body.size())},
+                                                     {"Accept-Ranges", "bytes"}}));
+  EXPECT_EQ(task->data(), body);
 }
 
 TEST_F(URLSchemeHandlerTest, WithoutItsHostEveryRequestIsNotFound) {
