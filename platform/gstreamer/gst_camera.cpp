@@ -13,15 +13,13 @@ const char* cameraDescription() {
 }
 
 bool installed(const char* factory) {
-  GstElementFactory* found = gst_element_factory_find(factory);
-  if (!found) return false;
-  gst_object_unref(found);
-  return true;
+  g_autoptr(GstElementFactory) found = gst_element_factory_find(factory);
+  return found != nullptr;
 }
 
 // The element of the first camera the device monitor lists whose source is `factory`.
 GstElement* deviceSource(std::string_view factory) {
-  GstDeviceMonitor* monitor = gst_device_monitor_new();
+  g_autoptr(GstDeviceMonitor) monitor = gst_device_monitor_new();
   gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
   GList* devices = gst_device_monitor_get_devices(monitor);
   GstElement* chosen = nullptr;
@@ -36,7 +34,6 @@ GstElement* deviceSource(std::string_view factory) {
     }
   }
   g_list_free_full(devices, gst_object_unref);
-  gst_object_unref(monitor);
   return chosen;
 }
 
@@ -60,10 +57,9 @@ bool cameraIsAvailable() {
 
 GstElement* makeCameraSource(std::string& error) {
   if (const char* description = cameraDescription()) {
-    GError* parseError = nullptr;
+    g_autoptr(GError) parseError = nullptr;
     GstElement* bin = gst_parse_bin_from_description(description, TRUE, &parseError);
     if (!bin) error = std::string("TANWICK_CAMERA_SOURCE: ") + (parseError ? parseError->message : "cannot be read");
-    if (parseError) g_error_free(parseError);
     return bin;
   }
   GstElement* source = firstDeviceCamera();

@@ -33,38 +33,29 @@ CaptureResult<Bytes> GstCameraFrame::jpegData(double quality) const {
 CaptureResult<Bytes> GstCameraFrame::pngData() const { return encode("pngenc"); }
 
 CaptureResult<Bytes> GstCameraFrame::encode(const std::string& encoder) const {
-  GError* parseError = nullptr;
-  GstElement* pipeline = gst_parse_launch(
+  g_autoptr(GError) parseError = nullptr;
+  g_autoptr(GstElement) pipeline = gst_parse_launch(
       ("appsrc name=in ! videoconvert ! " + encoder + " ! appsink name=out sync=false").c_str(), &parseError);
-  if (!pipeline) {
-    CaptureError error{parseError ? parseError->message : "The image encoder is not installed."};
-    if (parseError) g_error_free(parseError);
-    return error;
+  if (!pipeline || parseError) {
+    return CaptureError{parseError ? parseError->message : "The image encoder is not installed."};
   }
-  if (parseError) g_error_free(parseError);
-  GstElement* in = gst_bin_get_by_name(GST_BIN(pipeline), "in");
-  GstElement* out = gst_bin_get_by_name(GST_BIN(pipeline), "out");
+  g_autoptr(GstElement) in = gst_bin_get_by_name(GST_BIN(pipeline), "in");
+  g_autoptr(GstElement) out = gst_bin_get_by_name(GST_BIN(pipeline), "out");
   g_object_set(in, "caps", gst_sample_get_caps(sample_), "format", GST_FORMAT_TIME, nullptr);
   gst_element_set_state(pipeline, GST_STATE_PLAYING);
   GstBuffer* buffer = gst_buffer_copy(gst_sample_get_buffer(sample_));
   GST_BUFFER_PTS(buffer) = 0;
   gst_app_src_push_buffer(GST_APP_SRC(in), buffer);
   gst_app_src_end_of_stream(GST_APP_SRC(in));
-  GstSample* encoded = gst_app_sink_try_pull_sample(GST_APP_SINK(out), kEncodeTimeout);
+  g_autoptr(GstSample) encoded = gst_app_sink_try_pull_sample(GST_APP_SINK(out), kEncodeTimeout);
   CaptureResult<Bytes> result = CaptureError{"The picture could not be encoded."};
-  if (encoded) {
-    GstMapInfo map;
-    GstBuffer* bytes = gst_sample_get_buffer(encoded);
-    if (bytes && gst_buffer_map(bytes, &map, GST_MAP_READ)) {
-      result = Bytes(std::vector<std::uint8_t>(map.data, map.data + map.size));
-      gst_buffer_unmap(bytes, &map);
-    }
-    gst_sample_unref(encoded);
+  GstBuffer* bytes = encoded ? gst_sample_get_buffer(encoded) : nullptr;
+  GstMapInfo map;
+  if (bytes && gst_buffer_map(bytes, &map, GST_MAP_READ)) {
+    result = Bytes(std::vector<std::uint8_t>(map.data, map.data + map.size));
+    gst_buffer_unmap(bytes, &map);
   }
   gst_element_set_state(pipeline, GST_STATE_NULL);
-  gst_object_unref(in);
-  gst_object_unref(out);
-  gst_object_unref(pipeline);
   return result;
 }
 

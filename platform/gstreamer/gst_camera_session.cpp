@@ -82,12 +82,11 @@ CaptureResult<std::unique_ptr<GstCameraSession>> GstCameraSession::start(const s
     gst_object_unref(gst_object_ref_sink(camera));
     return CaptureError{error};
   }
-  GError* parseError = nullptr;
+  g_autoptr(GError) parseError = nullptr;
   GstElement* pipeline = gst_parse_launch(description.c_str(), &parseError);
   if (!pipeline || parseError) {
     CaptureError failure{parseError ? parseError->message : "The camera pipeline cannot be made."};
-    if (parseError) g_error_free(parseError);
-    if (pipeline) gst_object_unref(pipeline);
+    if (pipeline) gst_object_unref(gst_object_ref_sink(pipeline));
     gst_object_unref(gst_object_ref_sink(camera));
     if (microphone) gst_object_unref(gst_object_ref_sink(microphone));
     return failure;
@@ -100,20 +99,17 @@ CaptureResult<std::unique_ptr<GstCameraSession>> GstCameraSession::start(const s
   session->frames_->self = session->frames_;
 
   const auto linkInto = [&](GstElement* source, const char* name) {
-    GstElement* head = gst_bin_get_by_name(GST_BIN(pipeline), name);
+    g_autoptr(GstElement) head = gst_bin_get_by_name(GST_BIN(pipeline), name);
     gst_bin_add(GST_BIN(pipeline), source);
-    const bool linked = head && gst_element_link(source, head);
-    if (head) gst_object_unref(head);
-    return linked;
+    return head && gst_element_link(source, head);
   };
   bool linked = linkInto(camera, "head");
   if (microphone) linked = linkInto(microphone, "ahead") && linked;
   if (!linked) return CaptureError{"The camera cannot be connected."};
-  if (GstElement* file = gst_bin_get_by_name(GST_BIN(pipeline), "file")) {
+  if (g_autoptr(GstElement) file = gst_bin_get_by_name(GST_BIN(pipeline), "file")) {
     g_object_set(file, "location", path.c_str(), nullptr);
-    gst_object_unref(file);
   }
-  GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "frames");
+  g_autoptr(GstElement) sink = gst_bin_get_by_name(GST_BIN(pipeline), "frames");
   GstAppSinkCallbacks callbacks{};
   callbacks.new_sample = [](GstAppSink* appsink, gpointer data) {
     if (GstSample* sample = gst_app_sink_pull_sample(appsink)) static_cast<FrameSlot*>(data)->arrive(sample);
@@ -121,7 +117,6 @@ CaptureResult<std::unique_ptr<GstCameraSession>> GstCameraSession::start(const s
   };
   // The pipeline stops before the slot goes, so the raw pointer outlives every call.
   gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, session->frames_.get(), nullptr);
-  gst_object_unref(sink);
 
   GstCameraSession* raw = session.get();
   session->watch_ = std::make_unique<GstBusWatch>(session->pipeline_, [raw](GstMessage* message) {

@@ -44,7 +44,7 @@ class TWKAudioRecorderViewController : public std::enable_shared_from_this<TWKAu
  private:
   std::string nextClipPath() const;
   // False, with errorCode set, when no recorder can be made for the clip file.
-  bool makeRecorder();
+  [[nodiscard]] bool makeRecorder();
   void startRecording();
   void scheduleTick();
   void cancelTimers();
