@@ -72,12 +72,12 @@ std::optional<MovieFormat> movieFormat() {
   if (installed("x264enc") && installed("mp4mux") && aac) {
     return MovieFormat{"mp4", "video/mp4",
                        "videoconvert name=vhead ! video/x-raw,format=I420 ! x264enc tune=zerolatency speed-preset=ultrafast ! "
-                       "h264parse ! mp4mux name=mux ! filesink name=file "
+                       "h264parse ! mp4mux name=mux ! filesink name=file",
                        "audioconvert name=ahead ! audioresample ! " + std::string(aac) + " ! queue ! mux."};
   }
   if (installed("vp8enc") && installed("webmmux") && installed("vorbisenc")) {
     return MovieFormat{"webm", "video/webm",
-                       "videoconvert name=vhead ! vp8enc deadline=1 ! webmmux name=mux ! filesink name=file "
+                       "videoconvert name=vhead ! vp8enc deadline=1 ! webmmux name=mux ! filesink name=file",
                        "audioconvert name=ahead ! audioresample ! vorbisenc ! queue ! mux."};
   }
   return std::nullopt;

@@ -20,9 +20,10 @@ GstElement* makeCameraSource(std::string& error);
 struct MovieFormat {
   std::string extension;
   std::string mimeType;
-  // The encoding part of the pipeline: video in at "vhead", audio in at "ahead", the
-  // file out of the muxer into a filesink named "file".
-  std::string encoders;
+  // Pipeline descriptions: the picture in at "vhead" through the muxer "mux" into a
+  // filesink named "file"; the sound in at "ahead" into that muxer.
+  std::string picture;
+  std::string sound;
 };
 std::optional<MovieFormat> movieFormat();
 

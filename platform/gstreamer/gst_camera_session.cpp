@@ -65,10 +65,11 @@ CaptureResult<std::unique_ptr<GstCameraSession>> GstCameraSession::preview(Frame
 }
 
 CaptureResult<std::unique_ptr<GstCameraSession>> GstCameraSession::record(const std::string& path,
-                                                                          const MovieFormat& format,
+                                                                          const MovieFormat& format, bool withSound,
                                                                           FrameHandler frames, EndHandler ended) {
-  return start(std::string(kPreview) + "t. ! queue ! vhead. " + format.encoders, true, path, std::move(frames),
-               std::move(ended));
+  std::string description = std::string(kPreview) + "t. ! queue ! vhead. " + format.picture;
+  if (withSound) description += " " + format.sound;
+  return start(description, withSound, path, std::move(frames), std::move(ended));
 }
 
 CaptureResult<std::unique_ptr<GstCameraSession>> GstCameraSession::start(const std::string& description,

@@ -24,9 +24,11 @@ class GstCameraSession {
 
   // The camera shown only. Handlers run on the main thread.
   static CaptureResult<std::unique_ptr<GstCameraSession>> preview(FrameHandler frames, EndHandler ended);
-  // The camera shown and recorded, with the audio input, into a movie file at `path`.
+  // The camera shown and recorded into a movie file at `path`, with the audio input
+  // when `withSound`.
   static CaptureResult<std::unique_ptr<GstCameraSession>> record(const std::string& path, const MovieFormat& format,
-                                                                  FrameHandler frames, EndHandler ended);
+                                                                  bool withSound, FrameHandler frames,
+                                                                  EndHandler ended);
   ~GstCameraSession();
   GstCameraSession(const GstCameraSession&) = delete;
   GstCameraSession& operator=(const GstCameraSession&) = delete;

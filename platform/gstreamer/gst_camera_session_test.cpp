@@ -85,25 +85,29 @@ TEST_F(GstCameraTest, PreviewFramesEncodeToPicturesOfTheirSize) {
   EXPECT_FALSE(seen.ended);
 }
 
-TEST_F(GstCameraTest, MovieIsWholeAndLastsAsLongAsItRan) {
+TEST_F(GstCameraTest, MovieIsWholeAndLastsAsLongAsItRanWithSoundOnlyWhenAsked) {
   const auto format = twk::movieFormat();
   ASSERT_TRUE(format);
   EXPECT_EQ(format->extension, "mp4");
   EXPECT_EQ(format->mimeType, "video/mp4");
-  auto session = twk::GstCameraSession::record(path("movie.mp4"), *format, countFrames(), noteEnd());
-  ASSERT_TRUE(session) << session.error().description;
-  // The live test picture gives 30 frames a second; the preview may skip some of them.
-  ASSERT_TRUE(loop->runUntil([&] { return seen.frames >= 30; }, 10));
-  session.value()->finish();
-  ASSERT_TRUE(loop->runUntil([&] { return seen.ended; }, 10));
-  EXPECT_EQ(seen.failure, std::nullopt);
+  for (bool withSound : {true, false}) {
+    seen = {};
+    const std::string movie = path(withSound ? "sound.mp4" : "silent.mp4");
+    auto session = twk::GstCameraSession::record(movie, *format, withSound, countFrames(), noteEnd());
+    ASSERT_TRUE(session) << session.error().description;
+    // The live test picture gives 30 frames a second; the preview may skip some of them.
+    ASSERT_TRUE(loop->runUntil([&] { return seen.frames >= 30; }, 10));
+    session.value()->finish();
+    ASSERT_TRUE(loop->runUntil([&] { return seen.ended; }, 10));
+    EXPECT_EQ(seen.failure, std::nullopt);
 
-  auto described = twk::describeMediaFile(path("movie.mp4"));
-  ASSERT_TRUE(described) << described.error().description;
-  EXPECT_EQ(described->videoSize, (twk::Size{320, 180}));
-  EXPECT_GT(described->duration, 0.9);
-  EXPECT_LT(described->duration, 3.0);
-  EXPECT_GT(described->audioBitrate.value_or(0), 0u) << "the microphone's track";
+    auto described = twk::describeMediaFile(movie);
+    ASSERT_TRUE(described) << described.error().description;
+    EXPECT_EQ(described->videoSize, (twk::Size{320, 180}));
+    EXPECT_GT(described->duration, 0.9);
+    EXPECT_LT(described->duration, 3.0);
+    EXPECT_EQ(described->audioBitrate.has_value(), withSound) << movie;
+  }
 }
 
 TEST_F(GstCameraTest, CameraThatCannotDeliverIsReported) {

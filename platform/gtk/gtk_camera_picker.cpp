@@ -5,6 +5,7 @@
 #include "platform/foundation/user_defaults.hpp"
 #include "platform/gtk/gtk_capture_backend.hpp"
 #include "platform/gtk/gtk_capture_window.hpp"
+#include "platform/media/media_backend.hpp"
 #include "platform/web/web_ui_presenter.hpp"
 
 #include <algorithm>
@@ -201,13 +202,13 @@ void GtkCameraPicker::updateControls() {
   if (over_) return;
   const char* label = !videoMode_ ? "Take Photo" : recording_ ? "Stop" : "Record";
   gtk_button_set_label(GTK_BUTTON(shutter_), label);
-  gtk_widget_set_sensitive(shutter_, allowed_ && !finishing_);
+  gtk_widget_set_sensitive(shutter_, allowed_ && !finishing_ && !askingMicrophone_);
   if (videoSwitch_) gtk_widget_set_sensitive(videoSwitch_, !recording_ && !finishing_);
   gtk_widget_set_visible(timeLabel_, videoMode_);
 }
 
 void GtkCameraPicker::pressShutter() {
-  if (over_ || !allowed_ || finishing_) return;
+  if (over_ || !allowed_ || finishing_ || askingMicrophone_) return;
   auto keep = shared_from_this();
   if (!videoMode_) {
     report({kUTTypeImage, session_ ? session_->lastFrame() : nullptr, std::nullopt});
@@ -242,6 +243,25 @@ std::string GtkCameraPicker::nextMoviePath() const {
 }
 
 void GtkCameraPicker::startMovie() {
+  auto& audioSession = mediaBackend().sharedAudioSession();
+  if (!audioSession.answersToRecordPermission()) {
+    beginMovie(true);
+    return;
+  }
+  askingMicrophone_ = true;
+  updateControls();
+  std::weak_ptr<GtkCameraPicker> weak = weak_from_this();
+  audioSession.requestRecordPermission([weak](bool granted) {
+    auto self = weak.lock();
+    if (!self || self->over_) return;
+    self->askingMicrophone_ = false;
+    if (!granted) log("Camera: the movie is recorded without sound; the microphone is not allowed.");
+    self->beginMovie(granted);
+  });
+}
+
+void GtkCameraPicker::beginMovie(bool withSound) {
+  auto keep = shared_from_this();
   const auto format = movieFormat();
   if (!format) {
     report({kUTTypeMovie, nullptr, std::nullopt});
@@ -251,7 +271,7 @@ void GtkCameraPicker::startMovie() {
   moviePath_ = nextMoviePath();
   std::weak_ptr<GtkCameraPicker> weak = weak_from_this();
   auto session = GstCameraSession::record(
-      moviePath_, *format,
+      moviePath_, *format, withSound,
       [weak](const std::shared_ptr<GstCameraFrame>& frame) {
         if (auto self = weak.lock()) self->showFrame(*frame);
       },

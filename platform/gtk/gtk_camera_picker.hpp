@@ -39,7 +39,9 @@ class GtkCameraPicker : public CameraPicker, public std::enable_shared_from_this
   void showFrame(const GstCameraFrame& frame);
   void pressShutter();
   void pressCancel();
+  // Asks for the microphone, whose sound goes into the movie only when allowed.
   void startMovie();
+  void beginMovie(bool withSound);
   void finishMovie();
   void movieEnded(const std::optional<std::string>& failure);
   void report(const PickedMedia& media);
@@ -64,6 +66,7 @@ class GtkCameraPicker : public CameraPicker, public std::enable_shared_from_this
   bool allowed_ = false;
   bool recording_ = false;
   bool finishing_ = false;
+  bool askingMicrophone_ = false;
   bool sawFrame_ = false;
   bool over_ = false;
   std::string moviePath_;

@@ -110,6 +110,7 @@ TEST_F(ProgramCapture, PhotoMovieAndClipReachThePageAsFilesItCanUse) {
   EXPECT_NE(movie.find("container #0: Quicktime"), std::string::npos) << movie;
   EXPECT_NE(movie.find("H.264"), std::string::npos) << movie;
   EXPECT_NE(movie.find("Width: 640"), std::string::npos) << movie;
+  EXPECT_NE(movie.find("MPEG-4 AAC"), std::string::npos) << "the microphone's sound " << movie;
   EXPECT_NEAR(discoveredSeconds(movie), 2.0, 0.2) << movie;
   const std::string clip = commandOutput("gst-discoverer-1.0 " + (data / "Documents/audio_001.wav").string());
   EXPECT_NE(clip.find("audio #0: WAV"), std::string::npos) << clip;
@@ -130,6 +131,29 @@ TEST_F(ProgramCapture, CancelledScreensAnswerNoMediaFiles) {
                                     }))
       << process->transcript();
   EXPECT_FALSE(fs::exists(data / "tmp/video_001.mp4"));
+}
+
+TEST_F(ProgramCapture, ARefusedMicrophoneGivesSilentMoviesAndNoClip) {
+  std::ofstream(data / "answers.txt") << "{\"button\":\"Allow\"}\n{\"button\":\"Don't Allow\"}\n";
+  ScopedEnvironment autopress("TANWICK_CAPTURE_AUTOPRESS", "shutter:300");
+  auto process = run();
+  EXPECT_EQ(process->waitForExit(70), 0) << process->transcript();
+  EXPECT_EQ(e2e::reports(*process),
+            (std::vector<std::string>{
+                "modes image/jpeg,image/png video/quicktime null",
+                "photo photo_001.jpg image/jpeg twkfile://localhost/temporary/photo_001.jpg true",
+                "photo shown 640x480",
+                "photo format 640x480 0 null",
+                "movie video_001.mp4 video/mp4 twkfile://localhost/temporary/video_001.mp4 true",
+                "movie format 640x480 about two seconds true",
+                "clip error {\"code\":0}",
+                "DONE",
+            }))
+      << process->transcript();
+  EXPECT_TRUE(process->hasLine("Error creating audio session, microphone permission denied.")) << process->transcript();
+  const std::string movie = commandOutput("gst-discoverer-1.0 " + (data / "Documents/video_001.mp4").string());
+  EXPECT_NE(movie.find("H.264"), std::string::npos) << movie;
+  EXPECT_EQ(movie.find("audio #"), std::string::npos) << movie;
 }
 
 TEST_F(ProgramCapture, WithoutCameraOnlyTheRecorderScreenCaptures) {
