@@ -4,25 +4,6 @@
 
 namespace twk {
 
-namespace {
-
-constexpr const char* kStyle =
-    ".tanwick-recorder-strip { background-color: #3a3a3a; padding: 12px; }"
-    ".tanwick-recorder-strip.recording { background-color: #c62828; }"
-    ".tanwick-recorder-strip label { color: white; font-size: 24px; font-feature-settings: \"tnum\"; }";
-
-void installStyle() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  g_autoptr(GtkCssProvider) provider = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(provider, kStyle, -1);
-  gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(provider),
-                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-}
-
-}  // namespace
-
 std::shared_ptr<GtkAudioRecorderScreen> GtkAudioRecorderScreen::present(Handlers handlers) {
   auto screen = std::make_shared<GtkAudioRecorderScreen>(std::move(handlers));
   screen->build();
@@ -40,7 +21,6 @@ GtkAudioRecorderScreen::GtkAudioRecorderScreen(Handlers handlers)
 GtkAudioRecorderScreen::~GtkAudioRecorderScreen() { close(); }
 
 void GtkAudioRecorderScreen::build() {
-  installStyle();
   window_ = makeCaptureWindow("Audio", 360, 420);
   GtkWidget* header = gtk_header_bar_new();
   doneButton_ = gtk_button_new_with_label("Done");

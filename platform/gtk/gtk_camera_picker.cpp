@@ -87,6 +87,7 @@ void GtkCameraPicker::build() {
   gtk_widget_set_visible(notice_, FALSE);
   gtk_overlay_add_overlay(GTK_OVERLAY(stage), notice_);
   timeLabel_ = gtk_label_new("0:00");
+  gtk_widget_add_css_class(timeLabel_, "tanwick-camera-time");
   gtk_widget_set_halign(timeLabel_, GTK_ALIGN_CENTER);
   gtk_widget_set_valign(timeLabel_, GTK_ALIGN_START);
   gtk_widget_set_margin_top(timeLabel_, 8);

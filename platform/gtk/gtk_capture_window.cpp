@@ -4,6 +4,23 @@ namespace twk {
 
 namespace {
 
+constexpr const char* kStyle =
+    ".tanwick-camera-time { background-color: rgba(0, 0, 0, 0.6); color: white; padding: 4px 12px;"
+    " border-radius: 6px; font-size: 18px; font-feature-settings: \"tnum\"; }"
+    ".tanwick-recorder-strip { background-color: #3a3a3a; padding: 12px; }"
+    ".tanwick-recorder-strip.recording { background-color: #c62828; }"
+    ".tanwick-recorder-strip label { color: white; font-size: 24px; font-feature-settings: \"tnum\"; }";
+
+void installStyle() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  g_autoptr(GtkCssProvider) provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, kStyle, -1);
+  gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(provider),
+                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
 GtkWindow* applicationWindow() {
   GListModel* toplevels = gtk_window_get_toplevels();
   if (g_list_model_get_n_items(toplevels) == 0) return nullptr;
@@ -16,6 +33,7 @@ GtkWindow* applicationWindow() {
 }  // namespace
 
 GtkWindow* makeCaptureWindow(const std::string& title, int width, int height) {
+  installStyle();
   GtkWindow* parent = applicationWindow();
   GtkWindow* window = GTK_WINDOW(gtk_window_new());
   gtk_window_set_title(window, title.c_str());

@@ -1,6 +1,6 @@
 #pragma once
 // What the camera and recorder windows share: a modal window over the application
-// window.
+// window, and their style (the camera's running time, the recorder's time strip).
 #include <gtk/gtk.h>
 
 #include <string>

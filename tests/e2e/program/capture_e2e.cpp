@@ -191,6 +191,17 @@ TEST_F(ProgramCapture, TheCameraAndRecorderScreensShowOverTheApplication) {
   EXPECT_GT(pixelsLike(*cameraScreen, 255, 255, 0), 40u * 200u);
   EXPECT_GT(pixelsLike(*cameraScreen, 0, 255, 255), 40u * 200u);
 
+  // Recording a movie: the picture goes on, with its running time over it.
+  ASSERT_TRUE(process->waitForLine(
+      "Scripted answer to the alert \"Microphone\" (This application wants to record audio from the microphone.): Allow",
+      30))
+      << process->transcript();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  auto movieScreen = e2e::captureScreen();
+  ASSERT_TRUE(movieScreen);
+  EXPECT_TRUE(e2e::savePNG(*movieScreen, keptScreenshot("camera-screen-movie.png")));
+  EXPECT_GT(pixelsLike(*movieScreen, 255, 255, 0), 40u * 200u);
+
   ASSERT_TRUE(process->waitForLine("E2E movie format 640x480 about two seconds true", 40)) << process->transcript();
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   auto recorderScreen = e2e::captureScreen();
