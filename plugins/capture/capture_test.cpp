@@ -51,6 +51,18 @@ TEST_F(CaptureTest, PhotoIsStoredAsNextFreeJpegAndDescribedWithItsTwkfileUrl) {
   EXPECT_EQ(answers().at(0).message.at(0)["name"], "photo_001.jpg");
 }
 
+TEST_F(CaptureTest, PickerAskingForPngStoresPngDataUnderTheJpegName) {
+  send("captureImage", Json::array());
+  plugin->pickerController()->mimeType = "image/png";
+  capture->pickers[0]->pick(imageOf(8, 8));
+  loop->runUntilIdle();
+  const auto answered = answers();
+  ASSERT_EQ(answered.size(), 1u);
+  EXPECT_EQ(answered[0].message.at(0)["name"], "photo_001.jpg");
+  EXPECT_EQ(answered[0].message.at(0)["type"], "image/jpeg");
+  EXPECT_EQ(contents(temporary("photo_001.jpg")), "png");
+}
+
 TEST_F(CaptureTest, PhotoPickerEndingsAnswerTheirCodes) {
   struct Case {
     const char* name;

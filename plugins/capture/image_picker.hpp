@@ -11,6 +11,5 @@ struct TWKImagePicker {
   std::optional<std::string> callbackId;
   // "image/png" stores photos as PNG; anything else, or none, as JPEG.
   std::optional<std::string> mimeType;
-  int quality = 0;
   std::shared_ptr<twk::CameraPicker> screen;
 };
