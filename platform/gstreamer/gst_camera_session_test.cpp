@@ -110,6 +110,16 @@ TEST_F(GstCameraTest, MovieIsWholeAndLastsAsLongAsItRanWithSoundOnlyWhenAsked) {
   }
 }
 
+TEST_F(GstCameraTest, CameraFailingMidMovieEndsTheSessionWithTheReason) {
+  ScopedEnvironment failing{"TANWICK_CAMERA_SOURCE", "videotestsrc is-live=true ! identity error-after=10"};
+  auto session = twk::GstCameraSession::record(path("broken.mp4"), *twk::movieFormat(), false, countFrames(), noteEnd());
+  ASSERT_TRUE(session) << session.error().description;
+  ASSERT_TRUE(loop->runUntil([&] { return seen.ended; }, 10));
+  ASSERT_TRUE(seen.failure.has_value());
+  EXPECT_FALSE(seen.failure->empty());
+  EXPECT_GT(seen.frames, 0);
+}
+
 TEST_F(GstCameraTest, CameraThatCannotDeliverIsReported) {
   {
     ScopedEnvironment broken{"TANWICK_CAMERA_SOURCE", "no-such-element"};

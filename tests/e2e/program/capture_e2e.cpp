@@ -156,6 +156,28 @@ TEST_F(ProgramCapture, ARefusedMicrophoneGivesSilentMoviesAndNoClip) {
   EXPECT_EQ(movie.find("audio #"), std::string::npos) << movie;
 }
 
+TEST_F(ProgramCapture, ACameraFailingMidMovieAnswersInternalError) {
+  // The camera fails after 45 pictures (1.5 s): after the photo, and before the movie's 2 s.
+  ScopedEnvironment failing("TANWICK_CAMERA_SOURCE",
+                            "videotestsrc is-live=true ! capsfilter caps=video/x-raw,width=640,height=480,framerate=30/1 ! "
+                            "identity error-after=45");
+  ScopedEnvironment autopress("TANWICK_CAPTURE_AUTOPRESS", "shutter:300");
+  auto process = run();
+  EXPECT_EQ(process->waitForExit(70), 0) << process->transcript();
+  EXPECT_EQ(e2e::reports(*process),
+            (std::vector<std::string>{
+                "modes image/jpeg,image/png video/quicktime null",
+                "photo photo_001.jpg image/jpeg twkfile://localhost/temporary/photo_001.jpg true",
+                "photo shown 640x480",
+                "photo format 640x480 0 null",
+                "movie error {\"code\":0}",
+                "clip audio_001.wav audio/wav twkfile://localhost/temporary/audio_001.wav true",
+                "DONE",
+            }))
+      << process->transcript();
+  EXPECT_EQ(process->linesStartingWith("Camera: ").size(), 1u) << process->transcript();
+}
+
 TEST_F(ProgramCapture, WithoutCameraOnlyTheRecorderScreenCaptures) {
   if (fs::exists("/dev/video0")) GTEST_SKIP() << "this machine has a camera";
   unsetenv("TANWICK_CAMERA_SOURCE");
