@@ -4,6 +4,7 @@
 #include "app/tanwick_main.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/gtk/glib_run_loop.hpp"
+#include "platform/gtk/gtk_capture_backend.hpp"
 #include "platform/gtk/gtk_program_options.hpp"
 #include "platform/gtk/gtk_system_sound.hpp"
 #include "platform/gtk/gtk_ui_backend.hpp"
@@ -47,6 +48,7 @@ int tanwickGtkMain(int argc, const char* const* argv) {
   twk::GtkWebBackend::install();
   twk::GtkWebUIPresenter::install();
   twk::GstMediaBackend::install();
+  twk::GtkCaptureBackend::install();
   twk::GtkSystemSoundPlayer::install();
   auto backend = std::make_shared<twk::GtkUIBackend>(*options);
 

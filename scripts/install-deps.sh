@@ -22,6 +22,9 @@ packages=(
   libicu-dev
   # clang and its fuzzing runtime, for the parsers' fuzzers (make fuzz)
   clang libclang-rt-14-dev
+  # the capture service: the recorder screen's microphone and record/stop pictures (x264enc
+  # for its movies comes with plugins-ugly, appsink and the discoverer with plugins-base)
+  adwaita-icon-theme
 )
 
 missing=()

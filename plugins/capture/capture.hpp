@@ -1,0 +1,81 @@
+#pragma once
+// The capture service (service "Capture"): photos and movies from the camera screen,
+// audio clips from the recorder screen, the format of a media file, and the capture
+// modes the device offers. Every capture answers with an array of one media file
+// dictionary that names the file and, when a filesystem of the File service holds
+// it, its twkfile URL; failures answer {"code": n}.
+//
+// One capture screen is up at a time: a capture asked for while one is shown is
+// refused with CAPTURE_APPLICATION_BUSY, so every command gets exactly one answer.
+#include "host/plugin.hpp"
+#include "platform/capture/capture_backend.hpp"
+#include "plugins/capture/image_picker.hpp"
+#include "plugins/file/file_directories.hpp"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+class TWKAudioRecorderViewController;
+
+enum TWKCaptureError : int {
+  CAPTURE_INTERNAL_ERR = 0,
+  CAPTURE_APPLICATION_BUSY = 1,
+  CAPTURE_INVALID_ARGUMENT = 2,
+  CAPTURE_NO_MEDIA_FILES = 3,
+  CAPTURE_PERMISSION_DENIED = 4,
+  CAPTURE_NOT_SUPPORTED = 20,
+};
+
+class TWKCapture : public TWKPlugin {
+ public:
+  // With TWKFileDirectories::current().
+  TWKCapture();
+  explicit TWKCapture(TWKFileDirectories directories);
+
+  const TWKActionTable& actions() const override;
+  void pluginInitialize() override;
+  void dispose() override;
+
+  void captureImage(const TWKInvokedUrlCommand& command);
+  void captureVideo(const TWKInvokedUrlCommand& command);
+  void captureAudio(const TWKInvokedUrlCommand& command);
+  void getFormatData(const TWKInvokedUrlCommand& command);
+  void getMediaModes(const TWKInvokedUrlCommand& command);
+
+  // The media file dictionary of the file at `path`; `type` absent looks it up.
+  Json getMediaDictionaryFromPath(const std::string& path, const std::optional<std::string>& type);
+  bool inUse() const { return inUse_; }
+  void setInUse(bool inUse) { inUse_ = inUse; }
+  const TWKFileDirectories& directories() const { return directories_; }
+
+  // What the camera screen reports.
+  void imagePickerControllerDidFinishPickingMediaWithInfo(const twk::PickedMedia& info);
+  void imagePickerControllerDidCancel();
+  // The camera-permission alert: 0 "OK", 1 "Settings".
+  void alertViewClickedButtonAtIndex(std::size_t buttonIndex);
+  // The recorder screen has closed and answered.
+  void audioRecorderDidClose();
+
+  const std::shared_ptr<TWKImagePicker>& pickerController() const { return pickerController_; }
+  const std::shared_ptr<TWKAudioRecorderViewController>& audioRecorder() const { return audioRecorder_; }
+
+ private:
+  // The refusal of a capture that would put up a second screen; true when refused.
+  bool refuseWhileBusy(const TWKInvokedUrlCommand& command);
+  void presentPicker(const twk::CameraPickerConfiguration& configuration);
+  void checkCameraAccess();
+  void showPermissionAlert();
+  TWKPluginResult::Ptr processImage(const twk::CapturedImage& image, const std::optional<std::string>& mimeType);
+  std::string nextPhotoPath() const;
+  // Dismisses and forgets the camera screen, then answers its command.
+  void finishPicker(const TWKPluginResult::Ptr& result);
+  void answer(const TWKPluginResult::Ptr& result, const std::optional<std::string>& callbackId);
+  std::weak_ptr<TWKCapture> weakSelf();
+
+  TWKFileDirectories directories_;
+  std::shared_ptr<TWKImagePicker> pickerController_;
+  std::shared_ptr<TWKAudioRecorderViewController> audioRecorder_;
+  bool inUse_ = false;
+};
