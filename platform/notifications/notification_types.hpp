@@ -101,8 +101,8 @@ struct NotificationAction {
   unsigned options = 0;
   // A text-input action asks for a line of text with its own send button.
   bool textInput = false;
-  std::string textInputButtonTitle;
-  std::string textInputPlaceholder;
+  std::string textInputButtonTitle = {};
+  std::string textInputPlaceholder = {};
   bool operator==(const NotificationAction&) const = default;
 };
 
