@@ -119,7 +119,10 @@ std::vector<NotificationCategory> NotificationStore::categories() {
 
 NotificationStoreStatus NotificationStore::putPending(const PendingNotification& entry) {
   if (!database_) return NotificationStoreStatus::Unavailable;
-  auto insert = database_->prepare("INSERT OR REPLACE INTO pending (identifier, request, next_fire) VALUES (?1, ?2, ?3)");
+    // A replaced request keeps its place in the list.
+  auto insert = database_->prepare(
+      "INSERT INTO pending (identifier, request, next_fire) VALUES (?1, ?2, ?3) ON CONFLICT (identifier) DO UPDATE "
+      "SET request = excluded.request, next_fire = excluded.next_fire");
   insert.bindText(1, entry.request.identifier);
   insert.bindText(2, encodeRequest(entry.request).dump(-1, ' ', false, Json::error_handler_t::replace));
   if (entry.nextFireDate) insert.bindDouble(3, *entry.nextFireDate);
