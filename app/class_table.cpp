@@ -17,6 +17,8 @@
 #include "plugins/device/device.hpp"
 #include "plugins/device/keyboard.hpp"
 #include "plugins/device/status_bar.hpp"
+#include "plugins/notification/local_notification.hpp"
+#include "platform/notifications/notification_display.hpp"
 
 namespace {
 
@@ -45,4 +47,6 @@ void registerTanwickClasses() {
   addUnlessPresent<BackgroundAudio>(table, "BackgroundAudio");
   addUnlessPresent<TWKNotification>(table, "TWKNotification");
   addUnlessPresent<DatePicker>(table, "DatePicker");
+  // Offered where the program has a notification centre.
+  if (twk::notificationDisplay()) addUnlessPresent<RMDLocalNotification>(table, "RMDLocalNotification");
 }

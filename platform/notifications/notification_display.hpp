@@ -5,6 +5,7 @@
 #include "platform/notifications/notification_types.hpp"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,5 +43,14 @@ class NotificationDisplay {
  private:
   ResponseHandler responseHandler_;
 };
+
+}  // namespace twk
+
+namespace twk {
+
+// The display the program installed (the desktop's, or a recording one in tests); null
+// before one is installed.
+std::shared_ptr<NotificationDisplay> notificationDisplay();
+void setNotificationDisplay(std::shared_ptr<NotificationDisplay> display);
 
 }  // namespace twk
