@@ -17,6 +17,7 @@
 #include "plugins/device/device.hpp"
 #include "plugins/device/keyboard.hpp"
 #include "plugins/device/status_bar.hpp"
+#include "plugins/notification/badge.hpp"
 #include "plugins/notification/local_notification.hpp"
 #include "platform/notifications/notification_display.hpp"
 
@@ -48,5 +49,8 @@ void registerTanwickClasses() {
   addUnlessPresent<TWKNotification>(table, "TWKNotification");
   addUnlessPresent<DatePicker>(table, "DatePicker");
   // Offered where the program has a notification centre.
-  if (twk::notificationDisplay()) addUnlessPresent<RMDLocalNotification>(table, "RMDLocalNotification");
+  if (twk::notificationDisplay()) {
+    addUnlessPresent<RMDLocalNotification>(table, "RMDLocalNotification");
+    addUnlessPresent<RMDBadge>(table, "RMDBadge");
+  }
 }
