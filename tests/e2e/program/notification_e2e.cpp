@@ -1,14 +1,20 @@
 // End-to-end tests of local notifications in the tanwick program: the page schedules over
 // the real bridge, the program's centre fires on time while it runs, and what is still
 // pending when the program ends fires in its next run on the same data folder; the
-// badge's number answers back and its configuration is kept across runs.
+// badge's number answers back and its configuration is kept across runs; and the desktop's
+// notification service shows them and its answers reach the page as events.
 #include "tests/e2e/program/program_e2e_support.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+using Json = nlohmann::json;
 using e2e::DataFolder;
 using e2e::reports;
 using e2e::runArguments;
@@ -43,4 +49,58 @@ TEST(ProgramNotifications, FireWhileRunningAndWhatIsPendingFiresInTheNextRunBesi
                                            "event trigger 2 Later queued 0",
                                            "DONE",
                                        }));
+}
+
+namespace {
+
+std::vector<Json> recordedNotifications(const std::filesystem::path& file) {
+  std::vector<Json> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) lines.push_back(Json::parse(line));
+  return lines;
+}
+
+}  // namespace
+
+// Under a session bus of its own with the test's notification service on it: the service
+// records what the program shows and answers as a person would.
+TEST(ProgramNotifications, TheDesktopShowsThemAndItsAnswersReachThePage) {
+  DataFolder data;
+  std::filesystem::create_directories(data.path());
+  std::ofstream(data / "answers.txt") << R"({"button": "Allow"})" << "\n";
+  setenv("TANWICK_DIALOG_ANSWERS", (data / "answers.txt").c_str(), 1);
+  std::vector<std::string> arguments{"--", TANWICK_E2E_NOTIFICATION_SERVER, "--record", (data / "shown.jsonl").string(),
+                                     "--answer", "reply:green please", "--answer", "click", "--",
+                                     TANWICK_E2E_PROGRAM};
+  for (const auto& argument : runArguments("notifications-desktop", data,
+                                           {"--exit-when-title", "e2e done", "--exit-after-seconds", "40"}))
+    arguments.push_back(argument);
+  e2e::ProgramProcess process("/usr/bin/dbus-run-session", arguments);
+  const auto status = process.waitForExit(45);
+  unsetenv("TANWICK_DIALOG_ANSWERS");
+  ASSERT_EQ(status, 0) << process.transcript();
+
+  EXPECT_EQ(reports(process), (std::vector<std::string>{
+                                  "permission true",
+                                  "event add 1",
+                                  "event trigger 1",
+                                  "event clear 1",
+                                  "event reply 1 text green please",
+                                  "event add 2",
+                                  "event trigger 2",
+                                  "event clear 2",
+                                  "event click 2",
+                                  "triggered []",
+                                  "DONE",
+                              }))
+      << process.transcript();
+  const auto shown = recordedNotifications(data / "shown.jsonl");
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0]["app"], "Tanwick E2E");
+  EXPECT_EQ(shown[0]["summary"], "Tea time");
+  EXPECT_EQ(shown[0]["body"], "In the garden\nGreen or black?");
+  EXPECT_EQ(shown[0]["actions"], Json({"default", "Open", "inline-reply", "Reply", "later", "Later"}));
+  EXPECT_EQ(shown[0]["hints"], Json({{"sound-name", "message-new-instant"}}));
+  EXPECT_EQ(shown[1]["summary"], "Biscuits");
+  EXPECT_EQ(shown[1]["actions"], Json({"default", "Open"}));
 }
