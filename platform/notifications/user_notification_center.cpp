@@ -96,13 +96,24 @@ std::vector<NotificationCategory> UserNotificationCenter::notificationCategories
 }
 
 AddRequestStatus UserNotificationCenter::addNotificationRequest(const NotificationRequest& request) {
+  return addNotificationRequests({request});
+}
+
+AddRequestStatus UserNotificationCenter::addNotificationRequests(const std::vector<NotificationRequest>& requests) {
   {
     std::lock_guard lock(mutex_);
-    auto next = firstFireDate(request.trigger, mainRunLoop().date());
-    if (!next && !std::holds_alternative<LocationTrigger>(request.trigger))
-      log("Notifications: %@ has no date to fire at; it stays pending and does not fire", request.identifier);
-    PendingNotification entry{request, next ? std::optional(secondsSince1970(*next)) : std::nullopt};
-    if (store_->putPending(entry) != NotificationStoreStatus::Stored) return AddRequestStatus::StoreFailed;
+    const auto now = mainRunLoop().date();
+    const auto status = store_->inTransaction([&] {
+      for (const auto& request : requests) {
+        auto next = firstFireDate(request.trigger, now);
+        if (!next && !std::holds_alternative<LocationTrigger>(request.trigger))
+          log("Notifications: %@ has no date to fire at; it stays pending and does not fire", request.identifier);
+        PendingNotification entry{request, next ? std::optional(secondsSince1970(*next)) : std::nullopt};
+        if (auto stored = store_->putPending(entry); stored != NotificationStoreStatus::Stored) return stored;
+      }
+      return NotificationStoreStatus::Stored;
+    });
+    if (status != NotificationStoreStatus::Stored) return AddRequestStatus::StoreFailed;
   }
   scheduleArming();
   return AddRequestStatus::Added;

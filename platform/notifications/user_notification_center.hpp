@@ -53,6 +53,8 @@ class UserNotificationCenter : public std::enable_shared_from_this<UserNotificat
 
   // Adds the request, replacing a pending one with its identifier.
   AddRequestStatus addNotificationRequest(const NotificationRequest& request);
+  // Adds them all in one write to the store: all are added or none.
+  AddRequestStatus addNotificationRequests(const std::vector<NotificationRequest>& requests);
   std::vector<NotificationRequest> pendingNotificationRequests();
   std::vector<DeliveredNotification> deliveredNotifications();
   void removePendingNotificationRequests(const std::vector<std::string>& identifiers);

@@ -159,22 +159,27 @@ void RMDLocalNotification::fireEvent(const std::string& event, const std::option
   if (auto delegate = commandDelegate()) delegate->evalJs(statement);
 }
 
-twk::NotificationRequest RMDLocalNotification::addToCenter(const RMDNotificationContent& content) {
-  auto request = content.request();
-  RMDNotificationCenterQueries(center_).addNotificationCategory(content.category());
-  if (center_->addNotificationRequest(request) != twk::AddRequestStatus::Added)
-    twk::log("Notifications: notification %@ could not be stored", request.identifier);
-  return request;
+std::vector<twk::NotificationRequest> RMDLocalNotification::addToCenter(const std::vector<RMDNotificationContent>& contents) {
+  std::vector<twk::NotificationRequest> requests;
+  RMDNotificationCenterQueries queries(center_);
+  for (const auto& content : contents) {
+    requests.push_back(content.request());
+    queries.addNotificationCategory(content.category());
+  }
+  if (center_->addNotificationRequests(requests) != twk::AddRequestStatus::Added)
+    twk::log("Notifications: %@ notifications could not be stored", requests.size());
+  return requests;
 }
 
 void RMDLocalNotification::schedule(const TWKInvokedUrlCommand& command) {
   auto self = std::static_pointer_cast<RMDLocalNotification>(shared_from_this());
   background([self, command, resolver = twkfileResolver()] {
+    // Many notifications in one call are stored in one write.
+    std::vector<RMDNotificationContent> contents;
     for (const auto& options : argumentsOf(command)) {
-      if (!options.is_object()) continue;
-      const auto request = self->addToCenter(RMDNotificationContent(options, resolver));
-      self->fireEvent(wasUpdated(request) ? "update" : "add", request);
+      if (options.is_object()) contents.emplace_back(options, resolver);
     }
+    for (const auto& request : self->addToCenter(contents)) self->fireEvent(wasUpdated(request) ? "update" : "add", request);
     twk::mainRunLoop().post([self, command] { self->check(command); });
   });
 }
@@ -190,9 +195,9 @@ void RMDLocalNotification::update(const TWKInvokedUrlCommand& command) {
       Json options = found->content.userInfo.is_object() ? found->content.userInfo : Json::object();
       for (const auto& [key, value] : changes.items()) options[key] = value;
       options[kUpdatedAtKey] = millisecondsNow();
-      const auto replacement = self->addToCenter(RMDNotificationContent(options, resolver));
+      const auto replacement = self->addToCenter({RMDNotificationContent(options, resolver)});
       self->fireEvent("update", found);
-      self->fireEvent("update", replacement);
+      self->fireEvent("update", replacement.front());
     }
     twk::mainRunLoop().post([self, command] { self->check(command); });
   });

@@ -58,8 +58,8 @@ class RMDLocalNotification : public TWKPlugin, public twk::UserNotificationCente
   std::optional<std::pair<std::int64_t, std::string>> launchDetails() const;
 
  private:
-  // Adds the content's category and request to the centre; the request as added.
-  twk::NotificationRequest addToCenter(const RMDNotificationContent& content);
+  // Adds the contents' categories and requests to the centre; the requests as added.
+  std::vector<twk::NotificationRequest> addToCenter(const std::vector<RMDNotificationContent>& contents);
   void ids(const TWKInvokedUrlCommand& command, unsigned type);
   void notifications(const TWKInvokedUrlCommand& command, unsigned type);
   void execCallback(const TWKInvokedUrlCommand& command);
