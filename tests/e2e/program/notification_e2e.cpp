@@ -64,7 +64,7 @@ std::vector<Json> recordedNotifications(const std::filesystem::path& file) {
 
 // Under a session bus of its own with the test's notification service on it: the service
 // records what the program shows and answers as a person would.
-TEST(ProgramNotifications, TheDesktopShowsThemAndItsAnswersReachThePage) {
+TEST(ProgramNotifications, TheDesktopShowsThemItsAnswersReachThePageAndDocksHearTheBadge) {
   DataFolder data;
   std::filesystem::create_directories(data.path());
   std::ofstream(data / "answers.txt") << R"({"button": "Allow"})" << "\n";
@@ -94,7 +94,15 @@ TEST(ProgramNotifications, TheDesktopShowsThemAndItsAnswersReachThePage) {
                                   "DONE",
                               }))
       << process.transcript();
-  const auto shown = recordedNotifications(data / "shown.jsonl");
+  std::vector<Json> shown;
+  std::vector<Json> counts;
+  for (auto& line : recordedNotifications(data / "shown.jsonl")) (line.contains("launcher") ? counts : shown).push_back(line);
+  EXPECT_EQ(counts, (std::vector<Json>{
+                        {{"launcher", "application://tanwick-org.tanwick.e2e.desktop"},
+                         {"count", 4}, {"visible", true}},
+                        {{"launcher", "application://tanwick-org.tanwick.e2e.desktop"},
+                         {"count", 0}, {"visible", false}},
+                    }));
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0]["app"], "Tanwick E2E");
   EXPECT_EQ(shown[0]["summary"], "Tea time");

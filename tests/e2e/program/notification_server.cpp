@@ -2,7 +2,8 @@
 // org.freedesktop.Notifications on the session bus, writes each Notify call as one JSON
 // line to a record file, answers each shown notification with the next scripted answer
 // ("click", "dismiss", "action:<id>" or "reply:<text>") and then closes it, and runs the
-// program under test as its child, ending with the child's status.
+// program under test as its child, ending with the child's status. Launcher-entry counts
+// (com.canonical.Unity.LauncherEntry Update) are recorded as lines too.
 //
 //   tanwick-e2e-notification-server --record FILE [--answer A]... -- PROGRAM ARGS...
 #include <gio/gio.h>
@@ -121,9 +122,26 @@ void onMethod(GDBusConnection*, const char*, const char*, const char*, const cha
   }
 }
 
+void recordLauncherEntry(GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* parameters,
+                         gpointer data) {
+  auto& server = *static_cast<Server*>(data);
+  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sa{sv})"))) return;
+  const char* uri = nullptr;
+  g_autoptr(GVariant) properties = nullptr;
+  g_variant_get(parameters, "(&s@a{sv})", &uri, &properties);
+  nlohmann::json line = {{"launcher", uri}};
+  gint64 count = 0;
+  gboolean visible = FALSE;
+  if (g_variant_lookup(properties, "count", "x", &count)) line["count"] = count;
+  if (g_variant_lookup(properties, "count-visible", "b", &visible)) line["visible"] = visible != FALSE;
+  std::ofstream(server.recordPath, std::ios::app) << line.dump() << "\n";
+}
+
 void onNameAcquired(GDBusConnection* connection, const char*, gpointer data) {
   auto& server = *static_cast<Server*>(data);
   server.connection = connection;
+  g_dbus_connection_signal_subscribe(connection, nullptr, "com.canonical.Unity.LauncherEntry", "Update", nullptr,
+                                     nullptr, G_DBUS_SIGNAL_FLAGS_NONE, recordLauncherEntry, &server, nullptr);
   std::vector<char*> argv;
   for (auto& argument : server.program) argv.push_back(argument.data());
   argv.push_back(nullptr);
