@@ -6,7 +6,6 @@
 //
 // Not locked: the centre serialises every use.
 #include "platform/foundation/sqlite_database.hpp"
-#include "platform/notifications/notification_calendar.hpp"
 #include "platform/notifications/notification_types.hpp"
 
 #include <filesystem>
