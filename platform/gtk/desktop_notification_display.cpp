@@ -38,25 +38,23 @@ std::string bundlePath() {
 
 }  // namespace
 
+void DesktopNotificationDisplay::ObjectUnref::operator()(void* object) const { g_object_unref(object); }
+
 DesktopNotificationDisplay::DesktopNotificationDisplay()
     : cancellable_(g_cancellable_new()),
       self_(std::make_shared<DesktopNotificationDisplay*>(this)) {}
 
 DesktopNotificationDisplay::~DesktopNotificationDisplay() {
   *self_ = nullptr;
-  g_cancellable_cancel(cancellable_);
-  g_object_unref(cancellable_);
-  if (connection_) {
-    if (subscription_) g_dbus_connection_signal_unsubscribe(connection_, subscription_);
-    g_object_unref(connection_);
-  }
+  g_cancellable_cancel(cancellable_.get());
+  if (connection_ && subscription_) g_dbus_connection_signal_unsubscribe(connection_.get(), subscription_);
 }
 
 bool DesktopNotificationDisplay::connect() {
   if (triedToConnect_) return connection_ != nullptr;
   triedToConnect_ = true;
   g_autoptr(GError) error = nullptr;
-  connection_ = g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable_, &error);
+  connection_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable_.get(), &error));
   if (!connection_) {
     log("Notifications: no session bus (%@); notifications fire only inside the application",
         error ? error->message : "unknown error");
@@ -64,7 +62,7 @@ bool DesktopNotificationDisplay::connect() {
     return false;
   }
   subscription_ = g_dbus_connection_signal_subscribe(
-      connection_, nullptr, kInterface, nullptr, kObjectPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+      connection_.get(), nullptr, kInterface, nullptr, kObjectPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
       [](GDBusConnection*, const char*, const char*, const char*, const char* signal, GVariant* parameters,
          gpointer data) {
         auto* self = *static_cast<std::shared_ptr<DesktopNotificationDisplay*>*>(data)->get();
@@ -78,10 +76,10 @@ bool DesktopNotificationDisplay::connect() {
 
 void DesktopNotificationDisplay::readCapabilities() {
   g_autoptr(GError) error = nullptr;
-  g_autoptr(GVariant) reply = g_dbus_connection_call_sync(connection_, kBusName, kObjectPath, kInterface,
+  g_autoptr(GVariant) reply = g_dbus_connection_call_sync(connection_.get(), kBusName, kObjectPath, kInterface,
                                                           "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
                                                           G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMilliseconds,
-                                                          cancellable_, &error);
+                                                          cancellable_.get(), &error);
   if (!reply) return;
   g_autoptr(GVariantIter) iter = nullptr;
   g_variant_get(reply, "(as)", &iter);
@@ -130,10 +128,10 @@ void DesktopNotificationDisplay::show(const NotificationRequest& request, const 
   };
   auto* pending = new Pending{self_, {request.identifier, replyAction, false}};
   g_dbus_connection_call(
-      connection_, kBusName, kObjectPath, kInterface, "Notify",
+      connection_.get(), kBusName, kObjectPath, kInterface, "Notify",
       g_variant_new("(susssasa{sv}i)", applicationName().c_str(), replaces, "", firstLine(content.title).c_str(),
                     body.c_str(), &actionList, &hints, -1),
-      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMilliseconds, cancellable_,
+      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMilliseconds, cancellable_.get(),
       [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
         g_autoptr(GError) error = nullptr;
@@ -158,9 +156,9 @@ void DesktopNotificationDisplay::withdraw(const std::string& identifier) {
   if (!connection_) return;
   for (auto it = shown_.begin(); it != shown_.end(); ++it) {
     if (it->second.identifier != identifier) continue;
-    g_dbus_connection_call(connection_, kBusName, kObjectPath, kInterface, "CloseNotification",
+    g_dbus_connection_call(connection_.get(), kBusName, kObjectPath, kInterface, "CloseNotification",
                            g_variant_new("(u)", it->first), nullptr, G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMilliseconds,
-                           cancellable_, nullptr, nullptr);
+                           cancellable_.get(), nullptr, nullptr);
     shown_.erase(it);
     return;
   }

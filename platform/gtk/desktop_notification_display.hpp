@@ -51,8 +51,12 @@ class DesktopNotificationDisplay : public NotificationDisplay {
   void onSignal(const char* signal, void* parameters);
   void answer(std::uint32_t serverId, const std::string& action, const std::optional<std::string>& text);
 
-  GDBusConnection* connection_ = nullptr;
-  GCancellable* cancellable_ = nullptr;
+  struct ObjectUnref {
+    void operator()(void* object) const;
+  };
+  std::unique_ptr<GDBusConnection, ObjectUnref> connection_;
+  // Cancelled when the display ends: no answer of the service outlives it.
+  std::unique_ptr<GCancellable, ObjectUnref> cancellable_;
   unsigned subscription_ = 0;
   bool triedToConnect_ = false;
   bool reportedUnavailable_ = false;
