@@ -36,25 +36,25 @@
     listenForEvents(panel);
     panel.send('LocalNotification', 'launch', []);
     panel.send('LocalNotification', 'ready', []);
-    panel.note('the first notification asks for permission; its events are listed here');
+    panel.note('ask for permission first; priority 1 shows a banner even while this window is in front');
     button(panel, 'ask for permission', function () {
       panel.call('LocalNotification', 'request', []);
     });
     button(panel, 'notify in 5 seconds', function () {
       panel.call('LocalNotification', 'schedule', [{
-        id: nextId++, title: 'Tanwick demo', text: 'Five seconds have passed.', sound: true,
+        id: nextId++, title: 'Tanwick demo', text: 'Five seconds have passed.', sound: true, priority: 1,
         trigger: {type: 'calendar', in: 5, unit: 'second'}
       }]);
     });
     button(panel, 'notify every minute', function () {
       panel.call('LocalNotification', 'schedule', [{
-        id: 1, title: 'Every minute', text: 'Cancel me with "cancel all".',
+        id: 1, title: 'Every minute', text: 'Cancel me with "cancel all".', priority: 1,
         trigger: {type: 'calendar', every: 'minute', at: Date.now()}
       }]);
     });
     button(panel, 'notify with a reply field in 5 seconds', function () {
       panel.call('LocalNotification', 'schedule', [{
-        id: nextId++, title: 'A question', text: 'What would you like for tea?', actionGroupId: 'tea',
+        id: nextId++, title: 'A question', text: 'What would you like for tea?', actionGroupId: 'tea', priority: 1,
         actions: [{id: 'reply', type: 'input', title: 'Reply', emptyText: 'Your answer'},
                   {id: 'later', title: 'Later', ui: 'decline'}],
         trigger: {type: 'calendar', in: 5, unit: 'second'}
