@@ -49,6 +49,17 @@ std::optional<SystemTime> repeatDate(const NotificationTrigger& trigger, SystemT
 
 }  // namespace
 
+double distanceInMetres(double latitude1, double longitude1, double latitude2, double longitude2) {
+  constexpr double kEarthRadius = 6371000;
+  constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180;
+  const double dLatitude = (latitude2 - latitude1) * kRadiansPerDegree;
+  const double dLongitude = (longitude2 - longitude1) * kRadiansPerDegree;
+  const double a = std::sin(dLatitude / 2) * std::sin(dLatitude / 2) +
+                   std::cos(latitude1 * kRadiansPerDegree) * std::cos(latitude2 * kRadiansPerDegree) *
+                       std::sin(dLongitude / 2) * std::sin(dLongitude / 2);
+  return 2 * kEarthRadius * std::atan2(std::sqrt(a), std::sqrt(1 - a));
+}
+
 std::optional<SystemTime> firstFireDate(const NotificationTrigger& trigger, SystemTime after) {
   if (const auto* interval = std::get_if<TimeIntervalTrigger>(&trigger)) return addSeconds(after, interval->timeInterval);
   if (const auto* calendar = std::get_if<CalendarTrigger>(&trigger))
@@ -225,6 +236,44 @@ void UserNotificationCenter::scheduleArming() {
   mainRunLoop().post([weakSelf] {
     if (auto self = weakSelf.lock()) self->armTriggers();
   });
+}
+
+void UserNotificationCenter::updateLocation(double latitude, double longitude) {
+  std::vector<NotificationRequest> fired;
+  {
+    std::lock_guard lock(mutex_);
+    const auto now = mainRunLoop().date();
+    std::map<std::string, bool> inside;
+    (void)store_->inTransaction([&] {
+      for (const auto& entry : store_->pending()) {
+        const auto* trigger = std::get_if<LocationTrigger>(&entry.request.trigger);
+        if (!trigger) continue;
+        const auto& region = trigger->region;
+        const bool isInside =
+            distanceInMetres(latitude, longitude, region.latitude, region.longitude) <= region.radius;
+        const auto& identifier = entry.request.identifier;
+        inside[identifier] = isInside;
+        // A region added since the last position starts from where the device was then.
+        std::optional<bool> wasInside;
+        if (auto before = insideRegion_.find(identifier); before != insideRegion_.end()) {
+          wasInside = before->second;
+        } else if (lastPosition_) {
+          wasInside = distanceInMetres(lastPosition_->first, lastPosition_->second, region.latitude,
+                                       region.longitude) <= region.radius;
+        }
+        if (!wasInside || *wasInside == isInside) continue;
+        if (!(isInside ? region.notifyOnEntry : region.notifyOnExit)) continue;
+        auto status = trigger->repeats ? NotificationStoreStatus::Stored : store_->removePending({identifier});
+        if (status == NotificationStoreStatus::Stored) status = store_->putDelivered({now, entry.request});
+        if (status != NotificationStoreStatus::Stored) return status;
+        fired.push_back(entry.request);
+      }
+      return NotificationStoreStatus::Stored;
+    });
+    insideRegion_ = std::move(inside);
+    lastPosition_ = std::pair(latitude, longitude);
+  }
+  for (const auto& request : fired) present(request);
 }
 
 void UserNotificationCenter::armTriggers() {

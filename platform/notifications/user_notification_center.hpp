@@ -14,10 +14,12 @@
 #include "platform/notifications/notification_store.hpp"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace twk {
@@ -67,6 +69,11 @@ class UserNotificationCenter : public std::enable_shared_from_this<UserNotificat
   // main run loop.
   void requestAuthorization(std::function<void(bool granted)> answer);
 
+  // A new position of the device, in degrees. Region triggers fire on crossing their
+  // circle's edge as they ask (entering, leaving); the first position only tells where
+  // the device is. Main thread.
+  void updateLocation(double latitude, double longitude);
+
   // Sets the trigger timer for the earliest pending date and fires what is due. Main thread.
   void armTriggers();
   // The earliest date a pending request fires next, if any.
@@ -87,7 +94,13 @@ class UserNotificationCenter : public std::enable_shared_from_this<UserNotificat
   std::optional<RunLoop::TimerId> timer_;
   bool armingPosted_ = false;
   std::vector<std::function<void(bool)>> waitingForAuthorization_;
+  // Whether the device was inside each region at the last position; main thread.
+  std::map<std::string, bool> insideRegion_;
+  std::optional<std::pair<double, double>> lastPosition_;
 };
+
+// The distance in metres between two positions on the earth, in degrees.
+double distanceInMetres(double latitude1, double longitude1, double latitude2, double longitude2);
 
 // The first date after `after` at which `trigger` fires, if a clock fires it at all.
 std::optional<SystemTime> firstFireDate(const NotificationTrigger& trigger, SystemTime after);

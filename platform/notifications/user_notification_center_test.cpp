@@ -221,3 +221,38 @@ TEST_F(UserNotificationCenterTest, ADamagedStoreIsMovedAsideAndTheCentreStillWor
 
 }  // namespace
 }  // namespace twk
+
+namespace twk {
+namespace {
+
+NotificationRequest regionRequest(const std::string& identifier, bool onEntry, bool onExit, bool repeats) {
+  // A circle of 500 m around a point in Berlin.
+  return request(identifier, LocationTrigger{{52.5200, 13.4050, 500, identifier, onEntry, onExit}, repeats});
+}
+
+TEST_F(UserNotificationCenterTest, RegionTriggersFireOnCrossingTheEdgeAsTheyAsk) {
+  ASSERT_EQ(center_->addNotificationRequests({regionRequest("1", true, false, false), regionRequest("2", false, true, true),
+                                              regionRequest("3", true, true, true)}),
+            AddRequestStatus::Added);
+  loop_->runUntilIdle();
+  const double outside[] = {52.5400, 13.4050};  // some 2.2 km north
+  const double inside[] = {52.5210, 13.4050};   // some 110 m north
+  center_->updateLocation(inside[0], inside[1]);  // where the device is: nothing fires
+  EXPECT_TRUE(delegate_->presented.empty());
+  center_->updateLocation(outside[0], outside[1]);
+  EXPECT_EQ(delegate_->presented, (std::vector<std::string>{"2", "3"}));
+  center_->updateLocation(inside[0], inside[1]);
+  center_->updateLocation(inside[0] + 0.0001, inside[1]);  // moving inside crosses nothing
+  EXPECT_EQ(delegate_->presented, (std::vector<std::string>{"2", "3", "1", "3"}));
+  // The single one is done; the repeating ones stay.
+  EXPECT_EQ(identifiers(center_->pendingNotificationRequests()), (std::vector<std::string>{"2", "3"}));
+  // A region added while the device is outside fires when it comes in.
+  center_->updateLocation(outside[0], outside[1]);
+  ASSERT_EQ(center_->addNotificationRequest(regionRequest("4", true, false, false)), AddRequestStatus::Added);
+  center_->updateLocation(inside[0], inside[1]);
+  EXPECT_EQ(delegate_->presented.back(), "4");
+  EXPECT_NEAR(distanceInMetres(52.5200, 13.4050, 52.5210, 13.4050), 111.2, 0.5);
+}
+
+}  // namespace
+}  // namespace twk

@@ -112,3 +112,25 @@ TEST(ProgramNotifications, TheDesktopShowsThemItsAnswersReachThePageAndDocksHear
   EXPECT_EQ(shown[1]["summary"], "Biscuits");
   EXPECT_EQ(shown[1]["actions"], Json({"default", "Open"}));
 }
+
+// The position comes from the file TANWICK_LOCATION names; moving into the circle fires.
+TEST(ProgramNotifications, ARegionTriggerFiresWhenThePositionEntersItsCircle) {
+  DataFolder data;
+  std::filesystem::create_directories(data.path());
+  const auto location = data / "location";
+  std::ofstream(location) << "52.54 13.405\n";
+  setenv("TANWICK_LOCATION", location.c_str(), 1);
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM, runArguments("notifications-region", data,
+                                                                {"--exit-when-title", "e2e done", "--exit-after-seconds", "40"}));
+  unsetenv("TANWICK_LOCATION");
+  ASSERT_TRUE(process.waitForLine("E2E scheduled", 30)) << process.transcript();
+  std::ofstream(location) << "52.5201 13.405\n";
+  ASSERT_EQ(process.waitForExit(30), 0) << process.transcript();
+  EXPECT_EQ(reports(process), (std::vector<std::string>{
+                                  "event add 7",
+                                  "scheduled",
+                                  "event trigger 7",
+                                  "still scheduled []",
+                                  "DONE",
+                              }));
+}
