@@ -18,6 +18,9 @@
 #include "plugins/device/keyboard.hpp"
 #include "plugins/device/status_bar.hpp"
 #include "plugins/capture/capture.hpp"
+#include "plugins/notification/badge.hpp"
+#include "plugins/notification/local_notification.hpp"
+#include "platform/notifications/notification_display.hpp"
 
 namespace {
 
@@ -47,4 +50,9 @@ void registerTanwickClasses() {
   addUnlessPresent<TWKNotification>(table, "TWKNotification");
   addUnlessPresent<DatePicker>(table, "DatePicker");
   addUnlessPresent<TWKCapture>(table, "TWKCapture");
+  // Offered where the program has a notification centre.
+  if (twk::notificationDisplay()) {
+    addUnlessPresent<RMDLocalNotification>(table, "RMDLocalNotification");
+    addUnlessPresent<RMDBadge>(table, "RMDBadge");
+  }
 }

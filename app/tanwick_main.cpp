@@ -3,6 +3,7 @@
 #include "app/app_delegate.hpp"
 #include "app/class_table.hpp"
 #include "app/file_service.hpp"
+#include "app/notification_service.hpp"
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/container.hpp"
 #include "platform/foundation/log.hpp"
@@ -69,6 +70,7 @@ int tanwickMain(int argc, const char* const* argv, std::shared_ptr<twk::UIBacken
                                      ? std::filesystem::path(container->homeDirectory())
                                      : std::filesystem::path(container->homeDirectory()).parent_path().parent_path());
 
+  openNotificationCenter(*container);
   registerTanwickClasses();
 
   // The application launches with the URL in its launch options and is then asked to open it.

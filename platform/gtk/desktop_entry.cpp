@@ -73,10 +73,15 @@ std::string keyFileValue(const std::string& text) {
 
 }  // namespace
 
+std::string desktopFileIdForBundle(const Bundle& bundle) {
+  const std::string folderName = std::filesystem::path(bundle.bundlePath()).filename().string();
+  return "tanwick-" + fileIdPart(bundle.bundleIdentifier().value_or(folderName)) + ".desktop";
+}
+
 UrlHandlerEntry urlHandlerEntryForBundle(const Bundle& bundle, const std::string& program) {
   const std::string folderName = std::filesystem::path(bundle.bundlePath()).filename().string();
   UrlHandlerEntry entry;
-  entry.fileId = "tanwick-" + fileIdPart(bundle.bundleIdentifier().value_or(folderName)) + ".desktop";
+  entry.fileId = desktopFileIdForBundle(bundle);
   entry.name = bundle.stringForInfoDictionaryKey("CFBundleDisplayName")
                    .value_or(bundle.stringForInfoDictionaryKey("CFBundleName").value_or(folderName));
   entry.command = {program, "run", bundle.bundlePath(), "--open"};

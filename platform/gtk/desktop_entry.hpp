@@ -19,6 +19,10 @@ struct UrlHandlerEntry {
   std::vector<std::string> schemes;
 };
 
+// The desktop file id of the bundle's entry: "tanwick-<bundle id>.desktop" (the folder
+// name without an identifier).
+std::string desktopFileIdForBundle(const Bundle& bundle);
+
 // The entry that runs `program` on `bundle` (`program run <bundle path> --open URL`),
 // named after the bundle's display name, for every scheme its Info.plist declares under
 // CFBundleURLTypes / CFBundleURLSchemes. A declared name that is not a URL scheme is left

@@ -5,6 +5,7 @@
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/run_loop.hpp"
 #include "platform/gtk/desktop_application_id.hpp"
+#include "platform/gtk/desktop_entry.hpp"
 #include "platform/gtk/desktop_device.hpp"
 #include "platform/gtk/desktop_machine.hpp"
 #include "platform/gtk/gtk_keyboard.hpp"
@@ -225,6 +226,22 @@ bool GtkUIBackend::canOpenExternalURL(const Url& url) const {
 void GtkUIBackend::setApplicationIconBadgeNumber(long number) {
   badgeNumber_ = number;
   updateTitles();
+  sendLauncherEntryCount();
+}
+
+void GtkUIBackend::sendLauncherEntryCount() {
+  // Docks and panels read counts for the application's desktop entry from this signal.
+  auto bundle = Bundle::mainBundle();
+  GDBusConnection* connection =
+      gtkApplication_ ? g_application_get_dbus_connection(G_APPLICATION(gtkApplication_)) : nullptr;
+  if (!bundle || !connection) return;
+  const std::string uri = "application://" + desktopFileIdForBundle(*bundle);
+  GVariantBuilder properties;
+  g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&properties, "{sv}", "count", g_variant_new_int64(badgeNumber_));
+  g_variant_builder_add(&properties, "{sv}", "count-visible", g_variant_new_boolean(badgeNumber_ != 0));
+  g_dbus_connection_emit_signal(connection, nullptr, "/org/tanwick/LauncherEntry", "com.canonical.Unity.LauncherEntry",
+                                "Update", g_variant_new("(sa{sv})", uri.c_str(), &properties), nullptr);
 }
 
 std::function<void()> GtkUIBackend::presentPopover(const std::shared_ptr<PopoverController>& popover) {

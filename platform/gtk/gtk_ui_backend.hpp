@@ -17,7 +17,8 @@
 //   monitor, any warning level)
 //
 // The desktop has no icon badges: the badge number shows in the window's title as
-// "Name (3)" and 0 shows nothing.
+// "Name (3)" and 0 shows nothing, and goes to docks and panels as the count of the
+// application's desktop entry (com.canonical.Unity.LauncherEntry) on the session bus.
 #include "platform/gtk/gtk_program_options.hpp"
 #include "platform/ui/ui_backend.hpp"
 
@@ -71,6 +72,7 @@ class GtkUIBackend : public UIBackend, public std::enable_shared_from_this<GtkUI
   void open(GFile** files, int count, const Json& launchOptions);
   void windowVisibilityChanged(PresentedWindow& presented);
   void updateTitles();
+  void sendLauncherEntryCount();
   std::string applicationName() const;
 
   GtkProgramOptions options_;

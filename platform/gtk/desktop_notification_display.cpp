@@ -1,0 +1,211 @@
+#include "platform/gtk/desktop_notification_display.hpp"
+
+#include "platform/foundation/bundle.hpp"
+#include "platform/foundation/log.hpp"
+#include "platform/web/web_ui_presenter.hpp"
+
+#include <gio/gio.h>
+
+#include <filesystem>
+
+namespace twk {
+
+namespace {
+
+constexpr const char* kBusName = "org.freedesktop.Notifications";
+constexpr const char* kObjectPath = "/org/freedesktop/Notifications";
+constexpr const char* kInterface = "org.freedesktop.Notifications";
+constexpr const char* kDefaultAction = "default";
+constexpr const char* kReplyAction = "inline-reply";
+constexpr std::uint32_t kDismissedByUser = 2;
+constexpr int kCallTimeoutMilliseconds = 5000;
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+std::string applicationName() {
+  auto bundle = Bundle::mainBundle();
+  if (!bundle) return "This application";
+  for (const char* key : {"CFBundleDisplayName", "CFBundleName"}) {
+    if (auto name = bundle->stringForInfoDictionaryKey(key); name && !name->empty()) return *name;
+  }
+  return std::filesystem::path(bundle->bundlePath()).filename().string();
+}
+
+std::string bundlePath() {
+  auto bundle = Bundle::mainBundle();
+  return bundle ? bundle->bundlePath() : std::string();
+}
+
+}  // namespace
+
+void DesktopNotificationDisplay::ObjectUnref::operator()(void* object) const { g_object_unref(object); }
+
+DesktopNotificationDisplay::DesktopNotificationDisplay()
+    : cancellable_(g_cancellable_new()),
+      self_(std::make_shared<DesktopNotificationDisplay*>(this)) {}
+
+DesktopNotificationDisplay::~DesktopNotificationDisplay() {
+  *self_ = nullptr;
+  g_cancellable_cancel(cancellable_.get());
+  if (connection_ && subscription_) g_dbus_connection_signal_unsubscribe(connection_.get(), subscription_);
+}
+
+bool DesktopNotificationDisplay::connect() {
+  if (triedToConnect_) return connection_ != nullptr;
+  triedToConnect_ = true;
+  g_autoptr(GError) error = nullptr;
+  connection_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable_.get(), &error));
+  if (!connection_) {
+    log("Notifications: no session bus (%@); notifications fire only inside the application",
+        error ? error->message : "unknown error");
+    reportedUnavailable_ = true;
+    return false;
+  }
+  subscription_ = g_dbus_connection_signal_subscribe(
+      connection_.get(), nullptr, kInterface, nullptr, kObjectPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+      [](GDBusConnection*, const char*, const char*, const char*, const char* signal, GVariant* parameters,
+         gpointer data) {
+        auto* self = *static_cast<std::shared_ptr<DesktopNotificationDisplay*>*>(data)->get();
+        if (self) self->onSignal(signal, parameters);
+      },
+      new std::shared_ptr<DesktopNotificationDisplay*>(self_),
+      [](gpointer data) { delete static_cast<std::shared_ptr<DesktopNotificationDisplay*>*>(data); });
+  readCapabilities();
+  return true;
+}
+
+void DesktopNotificationDisplay::readCapabilities() {
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GVariant) reply = g_dbus_connection_call_sync(connection_.get(), kBusName, kObjectPath, kInterface,
+                                                          "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
+                                                          G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMilliseconds,
+                                                          cancellable_.get(), &error);
+  if (!reply) return;
+  g_autoptr(GVariantIter) iter = nullptr;
+  g_variant_get(reply, "(as)", &iter);
+  const char* capability = nullptr;
+  while (g_variant_iter_next(iter, "&s", &capability)) capabilities_.insert(capability);
+}
+
+void DesktopNotificationDisplay::show(const NotificationRequest& request, const std::vector<NotificationAction>& actions,
+                                      bool withSound) {
+  if (!connect()) return;
+  std::optional<std::string> replyAction;
+  GVariantBuilder actionList;
+  g_variant_builder_init(&actionList, G_VARIANT_TYPE("as"));
+  g_variant_builder_add(&actionList, "s", kDefaultAction);
+  g_variant_builder_add(&actionList, "s", "Open");
+  for (const auto& action : actions) {
+    if (action.textInput && !replyAction && capabilities_.count(kReplyAction)) {
+      replyAction = action.identifier;
+      g_variant_builder_add(&actionList, "s", kReplyAction);
+    } else {
+      g_variant_builder_add(&actionList, "s", action.identifier.c_str());
+    }
+    g_variant_builder_add(&actionList, "s", action.title.c_str());
+  }
+  GVariantBuilder hints;
+  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+  const auto& sound = request.content.sound;
+  if (withSound && sound && sound->isDefault) {
+    g_variant_builder_add(&hints, "{sv}", "sound-name", g_variant_new_string("message-new-instant"));
+  } else if (withSound && sound) {
+    g_variant_builder_add(&hints, "{sv}", "sound-file", g_variant_new_string((bundlePath() + "/" + sound->name).c_str()));
+  }
+  if (!request.content.attachments.empty()) {
+    g_variant_builder_add(&hints, "{sv}", "image-path",
+                          g_variant_new_string(request.content.attachments.front().path.c_str()));
+  }
+  std::uint32_t replaces = 0;
+  for (const auto& [serverId, shown] : shown_) {
+    if (shown.identifier == request.identifier) replaces = serverId;
+  }
+  const auto& content = request.content;
+  const std::string body = content.subtitle.empty() ? content.body : content.subtitle + "\n" + content.body;
+  struct Pending {
+    std::shared_ptr<DesktopNotificationDisplay*> self;
+    Shown shown;
+  };
+  auto* pending = new Pending{self_, {request.identifier, replyAction, false}};
+  g_dbus_connection_call(
+      connection_.get(), kBusName, kObjectPath, kInterface, "Notify",
+      g_variant_new("(susssasa{sv}i)", applicationName().c_str(), replaces, "", firstLine(content.title).c_str(),
+                    body.c_str(), &actionList, &hints, -1),
+      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMilliseconds, cancellable_.get(),
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+        g_autoptr(GError) error = nullptr;
+        g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        auto* self = *pending->self;
+        if (!self) return;
+        if (!reply) {
+          if (!self->reportedUnavailable_)
+            log("Notifications: the desktop did not show %@ (%@)", pending->shown.identifier,
+                error ? error->message : "unknown error");
+          self->reportedUnavailable_ = true;
+          return;
+        }
+        std::uint32_t serverId = 0;
+        g_variant_get(reply, "(u)", &serverId);
+        self->shown_[serverId] = pending->shown;
+      },
+      pending);
+}
+
+void DesktopNotificationDisplay::withdraw(const std::string& identifier) {
+  if (!connection_) return;
+  for (auto it = shown_.begin(); it != shown_.end(); ++it) {
+    if (it->second.identifier != identifier) continue;
+    g_dbus_connection_call(connection_.get(), kBusName, kObjectPath, kInterface, "CloseNotification",
+                           g_variant_new("(u)", it->first), nullptr, G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMilliseconds,
+                           cancellable_.get(), nullptr, nullptr);
+    shown_.erase(it);
+    return;
+  }
+}
+
+void DesktopNotificationDisplay::onSignal(const char* signal, void* data) {
+  auto* parameters = static_cast<GVariant*>(data);
+  const std::string name = signal;
+  std::uint32_t serverId = 0;
+  if (name == "ActionInvoked" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+    const char* key = nullptr;
+    g_variant_get(parameters, "(u&s)", &serverId, &key);
+    const std::string action = key;
+    answer(serverId, action == kDefaultAction ? NotificationDefaultActionIdentifier : action, std::nullopt);
+  } else if (name == "NotificationReplied" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+    const char* text = nullptr;
+    g_variant_get(parameters, "(u&s)", &serverId, &text);
+    auto it = shown_.find(serverId);
+    if (it != shown_.end() && it->second.replyAction) answer(serverId, *it->second.replyAction, std::string(text));
+  } else if (name == "NotificationClosed" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
+    std::uint32_t reason = 0;
+    g_variant_get(parameters, "(uu)", &serverId, &reason);
+    auto it = shown_.find(serverId);
+    if (it == shown_.end()) return;
+    // Closing after an answer, on expiry or by the application is no dismissal.
+    const bool dismissed = reason == kDismissedByUser && !it->second.answered;
+    const auto identifier = it->second.identifier;
+    shown_.erase(it);
+    if (dismissed) respond(identifier, NotificationDismissActionIdentifier, std::nullopt);
+  }
+}
+
+void DesktopNotificationDisplay::answer(std::uint32_t serverId, const std::string& action,
+                                        const std::optional<std::string>& text) {
+  auto it = shown_.find(serverId);
+  if (it == shown_.end() || it->second.answered) return;
+  it->second.answered = true;
+  respond(it->second.identifier, action, text);
+}
+
+void DesktopNotificationDisplay::requestAuthorization(std::function<void(bool granted)> answer) {
+  // Closing the dialog presses its last button: no answer is a refusal.
+  Alert alert{"Notifications", "Allow " + applicationName() + " to show notifications?", {"Allow", "Don't Allow"},
+              std::nullopt};
+  webUIPresenter().presentAlert(alert, [answer = std::move(answer)](const AlertAnswer& pressed) {
+    answer(pressed.buttonIndex == 0);
+  });
+}
+
+}  // namespace twk

@@ -1,0 +1,70 @@
+#pragma once
+// Notifications on the desktop through its notification service
+// (org.freedesktop.Notifications on the session bus): title, body, sound hint, the
+// category's action buttons and, where the service offers "inline-reply", the first
+// text-input action as a reply field. The service's answers come back as responses: the
+// default action is a tap, a dismissal by the person is a dismissal, an action button is
+// its action, a reply is its text.
+//
+// Without a session bus or a service, showing is logged once and skipped; the centre
+// keeps its lists and fires its events all the same. The permission to show
+// notifications is asked in a dialog of the application window (scripted by
+// TANWICK_DIALOG_ANSWERS in unattended runs).
+#include "platform/notifications/notification_display.hpp"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+typedef struct _GDBusConnection GDBusConnection;
+typedef struct _GCancellable GCancellable;
+
+namespace twk {
+
+class DesktopNotificationDisplay : public NotificationDisplay {
+ public:
+  // Names the application (in the permission question and on the desktop) and resolves
+  // sound files through the main bundle.
+  DesktopNotificationDisplay();
+  ~DesktopNotificationDisplay() override;
+  DesktopNotificationDisplay(const DesktopNotificationDisplay&) = delete;
+  DesktopNotificationDisplay& operator=(const DesktopNotificationDisplay&) = delete;
+
+  void show(const NotificationRequest& request, const std::vector<NotificationAction>& actions,
+            bool withSound) override;
+  void withdraw(const std::string& identifier) override;
+  void requestAuthorization(std::function<void(bool granted)> answer) override;
+
+ private:
+  struct Shown {
+    std::string identifier;
+    // The action the service's reply field stands for.
+    std::optional<std::string> replyAction;
+    bool answered = false;
+  };
+
+  bool connect();
+  void readCapabilities();
+  void onSignal(const char* signal, void* parameters);
+  void answer(std::uint32_t serverId, const std::string& action, const std::optional<std::string>& text);
+
+  struct ObjectUnref {
+    void operator()(void* object) const;
+  };
+  std::unique_ptr<GDBusConnection, ObjectUnref> connection_;
+  // Cancelled when the display ends: no answer of the service outlives it.
+  std::unique_ptr<GCancellable, ObjectUnref> cancellable_;
+  unsigned subscription_ = 0;
+  bool triedToConnect_ = false;
+  bool reportedUnavailable_ = false;
+  std::set<std::string> capabilities_;
+  // Shown notifications by the service's id.
+  std::map<std::uint32_t, Shown> shown_;
+  // The shared state the asynchronous callbacks reach while the display lives.
+  std::shared_ptr<DesktopNotificationDisplay*> self_;
+};
+
+}  // namespace twk

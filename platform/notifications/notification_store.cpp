@@ -1,0 +1,219 @@
+#include "platform/notifications/notification_store.hpp"
+
+#include "platform/foundation/log.hpp"
+
+#include <sqlite3.h>
+
+namespace twk {
+
+namespace {
+
+constexpr int kBusyTimeoutMilliseconds = 1000;
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS pending (seq INTEGER PRIMARY KEY AUTOINCREMENT, identifier TEXT UNIQUE NOT NULL,"
+    " request TEXT NOT NULL, next_fire REAL);"
+    "CREATE TABLE IF NOT EXISTS delivered (seq INTEGER PRIMARY KEY AUTOINCREMENT, identifier TEXT UNIQUE NOT NULL,"
+    " request TEXT NOT NULL, date REAL NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS categories (identifier TEXT PRIMARY KEY NOT NULL, category TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);";
+
+double secondsSince1970(SystemTime date) {
+  return std::chrono::duration<double>(date.time_since_epoch()).count();
+}
+
+SystemTime dateOf(double seconds) {
+  return SystemTime(std::chrono::duration_cast<SystemTime::duration>(std::chrono::duration<double>(seconds)));
+}
+
+std::optional<NotificationRequest> requestFromText(const std::string& text) {
+  auto json = decodeJson(text);
+  return json ? decodeRequest(*json) : std::nullopt;
+}
+
+}  // namespace
+
+NotificationStore::NotificationStore(std::filesystem::path file) : file_(std::move(file)) { open(); }
+
+NotificationStore::~NotificationStore() = default;
+
+void NotificationStore::open() {
+  const bool inMemory = file_ == ":memory:";
+  std::error_code error;
+  if (!inMemory) std::filesystem::create_directories(file_.parent_path(), error);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto database = std::make_unique<SqliteDatabase>(file_.string());
+    if (database->isOpen()) {
+      database->setBusyTimeout(kBusyTimeoutMilliseconds);
+      const auto check = database->queryText("PRAGMA quick_check");
+      if (check && *check == "ok" && (inMemory || database->queryText("PRAGMA journal_mode = WAL")) &&
+          database->execute(kSchema) == SQLITE_OK) {
+        database_ = std::move(database);
+        return;
+      }
+    }
+    const std::string problem = database->errorMessage();
+    database.reset();
+    if (inMemory || attempt > 0 || !std::filesystem::exists(file_, error)) {
+      log("Notifications: cannot open %@ (%@)", file_.string(), problem);
+      return;
+    }
+    // The damaged file keeps its bytes beside the fresh one.
+    auto aside = file_;
+    aside += ".corrupt";
+    std::filesystem::rename(file_, aside, error);
+    for (const char* suffix : {"-wal", "-shm"}) {
+      auto journal = file_;
+      journal += suffix;
+      std::filesystem::remove(journal, error);
+    }
+    log("Notifications: %@ is not a readable database (%@); moved it aside to %@", file_.string(), problem,
+        aside.string());
+  }
+}
+
+NotificationStoreStatus NotificationStore::run(SqliteStatement& statement) {
+  const int result = statement.step();
+  statement.reset();
+  if (result == SQLITE_DONE || result == SQLITE_ROW) return NotificationStoreStatus::Stored;
+  log("Notifications: writing %@ failed (%@)", file_.string(), database_->errorMessage());
+  return NotificationStoreStatus::WriteFailed;
+}
+
+std::vector<PendingNotification> NotificationStore::pending() {
+  std::vector<PendingNotification> list;
+  if (!database_) return list;
+  auto select = database_->prepare("SELECT request, next_fire IS NULL, next_fire FROM pending ORDER BY seq");
+  while (select.step() == SQLITE_ROW) {
+    // An entry this version cannot read stays stored; it is only left out of the list.
+    auto request = requestFromText(select.columnText(0));
+    if (!request) continue;
+    list.push_back({std::move(*request), select.columnInteger(1) ? std::nullopt
+                                                                 : std::optional(select.columnDouble(2))});
+  }
+  return list;
+}
+
+std::vector<DeliveredNotification> NotificationStore::delivered() {
+  std::vector<DeliveredNotification> list;
+  if (!database_) return list;
+  auto select = database_->prepare("SELECT request, date FROM delivered ORDER BY seq");
+  while (select.step() == SQLITE_ROW) {
+    auto request = requestFromText(select.columnText(0));
+    if (request) list.push_back({dateOf(select.columnDouble(1)), std::move(*request)});
+  }
+  return list;
+}
+
+std::vector<NotificationCategory> NotificationStore::categories() {
+  std::vector<NotificationCategory> list;
+  if (!database_) return list;
+  auto select = database_->prepare("SELECT category FROM categories ORDER BY identifier");
+  while (select.step() == SQLITE_ROW) {
+    auto json = decodeJson(select.columnText(0));
+    auto category = json ? decodeCategory(*json) : std::nullopt;
+    if (category) list.push_back(std::move(*category));
+  }
+  return list;
+}
+
+NotificationStoreStatus NotificationStore::putPending(const PendingNotification& entry) {
+  if (!database_) return NotificationStoreStatus::Unavailable;
+    // A replaced request keeps its place in the list.
+  auto insert = database_->prepare(
+      "INSERT INTO pending (identifier, request, next_fire) VALUES (?1, ?2, ?3) ON CONFLICT (identifier) DO UPDATE "
+      "SET request = excluded.request, next_fire = excluded.next_fire");
+  insert.bindText(1, entry.request.identifier);
+  insert.bindText(2, encodeRequest(entry.request).dump(-1, ' ', false, Json::error_handler_t::replace));
+  if (entry.nextFireDate) insert.bindDouble(3, *entry.nextFireDate);
+  return run(insert);
+}
+
+NotificationStoreStatus NotificationStore::putDelivered(const DeliveredNotification& notification) {
+  if (!database_) return NotificationStoreStatus::Unavailable;
+  auto insert = database_->prepare("INSERT OR REPLACE INTO delivered (identifier, request, date) VALUES (?1, ?2, ?3)");
+  insert.bindText(1, notification.request.identifier);
+  insert.bindText(2, encodeRequest(notification.request).dump(-1, ' ', false, Json::error_handler_t::replace));
+  insert.bindDouble(3, secondsSince1970(notification.date));
+  return run(insert);
+}
+
+NotificationStoreStatus NotificationStore::removeIdentifiers(const char* sql, const std::vector<std::string>& identifiers) {
+  if (!database_) return NotificationStoreStatus::Unavailable;
+  return inTransaction([&] {
+    auto remove = database_->prepare(sql);
+    for (const auto& identifier : identifiers) {
+      remove.bindText(1, identifier);
+      if (auto status = run(remove); status != NotificationStoreStatus::Stored) return status;
+    }
+    return NotificationStoreStatus::Stored;
+  });
+}
+
+NotificationStoreStatus NotificationStore::removePending(const std::vector<std::string>& identifiers) {
+  return removeIdentifiers("DELETE FROM pending WHERE identifier = ?1", identifiers);
+}
+
+NotificationStoreStatus NotificationStore::removeDelivered(const std::vector<std::string>& identifiers) {
+  return removeIdentifiers("DELETE FROM delivered WHERE identifier = ?1", identifiers);
+}
+
+NotificationStoreStatus NotificationStore::removeAllPending() {
+  if (!database_) return NotificationStoreStatus::Unavailable;
+  auto remove = database_->prepare("DELETE FROM pending");
+  return run(remove);
+}
+
+NotificationStoreStatus NotificationStore::removeAllDelivered() {
+  if (!database_) return NotificationStoreStatus::Unavailable;
+  auto remove = database_->prepare("DELETE FROM delivered");
+  return run(remove);
+}
+
+NotificationStoreStatus NotificationStore::setCategories(const std::vector<NotificationCategory>& categories) {
+  if (!database_) return NotificationStoreStatus::Unavailable;
+  return inTransaction([&] {
+    auto clear = database_->prepare("DELETE FROM categories");
+    if (auto status = run(clear); status != NotificationStoreStatus::Stored) return status;
+    auto insert = database_->prepare("INSERT OR REPLACE INTO categories (identifier, category) VALUES (?1, ?2)");
+    for (const auto& category : categories) {
+      insert.bindText(1, category.identifier);
+      insert.bindText(2, encodeCategory(category).dump(-1, ' ', false, Json::error_handler_t::replace));
+      if (auto status = run(insert); status != NotificationStoreStatus::Stored) return status;
+    }
+    return NotificationStoreStatus::Stored;
+  });
+}
+
+std::optional<std::string> NotificationStore::setting(const std::string& key) {
+  if (!database_) return std::nullopt;
+  auto select = database_->prepare("SELECT value FROM settings WHERE key = ?1");
+  select.bindText(1, key);
+  if (select.step() != SQLITE_ROW) return std::nullopt;
+  return select.columnText(0);
+}
+
+NotificationStoreStatus NotificationStore::setSetting(const std::string& key, const std::string& value) {
+  if (!database_) return NotificationStoreStatus::Unavailable;
+  auto insert = database_->prepare("INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)");
+  insert.bindText(1, key);
+  insert.bindText(2, value);
+  return run(insert);
+}
+
+NotificationStoreStatus NotificationStore::inTransaction(const std::function<NotificationStoreStatus()>& work) {
+  if (!database_) return NotificationStoreStatus::Unavailable;
+  // Inside an open transaction the work simply joins it.
+  if (inTransaction_) return work();
+  if (database_->execute("BEGIN IMMEDIATE") != SQLITE_OK) return NotificationStoreStatus::WriteFailed;
+  inTransaction_ = true;
+  const auto status = work();
+  inTransaction_ = false;
+  if (status != NotificationStoreStatus::Stored || database_->execute("COMMIT") != SQLITE_OK) {
+    (void)database_->execute("ROLLBACK");
+    return status == NotificationStoreStatus::Stored ? NotificationStoreStatus::WriteFailed : status;
+  }
+  return NotificationStoreStatus::Stored;
+}
+
+}  // namespace twk

@@ -1,0 +1,68 @@
+#pragma once
+// The notification centre's lists on disk: pending requests with the time each fires
+// next, delivered notifications, the category set and the authorisation answer, in one
+// SQLite database. A file that is not a readable database is moved aside (and logged),
+// so a damaged store never stops the program and its bytes stay for inspection.
+//
+// Not locked: the centre serialises every use.
+#include "platform/foundation/sqlite_database.hpp"
+#include "platform/notifications/notification_types.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace twk {
+
+enum class [[nodiscard]] NotificationStoreStatus { Stored, Unavailable, WriteFailed };
+
+struct PendingNotification {
+  NotificationRequest request;
+  // Seconds since 1970 of the next firing; absent for one that no clock fires.
+  std::optional<double> nextFireDate;
+};
+
+class NotificationStore {
+ public:
+  // ":memory:" keeps the lists in memory only.
+  explicit NotificationStore(std::filesystem::path file);
+  ~NotificationStore();
+  NotificationStore(const NotificationStore&) = delete;
+  NotificationStore& operator=(const NotificationStore&) = delete;
+
+  bool isOpen() const { return database_ != nullptr; }
+
+  // Pending and delivered lists in the order their entries were last written.
+  std::vector<PendingNotification> pending();
+  std::vector<DeliveredNotification> delivered();
+  std::vector<NotificationCategory> categories();
+
+  // Adds or replaces the entry with the request's identifier.
+  NotificationStoreStatus putPending(const PendingNotification& entry);
+  NotificationStoreStatus putDelivered(const DeliveredNotification& notification);
+  NotificationStoreStatus removePending(const std::vector<std::string>& identifiers);
+  NotificationStoreStatus removeDelivered(const std::vector<std::string>& identifiers);
+  NotificationStoreStatus removeAllPending();
+  NotificationStoreStatus removeAllDelivered();
+  NotificationStoreStatus setCategories(const std::vector<NotificationCategory>& categories);
+
+  std::optional<std::string> setting(const std::string& key);
+  NotificationStoreStatus setSetting(const std::string& key, const std::string& value);
+
+  // Runs `work` as one transaction: many writes cost one commit.
+  NotificationStoreStatus inTransaction(const std::function<NotificationStoreStatus()>& work);
+
+ private:
+  void open();
+  NotificationStoreStatus run(SqliteStatement& statement);
+  NotificationStoreStatus removeIdentifiers(const char* sql, const std::vector<std::string>& identifiers);
+
+  std::filesystem::path file_;
+  std::unique_ptr<SqliteDatabase> database_;
+  bool inTransaction_ = false;
+};
+
+}  // namespace twk

@@ -1,0 +1,378 @@
+#include "platform/notifications/user_notification_center.hpp"
+
+#include "platform/foundation/log.hpp"
+#include "platform/notifications/notification_calendar.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace twk {
+
+namespace {
+
+constexpr const char* kAuthorizationKey = "authorization";
+// Dates are kept as seconds in a double, which rounds below a microsecond: a timer
+// that ends this close to its date has reached it.
+constexpr double kFireTolerance = 0.001;
+// How soon firing is tried again after the store refused to record it.
+constexpr double kRetrySeconds = 1;
+
+std::shared_ptr<UserNotificationCenter>& installed() {
+  static std::shared_ptr<UserNotificationCenter> center;
+  return center;
+}
+
+double secondsSince1970(SystemTime date) { return std::chrono::duration<double>(date.time_since_epoch()).count(); }
+
+SystemTime dateOf(double seconds) {
+  return SystemTime(std::chrono::duration_cast<SystemTime::duration>(std::chrono::duration<double>(seconds)));
+}
+
+SystemTime addSeconds(SystemTime date, double seconds) {
+  return date + std::chrono::duration_cast<SystemTime::duration>(std::chrono::duration<double>(seconds));
+}
+
+// The date a repeating trigger fires after having fired at `fired`, skipping the dates
+// that passed while nothing ran (one delivery stands for all the missed ones).
+std::optional<SystemTime> repeatDate(const NotificationTrigger& trigger, SystemTime fired, SystemTime now) {
+  if (const auto* interval = std::get_if<TimeIntervalTrigger>(&trigger)) {
+    if (interval->timeInterval <= 0) return std::nullopt;
+    const double missed = std::floor(secondsSince1970(now) - secondsSince1970(fired)) / interval->timeInterval;
+    return addSeconds(fired, (std::max(0.0, std::floor(missed)) + 1) * interval->timeInterval);
+  }
+  if (const auto* calendar = std::get_if<CalendarTrigger>(&trigger))
+    return nextDateMatching(calendar->dateComponents, std::max(fired, now));
+  return std::nullopt;
+}
+
+}  // namespace
+
+double distanceInMetres(double latitude1, double longitude1, double latitude2, double longitude2) {
+  constexpr double kEarthRadius = 6371000;
+  constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180;
+  const double dLatitude = (latitude2 - latitude1) * kRadiansPerDegree;
+  const double dLongitude = (longitude2 - longitude1) * kRadiansPerDegree;
+  const double a = std::sin(dLatitude / 2) * std::sin(dLatitude / 2) +
+                   std::cos(latitude1 * kRadiansPerDegree) * std::cos(latitude2 * kRadiansPerDegree) *
+                       std::sin(dLongitude / 2) * std::sin(dLongitude / 2);
+  return 2 * kEarthRadius * std::atan2(std::sqrt(a), std::sqrt(1 - a));
+}
+
+std::optional<SystemTime> firstFireDate(const NotificationTrigger& trigger, SystemTime after) {
+  if (const auto* interval = std::get_if<TimeIntervalTrigger>(&trigger)) return addSeconds(after, interval->timeInterval);
+  if (const auto* calendar = std::get_if<CalendarTrigger>(&trigger))
+    return nextDateMatching(calendar->dateComponents, after);
+  return std::nullopt;
+}
+
+UserNotificationCenter::UserNotificationCenter(std::unique_ptr<NotificationStore> store,
+                                               std::shared_ptr<NotificationDisplay> display)
+    : store_(std::move(store)), display_(std::move(display)) {}
+
+std::shared_ptr<UserNotificationCenter> UserNotificationCenter::currentNotificationCenter() {
+  auto center = installed();
+  if (!center) {
+    std::fputs("No notification centre installed\n", stderr);
+    std::abort();
+  }
+  return center;
+}
+
+void UserNotificationCenter::setCurrentNotificationCenter(std::shared_ptr<UserNotificationCenter> center) {
+  installed() = center;
+  if (!center) return;
+  std::weak_ptr<UserNotificationCenter> weakCenter = center;
+  center->display_->setResponseHandler([weakCenter](const std::string& identifier, const std::string& action,
+                                                    const std::optional<std::string>& text) {
+    if (auto self = weakCenter.lock()) self->respond(identifier, action, text);
+  });
+  center->scheduleArming();
+}
+
+void UserNotificationCenter::setDelegate(std::weak_ptr<UserNotificationCenterDelegate> delegate) {
+  std::lock_guard lock(mutex_);
+  delegate_ = std::move(delegate);
+}
+
+void UserNotificationCenter::setNotificationCategories(const std::vector<NotificationCategory>& categories) {
+  std::lock_guard lock(mutex_);
+  (void)store_->setCategories(categories);
+}
+
+std::vector<NotificationCategory> UserNotificationCenter::notificationCategories() {
+  std::lock_guard lock(mutex_);
+  return store_->categories();
+}
+
+AddRequestStatus UserNotificationCenter::addNotificationRequest(const NotificationRequest& request) {
+  return addNotificationRequests({request});
+}
+
+AddRequestStatus UserNotificationCenter::addNotificationRequests(const std::vector<NotificationRequest>& requests) {
+  {
+    std::lock_guard lock(mutex_);
+    const auto now = mainRunLoop().date();
+    const auto status = store_->inTransaction([&] {
+      for (const auto& request : requests) {
+        auto next = firstFireDate(request.trigger, now);
+        if (!next && !std::holds_alternative<LocationTrigger>(request.trigger))
+          log("Notifications: %@ has no date to fire at; it stays pending and does not fire", request.identifier);
+        PendingNotification entry{request, next ? std::optional(secondsSince1970(*next)) : std::nullopt};
+        if (auto stored = store_->putPending(entry); stored != NotificationStoreStatus::Stored) return stored;
+      }
+      return NotificationStoreStatus::Stored;
+    });
+    if (status != NotificationStoreStatus::Stored) return AddRequestStatus::StoreFailed;
+  }
+  scheduleArming();
+  return AddRequestStatus::Added;
+}
+
+std::vector<NotificationRequest> UserNotificationCenter::pendingNotificationRequests() {
+  std::lock_guard lock(mutex_);
+  std::vector<NotificationRequest> requests;
+  for (auto& entry : store_->pending()) requests.push_back(std::move(entry.request));
+  return requests;
+}
+
+std::vector<DeliveredNotification> UserNotificationCenter::deliveredNotifications() {
+  std::lock_guard lock(mutex_);
+  return store_->delivered();
+}
+
+void UserNotificationCenter::removePendingNotificationRequests(const std::vector<std::string>& identifiers) {
+  {
+    std::lock_guard lock(mutex_);
+    (void)store_->removePending(identifiers);
+  }
+  scheduleArming();
+}
+
+void UserNotificationCenter::removeAllPendingNotificationRequests() {
+  {
+    std::lock_guard lock(mutex_);
+    (void)store_->removeAllPending();
+  }
+  scheduleArming();
+}
+
+void UserNotificationCenter::removeDeliveredNotifications(const std::vector<std::string>& identifiers) {
+  {
+    std::lock_guard lock(mutex_);
+    (void)store_->removeDelivered(identifiers);
+  }
+  mainRunLoop().post([display = display_, identifiers] {
+    for (const auto& identifier : identifiers) display->withdraw(identifier);
+  });
+}
+
+void UserNotificationCenter::removeAllDeliveredNotifications() {
+  std::vector<std::string> identifiers;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& notification : store_->delivered()) identifiers.push_back(notification.request.identifier);
+  }
+  removeDeliveredNotifications(identifiers);
+}
+
+NotificationSettings UserNotificationCenter::notificationSettings() {
+  std::lock_guard lock(mutex_);
+  const auto answer = store_->setting(kAuthorizationKey);
+  NotificationSettings settings;
+  if (!answer) return settings;
+  const bool granted = *answer == "granted";
+  settings.authorizationStatus = granted ? AuthorizationStatus::Authorized : AuthorizationStatus::Denied;
+  settings.notificationCenterSetting = granted ? NotificationSetting::Enabled : NotificationSetting::Disabled;
+  settings.badgeSetting = settings.notificationCenterSetting;
+  return settings;
+}
+
+void UserNotificationCenter::requestAuthorization(std::function<void(bool granted)> answer) {
+  std::weak_ptr<UserNotificationCenter> weakSelf = weak_from_this();
+  mainRunLoop().post([weakSelf, answer = std::move(answer)]() mutable {
+    auto self = weakSelf.lock();
+    if (!self) return;
+    if (auto remembered = self->notificationSettings().authorizationStatus;
+        remembered != AuthorizationStatus::NotDetermined) {
+      answer(remembered == AuthorizationStatus::Authorized);
+      return;
+    }
+    // Requests made while the question is open share its answer.
+    self->waitingForAuthorization_.push_back(std::move(answer));
+    if (self->waitingForAuthorization_.size() > 1) return;
+    self->display_->requestAuthorization([weakSelf](bool granted) {
+      auto self = weakSelf.lock();
+      if (!self) return;
+      {
+        std::lock_guard lock(self->mutex_);
+        (void)self->store_->setSetting(kAuthorizationKey, granted ? "granted" : "denied");
+      }
+      auto waiting = std::move(self->waitingForAuthorization_);
+      self->waitingForAuthorization_.clear();
+      for (auto& answer : waiting) answer(granted);
+    });
+  });
+}
+
+std::optional<SystemTime> UserNotificationCenter::nextFireDate() {
+  std::lock_guard lock(mutex_);
+  std::optional<double> earliest;
+  for (const auto& entry : store_->pending()) {
+    if (entry.nextFireDate && (!earliest || *entry.nextFireDate < *earliest)) earliest = entry.nextFireDate;
+  }
+  return earliest ? std::optional(dateOf(*earliest)) : std::nullopt;
+}
+
+void UserNotificationCenter::scheduleArming() {
+  std::weak_ptr<UserNotificationCenter> weakSelf = weak_from_this();
+  if (weakSelf.expired()) return;  // not shared yet: the installer arms it
+  {
+    std::lock_guard lock(mutex_);
+    if (armingPosted_) return;
+    armingPosted_ = true;
+  }
+  mainRunLoop().post([weakSelf] {
+    if (auto self = weakSelf.lock()) self->armTriggers();
+  });
+}
+
+void UserNotificationCenter::updateLocation(double latitude, double longitude) {
+  std::vector<NotificationRequest> fired;
+  {
+    std::lock_guard lock(mutex_);
+    const auto now = mainRunLoop().date();
+    std::map<std::string, bool> inside;
+    (void)store_->inTransaction([&] {
+      for (const auto& entry : store_->pending()) {
+        const auto* trigger = std::get_if<LocationTrigger>(&entry.request.trigger);
+        if (!trigger) continue;
+        const auto& region = trigger->region;
+        const bool isInside =
+            distanceInMetres(latitude, longitude, region.latitude, region.longitude) <= region.radius;
+        const auto& identifier = entry.request.identifier;
+        inside[identifier] = isInside;
+        // A region added since the last position starts from where the device was then.
+        std::optional<bool> wasInside;
+        if (auto before = insideRegion_.find(identifier); before != insideRegion_.end()) {
+          wasInside = before->second;
+        } else if (lastPosition_) {
+          wasInside = distanceInMetres(lastPosition_->first, lastPosition_->second, region.latitude,
+                                       region.longitude) <= region.radius;
+        }
+        if (!wasInside || *wasInside == isInside) continue;
+        if (!(isInside ? region.notifyOnEntry : region.notifyOnExit)) continue;
+        auto status = trigger->repeats ? NotificationStoreStatus::Stored : store_->removePending({identifier});
+        if (status == NotificationStoreStatus::Stored) status = store_->putDelivered({now, entry.request});
+        if (status != NotificationStoreStatus::Stored) return status;
+        fired.push_back(entry.request);
+      }
+      return NotificationStoreStatus::Stored;
+    });
+    insideRegion_ = std::move(inside);
+    lastPosition_ = std::pair(latitude, longitude);
+  }
+  for (const auto& request : fired) present(request);
+}
+
+void UserNotificationCenter::armTriggers() {
+  {
+    std::lock_guard lock(mutex_);
+    armingPosted_ = false;
+  }
+  fireDue();
+  if (timer_) mainRunLoop().cancel(*timer_);
+  timer_.reset();
+  const auto next = nextFireDate();
+  if (!next) return;
+  double delay = std::chrono::duration<double>(*next - mainRunLoop().date()).count();
+  // Still due after firing: the store could not record it; try again later, not at once.
+  if (delay <= kFireTolerance) delay = kRetrySeconds;
+  std::weak_ptr<UserNotificationCenter> weakSelf = weak_from_this();
+  timer_ = mainRunLoop().postDelayed(delay, [weakSelf] {
+    auto self = weakSelf.lock();
+    if (!self) return;
+    self->timer_.reset();
+    self->armTriggers();
+  });
+}
+
+void UserNotificationCenter::fireDue() {
+  std::vector<NotificationRequest> fired;
+  {
+    std::lock_guard lock(mutex_);
+    const auto now = mainRunLoop().date();
+    const double nowSeconds = secondsSince1970(now);
+    (void)store_->inTransaction([&] {
+      for (auto& entry : store_->pending()) {
+        if (!entry.nextFireDate || *entry.nextFireDate > nowSeconds + kFireTolerance) continue;
+        const auto& request = entry.request;
+        auto status = NotificationStoreStatus::Stored;
+        if (triggerRepeats(request.trigger)) {
+          auto next = repeatDate(request.trigger, dateOf(*entry.nextFireDate), now);
+          status = store_->putPending({request, next ? std::optional(secondsSince1970(*next)) : std::nullopt});
+        } else {
+          status = store_->removePending({request.identifier});
+        }
+        if (status == NotificationStoreStatus::Stored) status = store_->putDelivered({now, request});
+        if (status != NotificationStoreStatus::Stored) return status;
+        fired.push_back(request);
+      }
+      return NotificationStoreStatus::Stored;
+    });
+  }
+  for (const auto& request : fired) present(request);
+}
+
+std::optional<NotificationCategory> UserNotificationCenter::categoryNamed(const std::string& identifier) {
+  for (auto& category : notificationCategories()) {
+    if (category.identifier == identifier) return category;
+  }
+  return std::nullopt;
+}
+
+void UserNotificationCenter::present(const NotificationRequest& request) {
+  const bool authorized = notificationSettings().authorizationStatus == AuthorizationStatus::Authorized;
+  const auto category = categoryNamed(request.content.categoryIdentifier);
+  auto show = [display = display_, request, authorized, actions = category ? category->actions
+                                                                           : std::vector<NotificationAction>{}](
+                  unsigned options) {
+    if (!authorized || !(options & NotificationPresentationOptionAlert)) return;
+    display->show(request, actions, (options & NotificationPresentationOptionSound) != 0);
+  };
+  std::shared_ptr<UserNotificationCenterDelegate> delegate;
+  {
+    std::lock_guard lock(mutex_);
+    delegate = delegate_.lock();
+  }
+  if (!delegate) {
+    show(NotificationPresentationOptionAlert | NotificationPresentationOptionSound);
+    return;
+  }
+  delegate->willPresentNotification(request, [show](unsigned options) {
+    mainRunLoop().post([show, options] { show(options); });
+  });
+}
+
+void UserNotificationCenter::respond(const std::string& identifier, const std::string& actionIdentifier,
+                                     const std::optional<std::string>& userText) {
+  std::optional<NotificationRequest> request;
+  std::shared_ptr<UserNotificationCenterDelegate> delegate;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& notification : store_->delivered()) {
+      if (notification.request.identifier == identifier) request = std::move(notification.request);
+    }
+    // A shown notification that was answered has left the desktop.
+    if (request) (void)store_->removeDelivered({identifier});
+    delegate = delegate_.lock();
+  }
+  if (!request) {
+    log("Notifications: an answer came for %@, which is not delivered", identifier);
+    return;
+  }
+  if (delegate) delegate->didReceiveNotificationResponse({*request, actionIdentifier, userText}, [] {});
+}
+
+}  // namespace twk

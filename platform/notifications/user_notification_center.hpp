@@ -1,0 +1,108 @@
+#pragma once
+// The application's notification centre: the one store of its local notifications.
+// Pending requests, delivered notifications and the categories live in a
+// `NotificationStore`, so they outlast the program; triggers are armed on the main run
+// loop, and a request whose time came while the program was not running fires as soon
+// as the centre opens. Firing moves a request to the delivered list (a repeating one
+// stays pending with its next date), asks the delegate how to present it while the
+// program runs and shows it through the installed `NotificationDisplay`.
+//
+// Every operation may be called from any thread; delegate calls and timers run on the
+// main run loop.
+#include "platform/foundation/run_loop.hpp"
+#include "platform/notifications/notification_display.hpp"
+#include "platform/notifications/notification_store.hpp"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace twk {
+
+class UserNotificationCenterDelegate {
+ public:
+  virtual ~UserNotificationCenterDelegate() = default;
+  // A notification fires while the program runs; `completion` takes the presentation
+  // options (a union of NotificationPresentationOptions). Not calling it shows nothing.
+  virtual void willPresentNotification(const NotificationRequest& request,
+                                       std::function<void(unsigned options)> completion) = 0;
+  virtual void didReceiveNotificationResponse(const NotificationResponse& response,
+                                              std::function<void()> completion) = 0;
+};
+
+enum class [[nodiscard]] AddRequestStatus { Added, StoreFailed };
+
+class UserNotificationCenter : public std::enable_shared_from_this<UserNotificationCenter> {
+ public:
+  UserNotificationCenter(std::unique_ptr<NotificationStore> store, std::shared_ptr<NotificationDisplay> display);
+  UserNotificationCenter(const UserNotificationCenter&) = delete;
+  UserNotificationCenter& operator=(const UserNotificationCenter&) = delete;
+
+  // The process's centre. Using it before one is installed is a programming error and aborts.
+  static std::shared_ptr<UserNotificationCenter> currentNotificationCenter();
+  // Installs `center` and arms its triggers (firing those whose time has passed).
+  static void setCurrentNotificationCenter(std::shared_ptr<UserNotificationCenter> center);
+
+  void setDelegate(std::weak_ptr<UserNotificationCenterDelegate> delegate);
+
+  void setNotificationCategories(const std::vector<NotificationCategory>& categories);
+  std::vector<NotificationCategory> notificationCategories();
+
+  // Adds the request, replacing a pending one with its identifier.
+  AddRequestStatus addNotificationRequest(const NotificationRequest& request);
+  // Adds them all in one write to the store: all are added or none.
+  AddRequestStatus addNotificationRequests(const std::vector<NotificationRequest>& requests);
+  std::vector<NotificationRequest> pendingNotificationRequests();
+  std::vector<DeliveredNotification> deliveredNotifications();
+  void removePendingNotificationRequests(const std::vector<std::string>& identifiers);
+  void removeAllPendingNotificationRequests();
+  void removeDeliveredNotifications(const std::vector<std::string>& identifiers);
+  void removeAllDeliveredNotifications();
+
+  NotificationSettings notificationSettings();
+  // Asks the person once; the answer is remembered in the store. `answer` runs on the
+  // main run loop.
+  void requestAuthorization(std::function<void(bool granted)> answer);
+
+  // A new position of the device, in degrees. Region triggers fire on crossing their
+  // circle's edge as they ask (entering, leaving); the first position only tells where
+  // the device is. Main thread.
+  void updateLocation(double latitude, double longitude);
+
+  // Sets the trigger timer for the earliest pending date and fires what is due. Main thread.
+  void armTriggers();
+  // The earliest date a pending request fires next, if any.
+  std::optional<SystemTime> nextFireDate();
+
+ private:
+  void fireDue();
+  void present(const NotificationRequest& request);
+  void respond(const std::string& identifier, const std::string& actionIdentifier,
+               const std::optional<std::string>& userText);
+  std::optional<NotificationCategory> categoryNamed(const std::string& identifier);
+  void scheduleArming();
+
+  std::mutex mutex_;
+  std::unique_ptr<NotificationStore> store_;
+  std::shared_ptr<NotificationDisplay> display_;
+  std::weak_ptr<UserNotificationCenterDelegate> delegate_;
+  std::optional<RunLoop::TimerId> timer_;
+  bool armingPosted_ = false;
+  std::vector<std::function<void(bool)>> waitingForAuthorization_;
+  // Whether the device was inside each region at the last position; main thread.
+  std::map<std::string, bool> insideRegion_;
+  std::optional<std::pair<double, double>> lastPosition_;
+};
+
+// The distance in metres between two positions on the earth, in degrees.
+double distanceInMetres(double latitude1, double longitude1, double latitude2, double longitude2);
+
+// The first date after `after` at which `trigger` fires, if a clock fires it at all.
+std::optional<SystemTime> firstFireDate(const NotificationTrigger& trigger, SystemTime after);
+
+}  // namespace twk

@@ -1,0 +1,258 @@
+#include "platform/notifications/user_notification_center.hpp"
+
+#include "platform/foundation/log.hpp"
+#include "platform/headless/headless_notification_display.hpp"
+#include "platform/headless/headless_run_loop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace twk {
+namespace {
+
+NotificationRequest request(const std::string& identifier, NotificationTrigger trigger,
+                            const std::string& category = "GENERAL") {
+  NotificationRequest r;
+  r.identifier = identifier;
+  r.content.title = "Title " + identifier;
+  r.content.categoryIdentifier = category;
+  r.content.userInfo = {{"id", std::stoi(identifier)}};
+  r.trigger = std::move(trigger);
+  return r;
+}
+
+std::vector<std::string> identifiers(const std::vector<NotificationRequest>& requests) {
+  std::vector<std::string> ids;
+  for (const auto& r : requests) ids.push_back(r.identifier);
+  return ids;
+}
+
+std::vector<std::string> identifiers(const std::vector<DeliveredNotification>& notifications) {
+  std::vector<std::string> ids;
+  for (const auto& n : notifications) ids.push_back(n.request.identifier);
+  return ids;
+}
+
+class RecordingDelegate : public UserNotificationCenterDelegate {
+ public:
+  void willPresentNotification(const NotificationRequest& request, std::function<void(unsigned)> completion) override {
+    presented.push_back(request.identifier);
+    completion(options);
+  }
+  void didReceiveNotificationResponse(const NotificationResponse& response, std::function<void()> completion) override {
+    responses.push_back(response.request.identifier + ":" + response.actionIdentifier + ":" +
+                        response.userText.value_or("-"));
+    completion();
+  }
+  unsigned options = NotificationPresentationOptionAlert | NotificationPresentationOptionSound;
+  std::vector<std::string> presented;
+  std::vector<std::string> responses;
+};
+
+class UserNotificationCenterTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    loop_ = HeadlessRunLoop::install();
+    dir_ = std::filesystem::temp_directory_path() / ("twk-centre-" + std::to_string(getpid()) + "-" +
+                                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    open();
+  }
+  void TearDown() override {
+    UserNotificationCenter::setCurrentNotificationCenter(nullptr);
+    center_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+
+  // Opens the centre on the store file, as a fresh run of the program does.
+  void open() {
+    UserNotificationCenter::setCurrentNotificationCenter(nullptr);
+    center_.reset();
+    display_ = std::make_shared<HeadlessNotificationDisplay>();
+    center_ = std::make_shared<UserNotificationCenter>(std::make_unique<NotificationStore>(dir_ / "notifications.db"),
+                                                       display_);
+    UserNotificationCenter::setCurrentNotificationCenter(center_);
+    center_->setDelegate(delegate_);
+    loop_->runUntilIdle();
+  }
+
+  void authorize() {
+    bool answered = false;
+    center_->requestAuthorization([&](bool) { answered = true; });
+    loop_->runUntilIdle();
+    ASSERT_TRUE(answered);
+  }
+
+  std::shared_ptr<HeadlessRunLoop> loop_;
+  std::filesystem::path dir_;
+  std::shared_ptr<HeadlessNotificationDisplay> display_;
+  std::shared_ptr<RecordingDelegate> delegate_ = std::make_shared<RecordingDelegate>();
+  std::shared_ptr<UserNotificationCenter> center_;
+};
+
+TEST_F(UserNotificationCenterTest, AnIntervalTriggerFiresOnceAtItsTimeAndMovesToDelivered) {
+  authorize();
+  ASSERT_EQ(center_->addNotificationRequest(request("1", TimeIntervalTrigger{5, false})), AddRequestStatus::Added);
+  loop_->runUntilIdle();
+  loop_->advance(4.9);
+  EXPECT_TRUE(delegate_->presented.empty());
+  EXPECT_EQ(identifiers(center_->pendingNotificationRequests()), std::vector<std::string>{"1"});
+  loop_->advance(0.2);
+  EXPECT_EQ(delegate_->presented, std::vector<std::string>{"1"});
+  EXPECT_TRUE(center_->pendingNotificationRequests().empty());
+  EXPECT_EQ(identifiers(center_->deliveredNotifications()), std::vector<std::string>{"1"});
+  ASSERT_EQ(display_->shown().size(), 1u);
+  EXPECT_TRUE(display_->shown()[0].withSound);
+  loop_->advance(100);
+  EXPECT_EQ(delegate_->presented.size(), 1u);
+}
+
+TEST_F(UserNotificationCenterTest, ARepeatingTriggerStaysPendingAndFiresAgain) {
+  ASSERT_EQ(center_->addNotificationRequest(request("2", TimeIntervalTrigger{60, true})), AddRequestStatus::Added);
+  loop_->runUntilIdle();
+  loop_->advance(180.5);
+  EXPECT_EQ(delegate_->presented, (std::vector<std::string>{"2", "2", "2"}));
+  EXPECT_EQ(identifiers(center_->pendingNotificationRequests()), std::vector<std::string>{"2"});
+  EXPECT_EQ(identifiers(center_->deliveredNotifications()), std::vector<std::string>{"2"});
+}
+
+TEST_F(UserNotificationCenterTest, PresentationFollowsTheDelegateAndTheAuthorisation) {
+  // Not authorised: the delegate hears of it, nothing reaches the desktop.
+  ASSERT_EQ(center_->addNotificationRequest(request("1", TimeIntervalTrigger{1, false})), AddRequestStatus::Added);
+  loop_->runUntilIdle();
+  loop_->advance(1);
+  EXPECT_EQ(delegate_->presented, std::vector<std::string>{"1"});
+  EXPECT_TRUE(display_->shown().empty());
+  // Authorised, but the delegate asks for no banner.
+  authorize();
+  delegate_->options = NotificationPresentationOptionBadge | NotificationPresentationOptionSound;
+  ASSERT_EQ(center_->addNotificationRequest(request("2", TimeIntervalTrigger{1, false})), AddRequestStatus::Added);
+  loop_->runUntilIdle();
+  loop_->advance(1);
+  EXPECT_TRUE(display_->shown().empty());
+  delegate_->options = NotificationPresentationOptionAlert;
+  ASSERT_EQ(center_->addNotificationRequest(request("3", TimeIntervalTrigger{1, false})), AddRequestStatus::Added);
+  loop_->runUntilIdle();
+  loop_->advance(1);
+  ASSERT_EQ(display_->shown().size(), 1u);
+  EXPECT_FALSE(display_->shown()[0].withSound);
+}
+
+TEST_F(UserNotificationCenterTest, TheAuthorisationQuestionIsAskedOnceAndRemembered) {
+  display_->setAuthorizationAnswer(false);
+  std::vector<bool> answers;
+  center_->requestAuthorization([&](bool granted) { answers.push_back(granted); });
+  center_->requestAuthorization([&](bool granted) { answers.push_back(granted); });
+  loop_->runUntilIdle();
+  open();
+  center_->requestAuthorization([&](bool granted) { answers.push_back(granted); });
+  loop_->runUntilIdle();
+  EXPECT_EQ(answers, (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(display_->authorizationQuestions(), 0);
+  EXPECT_EQ(center_->notificationSettings().authorizationStatus, AuthorizationStatus::Denied);
+}
+
+TEST_F(UserNotificationCenterTest, ListsAndCategoriesSurviveAReopenAndDueRequestsFireOnOpening) {
+  center_->setNotificationCategories({{"GENERAL", {}, NotificationCategoryOptionCustomDismissAction},
+                                      {"reply", {{"answer", "Answer", 4, true, "Send", "Say"}}, 1}});
+  ASSERT_EQ(center_->addNotificationRequest(request("1", TimeIntervalTrigger{1, false})), AddRequestStatus::Added);
+  ASSERT_EQ(center_->addNotificationRequest(request("7", TimeIntervalTrigger{30, false})), AddRequestStatus::Added);
+  loop_->runUntilIdle();
+  loop_->advance(1);
+  // The program ends before 7 is due and starts again after.
+  center_.reset();
+  UserNotificationCenter::setCurrentNotificationCenter(nullptr);
+  loop_->advance(60);
+  delegate_->presented.clear();
+  open();
+  EXPECT_EQ(delegate_->presented, std::vector<std::string>{"7"});
+  EXPECT_EQ(identifiers(center_->deliveredNotifications()), (std::vector<std::string>{"1", "7"}));
+  ASSERT_EQ(center_->notificationCategories().size(), 2u);
+  EXPECT_EQ(center_->notificationCategories()[1].actions[0].textInputPlaceholder, "Say");
+}
+
+TEST_F(UserNotificationCenterTest, ResponsesReachTheDelegateWithTheCategoryActions) {
+  authorize();
+  center_->setNotificationCategories({{"reply", {{"answer", "Answer", 4, true, "Send", "Say"}}, 1}});
+  ASSERT_EQ(center_->addNotificationRequest(request("3", TimeIntervalTrigger{1, false}, "reply")),
+            AddRequestStatus::Added);
+  loop_->runUntilIdle();
+  loop_->advance(1);
+  ASSERT_EQ(display_->shown().size(), 1u);
+  EXPECT_EQ(display_->shown()[0].actions.size(), 1u);
+  display_->answer("3", "answer", std::string("on my way"));
+  // The answered notification has left the desktop: a late second answer is only logged.
+  LogCapture log;
+  display_->answer("3", NotificationDismissActionIdentifier);
+  EXPECT_EQ(delegate_->responses, std::vector<std::string>{"3:answer:on my way"});
+  EXPECT_TRUE(log.contains("Notifications: an answer came for 3, which is not delivered"));
+  EXPECT_TRUE(center_->deliveredNotifications().empty());
+}
+
+TEST_F(UserNotificationCenterTest, RemovalsTouchOnlyTheirList) {
+  ASSERT_EQ(center_->addNotificationRequest(request("4", TimeIntervalTrigger{60, true})), AddRequestStatus::Added);
+  loop_->runUntilIdle();
+  loop_->advance(60);
+  center_->removeDeliveredNotifications({"4"});
+  loop_->runUntilIdle();
+  EXPECT_EQ(display_->withdrawn(), std::vector<std::string>{"4"});
+  EXPECT_EQ(identifiers(center_->pendingNotificationRequests()), std::vector<std::string>{"4"});
+  center_->removeAllPendingNotificationRequests();
+  loop_->runUntilIdle();
+  loop_->advance(600);
+  EXPECT_EQ(delegate_->presented.size(), 1u);
+}
+
+TEST_F(UserNotificationCenterTest, ADamagedStoreIsMovedAsideAndTheCentreStillWorks) {
+  center_.reset();
+  UserNotificationCenter::setCurrentNotificationCenter(nullptr);
+  std::filesystem::create_directories(dir_);
+  std::ofstream(dir_ / "notifications.db") << "this is not a database, but someone's bytes";
+  LogCapture log;
+  open();
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "notifications.db.corrupt"));
+  EXPECT_EQ(log.lines().size(), 1u);
+  ASSERT_EQ(center_->addNotificationRequest(request("5", TimeIntervalTrigger{1, false})), AddRequestStatus::Added);
+  EXPECT_EQ(identifiers(center_->pendingNotificationRequests()), std::vector<std::string>{"5"});
+}
+
+}  // namespace
+}  // namespace twk
+
+namespace twk {
+namespace {
+
+NotificationRequest regionRequest(const std::string& identifier, bool onEntry, bool onExit, bool repeats) {
+  // A circle of 500 m around a point in Berlin.
+  return request(identifier, LocationTrigger{{52.5200, 13.4050, 500, identifier, onEntry, onExit}, repeats});
+}
+
+TEST_F(UserNotificationCenterTest, RegionTriggersFireOnCrossingTheEdgeAsTheyAsk) {
+  ASSERT_EQ(center_->addNotificationRequests({regionRequest("1", true, false, false), regionRequest("2", false, true, true),
+                                              regionRequest("3", true, true, true)}),
+            AddRequestStatus::Added);
+  loop_->runUntilIdle();
+  const double outside[] = {52.5400, 13.4050};  // some 2.2 km north
+  const double inside[] = {52.5210, 13.4050};   // some 110 m north
+  center_->updateLocation(inside[0], inside[1]);  // where the device is: nothing fires
+  EXPECT_TRUE(delegate_->presented.empty());
+  center_->updateLocation(outside[0], outside[1]);
+  EXPECT_EQ(delegate_->presented, (std::vector<std::string>{"2", "3"}));
+  center_->updateLocation(inside[0], inside[1]);
+  center_->updateLocation(inside[0] + 0.0001, inside[1]);  // moving inside crosses nothing
+  EXPECT_EQ(delegate_->presented, (std::vector<std::string>{"2", "3", "1", "3"}));
+  // The single one is done; the repeating ones stay.
+  EXPECT_EQ(identifiers(center_->pendingNotificationRequests()), (std::vector<std::string>{"2", "3"}));
+  // A region added while the device is outside fires when it comes in.
+  center_->updateLocation(outside[0], outside[1]);
+  ASSERT_EQ(center_->addNotificationRequest(regionRequest("4", true, false, false)), AddRequestStatus::Added);
+  center_->updateLocation(inside[0], inside[1]);
+  EXPECT_EQ(delegate_->presented.back(), "4");
+  EXPECT_NEAR(distanceInMetres(52.5200, 13.4050, 52.5210, 13.4050), 111.2, 0.5);
+}
+
+}  // namespace
+}  // namespace twk

@@ -1,0 +1,91 @@
+#include "plugins/notification/badge.hpp"
+
+#include "host/testing/test_host.hpp"
+#include "platform/foundation/user_defaults_test_fixture.hpp"
+#include "platform/headless/headless_notification_display.hpp"
+#include "platform/headless/headless_run_loop.hpp"
+#include "platform/notifications/user_notification_center.hpp"
+#include "platform/ui/application.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BadgeTest : public twk::UserDefaultsTest {
+ protected:
+  void SetUp() override {
+    UserDefaultsTest::SetUp();
+    loop_ = twk::HeadlessRunLoop::install();
+    twk::Application::setShared(application_);
+    twk::UserNotificationCenter::setCurrentNotificationCenter(center_);
+    makeHost();
+  }
+  void TearDown() override {
+    twk::UserNotificationCenter::setCurrentNotificationCenter(nullptr);
+    twk::Application::setShared(nullptr);
+    UserDefaultsTest::TearDown();
+  }
+
+  void makeHost() {
+    host_ = std::make_unique<TWKTestHost>();
+    host_->addPlugin<RMDBadge>("Badge");
+  }
+
+  std::optional<TWKPageCallback> call(const std::string& action, Json arguments = Json::array()) {
+    const auto before = host_->callbacks().size();
+    host_->send(Json::array({"Badge" + std::to_string(++sent_), "Badge", action, arguments}));
+    loop_->runUntil([&] { return host_->callbacks().size() > before; }, 1.0);
+    loop_->runUntilIdle();
+    const auto callbacks = host_->callbacks();
+    if (callbacks.size() == before) return std::nullopt;
+    return callbacks.back();
+  }
+
+  std::shared_ptr<twk::HeadlessRunLoop> loop_;
+  std::shared_ptr<twk::Application> application_ = std::make_shared<twk::Application>(nullptr);
+  std::shared_ptr<twk::HeadlessNotificationDisplay> display_ = std::make_shared<twk::HeadlessNotificationDisplay>();
+  std::shared_ptr<twk::UserNotificationCenter> center_ = std::make_shared<twk::UserNotificationCenter>(
+      std::make_unique<twk::NotificationStore>(":memory:"), display_);
+  std::unique_ptr<TWKTestHost> host_;
+  int sent_ = 0;
+};
+
+TEST_F(BadgeTest, SetGetAndClearTheNumber) {
+  struct Case {
+    Json arguments;
+    double expected;
+  };
+  const Case cases[] = {
+      {Json::array({5}), 5}, {Json::array({"7"}), 7}, {Json::array({"seven"}), 0},
+      {Json::array({nullptr}), 0}, {Json::array(), 0}, {Json::array({2.9}), 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(call("set", c.arguments)->message, c.expected) << c.arguments;
+    EXPECT_EQ(call("get")->message, c.expected) << c.arguments;
+    EXPECT_EQ(application_->applicationIconBadgeNumber(), c.expected) << c.arguments;
+  }
+  call("set", Json::array({4}));
+  EXPECT_EQ(call("clear")->message, 0);
+  EXPECT_EQ(call("get")->message, 0);
+}
+
+TEST_F(BadgeTest, TheConfigurationIsKeptAsGivenAcrossRestarts) {
+  const auto before = call("load");
+  ASSERT_TRUE(before);
+  EXPECT_EQ(before->status, TWKCommandStatusOK);
+  EXPECT_TRUE(before->message.is_null());
+  EXPECT_FALSE(call("save", Json::array({{{"autoClear", true}, {"anything", {1, 2}}}})));
+  twk::UserDefaults::resetStandardUserDefaults();
+  makeHost();
+  EXPECT_EQ(call("load")->message, Json({{"autoClear", true}, {"anything", {1, 2}}}));
+}
+
+TEST_F(BadgeTest, PermissionIsTheNotificationCentresAnswer) {
+  EXPECT_EQ(call("check")->message, false);
+  display_->setAuthorizationAnswer(false);
+  EXPECT_EQ(call("request")->message, false);
+  EXPECT_EQ(call("check")->message, false);
+  EXPECT_EQ(display_->authorizationQuestions(), 1);
+}
+
+}  // namespace

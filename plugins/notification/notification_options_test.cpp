@@ -1,0 +1,201 @@
+#include "plugins/notification/notification_options.hpp"
+
+#include "platform/foundation/base64.hpp"
+#include "platform/foundation/bundle.hpp"
+#include "platform/foundation/container.hpp"
+#include "platform/foundation/log.hpp"
+
+#include <gtest/gtest.h>
+#include <unicode/timezone.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace twk;
+
+RMDNotificationOptions options(const char* json) { return RMDNotificationOptions(Json::parse(json)); }
+
+TEST(RMDNotificationOptions, PlainValues) {
+  EXPECT_EQ(options("{}").id(), 0);
+  EXPECT_EQ(options("{}").identifier(), "0");
+  EXPECT_EQ(options(R"({"id": 7.9})").identifier(), "7");
+  EXPECT_EQ(options(R"({"id": "12"})").identifier(), "12");
+  EXPECT_EQ(options(R"({"id": 1e300})").id(), INT64_MAX);
+  EXPECT_EQ(options(R"({"title": "Hello\nWorld"})").title(), "Hello\nWorld");
+  EXPECT_EQ(options(R"({"title": "Hello\nWorld"})").subtitle(), "World");
+  EXPECT_EQ(options(R"({"title": "A\nB\nC"})").subtitle(), "B");
+  EXPECT_EQ(options(R"({"title": "A"})").subtitle(), "");
+  EXPECT_EQ(options(R"({"actionGroupId": ""})").categoryId(), "GENERAL");
+  EXPECT_EQ(options("{}").categoryId(), "GENERAL");
+  EXPECT_EQ(options(R"({"actionGroupId": "chat"})").categoryId(), "chat");
+  EXPECT_EQ(options(R"({"badge": 3})").badge(), 3);
+  EXPECT_EQ(options("{}").badge(), std::nullopt);
+  EXPECT_EQ(options(R"({"priority": "2"})").priority(), 2);
+  EXPECT_TRUE(options(R"({"silent": true})").silent());
+  // Wrong types read as their defaults.
+  EXPECT_EQ(options(R"({"title": 5, "actions": "x", "attachments": {}})").title(), "");
+  EXPECT_TRUE(options(R"({"actions": "x"})").actions().empty());
+}
+
+TEST(RMDNotificationOptions, Sound) {
+  struct Case {
+    const char* json;
+    std::optional<NotificationSound> sound;
+  };
+  const Case cases[] = {
+      {R"({"sound": true})", NotificationSound{true, ""}},
+      {R"({"sound": false})", std::nullopt},
+      {R"({"sound": ""})", std::nullopt},
+      {R"({})", std::nullopt},
+      {R"({"sound": "file://ping.caf"})", NotificationSound{false, "www/ping.caf"}},
+      {R"({"sound": "file://sounds/ping.caf"})", NotificationSound{false, "www/sounds/ping.caf"}},
+      {R"({"sound": "res://ping.caf"})", NotificationSound{false, "ping.caf"}},
+      {R"({"sound": "ping.caf"})", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(options(c.json).sound(), c.sound) << c.json;
+}
+
+TEST(RMDNotificationOptions, ActionsWithTheirFlagsAndInputs) {
+  LogCapture log;
+  auto actions = options(R"({"actions": [
+      {"id": "yes", "title": "Yes", "needsAuth": true, "ui": "decline", "launch": true},
+      {"id": "reply", "title": "Reply", "type": "input", "emptyText": "Say"},
+      {"id": "odd", "title": "Odd", "type": "slider"},
+      {"id": "no", "title": "No", "type": "button", "submitTitle": "ignored"},
+      {"id": "send", "type": "input", "submitTitle": "Send"}]})").actions();
+  const std::vector<NotificationAction> expected{
+      {"yes", "Yes", 7},
+      {"reply", "Reply", 0, true, "Submit", "Say"},
+      {"no", "No", 0},
+      {"send", "", 0, true, "Send", ""},
+  };
+  EXPECT_EQ(actions, expected);
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"Unknown action type: slider"});
+}
+
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) previous_ = old;
+    setenv("TZ", zone, 1);
+    icu::TimeZone::adoptDefault(icu::TimeZone::detectHostTimeZone());
+  }
+  ~ScopedTimeZone() {
+    if (previous_) setenv("TZ", previous_->c_str(), 1); else unsetenv("TZ");
+    icu::TimeZone::adoptDefault(icu::TimeZone::detectHostTimeZone());
+  }
+
+ private:
+  std::optional<std::string> previous_;
+};
+
+TEST(RMDNotificationOptions, TriggerDerivation) {
+  ScopedTimeZone zone("Europe/Berlin");
+  // Wednesday 2026-06-03 08:30:00 in Berlin.
+  const std::string at = "1780468200000";
+  struct Case {
+    std::string trigger;
+    NotificationTrigger expected;
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {R"({"type": "calendar", "at": )" + at + "}",
+       CalendarTrigger{{.year = 2026, .month = 6, .day = 3, .hour = 8, .minute = 30, .second = 0}, false}, {}},
+      {R"({"type": "calendar", "at": )" + at + R"(, "every": "week"})",
+       CalendarTrigger{{.hour = 8, .minute = 30, .second = 0, .weekday = 4}, true}, {}},
+      {R"({"type": "calendar", "at": )" + at + R"(, "every": "hour"})", CalendarTrigger{{.minute = 30, .second = 0}, true}, {}},
+      {R"({"type": "calendar", "at": )" + at + R"(, "every": "month"})",
+       CalendarTrigger{{.day = 3, .hour = 8, .minute = 30, .second = 0}, true}, {}},
+      {R"({"type": "calendar", "at": )" + at + R"(, "every": {}})",
+       CalendarTrigger{{.year = 2026, .month = 6, .day = 3, .hour = 8, .minute = 30, .second = 0}, false}, {}},
+      {R"({"type": "calendar", "every": {"weekday": 7, "hour": 9}})",
+       CalendarTrigger{{.hour = 9, .second = 0, .weekday = 1}, true}, {}},
+      {R"({"type": "calendar", "every": {"weekday": 9, "minute": 5, "colour": 3}})",
+       CalendarTrigger{{.minute = 5, .second = 0}, true}, {"Unknown weekday: 9"}},
+      {R"({"type": "calendar", "every": 30, "unit": "second"})", TimeIntervalTrigger{60, true},
+       {"time interval must be at least 60 sec if repeating"}},
+      {R"({"type": "calendar", "every": -5, "unit": "minute"})", TimeIntervalTrigger{60, true},
+       {"time interval must be at least 60 sec if repeating"}},
+      {R"({"type": "calendar", "every": 2, "unit": "minute"})", TimeIntervalTrigger{120, true}, {}},
+      {R"({"type": "calendar", "in": 1, "unit": "day"})", TimeIntervalTrigger{86400, false}, {}},
+      {R"({"type": "calendar", "in": 0})", TimeIntervalTrigger{0.009999999776482582, false}, {}},
+      {R"({"type": "calendar", "in": 5, "unit": "fortnight"})", TimeIntervalTrigger{0.009999999776482582, false}, {}},
+      {R"({"in": 1, "unit": "month"})", TimeIntervalTrigger{60 * 60 * 24 * 30.438, false}, {"Unknown type: (null)"}},
+      {R"({"type": "moon", "in": 3, "unit": "second"})", TimeIntervalTrigger{3, false}, {"Unknown type: moon"}},
+      {R"({"type": "location", "center": [52.5, 13.4], "radius": 100, "notifyOnEntry": true, "single": true})",
+       LocationTrigger{{52.5, 13.4, 100, "4", true, false}, false}, {}},
+      {R"({"type": "location", "center": [1, 2], "notifyOnExit": true})",
+       LocationTrigger{{1, 2, 0, "4", false, true}, true}, {}},
+  };
+  for (const auto& c : cases) {
+    LogCapture log;
+    const auto trigger = RMDNotificationOptions(Json{{"id", 4}, {"trigger", Json::parse(c.trigger)}}).trigger();
+    EXPECT_EQ(trigger, c.expected) << c.trigger;
+    EXPECT_EQ(log.lines(), c.log) << c.trigger;
+  }
+}
+
+TEST(RMDNotificationOptions, UserInfoLeavesOutTheUpdateMark) {
+  const auto info = options(R"({"id": 1, "updatedAt": 5, "mine": {"a": 1}})").userInfo();
+  EXPECT_EQ(info, Json::parse(R"({"id": 1, "mine": {"a": 1}})"));
+  EXPECT_EQ(options(R"({"id": 2})").userInfo(), Json::parse(R"({"id": 2})"));
+}
+
+class AttachmentTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::filesystem::temp_directory_path() / ("twk-attach-" + std::to_string(getpid()));
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_ / "bundle/www/img");
+    std::ofstream(root_ / "bundle/www/img/a.png") << "a";
+    std::ofstream(root_ / "bundle/AppIcon60x60@3x.png") << "icon";
+    std::ofstream(root_ / "plain.txt") << "p";
+    Bundle::setMainBundle(Bundle::bundleWithPath((root_ / "bundle").string()));
+    Container::setCurrent(Container::openAt((root_ / "home").string()));
+  }
+  void TearDown() override {
+    Container::setCurrent(nullptr);
+    Bundle::setMainBundle(nullptr);
+    std::filesystem::remove_all(root_);
+  }
+  std::filesystem::path root_;
+};
+
+TEST_F(AttachmentTest, PathsResolveAgainstTheBundleTheTemporaryFolderAndTwkfileUrls) {
+  const std::string plain = (root_ / "plain.txt").string();
+  const std::string data = "base64:pic.png//" + base64Encode(std::string_view("PNGDATA"));
+  LogCapture log;
+  RMDNotificationOptions opts(Json{{"attachments",
+                                    {"file://img/a.png", "res://icon", "file://" + plain, plain, data,
+                                     "twkfile://localhost/persistent/x", "file://img/missing.png",
+                                     "base64:bad.png//***", "base64:..//AAAA", "base64:noname"}}},
+                              [&](const std::string& url) -> std::optional<std::string> {
+                                if (url == "twkfile://localhost/persistent/x") return plain;
+                                return std::nullopt;
+                              });
+  const auto attachments = opts.attachments();
+  const std::string temporary = Container::current()->temporaryDirectory();
+  const std::vector<NotificationAttachment> expected{
+      {"file://img/a.png", (root_ / "bundle").string() + "/www/img/a.png"},
+      {"res://icon", (root_ / "bundle").string() + "/AppIcon60x60@3x.png"},
+      {"file://" + plain, plain},
+      {plain, plain},
+      {data, temporary + "pic.png"},
+      {"twkfile://localhost/persistent/x", plain},
+  };
+  EXPECT_EQ(attachments, expected);
+  std::ifstream written(temporary + "pic.png");
+  std::string content((std::istreambuf_iterator<char>(written)), {});
+  EXPECT_EQ(content, "PNGDATA");
+  EXPECT_TRUE(log.contains("File not found: " + (root_ / "bundle").string() + "/www/img/missing.png"));
+  EXPECT_TRUE(log.contains("File not found: " + temporary + "bad.png"));
+  EXPECT_TRUE(log.contains("File not found: .."));
+  EXPECT_TRUE(log.contains("File not found: base64:noname"));
+  EXPECT_FALSE(std::filesystem::exists(temporary + "bad.png"));
+}
+
+}  // namespace

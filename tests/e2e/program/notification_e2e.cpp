@@ -1,0 +1,136 @@
+// End-to-end tests of local notifications in the tanwick program: the page schedules over
+// the real bridge, the program's centre fires on time while it runs, and what is still
+// pending when the program ends fires in its next run on the same data folder; the
+// badge's number answers back and its configuration is kept across runs; and the desktop's
+// notification service shows them and its answers reach the page as events.
+#include "tests/e2e/program/program_e2e_support.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using Json = nlohmann::json;
+using e2e::DataFolder;
+using e2e::reports;
+using e2e::runArguments;
+
+namespace {
+
+std::vector<std::string> runNotificationPage(const DataFolder& data) {
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM, runArguments("notifications", data,
+                                                                {"--exit-when-title", "e2e done", "--exit-after-seconds", "40"}));
+  EXPECT_EQ(process.waitForExit(45), 0) << process.transcript();
+  return reports(process);
+}
+
+}  // namespace
+
+TEST(ProgramNotifications, FireWhileRunningAndWhatIsPendingFiresInTheNextRunBesideTheBadge) {
+  DataFolder data;
+  EXPECT_EQ(runNotificationPage(data), (std::vector<std::string>{
+                                           "event add 1 Tea queued 0",
+                                           "event add 2 Later queued 0",
+                                           "scheduled, permitted false",
+                                           "event trigger 1 Tea queued 0",
+                                           "triggered [1]",
+                                           "badge set 3",
+                                           "badge get 3",
+                                           "badge clear 0",
+                                           "DONE",
+                                       }));
+  EXPECT_EQ(runNotificationPage(data), (std::vector<std::string>{
+                                           "pending [2]",
+                                           R"(badge config {"autoClear":true})",
+                                           "event trigger 2 Later queued 0",
+                                           "DONE",
+                                       }));
+}
+
+namespace {
+
+std::vector<Json> recordedNotifications(const std::filesystem::path& file) {
+  std::vector<Json> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) lines.push_back(Json::parse(line));
+  return lines;
+}
+
+}  // namespace
+
+// Under a session bus of its own with the test's notification service on it: the service
+// records what the program shows and answers as a person would.
+TEST(ProgramNotifications, TheDesktopShowsThemItsAnswersReachThePageAndDocksHearTheBadge) {
+  DataFolder data;
+  std::filesystem::create_directories(data.path());
+  std::ofstream(data / "answers.txt") << R"({"button": "Allow"})" << "\n";
+  setenv("TANWICK_DIALOG_ANSWERS", (data / "answers.txt").c_str(), 1);
+  std::vector<std::string> arguments{"--", TANWICK_E2E_NOTIFICATION_SERVER, "--record", (data / "shown.jsonl").string(),
+                                     "--answer", "reply:green please", "--answer", "click", "--",
+                                     TANWICK_E2E_PROGRAM};
+  for (const auto& argument : runArguments("notifications-desktop", data,
+                                           {"--exit-when-title", "e2e done", "--exit-after-seconds", "40"}))
+    arguments.push_back(argument);
+  e2e::ProgramProcess process("/usr/bin/dbus-run-session", arguments);
+  const auto status = process.waitForExit(45);
+  unsetenv("TANWICK_DIALOG_ANSWERS");
+  ASSERT_EQ(status, 0) << process.transcript();
+
+  EXPECT_EQ(reports(process), (std::vector<std::string>{
+                                  "permission true",
+                                  "event add 1",
+                                  "event trigger 1",
+                                  "event clear 1",
+                                  "event reply 1 text green please",
+                                  "event add 2",
+                                  "event trigger 2",
+                                  "event clear 2",
+                                  "event click 2",
+                                  "triggered []",
+                                  "DONE",
+                              }))
+      << process.transcript();
+  std::vector<Json> shown;
+  std::vector<Json> counts;
+  for (auto& line : recordedNotifications(data / "shown.jsonl")) (line.contains("launcher") ? counts : shown).push_back(line);
+  EXPECT_EQ(counts, (std::vector<Json>{
+                        {{"launcher", "application://tanwick-org.tanwick.e2e.desktop"},
+                         {"count", 4}, {"visible", true}},
+                        {{"launcher", "application://tanwick-org.tanwick.e2e.desktop"},
+                         {"count", 0}, {"visible", false}},
+                    }));
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0]["app"], "Tanwick E2E");
+  EXPECT_EQ(shown[0]["summary"], "Tea time");
+  EXPECT_EQ(shown[0]["body"], "In the garden\nGreen or black?");
+  EXPECT_EQ(shown[0]["actions"], Json({"default", "Open", "inline-reply", "Reply", "later", "Later"}));
+  EXPECT_EQ(shown[0]["hints"], Json({{"sound-name", "message-new-instant"}}));
+  EXPECT_EQ(shown[1]["summary"], "Biscuits");
+  EXPECT_EQ(shown[1]["actions"], Json({"default", "Open"}));
+}
+
+// The position comes from the file TANWICK_LOCATION names; moving into the circle fires.
+TEST(ProgramNotifications, ARegionTriggerFiresWhenThePositionEntersItsCircle) {
+  DataFolder data;
+  std::filesystem::create_directories(data.path());
+  const auto location = data / "location";
+  std::ofstream(location) << "52.54 13.405\n";
+  setenv("TANWICK_LOCATION", location.c_str(), 1);
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM, runArguments("notifications-region", data,
+                                                                {"--exit-when-title", "e2e done", "--exit-after-seconds", "40"}));
+  unsetenv("TANWICK_LOCATION");
+  ASSERT_TRUE(process.waitForLine("E2E scheduled", 30)) << process.transcript();
+  std::ofstream(location) << "52.5201 13.405\n";
+  ASSERT_EQ(process.waitForExit(30), 0) << process.transcript();
+  EXPECT_EQ(reports(process), (std::vector<std::string>{
+                                  "event add 7",
+                                  "scheduled",
+                                  "event trigger 7",
+                                  "still scheduled []",
+                                  "DONE",
+                              }));
+}
