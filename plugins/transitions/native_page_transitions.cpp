@@ -7,7 +7,7 @@
 #include "plugins/transitions/href_target.hpp"
 #include "plugins/transitions/transition_options.hpp"
 
-#include <cctype>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -92,7 +92,8 @@ NativePageTransitions::Stage NativePageTransitions::stage() const {
   const twk::Size size = host->frame().size;
   stage.width = size.width;
   stage.height = size.height;
-  if (isLandscape(twk::uiBackend().statusBar().orientation()) && size.width < size.height) {
+  stage.turned = isLandscape(twk::uiBackend().statusBar().orientation()) && size.width < size.height;
+  if (stage.turned) {
     std::swap(stage.width, stage.height);
     std::swap(stage.window.size.width, stage.window.size.height);
   }
@@ -106,15 +107,6 @@ void NativePageTransitions::answer(const CallbackId& callbackId, unsigned status
   delegate->sendPluginResult(message ? TWKPluginResult::resultWithStatusMessageAsString(status, *message)
                                      : TWKPluginResult::resultWithStatus(status),
                              callbackId);
-}
-
-twk::Color NativePageTransitions::colorFromHexString(const std::string& text) {
-  unsigned long long rgb = 0;
-  for (size_t at = 1; at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at])); ++at) {
-    const char c = text[at];
-    rgb = std::min<unsigned long long>(rgb * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10), 0xFFFFFFFFull);
-  }
-  return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, 1};
 }
 
 bool NativePageTransitions::loadHrefIfPassed(const std::optional<std::string>& href, const CallbackId& callbackId) {
@@ -137,7 +129,6 @@ void NativePageTransitions::fade(const TWKInvokedUrlCommand& command) { prepare(
 void NativePageTransitions::curl(const TWKInvokedUrlCommand& command) { prepare(Kind::Curl, command); }
 
 void NativePageTransitions::prepare(Kind kind, const TWKInvokedUrlCommand& command) {
-  command_ = command.callbackId();
   auto argument = command.argumentAtIndex(0);
   Json options = argument && argument->is_object() ? *argument : Json::object();
   auto host = hostView();
@@ -221,7 +212,8 @@ void NativePageTransitions::placeSlideScreenshot(const Json& options, std::optio
   screenShotImageViewTop_.reset();
   screenShotImageViewBottom_.reset();
 
-  const double scale = std::clamp(std::round(twk::uiBackend().mainScreen().scale), 1.0, 3.0);
+  const double screenScale = twk::uiBackend().mainScreen().scale;
+  const double scale = screenScale == 3 ? 3 : screenScale == 2 ? 2 : 1;
   const double n = nonWebViewHeight_;
   const twk::Size picture = screenshot ? screenshot->size() : frame.size;
   if ((top > 0 || n > 0) && direction == "down" && screenshot) {
@@ -295,8 +287,8 @@ void NativePageTransitions::clearOverlay() {
   restoreOriginalColor();
 }
 
+// The completion answer goes to this command: the held-back action had its answer already.
 void NativePageTransitions::executePendingTransition(const TWKInvokedUrlCommand& command) {
-  command_ = command.callbackId();
   for (Kind kind : {Kind::Slide, Kind::Flip, Kind::Drawer, Kind::Fade, Kind::Curl}) {
     if (!options_[index(kind)]) continue;
     perform(kind, command.callbackId());

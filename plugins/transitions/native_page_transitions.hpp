@@ -37,9 +37,6 @@ class NativePageTransitions : public TWKPlugin {
   void executePendingTransition(const TWKInvokedUrlCommand& command);
   void cancelPendingTransition(const TWKInvokedUrlCommand& command);
 
-  // "#RRGGBB": the text after its first character read as hexadecimal, opaque.
-  static twk::Color colorFromHexString(const std::string& text);
-
   int nonWebViewHeight() const { return nonWebViewHeight_; }
   int webViewPushedDownPixels() const { return webViewPushedDownPixels_; }
   void setWebViewPushedDownPixels(int pixels) { webViewPushedDownPixels_ = pixels; }
@@ -61,6 +58,7 @@ class NativePageTransitions : public TWKPlugin {
   struct Stage {
     double width = 0, height = 0;
     twk::Rect window;
+    bool turned = false;
   };
   using CallbackId = std::optional<std::string>;
 
@@ -104,7 +102,6 @@ class NativePageTransitions : public TWKPlugin {
   std::shared_ptr<twk::ImageView> screenShotImageViewBottom_;
   // Whether the pictures above belong to a transition not yet performed.
   bool overlayPrepared_ = false;
-  CallbackId command_;
   std::weak_ptr<twk::View> transitionView_;
   std::weak_ptr<twk::View> wkWebView_;
 };

@@ -1,16 +1,13 @@
 // Performing the prepared transitions: the movements, their timing and their answers.
 #include "plugins/transitions/native_page_transitions.hpp"
 
-#include "host/view_controller.hpp"
+#include "host/color_string.hpp"
 #include "platform/foundation/run_loop.hpp"
 #include "platform/ui/animation.hpp"
-#include "platform/ui/ui_backend.hpp"
 #include "platform/ui/view_transition.hpp"
-#include "platform/ui/window.hpp"
 #include "plugins/transitions/transition_options.hpp"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -26,12 +23,6 @@ constexpr double kDrawerStrip = 44;
 constexpr double kDrawerFrontDelay = 0.05;
 // The page underneath a slide is dimmed to this (a single-precision value).
 constexpr double kDimmedAlpha = static_cast<double>(0.4f);
-
-bool isLandscape() {
-  const auto orientation = twk::uiBackend().statusBar().orientation();
-  return orientation == twk::InterfaceOrientation::LandscapeLeft ||
-         orientation == twk::InterfaceOrientation::LandscapeRight;
-}
 
 // The delay before an animation: a held-back transition's negative one counts as none.
 double delaySeconds(const Json& options) { return seconds(options, "iosdelay"); }
@@ -159,8 +150,7 @@ void NativePageTransitions::performFlipTransition(const CallbackId& callbackId) 
   const Json options = options_[index(Kind::Flip)].value_or(Json::object());
   options_[index(Kind::Flip)].reset();
   const std::string direction = text(options, "direction").value_or("");
-  auto host = hostView();
-  const bool turned = host && host->frame().size.width < host->frame().size.height && isLandscape();
+  const bool turned = stage().turned;
   std::optional<ViewTransitionStyle> style;
   if (direction == "right") style = turned ? ViewTransitionStyle::FlipFromTop : ViewTransitionStyle::FlipFromLeft;
   if (direction == "left") style = turned ? ViewTransitionStyle::FlipFromBottom : ViewTransitionStyle::FlipFromRight;
