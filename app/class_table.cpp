@@ -17,6 +17,7 @@
 #include "plugins/device/device.hpp"
 #include "plugins/device/keyboard.hpp"
 #include "plugins/device/status_bar.hpp"
+#include "plugins/transitions/native_page_transitions.hpp"
 
 namespace {
 
@@ -45,4 +46,5 @@ void registerTanwickClasses() {
   addUnlessPresent<BackgroundAudio>(table, "BackgroundAudio");
   addUnlessPresent<TWKNotification>(table, "TWKNotification");
   addUnlessPresent<DatePicker>(table, "DatePicker");
+  addUnlessPresent<NativePageTransitions>(table, "NativePageTransitions");
 }
