@@ -10,7 +10,7 @@ namespace {
 // The viewer's distance from the view, in view widths (or heights): near enough for the
 // turn to read as depth, far enough that the near edge does not swell past the window.
 constexpr float kPerspectiveDepth = 2.5f;
-// How dark a turning page gets at its steepest.
+// How dark the page beneath a curling sheet is while the sheet still lies close over it.
 constexpr float kCurlShade = 0.45f;
 
 // Turns what `draw` draws by `degrees` about the axis through (originX, originY).
@@ -31,10 +31,8 @@ void drawTurned(GtkSnapshot* snapshot, float originX, float originY, float depth
 
 void shade(GtkSnapshot* snapshot, float width, float height, float darkness) {
   const graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, width, height);
-  const graphene_point_t start = GRAPHENE_POINT_INIT(0, 0);
-  const graphene_point_t end = GRAPHENE_POINT_INIT(0, height);
-  const GskColorStop stops[] = {{0, {0, 0, 0, darkness * 0.3f}}, {1, {0, 0, 0, darkness}}};
-  gtk_snapshot_append_linear_gradient(snapshot, &bounds, &start, &end, stops, 2);
+  const GdkRGBA color{0, 0, 0, darkness};
+  gtk_snapshot_append_color(snapshot, &color, &bounds);
 }
 
 }  // namespace
@@ -65,12 +63,12 @@ void gtkAppendViewTransition(GtkSnapshot* snapshot, ViewTransitionStyle style, d
       // The sheet's angle from lying flat: up to a little past upright, so it leaves the view.
       const float lift = up ? t : 1 - t;
       const float degrees = -100 * lift;
+      // The page lying flat is in the sheet's shadow, which lightens as the sheet lifts away.
+      // (Shading the sheet itself would make GSK draw it offscreen first, every frame.)
       (up ? drawLive : drawBefore)(snapshot);
-      auto sheet = [&](GtkSnapshot* s) {
-        (up ? drawBefore : drawLive)(s);
-        shade(s, width, height, kCurlShade * lift);
-      };
-      drawTurned(snapshot, width / 2, 0, kPerspectiveDepth * height, degrees, graphene_vec3_x_axis(), sheet);
+      shade(snapshot, width, height, kCurlShade * (1 - lift));
+      drawTurned(snapshot, width / 2, 0, kPerspectiveDepth * height, degrees, graphene_vec3_x_axis(),
+                 up ? std::function<void(GtkSnapshot*)>(drawBefore) : drawLive);
       return;
     }
     case ViewTransitionStyle::CrossDissolve:

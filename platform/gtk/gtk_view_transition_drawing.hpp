@@ -7,8 +7,9 @@
 // the live content turns in over the second, and behind it shows whatever lies under
 // the view. Curl: GSK draws no bent surfaces, so the page-turn is a stiff sheet hinged
 // at the top edge: on curl up the old picture swings up and away about that hinge in
-// perspective, darkening as it turns, uncovering the live content lying flat beneath;
-// on curl down the live content swings down over the old picture the same way. Cross
+// perspective, uncovering the live content lying flat beneath in the sheet's shadow, which
+// lightens as the sheet lifts; on curl down the live content swings down over the old
+// picture the same way, its shadow darkening the picture as it comes. Cross
 // dissolve: the old picture fades out over the live content.
 #include "platform/ui/view.hpp"
 
