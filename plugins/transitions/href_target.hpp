@@ -15,6 +15,6 @@ struct Refused {};
 using HrefTarget = std::variant<Stay, twk::Url, Refused>;
 
 // Refused for a text of neither form, or when the page has no URL to go on from.
-HrefTarget hrefTarget(const std::optional<std::string>& href, const std::optional<twk::Url>& current);
+[[nodiscard]] HrefTarget hrefTarget(const std::optional<std::string>& href, const std::optional<twk::Url>& current);
 
 }  // namespace transitions

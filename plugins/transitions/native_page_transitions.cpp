@@ -25,6 +25,17 @@ twk::Image cropped(const twk::Image& image, double x, double y, double width, do
   return image.cropped(twk::Rect{{x, y}, {width, height}});
 }
 
+// Puts `view` directly above `sibling`, in the sibling's superview.
+void insertAbove(const std::shared_ptr<twk::View>& view, const std::shared_ptr<twk::View>& sibling) {
+  auto parent = sibling ? sibling->superview() : nullptr;
+  if (!parent || !view) return;
+  view->removeFromSuperview();
+  const auto& siblings = parent->subviews();
+  size_t at = 0;
+  while (at < siblings.size() && siblings[at] != sibling) ++at;
+  parent->insertSubviewAtIndex(view, at + 1);
+}
+
 }  // namespace
 
 NativePageTransitions::NativePageTransitions() : TWKPlugin("NativePageTransitions") {}
@@ -151,6 +162,7 @@ void NativePageTransitions::prepare(Kind kind, const TWKInvokedUrlCommand& comma
 
 void NativePageTransitions::prepareWithScreenshot(Kind kind, const Json& options, const CallbackId& callbackId,
                                                   std::optional<twk::Image> screenshot) {
+  if (!hostView()) return;
   // A picture still waiting for its transition is out of date now.
   if (overlayPrepared_ || (kind == Kind::Slide && options_[index(Kind::Slide)])) {
     Overlay{screenShotImageView_, screenShotImageViewTop_, screenShotImageViewBottom_}.remove();
@@ -179,17 +191,6 @@ void NativePageTransitions::prepareWithScreenshot(Kind kind, const Json& options
     return;
   }
   perform(kind, callbackId);
-}
-
-void NativePageTransitions::insertAboveTransitionView(const std::shared_ptr<twk::View>& view) {
-  auto target = transitionView();
-  auto parent = target ? target->superview() : nullptr;
-  if (!parent || !view) return;
-  view->removeFromSuperview();
-  const auto& siblings = parent->subviews();
-  size_t at = 0;
-  while (at < siblings.size() && siblings[at] != target) ++at;
-  parent->insertSubviewAtIndex(view, at + 1);
 }
 
 void NativePageTransitions::placeSlideScreenshot(const Json& options, std::optional<twk::Image> screenshot) {
@@ -221,18 +222,11 @@ void NativePageTransitions::placeSlideScreenshot(const Json& options, std::optio
         twk::Rect{{0, top + n}, {picture.width, picture.height - n - top}},
         cropped(*screenshot, 0, scale * (top + n), scale * picture.width, scale * (picture.height - n - top)));
   }
-  insertAboveTransitionView(screenShotImageView_);
+  insertAbove(screenShotImageView_, transitionView());
 
   const bool belowTheScreenshot = direction == "left" || direction == "up";
   auto placeSlice = [&](const std::shared_ptr<twk::ImageView>& slice) {
-    if (belowTheScreenshot) {
-      insertAboveTransitionView(slice);
-    } else if (auto parent = screenShotImageView_->superview()) {
-      const auto& siblings = parent->subviews();
-      size_t at = 0;
-      while (at < siblings.size() && siblings[at] != screenShotImageView_) ++at;
-      parent->insertSubviewAtIndex(slice, at + 1);
-    }
+    insertAbove(slice, belowTheScreenshot ? transitionView() : screenShotImageView_);
   };
   if (top > 0 && screenshot) {
     screenShotImageViewTop_ = std::make_shared<twk::ImageView>(
@@ -252,7 +246,7 @@ void NativePageTransitions::placeWindowScreenshot(std::optional<twk::Image> scre
   auto window = host ? host->window() : nullptr;
   screenShotImageView_ = std::make_shared<twk::ImageView>(window ? window->frame() : host->frame());
   screenShotImageView_->setImage(std::move(screenshot));
-  insertAboveTransitionView(screenShotImageView_);
+  insertAbove(screenShotImageView_, transitionView());
 }
 
 void NativePageTransitions::placeDrawerScreenshot(const Json& options, std::optional<twk::Image> screenshot) {
@@ -264,7 +258,7 @@ void NativePageTransitions::placeDrawerScreenshot(const Json& options, std::opti
   if (open) screenShotImageView_->setShadow(shadow);
   screenShotImageView_->setImage(std::move(screenshot));
   if (open) {
-    insertAboveTransitionView(screenShotImageView_);
+    insertAbove(screenShotImageView_, transitionView());
   } else if (auto target = transitionView()) {
     target->setShadow(shadow);
   }

@@ -77,7 +77,6 @@ class NativePageTransitions : public TWKPlugin {
   void placeSlideScreenshot(const Json& options, std::optional<twk::Image> screenshot);
   void placeWindowScreenshot(std::optional<twk::Image> screenshot);
   void placeDrawerScreenshot(const Json& options, std::optional<twk::Image> screenshot);
-  void insertAboveTransitionView(const std::shared_ptr<twk::View>& view);
   void restoreOriginalColor();
   // Takes the pictures off the page and gives the host its colour back.
   void clearOverlay();
