@@ -4,6 +4,9 @@
 #include "host/notifications.hpp"
 #include "platform/foundation/notification_center.hpp"
 #include "platform/ui/ui_backend.hpp"
+#include "plugins/transitions/native_page_transitions.hpp"
+
+#include <cmath>
 
 bool TWKAppDelegate::didFinishLaunchingWithOptions(twk::Application&, const Json&) {
   window_ = std::make_shared<twk::Window>(twk::uiBackend().mainScreen().bounds);
@@ -11,7 +14,18 @@ bool TWKAppDelegate::didFinishLaunchingWithOptions(twk::Application&, const Json
   if (!viewController_) viewController_ = TWKViewController::create();
   window_->setRootViewController(viewController_);
   window_->makeKeyAndVisible();
+  statusBarFrameObservation_ = twk::NotificationCenter::defaultCenter().addObserver(
+      twk::UIApplicationDidChangeStatusBarFrameNotification, nullptr,
+      [this](const twk::Notification&) { statusBarFrameChanged(); });
   return true;
+}
+
+void TWKAppDelegate::statusBarFrameChanged() {
+  auto transitions =
+      std::dynamic_pointer_cast<NativePageTransitions>(viewController_->getCommandInstance("NativePageTransitions"));
+  if (transitions)
+    transitions->setWebViewPushedDownPixels(
+        static_cast<int>(std::trunc(twk::uiBackend().statusBar().frame().size.height)));
 }
 
 bool TWKAppDelegate::openURL(twk::Application&, const twk::Url& url, const Json& options) {

@@ -4,6 +4,7 @@
 // notifications; AppDelegate, the application's own, chooses MainViewController.
 #include "host/view_controller.hpp"
 #include "platform/ui/application_delegate.hpp"
+#include "platform/foundation/notification_center.hpp"
 #include "platform/ui/window.hpp"
 
 #include <memory>
@@ -11,7 +12,8 @@
 class TWKAppDelegate : public twk::ApplicationDelegate {
  public:
   // Creates the window with the main screen's bounds and makes it key and visible,
-  // with a plain TWKViewController as root unless one was chosen before.
+  // with a plain TWKViewController as root unless one was chosen before. From then on
+  // the page transitions hear the status bar's new height whenever its frame changes.
   bool didFinishLaunchingWithOptions(twk::Application& application, const Json& launchOptions) override;
   // Posts TWKPluginHandleOpenURLNotification (object: the URL), then
   // TWKPluginHandleOpenURLWithAppSourceAndAnnotationNotification (object: {"url",
@@ -27,7 +29,10 @@ class TWKAppDelegate : public twk::ApplicationDelegate {
   void setViewController(std::shared_ptr<TWKViewController> controller) { viewController_ = std::move(controller); }
 
  private:
+  void statusBarFrameChanged();
+
   std::shared_ptr<twk::Window> window_;
+  twk::Observation statusBarFrameObservation_;
   std::shared_ptr<TWKViewController> viewController_;
 };
 

@@ -4,6 +4,7 @@
 #include "host/notifications.hpp"
 #include "host/view_controller_testing.hpp"
 #include "platform/ui/application_main.hpp"
+#include "plugins/transitions/native_page_transitions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -85,4 +86,21 @@ TEST(AppDelegate, SupportsAllOrientationsWhateverTheConfiguration) {
   EXPECT_EQ(delegate->supportedInterfaceOrientationsForWindow(*application, delegate->window().get()), 30u);
   // The window's answer is the delegate's narrowed by the host's own list.
   EXPECT_EQ(application->supportedInterfaceOrientationsForWindow(delegate->window().get()), 2u);
+}
+
+TEST(AppDelegate, ThePageTransitionsHearTheStatusBarsHeightWheneverItsFrameChanges) {
+  TWKTestApplication app("", configWith("<feature name='NativePageTransitions'><param name='ios-package' "
+                                        "value='NativePageTransitions' /></feature>"));
+  TWKPluginClassTable::shared().add<NativePageTransitions>("NativePageTransitions");
+  auto delegate = std::make_shared<AppDelegate>();
+  twk::applicationMain(app.backend, delegate);
+  auto transitions = std::dynamic_pointer_cast<NativePageTransitions>(
+      delegate->viewController()->getCommandInstance("NativePageTransitions"));
+  ASSERT_NE(transitions, nullptr);
+
+  app.backend->statusBar().setHidden(true);
+  EXPECT_EQ(transitions->webViewPushedDownPixels(), 0);
+  app.backend->statusBar().setHidden(false);
+  EXPECT_EQ(transitions->webViewPushedDownPixels(), 24);
+  TWKPluginClassTable::shared().remove("NativePageTransitions");
 }

@@ -21,6 +21,7 @@
 #include "plugins/notification/badge.hpp"
 #include "plugins/notification/local_notification.hpp"
 #include "platform/notifications/notification_display.hpp"
+#include "plugins/transitions/native_page_transitions.hpp"
 
 namespace {
 
@@ -55,4 +56,5 @@ void registerTanwickClasses() {
     addUnlessPresent<RMDLocalNotification>(table, "RMDLocalNotification");
     addUnlessPresent<RMDBadge>(table, "RMDBadge");
   }
+  addUnlessPresent<NativePageTransitions>(table, "NativePageTransitions");
 }

@@ -59,6 +59,22 @@ TEST(ColorString, RejectsTextsThatDoNotMatch) {
     EXPECT_FALSE(colorFromColorString(std::string(text))) << text;
 }
 
+TEST(ColorString, PagesHexTextsReadTheDigitsAfterTheFirstCharacter) {
+  const struct {
+    const char* text;
+    twk::Color color;
+  } cases[] = {
+      {"#336699", {0x33 / 255.0, 0x66 / 255.0, 0x99 / 255.0, 1}},
+      {"#0xFF0000", {1, 0, 0, 1}},
+      {"#00ff00 and more", {0, 1, 0, 1}},
+      {"#12345678", {0x34 / 255.0, 0x56 / 255.0, 0x78 / 255.0, 1}},
+      {"#FFFFFFFFFF", {1, 1, 1, 1}},
+      {"#nothing", {0, 0, 0, 1}},
+      {"", {0, 0, 0, 1}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(colorFromHexString(c.text), c.color) << c.text;
+}
+
 TEST(AppURLScheme, TheFirstSchemeOfTheFirstURLType) {
   const Json declared = {{"CFBundleURLTypes",
                           {{{"CFBundleURLName", "x"}, {"CFBundleURLSchemes", {"myapp", "other"}}},

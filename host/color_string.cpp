@@ -1,5 +1,7 @@
 #include "host/color_string.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <regex>
 
@@ -20,4 +22,18 @@ std::optional<twk::Color> colorFromColorString(const std::optional<std::string>&
   if (end != text.c_str() + text.size() || value > 0xFFFFFFFFull) return std::nullopt;
   const auto channel = [value](int shift) { return static_cast<double>((value >> shift) & 0xFF) / 255.0; };
   return twk::Color{channel(16), channel(8), channel(0), channel(24)};
+}
+
+twk::Color colorFromHexString(const std::string& text) {
+  size_t at = 1;
+  if (text.size() > 3 && text[1] == '0' && (text[2] == 'x' || text[2] == 'X') &&
+      std::isxdigit(static_cast<unsigned char>(text[3])))
+    at = 3;
+  unsigned long long rgb = 0;
+  for (; at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at])); ++at) {
+    const char c = text[at];
+    const int digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    rgb = std::min<unsigned long long>(rgb * 16 + digit, 0xFFFFFFFFull);
+  }
+  return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, 1};
 }

@@ -14,6 +14,7 @@
 #include "platform/gtk/gtk_program_automation.hpp"
 #include "platform/gtk/gtk_status_bar.hpp"
 #include "platform/gtk/gtk_view_backing.hpp"
+#include "platform/gtk/gtk_view_snapshots.hpp"
 #include "platform/gtk/gtk_view_widget.hpp"
 #include "platform/gtk/window_system_text.hpp"
 #include "platform/ui/application.hpp"
@@ -88,6 +89,11 @@ GtkUIBackend::GtkUIBackend(GtkProgramOptions options) : options_(std::move(optio
 }
 
 GtkUIBackend::~GtkUIBackend() = default;
+
+void GtkUIBackend::snapshotView(View& view, std::function<void(SnapshotOutcome outcome)> done) {
+  if (!snapshots_) snapshots_ = std::make_unique<GtkViewSnapshots>();
+  snapshots_->take(view, std::move(done));
+}
 
 Screen GtkUIBackend::mainScreen() const {
   GdkMonitor* monitor = firstMonitor();

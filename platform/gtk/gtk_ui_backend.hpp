@@ -32,6 +32,7 @@ typedef struct _GFile GFile;
 namespace twk {
 
 class GtkPasteboard;
+class GtkViewSnapshots;
 class GtkProgramAutomation;
 
 class GtkUIBackend : public UIBackend, public std::enable_shared_from_this<GtkUIBackend> {
@@ -47,6 +48,8 @@ class GtkUIBackend : public UIBackend, public std::enable_shared_from_this<GtkUI
   Device currentDevice() const override;
   Pasteboard& generalPasteboard() override;
   void presentWindow(Window& window) override;
+  // webkit_web_view_get_snapshot of the view's web view (gtk_view_snapshots.hpp).
+  void snapshotView(View& view, std::function<void(SnapshotOutcome outcome)> done) override;
   void openExternalURL(const Url& url, std::function<void(bool success)> done) override;
   bool canOpenExternalURL(const Url& url) const override;
   void setApplicationIconBadgeNumber(long number) override;
@@ -81,6 +84,7 @@ class GtkUIBackend : public UIBackend, public std::enable_shared_from_this<GtkUI
   Application* application_ = nullptr;
   std::vector<std::unique_ptr<PresentedWindow>> windows_;
   std::unique_ptr<GtkPasteboard> pasteboard_;
+  std::unique_ptr<GtkViewSnapshots> snapshots_;
   long badgeNumber_ = 0;
   bool launched_ = false;
   bool terminating_ = false;

@@ -90,13 +90,27 @@ void GtkViewBacking::viewDidChange(View& view, ViewProperty property) {
     case ViewProperty::GestureRecognizers:
       syncGestureRecognizers(widget_, view);
       break;
+    case ViewProperty::Shadow:
+      // The superview's widget draws its children's shadows.
+      if (GtkWidget* parent = gtk_widget_get_parent(widget_)) gtk_widget_queue_draw(parent);
+      break;
+    case ViewProperty::Contents:
+      gtk_widget_queue_draw(widget_);
+      break;
+    case ViewProperty::Transition:
+      if (!holdsChildren_) break;
+      if (view.transition())
+        gtkViewWidgetBeginTransition(widget_);
+      else
+        gtkViewWidgetEndTransition(widget_);
+      break;
   }
   followAnimations(view);
 }
 
 bool GtkViewBacking::isAnimating(const View& view) {
   return view.animation(ViewProperty::Alpha) || view.animation(ViewProperty::Frame) ||
-         view.animation(ViewProperty::BackgroundColor);
+         view.animation(ViewProperty::BackgroundColor) || view.transition();
 }
 
 void GtkViewBacking::applyAll(View& view) {
@@ -179,6 +193,7 @@ int GtkViewBacking::onTick(GtkWidget* widget, GdkFrameClock*, void* data) {
     self->applyVisibility(*view);
     self->applyBackground(*view);
     self->placeInParent();
+    if (view->transition()) gtk_widget_queue_draw(widget);
   }
   if (view && isAnimating(*view)) return G_SOURCE_CONTINUE;
   self->tick_ = 0;

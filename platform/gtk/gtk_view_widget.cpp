@@ -1,5 +1,9 @@
 #include "platform/gtk/gtk_view_widget.hpp"
 
+#include "platform/foundation/run_loop.hpp"
+#include "platform/gtk/gtk_image.hpp"
+#include "platform/gtk/gtk_view_transition_drawing.hpp"
+#include "platform/ui/image_view.hpp"
 #include "platform/ui/view.hpp"
 
 #include <gtk/gtk.h>
@@ -16,6 +20,13 @@ struct ViewWidgetState {
   std::function<void(twk::Size)> sizeChanged;
   int width = -1;
   int height = -1;
+  // The look when the running view transition began.
+  GskRenderNode* before = nullptr;
+  void forgetBefore() {
+    if (before) gsk_render_node_unref(before);
+    before = nullptr;
+  }
+  ~ViewWidgetState() { forgetBefore(); }
 };
 
 }  // namespace
@@ -46,7 +57,7 @@ void measure(GtkWidget*, GtkOrientation, int, int* minimum, int* natural, int* m
   *naturalBaseline = -1;
 }
 
-void sizeAllocate(GtkWidget* widget, int width, int height, int) {
+void allocateChildren(GtkWidget* widget) {
   for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
     // A popover pointing into the view places itself.
     if (GTK_IS_POPOVER(child)) {
@@ -64,26 +75,66 @@ void sizeAllocate(GtkWidget* widget, int width, int height, int) {
                                    std::max(minimumHeight, rounded(frame.size.height))};
     gtk_widget_size_allocate(child, &allocation, -1);
   }
+}
+
+void sizeAllocate(GtkWidget* widget, int width, int height, int) {
+  allocateChildren(widget);
   auto& state = stateOf(widget);
-  if ((width != state.width || height != state.height) && state.sizeChanged) {
+  if (width != state.width || height != state.height) {
+    // A picture of the old size would be drawn out of place: the live content shows.
+    if (state.width >= 0) state.forgetBefore();
     state.width = width;
     state.height = height;
-    state.sizeChanged({static_cast<double>(width), static_cast<double>(height)});
+    if (state.sizeChanged) state.sizeChanged({static_cast<double>(width), static_cast<double>(height)});
   }
 }
 
-void snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
+// The view's own look and its children, as the model has them now.
+void drawContent(GtkWidget* widget, GtkSnapshot* snapshot) {
+  const float width = static_cast<float>(gtk_widget_get_width(widget));
+  const float height = static_cast<float>(gtk_widget_get_height(widget));
   if (auto view = stateOf(widget).view.lock()) {
     if (auto color = view->presentationBackgroundColor(); color && color->alpha > 0) {
       const GdkRGBA rgba{static_cast<float>(color->red), static_cast<float>(color->green),
                          static_cast<float>(color->blue), static_cast<float>(color->alpha)};
-      const graphene_rect_t bounds =
-          GRAPHENE_RECT_INIT(0, 0, static_cast<float>(gtk_widget_get_width(widget)),
-                             static_cast<float>(gtk_widget_get_height(widget)));
+      const graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, width, height);
       gtk_snapshot_append_color(snapshot, &rgba, &bounds);
     }
+    if (auto* imageView = dynamic_cast<twk::ImageView*>(view.get()); imageView && imageView->image())
+      twk::gtkSnapshotAppendImage(snapshot, *imageView->image(), width, height);
   }
-  GTK_WIDGET_CLASS(twk_view_widget_parent_class)->snapshot(widget, snapshot);
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+    auto childView = twk::gtkWidgetView(child);
+    if (childView && childView->shadow() && gtk_widget_get_child_visible(child)) {
+      const twk::Shadow& shadow = *childView->shadow();
+      graphene_rect_t bounds;
+      if (gtk_widget_compute_bounds(child, widget, &bounds)) {
+        GskRoundedRect outline;
+        gsk_rounded_rect_init_from_rect(&outline, &bounds, 0);
+        const GdkRGBA color{static_cast<float>(shadow.color.red), static_cast<float>(shadow.color.green),
+                            static_cast<float>(shadow.color.blue),
+                            static_cast<float>(shadow.color.alpha * shadow.opacity * childView->presentationAlpha())};
+        gtk_snapshot_append_outset_shadow(snapshot, &outline, &color, static_cast<float>(shadow.offset.width),
+                                          static_cast<float>(shadow.offset.height), 0,
+                                          static_cast<float>(shadow.radius));
+      }
+    }
+    gtk_widget_snapshot_child(widget, child, snapshot);
+  }
+}
+
+void snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
+  auto& state = stateOf(widget);
+  auto view = state.view.lock();
+  if (view && view->transition() && state.before) {
+    const auto& transition = *view->transition();
+    twk::gtkAppendViewTransition(snapshot, transition.style, transition.progress(twk::mainRunLoop().now()),
+                                 static_cast<float>(gtk_widget_get_width(widget)),
+                                 static_cast<float>(gtk_widget_get_height(widget)), state.before,
+                                 [widget](GtkSnapshot* live) { drawContent(widget, live); });
+    return;
+  }
+  drawContent(widget, snapshot);
 }
 
 void dispose(GObject* object) {
@@ -120,6 +171,22 @@ GtkWidget* gtkViewWidgetNew(const std::shared_ptr<View>& view) {
 
 void gtkViewWidgetOnSizeChanged(GtkWidget* widget, std::function<void(Size size)> sizeChanged) {
   stateOf(widget).sizeChanged = std::move(sizeChanged);
+}
+
+void gtkViewWidgetBeginTransition(GtkWidget* widget) {
+  auto& state = stateOf(widget);
+  state.forgetBefore();
+  // The children just added or moved are placed now, so the picture shows them.
+  allocateChildren(widget);
+  GtkSnapshot* picture = gtk_snapshot_new();
+  drawContent(widget, picture);
+  state.before = gtk_snapshot_free_to_node(picture);
+  gtk_widget_queue_draw(widget);
+}
+
+void gtkViewWidgetEndTransition(GtkWidget* widget) {
+  stateOf(widget).forgetBefore();
+  gtk_widget_queue_draw(widget);
 }
 
 std::shared_ptr<View> gtkWidgetView(GtkWidget* widget) {

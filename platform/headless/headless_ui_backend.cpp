@@ -3,6 +3,7 @@
 #include "platform/headless/headless_run_loop.hpp"
 #include "platform/ui/application.hpp"
 #include "platform/ui/popover_controller.hpp"
+#include "platform/ui/view.hpp"
 
 #include <algorithm>
 
@@ -37,6 +38,19 @@ std::shared_ptr<HeadlessUIBackend> HeadlessUIBackend::install() {
 
 bool HeadlessUIBackend::canOpenExternalURL(const Url& url) const {
   return std::find(openableSchemes.begin(), openableSchemes.end(), url.scheme()) != openableSchemes.end();
+}
+
+void HeadlessUIBackend::snapshotView(View& view, std::function<void(SnapshotOutcome outcome)> done) {
+  SnapshotOutcome outcome = SnapshotError::Failed;
+  if (snapshotError) {
+    outcome = *snapshotError;
+  } else {
+    const Size size = view.bounds().size;
+    auto contents = std::make_shared<HeadlessImageContents>("snapshot " + std::to_string(++snapshotCount),
+                                                            Size{size.width * screen.scale, size.height * screen.scale});
+    outcome = Image{std::move(contents), screen.scale, std::nullopt};
+  }
+  mainRunLoop().post([done = std::move(done), outcome = std::move(outcome)] { done(outcome); });
 }
 
 void HeadlessUIBackend::openExternalURL(const Url& url, std::function<void(bool success)> done) {

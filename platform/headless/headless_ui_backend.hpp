@@ -4,6 +4,7 @@
 #include "platform/ui/ui_backend.hpp"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,18 @@ class HeadlessPasteboard : public Pasteboard {
   long changeCount_ = 0;
 };
 
+// A picture the headless backend drew: a label telling which, and a size in pixels.
+class HeadlessImageContents : public ImageContents {
+ public:
+  HeadlessImageContents(std::string label, Size pixels) : label_(std::move(label)), pixels_(pixels) {}
+  const std::string& label() const { return label_; }
+  Size pixelSize() const override { return pixels_; }
+
+ private:
+  std::string label_;
+  Size pixels_;
+};
+
 class HeadlessUIBackend : public UIBackend {
  public:
   // Makes a fresh headless backend the installed one and returns it.
@@ -31,6 +44,9 @@ class HeadlessUIBackend : public UIBackend {
   Device currentDevice() const override { return device; }
   Pasteboard& generalPasteboard() override { return pasteboard; }
   void presentWindow(Window& window) override { presentedWindows.push_back(&window); }
+  // On the next turn of the main run loop: `snapshotError` when set, else a picture
+  // labelled "snapshot <n>" (counting from 1) of the view's bounds at the screen's scale.
+  void snapshotView(View& view, std::function<void(SnapshotOutcome outcome)> done) override;
   void openExternalURL(const Url& url, std::function<void(bool success)> done) override;
   bool canOpenExternalURL(const Url& url) const override;
   void setApplicationIconBadgeNumber(long number) override { badgeNumber = number; }
@@ -51,6 +67,8 @@ class HeadlessUIBackend : public UIBackend {
   std::vector<std::string> openedURLs;
   long badgeNumber = 0;
   std::vector<std::shared_ptr<PopoverController>> shownPopovers;
+  std::optional<SnapshotError> snapshotError;
+  int snapshotCount = 0;
   bool launched = false;
   int exitStatus = 0;
 };

@@ -4,17 +4,23 @@
 #include "platform/foundation/json.hpp"
 #include "platform/foundation/url.hpp"
 #include "platform/ui/device.hpp"
+#include "platform/ui/image.hpp"
 #include "platform/ui/pasteboard.hpp"
 #include "platform/ui/status_bar.hpp"
 
 #include <functional>
 #include <memory>
+#include <variant>
 
 namespace twk {
 
 class Application;
 class PopoverController;
+class View;
 class Window;
+
+// A picture, or why there is none.
+using SnapshotOutcome = std::variant<Image, SnapshotError>;
 
 class UIBackend {
  public:
@@ -27,6 +33,11 @@ class UIBackend {
   // Shows a window on the desktop and mirrors its view tree from now on (typically
   // by giving each view a ViewBacking).
   virtual void presentWindow(Window& window) = 0;
+
+  // A picture of `view` and its subviews as they are on screen now (a web view's page
+  // as last drawn), of the view's bounds at the screen's scale. `done` runs later, on
+  // the main thread; not at all when the backend ends first.
+  virtual void snapshotView(View& view, std::function<void(SnapshotOutcome outcome)> done) = 0;
 
   // Hands a URL to the desktop's handler for it; `done` (any thread) tells whether it did.
   virtual void openExternalURL(const Url& url, std::function<void(bool success)> done) = 0;

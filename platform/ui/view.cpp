@@ -44,6 +44,12 @@ double PropertyAnimation::progress(double now) const {
   return (now - start) / duration;
 }
 
+double ViewTransition::progress(double now) const {
+  if (now <= start) return 0;
+  if (duration <= 0 || now >= start + duration) return 1;
+  return (now - start) / duration;
+}
+
 View::~View() {
   // Subviews outlive their superview only when someone else holds them.
   for (auto& subview : subviews_) subview->superview_.reset();
@@ -119,6 +125,12 @@ void View::setBackgroundColor(std::optional<Color> color) {
   beginChange(ViewProperty::BackgroundColor);
   backgroundColor_ = color;
   changed(ViewProperty::BackgroundColor);
+}
+
+void View::setShadow(std::optional<Shadow> shadow) {
+  if (shadow == shadow_) return;
+  shadow_ = shadow;
+  changed(ViewProperty::Shadow);
 }
 
 std::shared_ptr<Window> View::window() {

@@ -6,6 +6,7 @@
 #include "platform/ui/geometry.hpp"
 #include "platform/ui/gesture_recognizer.hpp"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -28,7 +29,28 @@ enum AutoresizingMask : unsigned {
   AutoresizingFlexibleBottomMargin = 1u << 5,
 };
 
-enum class ViewProperty { Frame, Hidden, Alpha, BackgroundColor, Subviews, GestureRecognizers };
+enum class ViewProperty { Frame, Hidden, Alpha, BackgroundColor, Subviews, GestureRecognizers, Shadow, Contents, Transition };
+
+// A soft shadow drawn under a view, outside its frame.
+struct Shadow {
+  Color color = Color::black();
+  Size offset;
+  double opacity = 0;
+  double radius = 3;
+  bool operator==(const Shadow&) const = default;
+};
+
+enum class ViewTransitionStyle { FlipFromLeft, FlipFromRight, FlipFromTop, FlipFromBottom, CurlUp, CurlDown, CrossDissolve };
+
+// A running change of a whole view's look (view_transition.hpp): what the view showed
+// when it began turns into what it shows now.
+struct ViewTransition {
+  ViewTransitionStyle style = ViewTransitionStyle::CrossDissolve;
+  double start = 0;
+  double duration = 0;
+  // 0 at the start, 1 at the end and after.
+  double progress(double now) const;
+};
 
 // A running change of an animatable property: from the on-screen value when it began
 // to the model value, linearly over `duration` seconds of the main run loop's clock.
@@ -73,6 +95,13 @@ class View : public std::enable_shared_from_this<View> {
   void setAlpha(double alpha);
   const std::optional<Color>& backgroundColor() const { return backgroundColor_; }
   void setBackgroundColor(std::optional<Color> color);
+
+  // Absent: no shadow.
+  const std::optional<Shadow>& shadow() const { return shadow_; }
+  void setShadow(std::optional<Shadow> shadow);
+
+  // The view transition running on the view, if any.
+  const std::optional<ViewTransition>& transition() const { return transition_; }
 
   unsigned autoresizingMask() const { return autoresizingMask_; }
   void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
@@ -122,9 +151,13 @@ class View : public std::enable_shared_from_this<View> {
  protected:
   // Subclasses place their subviews here; the base leaves them where they are.
   virtual void layoutSubviews() {}
+  // Subclasses that draw content of their own tell the backing it changed.
+  void contentsChanged() { changed(ViewProperty::Contents); }
 
  private:
   friend class ViewController;
+  friend void transitionWithView(const std::shared_ptr<View>&, double, ViewTransitionStyle,
+                                 std::function<void(bool)>);
   void changed(ViewProperty property);
   void autoresizeSubviews(Size oldSize);
   void detachFromSuperview();
@@ -144,6 +177,9 @@ class View : public std::enable_shared_from_this<View> {
   std::weak_ptr<View> superview_;
   std::weak_ptr<ViewController> viewController_;
   std::shared_ptr<ViewBacking> backing_;
+  std::optional<Shadow> shadow_;
+  std::optional<ViewTransition> transition_;
+  unsigned transitionNumber_ = 0;
   std::optional<PropertyAnimation> alphaAnimation_, frameAnimation_, colorAnimation_;
 };
 

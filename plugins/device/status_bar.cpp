@@ -1,5 +1,6 @@
 #include "plugins/device/status_bar.hpp"
 
+#include "host/color_string.hpp"
 #include "host/notifications.hpp"
 #include "host/settings.hpp"
 #include "host/view_controller.hpp"
@@ -9,9 +10,7 @@
 #include "platform/ui/ui_backend.hpp"
 #include "platform/ui/window.hpp"
 
-#include <algorithm>
 #include <any>
-#include <cctype>
 #include <map>
 
 namespace {
@@ -42,21 +41,6 @@ const std::map<std::string, twk::Color>& namedColors() {
       {"clear", {0, 0, 0, 0}},
   };
   return colors;
-}
-
-// The leading hexadecimal number of a text (an optional "0x" first), as a 32-bit scanner
-// reads it: 0 without digits, the largest value on overflow.
-unsigned long scanHex(const std::string& text) {
-  size_t at = 0;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && std::isxdigit(static_cast<unsigned char>(text[2])))
-    at = 2;
-  unsigned long long value = 0;
-  for (; at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at])); ++at) {
-    const char c = text[at];
-    const int digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-    value = std::min<unsigned long long>(value * 16 + digit, 0xFFFFFFFFull);
-  }
-  return static_cast<unsigned long>(value);
 }
 
 }  // namespace
@@ -218,8 +202,7 @@ void TWKStatusBar::backgroundColorByHexString(const TWKInvokedUrlCommand& comman
 }
 
 void TWKStatusBar::_backgroundColorByHexString(const std::string& text) {
-  const unsigned long rgb = text.empty() ? 0 : scanHex(text.substr(1));
-  statusBarBackgroundColor_ = twk::Color{((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, 1};
+  statusBarBackgroundColor_ = colorFromHexString(text);
   statusBarBackgroundView_->setBackgroundColor(statusBarBackgroundColor_);
 }
 
