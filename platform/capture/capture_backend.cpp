@@ -1,26 +1,15 @@
 #include "platform/capture/capture_backend.hpp"
 
-#include <cstdio>
-#include <cstdlib>
+#include "platform/foundation/installed.hpp"
 
 namespace twk {
 
 namespace {
-std::shared_ptr<CaptureBackend>& installed() {
-  static std::shared_ptr<CaptureBackend> backend;
-  return backend;
-}
+Installed<CaptureBackend> installed("capture backend");
 }  // namespace
 
-CaptureBackend& captureBackend() {
-  auto& backend = installed();
-  if (!backend) {
-    std::fputs("No capture backend installed\n", stderr);
-    std::abort();
-  }
-  return *backend;
-}
+CaptureBackend& captureBackend() { return installed.get(); }
 
-void setCaptureBackend(std::shared_ptr<CaptureBackend> backend) { installed() = std::move(backend); }
+void setCaptureBackend(std::shared_ptr<CaptureBackend> backend) { installed.set(std::move(backend)); }
 
 }  // namespace twk

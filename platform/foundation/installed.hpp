@@ -16,13 +16,22 @@ class Installed {
   Installed(const Installed&) = delete;
   Installed& operator=(const Installed&) = delete;
 
-  Interface& get() const {
-    std::lock_guard lock(mutex_);
-    if (!installed_) {
+  Interface& get() const { return *shared(); }
+
+  // The implementation, shared with the caller; aborts as `get` does when there is none.
+  std::shared_ptr<Interface> shared() const {
+    auto implementation = current();
+    if (!implementation) {
       std::fprintf(stderr, "No %s is installed.\n", what_);
       std::abort();
     }
-    return *installed_;
+    return implementation;
+  }
+
+  // For what a program may go without: the implementation, or null.
+  std::shared_ptr<Interface> current() const {
+    std::lock_guard lock(mutex_);
+    return installed_;
   }
 
   void set(std::shared_ptr<Interface> implementation) {

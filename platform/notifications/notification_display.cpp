@@ -1,16 +1,15 @@
 #include "platform/notifications/notification_display.hpp"
 
+#include "platform/foundation/installed.hpp"
+
 namespace twk {
 
 namespace {
-std::shared_ptr<NotificationDisplay>& installed() {
-  static std::shared_ptr<NotificationDisplay> display;
-  return display;
-}
+Installed<NotificationDisplay> installed("notification display");
 }  // namespace
 
-std::shared_ptr<NotificationDisplay> notificationDisplay() { return installed(); }
+std::shared_ptr<NotificationDisplay> notificationDisplay() { return installed.current(); }
 
-void setNotificationDisplay(std::shared_ptr<NotificationDisplay> display) { installed() = std::move(display); }
+void setNotificationDisplay(std::shared_ptr<NotificationDisplay> display) { installed.set(std::move(display)); }
 
 }  // namespace twk

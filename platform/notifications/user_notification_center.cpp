@@ -1,12 +1,11 @@
 #include "platform/notifications/user_notification_center.hpp"
 
+#include "platform/foundation/installed.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/notifications/notification_calendar.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace twk {
 
@@ -19,10 +18,7 @@ constexpr double kFireTolerance = 0.001;
 // How soon firing is tried again after the store refused to record it.
 constexpr double kRetrySeconds = 1;
 
-std::shared_ptr<UserNotificationCenter>& installed() {
-  static std::shared_ptr<UserNotificationCenter> center;
-  return center;
-}
+Installed<UserNotificationCenter> installed("notification centre");
 
 double secondsSince1970(SystemTime date) { return std::chrono::duration<double>(date.time_since_epoch()).count(); }
 
@@ -72,16 +68,11 @@ UserNotificationCenter::UserNotificationCenter(std::unique_ptr<NotificationStore
     : store_(std::move(store)), display_(std::move(display)) {}
 
 std::shared_ptr<UserNotificationCenter> UserNotificationCenter::currentNotificationCenter() {
-  auto center = installed();
-  if (!center) {
-    std::fputs("No notification centre installed\n", stderr);
-    std::abort();
-  }
-  return center;
+  return installed.shared();
 }
 
 void UserNotificationCenter::setCurrentNotificationCenter(std::shared_ptr<UserNotificationCenter> center) {
-  installed() = center;
+  installed.set(center);
   if (!center) return;
   std::weak_ptr<UserNotificationCenter> weakCenter = center;
   center->display_->setResponseHandler([weakCenter](const std::string& identifier, const std::string& action,
