@@ -2,11 +2,16 @@
 
 #include "platform/foundation/type_registry.hpp"
 
+#include <fcntl.h>
 #include <glib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -142,6 +147,40 @@ PhotoLibrary::Lookup PhotoLibrary::assetForURL(const Url& url) const {
   if ((lookup.failure = scan())) return lookup;
   if (auto relative = remembered()) lookup.asset = assetAtRelativePath(*relative);
   return lookup;
+}
+
+PhotoLibrary::Added PhotoLibrary::addPicture(std::string_view bytes, std::string_view extension) const {
+  std::error_code error;
+  std::filesystem::create_directories(directory_, error);
+  if (error) return {std::nullopt, error.message()};
+  for (int number = 1; number < 1000000; ++number) {
+    char name[64];
+    std::snprintf(name, sizeof name, "photo_%03d.%.*s", number, static_cast<int>(extension.size()), extension.data());
+    const std::string path = directory_ + "/" + name;
+    // Made only when nothing is there: a file of the user's, or one added meanwhile, stays.
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (file < 0 && errno == EEXIST) continue;
+    if (file < 0) return {std::nullopt, std::strerror(errno)};
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+      const ssize_t written = write(file, rest.data(), rest.size());
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) {
+        const std::string failure = std::strerror(written < 0 ? errno : ENOSPC);
+        close(file);
+        unlink(path.c_str());
+        return {std::nullopt, failure};
+      }
+      rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+    if (close(file) != 0) {
+      const std::string failure = std::strerror(errno);
+      unlink(path.c_str());
+      return {std::nullopt, failure};
+    }
+    return {path, std::nullopt};
+  }
+  return {std::nullopt, "no free name"};
 }
 
 }  // namespace twk

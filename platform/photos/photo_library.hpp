@@ -55,6 +55,14 @@ class PhotoLibrary {
   // Every asset, ordered by path.
   Listing allAssets() const;
 
+  // Adds a picture as a new file at the top of the library (made when missing): the first
+  // free "photo_NNN.<extension>", never replacing a file. Its path, or the failure.
+  struct Added {
+    std::optional<std::string> path;
+    std::optional<std::string> failure;
+  };
+  Added addPicture(std::string_view bytes, std::string_view extension) const;
+
  private:
   // Walks the directory, remembering where each identifier lives; the failure when the
   // directory cannot be read.

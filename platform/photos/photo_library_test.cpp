@@ -113,3 +113,25 @@ TEST(PhotoLibraryDefaultDirectory, FollowsTheXdgSetting) {
 }
 
 }  // namespace
+
+TEST_F(PhotoLibraryTest, AddedPicturesTakeTheFirstFreeNameAndReplaceNothing) {
+  put("Pictures/photo_001.jpg", "the user's own");
+  const twk::PhotoLibrary library(root + "/Pictures");
+  const auto first = library.addPicture("JPEG1", "jpg");
+  const auto second = library.addPicture("PNG2", "png");
+  ASSERT_EQ(first.path, root + "/Pictures/photo_002.jpg") << first.failure.value_or("");
+  ASSERT_EQ(second.path, root + "/Pictures/photo_001.png") << second.failure.value_or("");
+  std::ifstream own(root + "/Pictures/photo_001.jpg");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(own), {}), "the user's own");
+  std::ifstream added(*first.path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(added), {}), "JPEG1");
+  // The library lists what was added.
+  EXPECT_EQ(library.allAssets().assets.size(), 4u);
+
+  // A library folder that does not exist yet is made; one that cannot be is a failure.
+  EXPECT_TRUE(twk::PhotoLibrary(root + "/New/Folder").addPicture("x", "jpg").path);
+  put("file", "not a folder");
+  const auto refused = twk::PhotoLibrary(root + "/file/Pictures").addPicture("x", "jpg");
+  EXPECT_FALSE(refused.path);
+  EXPECT_TRUE(refused.failure);
+}

@@ -7,6 +7,7 @@
 #include "platform/foundation/file_manager_atomic_writer.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/run_loop.hpp"
+#include "platform/photos/photo_library.hpp"
 #include "platform/web/web_ui_presenter.hpp"
 #include "plugins/capture/audio_recorder_view_controller.hpp"
 #include "plugins/file/file_plugin.hpp"
@@ -208,6 +209,7 @@ TWKPluginResult::Ptr TWKCapture::processImage(const twk::CapturedImage& image,
   if (!data) {
     failure = data.error().description;
   } else {
+    saveToPhotoLibrary(data.value(), mimeType == "image/png" ? "png" : "jpg");
     // Written beside the final name and renamed in one step: a full or read-only
     // folder leaves no part of a photo behind.
     auto writer = twk::AtomicFileWriter::toPath(path);
@@ -225,6 +227,15 @@ TWKPluginResult::Ptr TWKCapture::processImage(const twk::CapturedImage& image,
   }
   return TWKPluginResult::resultWithStatusMessageAsArray(TWKCommandStatusOK,
                                                          Json::array({getMediaDictionaryFromPath(path, std::nullopt)}));
+}
+
+void TWKCapture::saveToPhotoLibrary(const Bytes& data, std::string_view extension) const {
+  // Every photo also goes to the user's photo library, as a camera's would; the answer
+  // does not wait on it, nor depend on it.
+  const auto added = twk::PhotoLibrary(directories_.pictures)
+                         .addPicture(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
+                                     extension);
+  if (added.failure) twk::log("Could not add the photo to the photo library: %@", *added.failure);
 }
 
 Json TWKCapture::getMediaDictionaryFromPath(const std::string& path, const std::optional<std::string>& type) {

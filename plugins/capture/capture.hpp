@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class TWKAudioRecorderViewController;
 
@@ -69,6 +70,7 @@ class TWKCapture : public TWKPlugin {
   void showPermissionAlert();
   TWKPluginResult::Ptr processImage(const twk::CapturedImage& image, const std::optional<std::string>& mimeType);
   std::string nextPhotoPath() const;
+  void saveToPhotoLibrary(const Bytes& data, std::string_view extension) const;
   // Dismisses and forgets the camera screen, then answers its command.
   void finishPicker(const TWKPluginResult::Ptr& result);
   void answer(const TWKPluginResult::Ptr& result, const std::optional<std::string>& callbackId);

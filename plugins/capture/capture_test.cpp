@@ -49,6 +49,20 @@ TEST_F(CaptureTest, PhotoIsStoredAsNextFreeJpegAndDescribedWithItsTwkfileUrl) {
   capture->pickers[2]->pick(imageOf(640, 480));
   loop->runUntilIdle();
   EXPECT_EQ(answers().at(0).message.at(0)["name"], "photo_001.jpg");
+
+  // Each photo also went to the photo library, under names of its own there.
+  for (const char* name : {"photo_001.jpg", "photo_002.jpg", "photo_003.jpg"}) {
+    EXPECT_EQ(contents((temp / "Pictures" / name).string()), "jpeg 0.50") << name;
+  }
+}
+
+TEST_F(CaptureTest, APhotoTheLibraryCannotTakeIsStillAnswered) {
+  std::ofstream(temp / "Pictures") << "a file where the library's folder should be";
+  send("captureImage", Json::array());
+  capture->pickers[0]->pick(imageOf(640, 480));
+  loop->runUntilIdle();
+  ASSERT_EQ(answers().at(0).status, 1);
+  EXPECT_TRUE(log.contains("Could not add the photo to the photo library: "));
 }
 
 TEST_F(CaptureTest, PickerAskingForPngStoresPngDataUnderTheJpegName) {
@@ -61,6 +75,7 @@ TEST_F(CaptureTest, PickerAskingForPngStoresPngDataUnderTheJpegName) {
   EXPECT_EQ(answered[0].message.at(0)["name"], "photo_001.jpg");
   EXPECT_EQ(answered[0].message.at(0)["type"], "image/jpeg");
   EXPECT_EQ(contents(temporary("photo_001.jpg")), "png");
+  EXPECT_EQ(contents((temp / "Pictures/photo_001.png").string()), "png") << "the library names it by its data";
 }
 
 TEST_F(CaptureTest, PhotoPickerEndingsAnswerTheirCodes) {

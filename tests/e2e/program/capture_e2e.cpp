@@ -84,6 +84,8 @@ class ProgramCapture : public testing::Test {
                            "videotestsrc is-live=true ! capsfilter caps=video/x-raw,width=640,height=480,framerate=30/1"};
   ScopedEnvironment microphone{"TANWICK_AUDIO_SOURCE", "audiotestsrc is-live=true wave=sine volume=0.5"};
   ScopedEnvironment answers{"TANWICK_DIALOG_ANSWERS", (data / "answers.txt").string()};
+  // Photos also go to the photo library: the test's, never the user's.
+  ScopedEnvironment pictures{"XDG_PICTURES_DIR", (data / "Pictures").string()};
 };
 
 TEST_F(ProgramCapture, PhotoMovieAndClipReachThePageAsFilesItCanUse) {
@@ -102,6 +104,7 @@ TEST_F(ProgramCapture, PhotoMovieAndClipReachThePageAsFilesItCanUse) {
                 "DONE",
             }))
       << process->transcript();
+  EXPECT_TRUE(std::filesystem::is_regular_file(data / "Pictures/photo_001.jpg")) << "the photo library has it too";
   // Each permission is asked once.
   EXPECT_EQ(process->linesStartingWith("Scripted answer to the alert \"Camera\"").size(), 1u);
   EXPECT_EQ(process->linesStartingWith("Scripted answer to the alert \"Microphone\"").size(), 1u);
