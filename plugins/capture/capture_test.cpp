@@ -52,7 +52,7 @@ TEST_F(CaptureTest, PhotoIsStoredAsNextFreeJpegAndDescribedWithItsTwkfileUrl) {
 
   // Each photo also went to the photo library, under names of its own there.
   for (const char* name : {"photo_001.jpg", "photo_002.jpg", "photo_003.jpg"}) {
-    EXPECT_EQ(contents((temp / "Pictures" / name).string()), "jpeg 0.50") << name;
+    EXPECT_EQ(contents(temp / (std::string("Pictures/") + name)), "jpeg 0.50") << name;
   }
 }
 
@@ -75,7 +75,7 @@ TEST_F(CaptureTest, PickerAskingForPngStoresPngDataUnderTheJpegName) {
   EXPECT_EQ(answered[0].message.at(0)["name"], "photo_001.jpg");
   EXPECT_EQ(answered[0].message.at(0)["type"], "image/jpeg");
   EXPECT_EQ(contents(temporary("photo_001.jpg")), "png");
-  EXPECT_EQ(contents((temp / "Pictures/photo_001.png").string()), "png") << "the library names it by its data";
+  EXPECT_EQ(contents(temp / "Pictures/photo_001.png"), "png") << "the library names it by its data";
 }
 
 TEST_F(CaptureTest, PhotoPickerEndingsAnswerTheirCodes) {

@@ -27,7 +27,7 @@ class CaptureTest : public testing::Test {
     std::filesystem::create_directories(temp / "container/tmp");
     std::filesystem::create_directories(temp / "App/www");
     directories = TWKFileDirectories::inContainer(temp / "container", temp / "App");
-    directories.pictures = (temp / "Pictures").string();
+    directories.pictures = temp / "Pictures";
     host = std::make_unique<TWKTestHost>();
     host->addPlugin<TWKFile>("File", directories);
     plugin = host->addPlugin<TWKCapture>("Capture", directories);
