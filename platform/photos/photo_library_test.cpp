@@ -126,7 +126,7 @@ TEST_F(PhotoLibraryTest, AddedPicturesTakeTheFirstFreeNameAndReplaceNothing) {
   std::ifstream added(*first.path);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(added), {}), "JPEG1");
   // The library lists what was added.
-  EXPECT_EQ(library.allAssets().assets.size(), 4u);
+  EXPECT_EQ(library.allAssets().assets.size(), 5u);
 
   // A library folder that does not exist yet is made; one that cannot be is a failure.
   EXPECT_TRUE(twk::PhotoLibrary(root + "/New/Folder").addPicture("x", "jpg").path);

@@ -62,7 +62,12 @@ TEST_F(CaptureTest, APhotoTheLibraryCannotTakeIsStillAnswered) {
   capture->pickers[0]->pick(imageOf(640, 480));
   loop->runUntilIdle();
   ASSERT_EQ(answers().at(0).status, 1);
-  EXPECT_TRUE(log.contains("Could not add the photo to the photo library: "));
+  const auto lines = log.lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) {
+                            return line.starts_with("Could not add the photo to the photo library: ");
+                          }),
+            1);
 }
 
 TEST_F(CaptureTest, PickerAskingForPngStoresPngDataUnderTheJpegName) {
