@@ -3,6 +3,7 @@
 // size, a movie is whole and as long as it was let run, a camera that fails is reported,
 // and media files are described by what they hold.
 #include "platform/gstreamer/gst_camera_session.hpp"
+#include "platform/foundation/scoped_environment_testing.hpp"
 #include "platform/gstreamer/gst_media_description.hpp"
 #include "platform/gstreamer/gst_test_support.hpp"
 #include "platform/headless/headless_run_loop.hpp"
@@ -12,18 +13,11 @@
 #include <filesystem>
 #include <fstream>
 
+using twk::testing::ScopedEnvironment;
+
 namespace {
 
 using twk::testing::makeToneFile;
-
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::string& value) : name_(name) { setenv(name, value.c_str(), 1); }
-  ~ScopedEnvironment() { unsetenv(name_); }
-
- private:
-  const char* name_;
-};
 
 class GstCameraTest : public testing::Test {
  protected:

@@ -3,6 +3,7 @@
 // play as fast as the machine goes; a live test tone, so recordings last as long as the
 // test lets them, a second each).
 #include "platform/gstreamer/gst_media_backend.hpp"
+#include "platform/foundation/scoped_environment_testing.hpp"
 #include "platform/gstreamer/gst_test_support.hpp"
 #include "platform/headless/headless_run_loop.hpp"
 
@@ -13,27 +14,13 @@
 #include <cstring>
 #include <filesystem>
 
+using twk::testing::ScopedEnvironment;
+
 namespace {
 
 using twk::testing::discover;
 using twk::testing::makeToneFile;
 using twk::testing::readAll;
-
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnvironment() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 class GstMediaBackendTest : public testing::Test {
  protected:

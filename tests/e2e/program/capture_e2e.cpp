@@ -2,6 +2,7 @@
 // GStreamer test picture of 640x480 and the microphone a test tone, the camera and
 // recorder screens press their own buttons, and the page reports what it got. The movie
 // and the clip are read afterwards from the copies the page kept in Documents.
+#include "platform/foundation/scoped_environment_testing.hpp"
 #include "tests/e2e/program/program_e2e_support.hpp"
 #include "tests/e2e/program/x11_screen.hpp"
 
@@ -15,18 +16,11 @@
 #include <memory>
 #include <thread>
 
+using twk::testing::ScopedEnvironment;
+
 namespace {
 
 namespace fs = std::filesystem;
-
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::string& value) : name_(name) { setenv(name, value.c_str(), 1); }
-  ~ScopedEnvironment() { unsetenv(name_); }
-
- private:
-  const char* name_;
-};
 
 std::string commandOutput(const std::string& command) {
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);

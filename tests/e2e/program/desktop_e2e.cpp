@@ -4,6 +4,7 @@
 //
 // Each test that involves the desktop's handlers gets XDG folders of its own, so that
 // nothing of the user's desktop is read or changed and no real handler ever starts.
+#include "platform/foundation/scoped_environment_testing.hpp"
 #include "tests/e2e/program/program_e2e_support.hpp"
 
 #include <gtest/gtest.h>
@@ -28,28 +29,12 @@ using e2e::DataFolder;
 using e2e::reports;
 using e2e::runArguments;
 
+using twk::testing::ScopedEnvironment;
+
 namespace {
 
 constexpr double kStartSeconds = 30;
 constexpr double kEventSeconds = 15;
-
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnvironment() {
-    if (saved_) setenv(name_, saved_->c_str(), 1);
-    else unsetenv(name_);
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
 
 // A desktop of the test's own: the XDG data and configuration folders of the programs
 // the test starts while it lives.

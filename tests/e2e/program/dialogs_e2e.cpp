@@ -1,6 +1,7 @@
 // End-to-end tests of the native dialogs and the date picker: the real program, the page
 // calling them over the real bridge, answered from the dialog answer file or looked at on
 // the screen.
+#include "platform/foundation/scoped_environment_testing.hpp"
 #include "tests/e2e/program/program_e2e_support.hpp"
 #include "tests/e2e/program/screenshot_pixels.hpp"
 #include "tests/e2e/program/x11_screen.hpp"
@@ -22,6 +23,8 @@ using e2e::DataFolder;
 using e2e::reports;
 using e2e::runArguments;
 
+using twk::testing::ScopedEnvironment;
+
 namespace {
 
 const std::vector<int> kPageGreen{0, 160, 0};
@@ -34,26 +37,6 @@ bool near(const std::vector<int>& color, const std::vector<int>& expected) {
     if (std::abs(color[i] - expected[i]) > 2) return false;
   return true;
 }
-
-// An environment setting for the program, while it lives.
-class Environment {
- public:
-  Environment(const char* name, const std::string& value) : name_(name) {
-    if (const char* previous = std::getenv(name)) previous_ = previous;
-    setenv(name, value.c_str(), 1);
-  }
-  ~Environment() {
-    if (previous_) {
-      setenv(name_, previous_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> previous_;
-};
 
 // Where screenshots are kept for people to look at.
 std::string keptScreenshot(const std::string& name) {
@@ -71,9 +54,9 @@ TEST(NativeDialogs, TheAnswerFileDrivesQueuedDialogsAndTheDatePickerInOrder) {
                          << R"({"button": 0})" "\n"
                          << R"({"button": "Later"})" "\n"
                          << R"({"button": "Send", "text": "Ada"})" "\n";
-  Environment answerFile("TANWICK_DIALOG_ANSWERS", answers.string());
+  ScopedEnvironment answerFile("TANWICK_DIALOG_ANSWERS", answers.string());
   // The date texts are the device's local time: 09:30 in Berlin in winter is 08:30 UTC.
-  Environment zone("TZ", "Europe/Berlin");
+  ScopedEnvironment zone("TZ", "Europe/Berlin");
   e2e::ProgramProcess process(TANWICK_E2E_PROGRAM, runArguments("native-dialogs", data,
                                                                 {"--exit-when-title", "e2e done",
                                                                  "--exit-after-seconds", "40"}));
@@ -151,7 +134,7 @@ TEST(NativeDialogs, AConfirmDialogShowsItsButtonsOverTheApplicationWindow) {
 
 TEST(NativeDialogs, TheDatePickerPopoverPointsAtThePagePointAndClosingItReportsTheDate) {
   DataFolder data;
-  Environment zone("TZ", "UTC");
+  ScopedEnvironment zone("TZ", "UTC");
   e2e::ProgramProcess process(TANWICK_E2E_ECHO_PROGRAM,
                               runArguments("date-picker-popover", data, {"--exit-after-seconds", "40"}));
   ASSERT_TRUE(process.waitForLine("E2E asked", 30)) << process.transcript();

@@ -3,6 +3,7 @@
 // microphone permission answered once, from the dialog answers) and plays its recording
 // back; the program ending in the middle of a recording still leaves a whole WAV file.
 // The audio output and input are GStreamer elements that need no sound hardware.
+#include "platform/foundation/scoped_environment_testing.hpp"
 #include "tests/e2e/program/program_e2e_support.hpp"
 
 #include <gtest/gtest.h>
@@ -17,18 +18,11 @@
 #include <memory>
 #include <sstream>
 
+using twk::testing::ScopedEnvironment;
+
 namespace {
 
 namespace fs = std::filesystem;
-
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::string& value) : name_(name) { setenv(name, value.c_str(), 1); }
-  ~ScopedEnvironment() { unsetenv(name_); }
-
- private:
-  const char* name_;
-};
 
 std::string commandOutput(const std::string& command) {
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
