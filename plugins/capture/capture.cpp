@@ -2,6 +2,7 @@
 
 #include "host/command_delegate.hpp"
 #include "host/command_status.hpp"
+#include "platform/foundation/background_queue.hpp"
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/file_manager.hpp"
 #include "platform/foundation/file_manager_atomic_writer.hpp"
@@ -231,11 +232,13 @@ TWKPluginResult::Ptr TWKCapture::processImage(const twk::CapturedImage& image,
 
 void TWKCapture::saveToPhotoLibrary(const Bytes& data, std::string_view extension) const {
   // Every photo also goes to the user's photo library, as a camera's would; the answer
-  // does not wait on it, nor depend on it.
-  const auto added = twk::PhotoLibrary(directories_.pictures)
-                         .addPicture(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
-                                     extension);
-  if (added.failure) twk::log("Could not add the photo to the photo library: %@", *added.failure);
+  // neither waits on it nor depends on it, so the write happens off the main thread.
+  twk::BackgroundQueue::shared().async(
+      [directory = directories_.pictures, bytes = std::string(reinterpret_cast<const char*>(data.data()), data.size()),
+       extension = std::string(extension)] {
+        const auto added = twk::PhotoLibrary(directory).addPicture(bytes, extension);
+        if (added.failure) twk::log("Could not add the photo to the photo library: %@", *added.failure);
+      });
 }
 
 Json TWKCapture::getMediaDictionaryFromPath(const std::string& path, const std::optional<std::string>& type) {

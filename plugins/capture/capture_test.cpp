@@ -51,6 +51,7 @@ TEST_F(CaptureTest, PhotoIsStoredAsNextFreeJpegAndDescribedWithItsTwkfileUrl) {
   EXPECT_EQ(answers().at(0).message.at(0)["name"], "photo_001.jpg");
 
   // Each photo also went to the photo library, under names of its own there.
+  twk::BackgroundQueue::shared().waitUntilIdle();
   for (const char* name : {"photo_001.jpg", "photo_002.jpg", "photo_003.jpg"}) {
     EXPECT_EQ(contents(temp / (std::string("Pictures/") + name)), "jpeg 0.50") << name;
   }
@@ -62,6 +63,7 @@ TEST_F(CaptureTest, APhotoTheLibraryCannotTakeIsStillAnswered) {
   capture->pickers[0]->pick(imageOf(640, 480));
   loop->runUntilIdle();
   ASSERT_EQ(answers().at(0).status, 1);
+  twk::BackgroundQueue::shared().waitUntilIdle();
   const auto lines = log.lines();
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                           [](const std::string& line) {
@@ -80,6 +82,7 @@ TEST_F(CaptureTest, PickerAskingForPngStoresPngDataUnderTheJpegName) {
   EXPECT_EQ(answered[0].message.at(0)["name"], "photo_001.jpg");
   EXPECT_EQ(answered[0].message.at(0)["type"], "image/jpeg");
   EXPECT_EQ(contents(temporary("photo_001.jpg")), "png");
+  twk::BackgroundQueue::shared().waitUntilIdle();
   EXPECT_EQ(contents(temp / "Pictures/photo_001.png"), "png") << "the library names it by its data";
 }
 
