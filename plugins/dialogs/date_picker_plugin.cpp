@@ -97,12 +97,11 @@ void DatePicker::createViews() {
   doneButton_ = std::make_shared<Button>(
       Rect{{width - kButtonWidth - kButtonMargin, 0}, {kButtonWidth, kButtonBarHeight}});
   doneButton_->setAutoresizingMask(AutoresizingFlexibleLeftMargin);
-  datePicker_ = std::make_shared<twk::DatePicker>(Rect{{0, kButtonBarHeight}, {width, kWheelHeight}});
-  datePicker_->setAutoresizingMask(AutoresizingFlexibleWidth);
+  datePickerComponentsContainer_->addSubview(cancelButton_);
+  datePickerComponentsContainer_->addSubview(doneButton_);
+  datePicker_ = std::make_shared<twk::DatePicker>();
   datePicker_->setDate(now());
-  for (const auto& view : std::initializer_list<std::shared_ptr<View>>{cancelButton_, doneButton_, datePicker_}) {
-    datePickerComponentsContainer_->addSubview(view);
-  }
+  placeWheelInPanel();
 
   std::weak_ptr<TWKPlugin> weakSelf = weak_from_this();
   cancelButton_->setTarget([weakSelf] {
