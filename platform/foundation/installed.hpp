@@ -16,16 +16,18 @@ class Installed {
   Installed(const Installed&) = delete;
   Installed& operator=(const Installed&) = delete;
 
-  Interface& get() const { return *shared(); }
+  // Called on every turn of hot paths (the run loop above all): no reference is counted.
+  Interface& get() const {
+    std::lock_guard lock(mutex_);
+    if (!installed_) missing();
+    return *installed_;
+  }
 
   // The implementation, shared with the caller; aborts as `get` does when there is none.
   std::shared_ptr<Interface> shared() const {
-    auto implementation = current();
-    if (!implementation) {
-      std::fprintf(stderr, "No %s is installed.\n", what_);
-      std::abort();
-    }
-    return implementation;
+    std::lock_guard lock(mutex_);
+    if (!installed_) missing();
+    return installed_;
   }
 
   // For what a program may go without: the implementation, or null.
@@ -40,6 +42,11 @@ class Installed {
   }
 
  private:
+  [[noreturn]] void missing() const {
+    std::fprintf(stderr, "No %s is installed.\n", what_);
+    std::abort();
+  }
+
   const char* what_;
   mutable std::mutex mutex_;
   std::shared_ptr<Interface> installed_;
