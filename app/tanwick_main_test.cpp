@@ -106,7 +106,7 @@ TEST(TanwickMain, UserDefaultsLiveWithTheApplicationsData) {
   run({"run", app.bundlePath(), "--data-dir", app.dir.pathOf("home")}, app.backend);
   EXPECT_EQ(twk::UserDefaults::applicationIdentifier(), "org.example.test");
   EXPECT_EQ(twk::UserDefaults::dataRoot(), app.dir.pathOf("home"));
-  twk::UserDefaults::standardUserDefaults()->setObject("kept", "key");
+  ASSERT_TRUE(twk::UserDefaults::standardUserDefaults()->setObject("kept", "key"));
   EXPECT_TRUE(std::filesystem::exists(
       app.dir.pathOf("home/tanwick/org.example.test/Library/Preferences/org.example.test.sqlite")));
 
@@ -114,7 +114,7 @@ TEST(TanwickMain, UserDefaultsLiveWithTheApplicationsData) {
   run({"run", app.bundlePath()}, app.backend);
   EXPECT_EQ(twk::UserDefaults::dataRoot(), app.dir.pathOf("xdg"));
   EXPECT_FALSE(twk::UserDefaults::standardUserDefaults()->objectForKey("key"));
-  twk::UserDefaults::standardUserDefaults()->setObject("kept", "key");
+  ASSERT_TRUE(twk::UserDefaults::standardUserDefaults()->setObject("kept", "key"));
   EXPECT_TRUE(std::filesystem::exists(
       app.dir.pathOf("xdg/tanwick/org.example.test/Library/Preferences/org.example.test.sqlite")));
   twk::UserDefaults::resetStandardUserDefaults();

@@ -81,7 +81,9 @@ BareSqlite& bare() {
 std::shared_ptr<twk::UserDefaults> store() {
   static const auto instance = [] {
     auto defaults = twk::UserDefaults::initWithSuiteName("group.bench");
-    for (const auto& key : keys()) defaults->setObject(valueText(), key);
+    for (const auto& key : keys()) {
+      if (!defaults->setObject(valueText(), key)) std::abort();  // no figure is worth anything without the store
+    }
     return defaults;
   }();
   return instance;
@@ -103,7 +105,9 @@ void BM_Put_BareSqlite(benchmark::State& state) {
 void BM_Put_UserDefaults(benchmark::State& state) {
   auto defaults = store();
   size_t i = state.thread_index() * 7919;
-  for (auto _ : state) defaults->setObject(valueText(), keys()[i++ % kKeys]);
+  for (auto _ : state) {
+    if (!defaults->setObject(valueText(), keys()[i++ % kKeys])) state.SkipWithError("the store refused a write");
+  }
   state.SetItemsProcessed(state.iterations());
 }
 

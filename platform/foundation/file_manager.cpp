@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <tuple>
 
 namespace twk {
 
@@ -23,8 +24,8 @@ constexpr size_t kCopyBufferSize = 1 << 20;
 
 bool usable(std::string_view path) { return !path.empty() && path.find('\0') == std::string_view::npos; }
 
-std::optional<FileError> unusable(std::string_view path, FileAccess access) {
-  if (usable(path)) return std::nullopt;
+FileResult<> unusable(std::string_view path, FileAccess access) {
+  if (usable(path)) return {};
   return fileErrorFromErrno(ENOENT, access, path);
 }
 
@@ -54,7 +55,7 @@ std::string joined(std::string_view directory, std::string_view name) {
 // Empties the directory open as `directory` without leaving it through a symbolic link:
 // every entry is looked at without following links, and subdirectories are opened
 // relative to their parent with O_NOFOLLOW.
-std::optional<FileError> removeContents(int directory, const std::string& path) {
+FileResult<> removeContents(int directory, const std::string& path) {
   const int walker = ::dup(directory);
   if (walker < 0) return fileErrorFromErrno(errno, FileAccess::Writing, path);
   DIR* stream = ::fdopendir(walker);
@@ -78,23 +79,23 @@ std::optional<FileError> removeContents(int directory, const std::string& path) 
     if (S_ISDIR(info.st_mode)) {
       Descriptor child(::openat(directory, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
       if (!child.valid()) return fileErrorFromErrno(errno, FileAccess::Writing, childPath);
-      if (auto failure = removeContents(child.get(), childPath)) return failure;
+      TWK_TRY(removeContents(child.get(), childPath));
       if (::unlinkat(directory, name.c_str(), AT_REMOVEDIR) != 0) return fileErrorFromErrno(errno, FileAccess::Writing, childPath);
     } else if (::unlinkat(directory, name.c_str(), 0) != 0 && errno != ENOENT) {
       return fileErrorFromErrno(errno, FileAccess::Writing, childPath);
     }
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<FileError> copyFileContents(const std::string& source, const std::string& destination, mode_t mode) {
+FileResult<> copyFileContents(const std::string& source, const std::string& destination, mode_t mode) {
   // Non-blocking and checked again once open: a pipe put in the file's place since it
   // was looked at must not hang the copy.
   Descriptor in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!in.valid()) return fileErrorFromErrno(errno, FileAccess::Reading, source);
   struct stat info;
   if (::fstat(in.get(), &info) != 0) return fileErrorFromErrno(errno, FileAccess::Reading, source);
-  if (!S_ISREG(info.st_mode)) return std::nullopt;
+  if (!S_ISREG(info.st_mode)) return {};
   Descriptor out(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 07777));
   if (!out.valid()) return fileErrorFromErrno(errno, FileAccess::Writing, destination);
   std::vector<char> buffer(kCopyBufferSize);
@@ -114,12 +115,12 @@ std::optional<FileError> copyFileContents(const std::string& source, const std::
       written += put;
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 // Copies `source` (not following a link at `source` itself) to `destination`, which
 // must not exist. Special files (devices, pipes, sockets) are left out.
-std::optional<FileError> copyTree(const std::string& source, const std::string& destination) {
+FileResult<> copyTree(const std::string& source, const std::string& destination) {
   struct stat info;
   if (::lstat(source.c_str(), &info) != 0) return fileErrorFromErrno(errno, FileAccess::Reading, source);
   if (S_ISLNK(info.st_mode)) {
@@ -128,10 +129,10 @@ std::optional<FileError> copyTree(const std::string& source, const std::string& 
     if (length < 0) return fileErrorFromErrno(errno, FileAccess::Reading, source);
     target.resize(static_cast<size_t>(length));
     if (::symlink(target.c_str(), destination.c_str()) != 0) return fileErrorFromErrno(errno, FileAccess::Writing, destination);
-    return std::nullopt;
+    return {};
   }
   if (S_ISREG(info.st_mode)) return copyFileContents(source, destination, info.st_mode);
-  if (!S_ISDIR(info.st_mode)) return std::nullopt;
+  if (!S_ISDIR(info.st_mode)) return {};
 
   if (::mkdir(destination.c_str(), (info.st_mode & 07777) | S_IRWXU) != 0) {
     return fileErrorFromErrno(errno, FileAccess::Writing, destination);
@@ -139,10 +140,10 @@ std::optional<FileError> copyTree(const std::string& source, const std::string& 
   auto names = FileManager::defaultManager().contentsOfDirectoryAtPath(source);
   if (!names) return names.error();
   for (const auto& name : names.value()) {
-    if (auto failure = copyTree(joined(source, name), joined(destination, name))) return failure;
+    TWK_TRY(copyTree(joined(source, name), joined(destination, name)));
   }
   ::chmod(destination.c_str(), info.st_mode & 07777);
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -176,49 +177,49 @@ bool FileManager::fileExistsAtPath(std::string_view path, bool* isDirectory) con
   return true;
 }
 
-std::optional<FileError> FileManager::createDirectoryAtPath(std::string_view path, bool withIntermediateDirectories) const {
-  if (auto failure = unusable(path, FileAccess::Writing)) return failure;
+FileResult<> FileManager::createDirectoryAtPath(std::string_view path, bool withIntermediateDirectories) const {
+  TWK_TRY(unusable(path, FileAccess::Writing));
   const std::string target(path);
   if (!withIntermediateDirectories) {
     if (::mkdir(target.c_str(), 0777) != 0) return fileErrorFromErrno(errno, FileAccess::Writing, target);
-    return std::nullopt;
+    return {};
   }
   std::error_code error;
   std::filesystem::create_directories(target, error);
   if (error) return fileErrorFromErrno(error.value(), FileAccess::Writing, target);
   bool isDirectory = false;
   if (!fileExistsAtPath(target, &isDirectory) || !isDirectory) return fileErrorFromErrno(ENOTDIR, FileAccess::Writing, target);
-  return std::nullopt;
+  return {};
 }
 
-std::optional<FileError> FileManager::createFileAtPath(std::string_view path) const {
-  if (auto failure = unusable(path, FileAccess::Writing)) return failure;
+FileResult<> FileManager::createFileAtPath(std::string_view path) const {
+  TWK_TRY(unusable(path, FileAccess::Writing));
   const std::string target(path);
   Descriptor file(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (!file.valid()) return fileErrorFromErrno(errno, FileAccess::Writing, target);
-  return std::nullopt;
+  return {};
 }
 
-std::optional<FileError> FileManager::removeItemAtPath(std::string_view path) const {
-  if (auto failure = unusable(path, FileAccess::Writing)) return failure;
+FileResult<> FileManager::removeItemAtPath(std::string_view path) const {
+  TWK_TRY(unusable(path, FileAccess::Writing));
   const std::string target(path);
   struct stat info;
   if (::lstat(target.c_str(), &info) != 0) return fileErrorFromErrno(errno, FileAccess::Writing, target);
   if (!S_ISDIR(info.st_mode)) {
     if (::unlink(target.c_str()) != 0) return fileErrorFromErrno(errno, FileAccess::Writing, target);
-    return std::nullopt;
+    return {};
   }
   {
     Descriptor directory(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!directory.valid()) return fileErrorFromErrno(errno, FileAccess::Writing, target);
-    if (auto failure = removeContents(directory.get(), target)) return failure;
+    TWK_TRY(removeContents(directory.get(), target));
   }
   if (::rmdir(target.c_str()) != 0) return fileErrorFromErrno(errno, FileAccess::Writing, target);
-  return std::nullopt;
+  return {};
 }
 
 FileResult<std::vector<std::string>> FileManager::contentsOfDirectoryAtPath(std::string_view path) const {
-  if (auto failure = unusable(path, FileAccess::Reading)) return *failure;
+  TWK_TRY(unusable(path, FileAccess::Reading));
   const std::string target(path);
   DIR* stream = ::opendir(target.c_str());
   if (!stream) return fileErrorFromErrno(errno, FileAccess::Reading, target);
@@ -233,47 +234,47 @@ FileResult<std::vector<std::string>> FileManager::contentsOfDirectoryAtPath(std:
   return names;
 }
 
-std::optional<FileError> FileManager::copyItemAtPath(std::string_view source, std::string_view destination) const {
-  if (auto failure = unusable(source, FileAccess::Reading)) return failure;
-  if (auto failure = unusable(destination, FileAccess::Writing)) return failure;
+FileResult<> FileManager::copyItemAtPath(std::string_view source, std::string_view destination) const {
+  TWK_TRY(unusable(source, FileAccess::Reading));
+  TWK_TRY(unusable(destination, FileAccess::Writing));
   const std::string from(source), to(destination);
   const std::string building = temporaryPathBeside(to);
-  if (auto failure = copyTree(from, building)) {
-    removeItemAtPath(building);
-    return failure;
+  if (auto copied = copyTree(from, building); !copied) {
+    std::ignore = removeItemAtPath(building);  // the copy's failure is the one to report
+    return copied;
   }
   // RENAME_NOREPLACE: something that appeared at the destination meanwhile is kept.
   if (::renameat2(AT_FDCWD, building.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
     const int error = errno;
-    removeItemAtPath(building);
+    std::ignore = removeItemAtPath(building);  // the failed rename is the one to report
     return fileErrorFromErrno(error, FileAccess::Writing, to);
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<FileError> FileManager::moveItemAtPath(std::string_view source, std::string_view destination) const {
-  if (auto failure = unusable(source, FileAccess::Writing)) return failure;
-  if (auto failure = unusable(destination, FileAccess::Writing)) return failure;
+FileResult<> FileManager::moveItemAtPath(std::string_view source, std::string_view destination) const {
+  TWK_TRY(unusable(source, FileAccess::Writing));
+  TWK_TRY(unusable(destination, FileAccess::Writing));
   const std::string from(source), to(destination);
-  if (::rename(from.c_str(), to.c_str()) == 0) return std::nullopt;
+  if (::rename(from.c_str(), to.c_str()) == 0) return {};
   if (errno != EXDEV) return fileErrorFromErrno(errno, FileAccess::Writing, to);
   // Another file system: copy beside the destination, put the copy in place, then
   // remove the source.
   const std::string building = temporaryPathBeside(to);
-  if (auto failure = copyTree(from, building)) {
-    removeItemAtPath(building);
-    return failure;
+  if (auto copied = copyTree(from, building); !copied) {
+    std::ignore = removeItemAtPath(building);  // the copy's failure is the one to report
+    return copied;
   }
   if (::rename(building.c_str(), to.c_str()) != 0) {
     const int error = errno;
-    removeItemAtPath(building);
+    std::ignore = removeItemAtPath(building);  // the failed rename is the one to report
     return fileErrorFromErrno(error, FileAccess::Writing, to);
   }
   return removeItemAtPath(from);
 }
 
 FileResult<FileAttributes> FileManager::attributesOfItemAtPath(std::string_view path) const {
-  if (auto failure = unusable(path, FileAccess::Reading)) return *failure;
+  TWK_TRY(unusable(path, FileAccess::Reading));
   const std::string target(path);
   struct stat info;
   if (::stat(target.c_str(), &info) != 0) return fileErrorFromErrno(errno, FileAccess::Reading, target);
@@ -288,8 +289,8 @@ FileResult<FileAttributes> FileManager::attributesOfItemAtPath(std::string_view 
   return attributes;
 }
 
-std::optional<FileError> FileManager::setExcludedFromBackup(std::string_view path, bool excluded) const {
-  if (auto failure = unusable(path, FileAccess::Writing)) return failure;
+FileResult<> FileManager::setExcludedFromBackup(std::string_view path, bool excluded) const {
+  TWK_TRY(unusable(path, FileAccess::Writing));
   const std::string target(path);
   if (excluded) {
     static constexpr char kNo[] = "false";
@@ -299,7 +300,7 @@ std::optional<FileError> FileManager::setExcludedFromBackup(std::string_view pat
   } else if (::removexattr(target.c_str(), kBackupAttribute) != 0 && errno != ENODATA) {
     return fileErrorFromErrno(errno, FileAccess::Writing, target);
   }
-  return std::nullopt;
+  return {};
 }
 
 std::optional<bool> FileManager::isExcludedFromBackup(std::string_view path) const {

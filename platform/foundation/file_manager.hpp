@@ -28,26 +28,26 @@ class FileManager {
 
   // Follows symbolic links, as a program opening the path would.
   bool fileExistsAtPath(std::string_view path, bool* isDirectory = nullptr) const;
-  std::optional<FileError> createDirectoryAtPath(std::string_view path, bool withIntermediateDirectories) const;
+  FileResult<> createDirectoryAtPath(std::string_view path, bool withIntermediateDirectories) const;
   // An empty file; fails when something is already there.
-  std::optional<FileError> createFileAtPath(std::string_view path) const;
+  FileResult<> createFileAtPath(std::string_view path) const;
   // Removes the item and, for a directory, everything in it. Symbolic links are removed
   // as links: the walk never enters a directory through one.
-  std::optional<FileError> removeItemAtPath(std::string_view path) const;
+  FileResult<> removeItemAtPath(std::string_view path) const;
   // The names in a directory, in the order the disk gives them.
   FileResult<std::vector<std::string>> contentsOfDirectoryAtPath(std::string_view path) const;
   // Copies an item (a directory with everything in it; links as links) to a path where
   // nothing is. The copy appears whole or not at all.
-  std::optional<FileError> copyItemAtPath(std::string_view source, std::string_view destination) const;
+  FileResult<> copyItemAtPath(std::string_view source, std::string_view destination) const;
   // Moves an item; a file or an empty directory already at the destination is replaced
   // in the same step, so a failed move leaves it in place.
-  std::optional<FileError> moveItemAtPath(std::string_view source, std::string_view destination) const;
+  FileResult<> moveItemAtPath(std::string_view source, std::string_view destination) const;
   // Follows symbolic links.
   FileResult<FileAttributes> attributesOfItemAtPath(std::string_view path) const;
 
   // Marks an item for backup tools (the freedesktop "user.xdg.robots.backup" extended
   // attribute); fails where the file system keeps no extended attributes.
-  std::optional<FileError> setExcludedFromBackup(std::string_view path, bool excluded) const;
+  FileResult<> setExcludedFromBackup(std::string_view path, bool excluded) const;
   std::optional<bool> isExcludedFromBackup(std::string_view path) const;
 
   // Free bytes for unprivileged use on the file system that holds the path.

@@ -13,7 +13,7 @@ namespace twk {
 FileResult<AtomicFileWriter> AtomicFileWriter::toPath(std::string_view path) {
   if (path.empty() || path.find('\0') != std::string_view::npos) return fileErrorFromErrno(ENOENT, FileAccess::Writing, path);
   const std::string building = temporaryPathBeside(path);
-  if (auto failure = FileManager::defaultManager().createFileAtPath(building)) return *failure;
+  TWK_TRY(FileManager::defaultManager().createFileAtPath(building));
   // The new content takes the old file's permissions, as rewriting it in place would.
   struct stat existing;
   if (::stat(std::string(path).c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
@@ -36,11 +36,11 @@ AtomicFileWriter::~AtomicFileWriter() {
   if (!committed_) ::unlink(file_.path().c_str());
 }
 
-std::optional<FileError> AtomicFileWriter::commit() {
-  if (auto failure = file_.synchronize()) return failure;
+FileResult<> AtomicFileWriter::commit() {
+  TWK_TRY(file_.synchronize());
   if (::rename(file_.path().c_str(), target_.c_str()) != 0) return fileErrorFromErrno(errno, FileAccess::Writing, target_);
   committed_ = true;
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace twk

@@ -18,9 +18,9 @@ class AtomicFileWriter {
   AtomicFileWriter& operator=(AtomicFileWriter&&) = delete;
   ~AtomicFileWriter();
 
-  std::optional<FileError> write(std::span<const std::uint8_t> bytes) { return file_.write(bytes); }
+  FileResult<> write(std::span<const std::uint8_t> bytes) { return file_.write(bytes); }
   // Flushes to disk and replaces whatever is at the target path.
-  std::optional<FileError> commit();
+  FileResult<> commit();
 
  private:
   AtomicFileWriter(FileHandle file, std::string target) : file_(std::move(file)), target_(std::move(target)) {}

@@ -1,7 +1,8 @@
 #pragma once
 // Failures of the file manager, carried as the platform's file error numbers so that
 // callers can tell a missing file from a full disk without looking at errno.
-#include <optional>
+#include "platform/foundation/result.hpp"
+
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,24 +34,8 @@ enum class FileAccess { Reading, Writing };
 // The platform number for `errnoValue`, with a description that names the path.
 FileError fileErrorFromErrno(int errnoValue, FileAccess access, std::string_view path);
 
-// A value, or the failure that prevented it.
-template <typename T>
-class FileResult {
- public:
-  FileResult(T value) : value_(std::move(value)) {}
-  FileResult(FileError error) : error_(std::move(error)) {}
-
-  bool ok() const { return value_.has_value(); }
-  explicit operator bool() const { return ok(); }
-  T& value() { return *value_; }
-  const T& value() const { return *value_; }
-  T* operator->() { return &*value_; }
-  const T* operator->() const { return &*value_; }
-  const FileError& error() const { return *error_; }
-
- private:
-  std::optional<T> value_;
-  std::optional<FileError> error_;
-};
+// A value (nothing, by default), or the failure that prevented it.
+template <typename T = void>
+using FileResult = Result<T, FileError>;
 
 }  // namespace twk

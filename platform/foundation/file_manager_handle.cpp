@@ -83,7 +83,7 @@ FileResult<std::size_t> FileHandle::readAt(std::uint64_t offset, std::span<std::
   return filled;
 }
 
-std::optional<FileError> FileHandle::write(std::span<const std::uint8_t> bytes) {
+FileResult<> FileHandle::write(std::span<const std::uint8_t> bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t put = ::write(fd_, bytes.data() + written, bytes.size() - written);
@@ -93,20 +93,20 @@ std::optional<FileError> FileHandle::write(std::span<const std::uint8_t> bytes) 
     }
     written += static_cast<std::size_t>(put);
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<FileError> FileHandle::truncateAtOffset(std::uint64_t length) {
+FileResult<> FileHandle::truncateAtOffset(std::uint64_t length) {
   if (length > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
     return fileErrorFromErrno(EFBIG, FileAccess::Writing, path_);
   }
   if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) return fileErrorFromErrno(errno, FileAccess::Writing, path_);
-  return std::nullopt;
+  return {};
 }
 
-std::optional<FileError> FileHandle::synchronize() {
+FileResult<> FileHandle::synchronize() {
   if (::fsync(fd_) != 0) return fileErrorFromErrno(errno, FileAccess::Writing, path_);
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace twk

@@ -32,10 +32,10 @@ class FileHandle {
   // Up to `buffer.size()` bytes from `offset`; fewer only at the end of the file.
   FileResult<std::size_t> readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) const;
   // Every byte, or a failure (after which some may have been written).
-  std::optional<FileError> write(std::span<const std::uint8_t> bytes);
+  FileResult<> write(std::span<const std::uint8_t> bytes);
   // Cuts the file, or extends it with zero bytes, to `length`.
-  std::optional<FileError> truncateAtOffset(std::uint64_t length);
-  std::optional<FileError> synchronize();
+  FileResult<> truncateAtOffset(std::uint64_t length);
+  FileResult<> synchronize();
 
   const std::string& path() const { return path_; }
 

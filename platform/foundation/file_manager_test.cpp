@@ -77,7 +77,7 @@ TEST_F(FileManagerTest, RemovingATreeRemovesLinksButNeverWhatTheyPointAt) {
   fs::create_directory_symlink(at("outside"), at("tree/sub/dirlink"));
   fs::create_symlink(at("outside/keep.txt"), at("tree/filelink"));
 
-  EXPECT_FALSE(manager.removeItemAtPath(at("tree")));
+  EXPECT_TRUE(manager.removeItemAtPath(at("tree")));
 
   EXPECT_FALSE(fs::exists(fs::symlink_status(at("tree"))));
   EXPECT_EQ(read("outside/keep.txt"), "keep");
@@ -89,15 +89,15 @@ TEST_F(FileManagerTest, RemovingALinkToADirectoryRemovesOnlyTheLink) {
   write("outside/keep.txt", "keep");
   fs::create_directory_symlink(at("outside"), at("link"));
 
-  EXPECT_FALSE(manager.removeItemAtPath(at("link")));
+  EXPECT_TRUE(manager.removeItemAtPath(at("link")));
   EXPECT_FALSE(fs::exists(fs::symlink_status(at("link"))));
   EXPECT_EQ(read("outside/keep.txt"), "keep");
 }
 
 TEST_F(FileManagerTest, RemovingNothingReportsNoSuchFile) {
-  auto failure = manager.removeItemAtPath(at("missing"));
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->code, twk::FileErrorNoSuchFile);
+  auto result = manager.removeItemAtPath(at("missing"));
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().code, twk::FileErrorNoSuchFile);
 }
 
 TEST_F(FileManagerTest, CopiesATreeWithItsLinksAsLinks) {
@@ -105,7 +105,7 @@ TEST_F(FileManagerTest, CopiesATreeWithItsLinksAsLinks) {
   write("src/sub/a.txt", "alpha");
   fs::create_symlink("sub/a.txt", at("src/link"));
 
-  ASSERT_FALSE(manager.copyItemAtPath(at("src"), at("dst")));
+  ASSERT_TRUE(manager.copyItemAtPath(at("src"), at("dst")));
 
   EXPECT_EQ(read("dst/sub/a.txt"), "alpha");
   EXPECT_TRUE(fs::is_symlink(at("dst/link")));
@@ -118,36 +118,36 @@ TEST_F(FileManagerTest, CopyOntoAnExistingItemFailsAndLeavesNoPartialCopy) {
   write("src/a.txt", "new");
   write("dst", "old");
 
-  auto failure = manager.copyItemAtPath(at("src"), at("dst"));
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->code, twk::FileErrorWriteFileExists);
+  auto result = manager.copyItemAtPath(at("src"), at("dst"));
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().code, twk::FileErrorWriteFileExists);
   EXPECT_EQ(read("dst"), "old");
   EXPECT_EQ(names(), (std::vector<std::string>{"dst", "src"}));
 }
 
 TEST_F(FileManagerTest, CopyIntoAMissingDirectoryReportsNoSuchFile) {
   write("a.txt", "a");
-  auto failure = manager.copyItemAtPath(at("a.txt"), at("nowhere/a.txt"));
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->code, twk::FileErrorNoSuchFile);
+  auto result = manager.copyItemAtPath(at("a.txt"), at("nowhere/a.txt"));
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().code, twk::FileErrorNoSuchFile);
 }
 
 TEST_F(FileManagerTest, MoveReplacesAFileOrAnEmptyDirectoryButNotAFullOne) {
   write("a.txt", "new");
   write("b.txt", "old");
-  ASSERT_FALSE(manager.moveItemAtPath(at("a.txt"), at("b.txt")));
+  ASSERT_TRUE(manager.moveItemAtPath(at("a.txt"), at("b.txt")));
   EXPECT_EQ(read("b.txt"), "new");
   EXPECT_FALSE(fs::exists(at("a.txt")));
 
   fs::create_directories(at("dir/inner"));
   fs::create_directories(at("empty"));
-  ASSERT_FALSE(manager.moveItemAtPath(at("dir"), at("empty")));
+  ASSERT_TRUE(manager.moveItemAtPath(at("dir"), at("empty")));
   EXPECT_TRUE(fs::is_directory(at("empty/inner")));
 
   fs::create_directories(at("other"));
   write("empty/x", "x");
-  auto failure = manager.moveItemAtPath(at("other"), at("empty"));
-  ASSERT_TRUE(failure);
+  auto result = manager.moveItemAtPath(at("other"), at("empty"));
+  ASSERT_FALSE(result);
   EXPECT_EQ(read("empty/x"), "x");
 }
 
@@ -173,34 +173,34 @@ TEST_F(FileManagerTest, AttributesTellKindSizeAndDate) {
 }
 
 TEST_F(FileManagerTest, CreatesDirectoriesWithOrWithoutParents) {
-  auto failure = manager.createDirectoryAtPath(at("a/b"), false);
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->code, twk::FileErrorNoSuchFile);
+  auto result = manager.createDirectoryAtPath(at("a/b"), false);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().code, twk::FileErrorNoSuchFile);
 
-  EXPECT_FALSE(manager.createDirectoryAtPath(at("a/b"), true));
-  EXPECT_FALSE(manager.createDirectoryAtPath(at("a/b"), true)) << "an existing directory is fine with parents";
-  EXPECT_TRUE(manager.createDirectoryAtPath(at("a/b"), false)) << "but not without";
+  EXPECT_TRUE(manager.createDirectoryAtPath(at("a/b"), true));
+  EXPECT_TRUE(manager.createDirectoryAtPath(at("a/b"), true)) << "an existing directory is fine with parents";
+  EXPECT_FALSE(manager.createDirectoryAtPath(at("a/b"), false)) << "but not without";
 
   write("file", "x");
-  EXPECT_TRUE(manager.createDirectoryAtPath(at("file"), true));
-  EXPECT_TRUE(manager.createFileAtPath(at("file"))) << "an empty file is only made where nothing is";
+  EXPECT_FALSE(manager.createDirectoryAtPath(at("file"), true));
+  EXPECT_FALSE(manager.createFileAtPath(at("file"))) << "an empty file is only made where nothing is";
 }
 
 TEST_F(FileManagerTest, BackupExclusionIsAnExtendedAttribute) {
   write("a.txt", "a");
-  ASSERT_FALSE(manager.setExcludedFromBackup(at("a.txt"), true));
+  ASSERT_TRUE(manager.setExcludedFromBackup(at("a.txt"), true));
   EXPECT_EQ(manager.isExcludedFromBackup(at("a.txt")), std::optional<bool>(true));
-  ASSERT_FALSE(manager.setExcludedFromBackup(at("a.txt"), false));
+  ASSERT_TRUE(manager.setExcludedFromBackup(at("a.txt"), false));
   EXPECT_EQ(manager.isExcludedFromBackup(at("a.txt")), std::optional<bool>(false));
-  EXPECT_FALSE(manager.setExcludedFromBackup(at("a.txt"), false)) << "clearing twice is fine";
-  EXPECT_TRUE(manager.setExcludedFromBackup(at("missing"), true));
+  EXPECT_TRUE(manager.setExcludedFromBackup(at("a.txt"), false)) << "clearing twice is fine";
+  EXPECT_FALSE(manager.setExcludedFromBackup(at("missing"), true));
 }
 
 TEST_F(FileManagerTest, APathWithANulByteNamesNothing) {
   write("a", "a");
   const std::string cut = at("a") + std::string(1, '\0') + "/../../x";
   EXPECT_FALSE(manager.fileExistsAtPath(cut));
-  EXPECT_TRUE(manager.removeItemAtPath(cut));
+  EXPECT_FALSE(manager.removeItemAtPath(cut));
   EXPECT_FALSE(twk::FileHandle::forReadingAtPath(cut));
   EXPECT_TRUE(fs::exists(at("a")));
 }
@@ -239,11 +239,11 @@ TEST_F(FileManagerTest, TruncatingCutsOrExtendsWithZeros) {
   write("a.txt", "0123456789");
   auto file = twk::FileHandle::forUpdatingAtPath(at("a.txt"));
   ASSERT_TRUE(file);
-  EXPECT_FALSE(file->truncateAtOffset(4));
+  EXPECT_TRUE(file->truncateAtOffset(4));
   EXPECT_EQ(read("a.txt"), "0123");
-  EXPECT_FALSE(file->truncateAtOffset(6));
+  EXPECT_TRUE(file->truncateAtOffset(6));
   EXPECT_EQ(read("a.txt"), std::string("0123\0\0", 6));
-  EXPECT_TRUE(file->truncateAtOffset(~0ull)) << "beyond what a file can hold";
+  EXPECT_FALSE(file->truncateAtOffset(~0ull)) << "beyond what a file can hold";
   EXPECT_EQ(file->length().value(), 6u);
   EXPECT_FALSE(twk::FileHandle::forUpdatingAtPath(at("missing")));
 }
@@ -255,7 +255,7 @@ TEST_F(FileManagerTest, AtomicWriterReplacesOnCommitAndLeavesNothingOtherwise) {
   {
     auto writer = twk::AtomicFileWriter::toPath(at("a.txt"));
     ASSERT_TRUE(writer);
-    ASSERT_FALSE(writer->write(bytes));
+    ASSERT_TRUE(writer->write(bytes));
     EXPECT_EQ(read("a.txt"), "old") << "readers see the old content until the commit";
   }
   EXPECT_EQ(read("a.txt"), "old");
@@ -263,8 +263,8 @@ TEST_F(FileManagerTest, AtomicWriterReplacesOnCommitAndLeavesNothingOtherwise) {
 
   auto writer = twk::AtomicFileWriter::toPath(at("a.txt"));
   ASSERT_TRUE(writer);
-  ASSERT_FALSE(writer->write(bytes));
-  ASSERT_FALSE(writer->commit());
+  ASSERT_TRUE(writer->write(bytes));
+  ASSERT_TRUE(writer->commit());
   EXPECT_EQ(read("a.txt"), "new content");
   EXPECT_EQ(names(), std::vector<std::string>{"a.txt"});
 

@@ -170,32 +170,34 @@ std::optional<Json> UserDefaults::dictionaryForKey(const std::string& key) {
   return value && value->is_object() ? value : std::nullopt;
 }
 
-bool UserDefaults::setObject(const Json& value, const std::string& key) {
+UserDefaultsResult UserDefaults::setObject(const Json& value, const std::string& key) {
   if (value.is_null()) return change({key, std::nullopt});
   if (!UserDefaultsDatabase::canStore(value)) {
     log("UserDefaults: refused a value for %@ that the store cannot keep", key);
-    return false;
+    return UserDefaultsError::ValueRefused;
   }
   return change({key, value});
 }
 
-bool UserDefaults::setBool(bool value, const std::string& key) { return setObject(Json(value), key); }
+UserDefaultsResult UserDefaults::setBool(bool value, const std::string& key) { return setObject(Json(value), key); }
 
-bool UserDefaults::setInteger(std::int64_t value, const std::string& key) { return setObject(Json(value), key); }
+UserDefaultsResult UserDefaults::setInteger(std::int64_t value, const std::string& key) { return setObject(Json(value), key); }
 
-bool UserDefaults::setDouble(double value, const std::string& key) { return setObject(Json(value), key); }
+UserDefaultsResult UserDefaults::setDouble(double value, const std::string& key) { return setObject(Json(value), key); }
 
-bool UserDefaults::removeObjectForKey(const std::string& key) { return change({key, std::nullopt}); }
+UserDefaultsResult UserDefaults::removeObjectForKey(const std::string& key) { return change({key, std::nullopt}); }
 
-bool UserDefaults::removePersistentDomainForName(const std::string& domainName) {
+UserDefaultsResult UserDefaults::removePersistentDomainForName(const std::string& domainName) {
   if (domainName == domainName_) return change({std::nullopt, std::nullopt});
   auto owner = domainName == applicationIdentifier() ? standardUserDefaults() : initWithSuiteName(domainName);
-  return owner && owner->removePersistentDomainForName(domainName);
+  if (!owner) return UserDefaultsError::NotStored;
+  return owner->removePersistentDomainForName(domainName);
 }
 
-bool UserDefaults::synchronize() {
+UserDefaultsResult UserDefaults::synchronize() {
   std::lock_guard lock(mutex_);
-  return database_.isOpen();
+  if (!database_.isOpen()) return UserDefaultsError::NotStored;
+  return {};
 }
 
 Json UserDefaults::dictionaryRepresentation() {
@@ -211,9 +213,10 @@ void UserDefaults::registerDefaults(const Json& dictionary) {
   registered_.update(dictionary);
 }
 
-bool UserDefaults::change(UserDefaultsChange change) {
+UserDefaultsResult UserDefaults::change(UserDefaultsChange change) {
   std::lock_guard lock(mutex_);
-  return database_.apply({std::move(change)});
+  if (!database_.apply({std::move(change)})) return UserDefaultsError::NotStored;
+  return {};
 }
 
 }  // namespace twk

@@ -12,6 +12,7 @@
 // All operations are safe from any thread. In one process, every handle of one
 // domain is the same object.
 #include "platform/foundation/json.hpp"
+#include "platform/foundation/result.hpp"
 #include "platform/foundation/user_defaults_database.hpp"
 
 #include <cstdint>
@@ -23,6 +24,14 @@
 #include <vector>
 
 namespace twk {
+
+// Why a change did not reach the disk.
+enum class UserDefaultsError {
+  ValueRefused,  // a value the store cannot keep (NaN, containers holding bytes)
+  NotStored,     // the store's file is not open or refused the change (full or read-only disk)
+};
+
+using UserDefaultsResult = Result<void, UserDefaultsError>;
 
 class UserDefaults {
  public:
@@ -60,19 +69,19 @@ class UserDefaults {
 
   // Booleans, numbers, texts, bytes, JSON arrays and objects. A null value removes
   // the key; a value the store cannot keep (NaN, containers holding bytes) is refused
-  // with a log line and changes nothing. Each answers whether the change is on disk.
-  bool setObject(const Json& value, const std::string& key);
-  bool setBool(bool value, const std::string& key);
-  bool setInteger(std::int64_t value, const std::string& key);
-  bool setDouble(double value, const std::string& key);
-  bool removeObjectForKey(const std::string& key);
+  // with a log line and changes nothing. Each succeeds when the change is on disk.
+  UserDefaultsResult setObject(const Json& value, const std::string& key);
+  UserDefaultsResult setBool(bool value, const std::string& key);
+  UserDefaultsResult setInteger(std::int64_t value, const std::string& key);
+  UserDefaultsResult setDouble(double value, const std::string& key);
+  UserDefaultsResult removeObjectForKey(const std::string& key);
   // Removes every value of the named domain: this store's own when the name is its
   // domain name, else the application's store or the suite of that name.
-  bool removePersistentDomainForName(const std::string& domainName);
+  UserDefaultsResult removePersistentDomainForName(const std::string& domainName);
 
-  // Every change is on disk when its call returns; this answers whether the store's
-  // file is open, so that changes can reach it.
-  bool synchronize();
+  // Every change is on disk when its call returns; this succeeds when the store's file
+  // is open, so that changes can reach it.
+  UserDefaultsResult synchronize();
 
   // The registered defaults overlaid with the stored values.
   Json dictionaryRepresentation();
@@ -84,8 +93,8 @@ class UserDefaults {
   UserDefaults(std::string domainName, std::filesystem::path file);
   static std::shared_ptr<UserDefaults> openDomain(const std::string& domainName, const std::filesystem::path& file);
 
-  // Commits the change; answers whether it is on disk.
-  bool change(UserDefaultsChange change);
+  // Commits the change; succeeds when it is on disk.
+  UserDefaultsResult change(UserDefaultsChange change);
 
   const std::string domainName_;
   std::mutex mutex_;

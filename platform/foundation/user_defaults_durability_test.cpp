@@ -81,7 +81,7 @@ TEST_F(UserDefaultsTest, AnUnreadableDatabaseIsMovedAsideNeverEmptied) {
     EXPECT_TRUE(readFile(aside) == original) << "the file moved aside differs from the damaged one";
     // A fresh, durable store takes its place.
     EXPECT_EQ(defaults->dictionaryRepresentation(), Json::object());
-    defaults->setObject("fresh", "k");
+    ASSERT_TRUE(defaults->setObject("fresh", "k"));
     EXPECT_TRUE(defaults->synchronize());
     EXPECT_EQ(reopenStandard()->stringForKey("k"), "fresh");
   }
@@ -135,7 +135,7 @@ TEST_F(UserDefaultsTest, AHealthyFileThatCannotBeOpenedNowIsKeptAndReadLater) {
     ::setrlimit(RLIMIT_NOFILE, &none);
     // Out of file descriptors: the store cannot open its file, but the file is fine.
     defaults = UserDefaults::standardUserDefaults();
-    const bool written = defaults->setObject("lost", "other");
+    const bool written = defaults->setObject("lost", "other").ok();
     const auto read = defaults->stringForKey("k");
     ::setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_FALSE(written);

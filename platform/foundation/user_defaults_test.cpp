@@ -42,10 +42,10 @@ TEST_F(UserDefaultsTest, TypedValuesKeepTheirTypeAcrossReopening) {
   };
   {
     auto defaults = UserDefaults::standardUserDefaults();
-    for (const auto& [key, value] : values) defaults->setObject(value, key);
-    defaults->setBool(true, "setBool");
-    defaults->setInteger(7, "setInteger");
-    defaults->setDouble(7.0, "setDouble");
+    for (const auto& [key, value] : values) ASSERT_TRUE(defaults->setObject(value, key));
+    ASSERT_TRUE(defaults->setBool(true, "setBool"));
+    ASSERT_TRUE(defaults->setInteger(7, "setInteger"));
+    ASSERT_TRUE(defaults->setDouble(7.0, "setDouble"));
     EXPECT_TRUE(defaults->synchronize());
   }
   auto defaults = reopenStandard();
@@ -67,10 +67,10 @@ TEST_F(UserDefaultsTest, TypedValuesKeepTheirTypeAcrossReopening) {
 
 TEST_F(UserDefaultsTest, TypedReadsConvertStoredValues) {
   auto defaults = UserDefaults::standardUserDefaults();
-  defaults->setInteger(5, "n");
-  defaults->setObject("12", "numeric text");
-  defaults->setObject("YES", "yes text");
-  defaults->setDouble(2.5, "d");
+  ASSERT_TRUE(defaults->setInteger(5, "n"));
+  ASSERT_TRUE(defaults->setObject("12", "numeric text"));
+  ASSERT_TRUE(defaults->setObject("YES", "yes text"));
+  ASSERT_TRUE(defaults->setDouble(2.5, "d"));
   EXPECT_EQ(defaults->stringForKey("n"), "5");
   EXPECT_TRUE(defaults->boolForKey("n"));
   EXPECT_EQ(defaults->integerForKey("numeric text"), 12);
@@ -95,7 +95,7 @@ TEST_F(UserDefaultsTest, AwkwardKeysAndValuesAreKeptExactly) {
   };
   {
     auto defaults = UserDefaults::standardUserDefaults();
-    for (const auto& [key, value] : entries) defaults->setObject(value, key);
+    for (const auto& [key, value] : entries) ASSERT_TRUE(defaults->setObject(value, key));
     ASSERT_TRUE(defaults->synchronize());
   }
   auto defaults = reopenStandard();
@@ -108,27 +108,27 @@ TEST_F(UserDefaultsTest, AwkwardKeysAndValuesAreKeptExactly) {
 
 TEST_F(UserDefaultsTest, RemovingAndClearing) {
   auto defaults = UserDefaults::standardUserDefaults();
-  defaults->setObject("a", "first");
-  defaults->setObject("b", "second");
-  defaults->removeObjectForKey("first");
-  defaults->removeObjectForKey("never stored");
+  ASSERT_TRUE(defaults->setObject("a", "first"));
+  ASSERT_TRUE(defaults->setObject("b", "second"));
+  ASSERT_TRUE(defaults->removeObjectForKey("first"));
+  ASSERT_TRUE(defaults->removeObjectForKey("never stored"));
   EXPECT_TRUE(defaults->synchronize());
   EXPECT_EQ(defaults->dictionaryRepresentation(), Json::object({{"second", "b"}}));
-  defaults->setObject(nullptr, "second");
+  ASSERT_TRUE(defaults->setObject(nullptr, "second"));
   EXPECT_FALSE(defaults->objectForKey("second"));
 
-  defaults->setObject("c", "third");
-  defaults->removePersistentDomainForName(kApplication);
+  ASSERT_TRUE(defaults->setObject("c", "third"));
+  ASSERT_TRUE(defaults->removePersistentDomainForName(kApplication));
   EXPECT_TRUE(defaults->synchronize());
   EXPECT_EQ(reopenStandard()->dictionaryRepresentation(), Json::object());
 }
 
 TEST_F(UserDefaultsTest, UnstorableValuesAreRefusedAndChangeNothing) {
   auto defaults = UserDefaults::standardUserDefaults();
-  defaults->setObject("kept", "key");
+  ASSERT_TRUE(defaults->setObject("kept", "key"));
   LogCapture capture;
-  defaults->setDouble(std::numeric_limits<double>::quiet_NaN(), "key");
-  defaults->setObject(Json::array({Json::binary({1})}), "key");
+  EXPECT_FALSE(defaults->setDouble(std::numeric_limits<double>::quiet_NaN(), "key"));
+  EXPECT_FALSE(defaults->setObject(Json::array({Json::binary({1})}), "key"));
   EXPECT_EQ(capture.count("UserDefaults: refused a value for key that the store cannot keep"), 2u);
   EXPECT_EQ(defaults->stringForKey("key"), "kept");
   EXPECT_TRUE(defaults->synchronize());
@@ -139,10 +139,10 @@ TEST_F(UserDefaultsTest, RegisteredDefaultsFillInForMissingKeysOnly) {
   defaults->registerDefaults({{"volume", 5}, {"theme", "dark"}});
   defaults->registerDefaults({{"volume", 7}});
   EXPECT_EQ(defaults->integerForKey("volume"), 7);
-  defaults->setInteger(9, "volume");
+  ASSERT_TRUE(defaults->setInteger(9, "volume"));
   EXPECT_EQ(defaults->integerForKey("volume"), 9);
   EXPECT_EQ(defaults->dictionaryRepresentation(), Json::object({{"volume", 9}, {"theme", "dark"}}));
-  defaults->removeObjectForKey("volume");
+  ASSERT_TRUE(defaults->removeObjectForKey("volume"));
   EXPECT_EQ(defaults->integerForKey("volume"), 7);
   // Registered values are never written.
   defaults.reset();
@@ -163,8 +163,8 @@ TEST_F(UserDefaultsTest, EveryHandleOfADomainIsOneStore) {
 TEST_F(UserDefaultsTest, SuitesAreSharedBetweenApplicationsAndApartFromTheirStores) {
   {
     auto suite = UserDefaults::initWithSuiteName("group.example.shared");
-    suite->setObject("from the first application", "note");
-    UserDefaults::standardUserDefaults()->setObject("private", "note");
+    ASSERT_TRUE(suite->setObject("from the first application", "note"));
+    ASSERT_TRUE(UserDefaults::standardUserDefaults()->setObject("private", "note"));
   }
   UserDefaults::setApplicationIdentifier("org.example.other");
   EXPECT_FALSE(UserDefaults::standardUserDefaults()->objectForKey("note"));
@@ -179,7 +179,7 @@ TEST_F(UserDefaultsTest, SuiteNamesCannotLeaveTheGroupsFolder) {
   for (const std::string name : {"..", ".", "../../escape", "/absolute", "a/../../b"}) {
     SCOPED_TRACE(name);
     auto suite = UserDefaults::initWithSuiteName(name);
-    suite->setObject("v", "k");
+    ASSERT_TRUE(suite->setObject("v", "k"));
     EXPECT_TRUE(suite->synchronize());
   }
   size_t databases = 0;
@@ -196,16 +196,16 @@ TEST_F(UserDefaultsTest, SuiteNamesCannotLeaveTheGroupsFolder) {
 TEST_F(UserDefaultsTest, RemovingAPersistentDomainClearsOnlyThatDomain) {
   auto standard = UserDefaults::standardUserDefaults();
   auto suite = UserDefaults::initWithSuiteName("group.example.shared");
-  standard->setObject("s", "standard key");
-  suite->setObject("g", "suite key");
+  ASSERT_TRUE(standard->setObject("s", "standard key"));
+  ASSERT_TRUE(suite->setObject("g", "suite key"));
 
-  suite->removePersistentDomainForName("group.example.shared");
+  ASSERT_TRUE(suite->removePersistentDomainForName("group.example.shared"));
   EXPECT_EQ(suite->dictionaryRepresentation(), Json::object());
   EXPECT_EQ(standard->stringForKey("standard key"), "s");
 
-  suite->setObject("g", "suite key");
+  ASSERT_TRUE(suite->setObject("g", "suite key"));
   // Asked of the suite, the application's domain is the one removed.
-  suite->removePersistentDomainForName(kApplication);
+  ASSERT_TRUE(suite->removePersistentDomainForName(kApplication));
   EXPECT_EQ(standard->dictionaryRepresentation(), Json::object());
   EXPECT_EQ(suite->stringForKey("suite key"), "g");
 }

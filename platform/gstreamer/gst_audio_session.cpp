@@ -4,6 +4,8 @@
 #include "platform/foundation/user_defaults.hpp"
 #include "platform/web/web_ui_presenter.hpp"
 
+#include <tuple>
+
 namespace twk {
 
 void GstAudioSession::requestRecordPermission(std::function<void(bool granted)> answer) {
@@ -19,8 +21,8 @@ void GstAudioSession::requestRecordPermission(std::function<void(bool granted)> 
               std::nullopt};
   webUIPresenter().presentAlert(alert, [this, defaults](const AlertAnswer& pressed) {
     const bool granted = pressed.buttonIndex == 0;
-    defaults->setBool(granted, kPermissionKey);
-    defaults->synchronize();
+    // The answer holds for this run even where the store cannot keep it; then it is asked again.
+    std::ignore = defaults->setBool(granted, kPermissionKey);
     auto waiting = std::move(waiting_);
     waiting_.clear();
     for (auto& answer : waiting) answer(granted);

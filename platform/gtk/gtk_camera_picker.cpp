@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 namespace twk {
 
@@ -140,8 +141,8 @@ void GtkCameraPicker::askPermission() {
   webUIPresenter().presentAlert(alert, [weak](const AlertAnswer& pressed) {
     const bool granted = pressed.buttonIndex == 0;
     auto defaults = UserDefaults::standardUserDefaults();
-    defaults->setBool(granted, GtkCaptureBackend::kPermissionKey);
-    defaults->synchronize();
+    // The answer holds for this run even where the store cannot keep it; then it is asked again.
+    std::ignore = defaults->setBool(granted, GtkCaptureBackend::kPermissionKey);
     auto self = weak.lock();
     if (!self || self->over_) return;
     self->allowed_ = granted;
@@ -226,7 +227,7 @@ void GtkCameraPicker::pressCancel() {
   // A movie cut short is not kept.
   const bool discard = recording_ || finishing_;
   session_.reset();
-  if (discard) (void)FileManager::defaultManager().removeItemAtPath(moviePath_);
+  if (discard) std::ignore = FileManager::defaultManager().removeItemAtPath(moviePath_);  // may never have been made
   over_ = true;
   cancelTimers();
   if (cancelled_) cancelled_();
@@ -319,7 +320,7 @@ void GtkCameraPicker::movieEnded(const std::optional<std::string>& failure) {
   if (failure) {
     // A camera that went away mid-movie leaves no half-written file behind.
     log("Camera: %@", *failure);
-    (void)FileManager::defaultManager().removeItemAtPath(moviePath_);
+    std::ignore = FileManager::defaultManager().removeItemAtPath(moviePath_);
     report({kUTTypeMovie, nullptr, std::nullopt});
     return;
   }

@@ -6,6 +6,8 @@
 #include "platform/gtk/gtk_audio_recorder_screen.hpp"
 #include "platform/gtk/gtk_camera_picker.hpp"
 
+#include <tuple>
+
 namespace twk {
 
 std::shared_ptr<GtkCaptureBackend> GtkCaptureBackend::install() {
@@ -30,8 +32,8 @@ CameraAuthorizationStatus GtkCaptureBackend::cameraAuthorizationStatus() const {
 
 void GtkCaptureBackend::openCameraSettings() {
   auto defaults = UserDefaults::standardUserDefaults();
-  defaults->removeObjectForKey(kPermissionKey);
-  defaults->synchronize();
+  // A store that cannot change keeps the earlier answer, as settings left untouched would.
+  std::ignore = defaults->removeObjectForKey(kPermissionKey);
 }
 
 std::shared_ptr<CameraPicker> GtkCaptureBackend::presentCameraPicker(const CameraPickerConfiguration& configuration,

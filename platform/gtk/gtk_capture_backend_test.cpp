@@ -12,15 +12,14 @@ class GtkCaptureBackendTest : public UserDefaultsTest {};
 TEST_F(GtkCaptureBackendTest, CameraAnswerIsRememberedPerApplicationAndSettingsForgetIt) {
   GtkCaptureBackend backend;
   EXPECT_EQ(backend.cameraAuthorizationStatus(), CameraAuthorizationStatus::NotDetermined);
-  UserDefaults::standardUserDefaults()->setBool(false, GtkCaptureBackend::kPermissionKey);
-  UserDefaults::standardUserDefaults()->synchronize();
+  ASSERT_TRUE(UserDefaults::standardUserDefaults()->setBool(false, GtkCaptureBackend::kPermissionKey));
   reopenStandard();
   EXPECT_EQ(backend.cameraAuthorizationStatus(), CameraAuthorizationStatus::Denied);
 
   UserDefaults::setApplicationIdentifier("org.example.other");
   UserDefaults::resetStandardUserDefaults();
   EXPECT_EQ(backend.cameraAuthorizationStatus(), CameraAuthorizationStatus::NotDetermined) << "another application";
-  UserDefaults::standardUserDefaults()->setBool(true, GtkCaptureBackend::kPermissionKey);
+  ASSERT_TRUE(UserDefaults::standardUserDefaults()->setBool(true, GtkCaptureBackend::kPermissionKey));
   EXPECT_EQ(backend.cameraAuthorizationStatus(), CameraAuthorizationStatus::Authorized);
 
   UserDefaults::setApplicationIdentifier(kApplication);
@@ -29,7 +28,7 @@ TEST_F(GtkCaptureBackendTest, CameraAnswerIsRememberedPerApplicationAndSettingsF
   reopenStandard();
   EXPECT_EQ(backend.cameraAuthorizationStatus(), CameraAuthorizationStatus::NotDetermined);
   // Something other than an answer under the key is no answer.
-  UserDefaults::standardUserDefaults()->setObject("yes", GtkCaptureBackend::kPermissionKey);
+  ASSERT_TRUE(UserDefaults::standardUserDefaults()->setObject("yes", GtkCaptureBackend::kPermissionKey));
   EXPECT_EQ(backend.cameraAuthorizationStatus(), CameraAuthorizationStatus::NotDetermined);
 }
 

@@ -216,10 +216,10 @@ TWKPluginResult::Ptr TWKCapture::processImage(const twk::CapturedImage& image,
     auto writer = twk::AtomicFileWriter::toPath(path);
     if (!writer) {
       failure = writer.error().description;
-    } else if (auto error = writer->write(data.value())) {
-      failure = error->description;
-    } else if (auto error = writer->commit()) {
-      failure = error->description;
+    } else if (auto written = writer->write(data.value()); !written) {
+      failure = written.error().description;
+    } else if (auto committed = writer->commit(); !committed) {
+      failure = committed.error().description;
     }
   }
   if (failure) {

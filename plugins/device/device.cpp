@@ -5,6 +5,8 @@
 #include "platform/foundation/uuid.hpp"
 #include "platform/ui/ui_backend.hpp"
 
+#include <tuple>
+
 namespace {
 
 constexpr const char* kInstallationIdentifierKey = "TWKUUID";
@@ -42,8 +44,8 @@ std::string TWKDevice::uniqueAppInstanceIdentifier(const twk::Device& device) {
   auto defaults = twk::UserDefaults::standardUserDefaults();
   if (auto stored = defaults->stringForKey(kInstallationIdentifierKey)) return *stored;
   const std::string identifier = device.identifierForVendor.value_or(twk::randomUUIDString());
-  defaults->setObject(identifier, kInstallationIdentifierKey);
-  defaults->synchronize();
+  // Where the store cannot keep it, the identifier holds for this run and the next makes another.
+  std::ignore = defaults->setObject(identifier, kInstallationIdentifierKey);
   return identifier;
 }
 

@@ -72,6 +72,6 @@ TEST_F(DeviceTest, ErasingTheApplicationsStoreForgetsTheIdentifier) {
   app.backend->device.identifierForVendor = std::nullopt;
   const auto first = deviceInfo().message["uuid"];
   auto store = twk::UserDefaults::standardUserDefaults();
-  store->removePersistentDomainForName(store->domainName());
+  ASSERT_TRUE(store->removePersistentDomainForName(store->domainName()));
   EXPECT_NE(deviceInfo().message["uuid"], first);
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -65,15 +66,15 @@ void TWKFile::pluginInitialize() {
   const Json preferences = settings();
   const std::string location = twkLowercase(stringSetting(preferences, "iosPersistentFileLocation", "compatibility"));
 
-  if (auto failure = fileManager().createDirectoryAtPath(appTempPath, true)) {
-    twk::log("Unable to create temporary directory: %@", failure->description);
+  if (auto created = fileManager().createDirectoryAtPath(appTempPath, true); !created) {
+    twk::log("Unable to create temporary directory: %@", created.error().description);
   } else {
     registerFilesystem(std::make_shared<TWKLocalFilesystem>("temporary", appTempPath));
   }
 
   if (location == "library") {
-    if (auto failure = fileManager().createDirectoryAtPath(appLibraryPath, true)) {
-      twk::log("Unable to create library directory: %@", failure->description);
+    if (auto created = fileManager().createDirectoryAtPath(appLibraryPath, true); !created) {
+      twk::log("Unable to create library directory: %@", created.error().description);
     } else {
       registerFilesystem(std::make_shared<TWKLocalFilesystem>("persistent", appLibraryPath));
     }
@@ -112,8 +113,9 @@ void TWKFile::registerExtraFileSystems(const std::string& preference) {
   for (const char* unsynced : {"library-nosync", "documents-nosync"}) {
     if (std::find(names.begin(), names.end(), unsynced) == names.end()) continue;
     const std::string& path = available.at(unsynced);
-    fileManager().createDirectoryAtPath(path, true);
-    fileManager().setExcludedFromBackup(path, true);
+    // A folder that cannot be made shows as a failure where the page uses it.
+    std::ignore = fileManager().createDirectoryAtPath(path, true);
+    std::ignore = fileManager().setExcludedFromBackup(path, true);
   }
   std::set<std::string> registered;
   for (const auto& name : names) {

@@ -6,6 +6,8 @@
 #include "platform/foundation/file_manager.hpp"
 #include "platform/foundation/log.hpp"
 
+#include <tuple>
+
 namespace {
 
 twk::FileManager& fileManager() { return twk::FileManager::defaultManager(); }
@@ -94,9 +96,11 @@ void TWKFile::requestAllPaths(const TWKInvokedUrlCommand& command) {
   const std::string synced = twkAppendingPathComponent(library, "Cloud");
   const std::string unsynced = twkAppendingPathComponent(library, "NoCloud");
   const std::string storage = twkDeletingLastPathComponent(library);
-  fileManager().createDirectoryAtPath(synced, true);
-  fileManager().createDirectoryAtPath(unsynced, true);
-  fileManager().setExcludedFromBackup(unsynced, true);
+  // The paths are answered either way: a folder that cannot be made shows as a failure
+  // where the page uses it.
+  std::ignore = fileManager().createDirectoryAtPath(synced, true);
+  std::ignore = fileManager().createDirectoryAtPath(unsynced, true);
+  std::ignore = fileManager().setExcludedFromBackup(unsynced, true);
   answerFor(command)(okWith(Json{
       {"applicationDirectory", directoryURL(directories_.bundle)},
       {"applicationStorageDirectory", directoryURL(storage)},

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -62,7 +63,7 @@ class AtomicCopySink : public TWKFileReadSink {
     if (writer) writer_.emplace(std::move(writer.value()));
   }
   bool receive(std::span<const std::uint8_t> bytes) override {
-    if (writer_ && !writer_->write(bytes)) return true;
+    if (writer_ && writer_->write(bytes)) return true;
     writer_.reset();
     return false;
   }
@@ -71,7 +72,7 @@ class AtomicCopySink : public TWKFileReadSink {
   void finish(int errorCode) override {
     if (!writer_) return done_(errorCode != 0 ? errorCode : ABORT_ERR);
     if (errorCode != 0) return done_(errorCode);
-    done_(writer_->commit() ? ABORT_ERR : 0);
+    done_(writer_->commit() ? 0 : ABORT_ERR);
   }
 
  private:
@@ -205,11 +206,11 @@ TWKPluginResult::Ptr TWKLocalFilesystem::getFileForURL(const TWKFilesystemURL& u
     }
     const std::string& path = item->path();
     if (wantDirectory) {
-      if (auto failure = fileManager().createDirectoryAtPath(path, false)) {
-        twk::log("error creating directory: %@", failure->description);
+      if (auto created = fileManager().createDirectoryAtPath(path, false); !created) {
+        twk::log("error creating directory: %@", created.error().description);
         return ioError(ABORT_ERR);
       }
-    } else if (fileManager().createFileAtPath(path)) {
+    } else if (!fileManager().createFileAtPath(path)) {
       return ioError(ABORT_ERR);
     }
   }
@@ -239,7 +240,7 @@ TWKPluginResult::Ptr TWKLocalFilesystem::setMetadataForURL(const TWKFilesystemUR
   if (!valueForKeyIsNumber(metadata, kBackupKey)) return TWKPluginResult::resultWithStatus(TWKCommandStatusError);
   const bool excluded = optionIsSet(metadata, kBackupKey);
   auto item = locate(url.fullPath().value_or(""), LastLink::Follow, twk::FileAccess::Writing);
-  if (!item || fileManager().setExcludedFromBackup(item->path(), excluded)) {
+  if (!item || !fileManager().setExcludedFromBackup(item->path(), excluded)) {
     return TWKPluginResult::resultWithStatus(TWKCommandStatusError);
   }
   return TWKPluginResult::resultWithStatus(TWKCommandStatusOK);
@@ -294,11 +295,12 @@ TWKPluginResult::Ptr TWKLocalFilesystem::doRemove(const std::string& path) {
 TWKPluginResult::Ptr TWKLocalFilesystem::removeItem(const twk::FileResult<twk::ItemBeneath>& item,
                                                     const std::string& path) {
   try {
-    auto failure = item ? fileManager().removeItemAtPath(item->path()) : std::optional(item.error());
-    if (failure) {
-      twk::log("error removing filesystem entry at %@: %@", path, failure->description);
-      if (failure->code == twk::FileErrorNoSuchFile) return ioError(NOT_FOUND_ERR);
-      if (failure->code == twk::FileErrorWriteNoPermission) return ioError(NO_MODIFICATION_ALLOWED_ERR);
+    auto removed = item ? fileManager().removeItemAtPath(item->path()) : twk::FileResult<>(item.error());
+    if (!removed) {
+      const twk::FileError& failure = removed.error();
+      twk::log("error removing filesystem entry at %@: %@", path, failure.description);
+      if (failure.code == twk::FileErrorNoSuchFile) return ioError(NOT_FOUND_ERR);
+      if (failure.code == twk::FileErrorWriteNoPermission) return ioError(NO_MODIFICATION_ALLOWED_ERR);
       return ioError(ABORT_ERR);
     }
   } catch (const std::exception&) {
@@ -328,9 +330,9 @@ std::uint64_t TWKLocalFilesystem::truncateFile(const std::string& path, std::uin
   if (!file) return 0;
   // A length the disk refuses (beyond what a file can hold) leaves the file as it was;
   // the answer is the length it has.
-  file->truncateAtOffset(position);
+  std::ignore = file->truncateAtOffset(position);
   auto length = file->length();
-  file->synchronize();
+  std::ignore = file->synchronize();  // the answer is the length, whether or not it reached the disk yet
   return length ? length.value() : 0;
 }
 
@@ -353,14 +355,14 @@ TWKPluginResult::Ptr TWKLocalFilesystem::writeToFileAtURL(const TWKFilesystemURL
     if (!file) return refused();
     auto lengthBefore = file->length();
     if (!lengthBefore) return refused();
-    if (file->write(data)) {
+    if (!file->write(data)) {
       // Nothing half-written stays behind: the file goes back to what it was.
-      file->truncateAtOffset(lengthBefore.value());
+      std::ignore = file->truncateAtOffset(lengthBefore.value());  // the write's failure is what the page hears
       return refused();
     }
   } else {
     auto writer = twk::AtomicFileWriter::toPath(path);
-    if (!writer || writer->write(data) || writer->commit()) return refused();
+    if (!writer || !writer->write(data) || !writer->commit()) return refused();
   }
   return TWKPluginResult::resultWithStatusMessageAsNSUInteger(TWKCommandStatusOK, data.size());
 }
@@ -411,11 +413,11 @@ void TWKLocalFilesystem::copyFileToURL(const TWKFilesystemURL& destinationDirect
   if (newPath == sourcePath) return refuse(INVALID_MODIFICATION_ERR);
   if (sourceIsDirectory && newExists && !newIsDirectory) return refuse(INVALID_MODIFICATION_ERR);
 
-  std::optional<twk::FileError> failure;
+  twk::FileResult<> done;
   if (copy) {
     if (sourceIsDirectory && !canCopyMoveSrc(sourcePath, newPath)) return refuse(INVALID_MODIFICATION_ERR);
     if (newExists) return refuse(PATH_EXISTS_ERR);
-    failure = fileManager().copyItemAtPath(source->path(), target->path());
+    done = fileManager().copyItemAtPath(source->path(), target->path());
   } else {
     // Moving a filesystem's root would take the whole filesystem away, as removing it would.
     if (sourcePath == localSource->fsRoot()) return refuse(NO_MODIFICATION_ALLOWED_ERR);
@@ -424,9 +426,9 @@ void TWKLocalFilesystem::copyFileToURL(const TWKFilesystemURL& destinationDirect
     if (newExists && newIsDirectory && directoryHasEntries(target->path())) return refuse(INVALID_MODIFICATION_ERR);
     // A file or an empty directory at the new path is replaced by the move itself, so a
     // failed move keeps it.
-    failure = fileManager().moveItemAtPath(source->path(), target->path());
+    done = fileManager().moveItemAtPath(source->path(), target->path());
   }
-  if (failure) return refuse(copyErrorCode(*failure));
+  if (!done) return refuse(copyErrorCode(done.error()));
   callback(TWKPluginResult::resultWithStatusMessageAsDictionary(TWKCommandStatusOK,
                                                                 makeEntryForPath(newFullPath, sourceIsDirectory)));
 }

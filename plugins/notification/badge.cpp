@@ -7,6 +7,7 @@
 #include "plugins/notification/notification_center_queries.hpp"
 
 #include <limits>
+#include <tuple>
 
 const TWKActionTable& RMDBadge::actions() const {
   static const auto table = TWKActionTable::of<RMDBadge>({
@@ -45,8 +46,8 @@ void RMDBadge::save(const TWKInvokedUrlCommand& command) {
   if (!delegate || !config || !config->is_object()) return;
   delegate->runInBackground([config = *config] {
     auto defaults = twk::UserDefaults::standardUserDefaults();
-    defaults->setObject(config, kConfigKey);
-    defaults->synchronize();
+    // `save` answers nothing; the store logs a configuration it cannot keep.
+    std::ignore = defaults->setObject(config, kConfigKey);
   });
 }
 
