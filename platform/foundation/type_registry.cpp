@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <memory>
 #include <utility>
 
 namespace twk {
@@ -82,11 +81,11 @@ std::optional<std::string> mimeTypeForExtension(std::string_view extension) {
   const std::string name = "file." + std::string(extension);
   // Guessing from the name alone: "uncertain" is set for types that could also be told
   // by content (html, json), so only the generic unknown type counts as no answer.
-  std::unique_ptr<gchar, decltype(&g_free)> type(g_content_type_guess(name.c_str(), nullptr, 0, nullptr), g_free);
-  if (!type || g_content_type_is_unknown(type.get())) return std::nullopt;
-  std::unique_ptr<gchar, decltype(&g_free)> mime(g_content_type_get_mime_type(type.get()), g_free);
+  g_autofree gchar* type = g_content_type_guess(name.c_str(), nullptr, 0, nullptr);
+  if (!type || g_content_type_is_unknown(type)) return std::nullopt;
+  g_autofree gchar* mime = g_content_type_get_mime_type(type);
   if (!mime) return std::nullopt;
-  return std::string(mime.get());
+  return std::string(mime);
 }
 
 }  // namespace twk

@@ -15,42 +15,34 @@ constexpr guint kPlayFlagSoftVolume = 1u << 4;
 constexpr GstClockTime kOpenTimeout = 10 * GST_SECOND;
 
 std::string firstError(GstElement* pipeline, const std::string& fallback) {
-  GstBus* bus = gst_element_get_bus(pipeline);
-  GstMessage* message = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR);
-  gst_object_unref(bus);
+  g_autoptr(GstBus) bus = gst_element_get_bus(pipeline);
+  g_autoptr(GstMessage) message = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR);
   if (!message) return fallback;
   std::string text = gstErrorText(message);
-  gst_message_unref(message);
   return text.empty() ? fallback : text;
 }
+
+// Owned from the start (the floating reference sunk), so that every early return lets go.
+GstElement* owned(GstElement* element) { return element ? GST_ELEMENT(gst_object_ref_sink(element)) : nullptr; }
 
 }  // namespace
 
 std::shared_ptr<GstAudioPlayer> GstAudioPlayer::open(const std::string& path, std::string& error) {
-  GstElement* playbin = gst_element_factory_make("playbin", nullptr);
-  GstElement* sink = makeAudioSink(error);
-  GstElement* tempo = gst_element_factory_make("scaletempo", nullptr);
+  g_autoptr(GstElement) playbin = owned(gst_element_factory_make("playbin", nullptr));
+  g_autoptr(GstElement) sink = owned(makeAudioSink(error));
+  g_autoptr(GstElement) tempo = owned(gst_element_factory_make("scaletempo", nullptr));
   if (!playbin || !sink || !tempo) {
     if (error.empty()) error = "The GStreamer elements playbin and scaletempo are not installed.";
-    for (GstElement* element : {playbin, sink, tempo}) {
-      if (element) gst_object_unref(gst_object_ref_sink(element));
-    }
     return nullptr;
   }
-  GError* uriError = nullptr;
-  gchar* uri = gst_filename_to_uri(path.c_str(), &uriError);
+  g_autoptr(GError) uriError = nullptr;
+  g_autofree gchar* uri = gst_filename_to_uri(path.c_str(), &uriError);
   if (!uri) {
     error = uriError ? uriError->message : "The path cannot be made a URI.";
-    if (uriError) g_error_free(uriError);
-    gst_object_unref(gst_object_ref_sink(sink));
-    gst_object_unref(gst_object_ref_sink(tempo));
-    gst_object_unref(gst_object_ref_sink(playbin));
     return nullptr;
   }
-  gst_object_ref_sink(playbin);
   g_object_set(playbin, "uri", uri, "audio-sink", sink, "audio-filter", tempo, "flags",
                kPlayFlagAudio | kPlayFlagSoftVolume, nullptr);
-  g_free(uri);
 
   // Opening happens before the bus watch exists, so that the errors stay on the bus.
   gst_element_set_state(playbin, GST_STATE_PAUSED);
@@ -64,20 +56,18 @@ std::shared_ptr<GstAudioPlayer> GstAudioPlayer::open(const std::string& path, st
       error = firstError(playbin, "The file holds no audio.");
     }
     gst_element_set_state(playbin, GST_STATE_NULL);
-    gst_object_unref(playbin);
     return nullptr;
   }
-  std::shared_ptr<GstAudioPlayer> player(new GstAudioPlayer(playbin));
+  std::shared_ptr<GstAudioPlayer> player(new GstAudioPlayer(GST_ELEMENT(g_steal_pointer(&playbin))));
   gint64 nanoseconds = 0;
-  if (gst_element_query_duration(playbin, GST_FORMAT_TIME, &nanoseconds) && nanoseconds >= 0) {
+  if (gst_element_query_duration(player->playbin_, GST_FORMAT_TIME, &nanoseconds) && nanoseconds >= 0) {
     player->duration_ = static_cast<double>(nanoseconds) / GST_SECOND;
   }
   // What opening posted is read; the watch sees what comes after.
-  GstBus* bus = gst_element_get_bus(playbin);
+  g_autoptr(GstBus) bus = gst_element_get_bus(player->playbin_);
   while (GstMessage* message = gst_bus_pop(bus)) gst_message_unref(message);
-  gst_object_unref(bus);
   std::weak_ptr<GstAudioPlayer> weak = player;
-  player->watch_ = std::make_unique<GstBusWatch>(playbin, [weak](GstMessage* message) {
+  player->watch_ = std::make_unique<GstBusWatch>(player->playbin_, [weak](GstMessage* message) {
     if (auto self = weak.lock()) self->onMessage(message);
   });
   return player;

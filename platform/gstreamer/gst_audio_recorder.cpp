@@ -88,11 +88,10 @@ std::shared_ptr<GstAudioRecorder> GstAudioRecorder::make(const std::string& path
   for (GstElement* element : chain) gst_bin_add(GST_BIN(recorder->pipeline_), element);
   for (size_t i = 0; i + 1 < chain.size(); ++i) gst_element_link(chain[i], chain[i + 1]);
 
-  GstCaps* caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, pcmFormat(settings).c_str(), "rate",
+  g_autoptr(GstCaps) caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, pcmFormat(settings).c_str(), "rate",
                                       G_TYPE_INT, static_cast<int>(settings.sampleRate), "channels", G_TYPE_INT,
                                       settings.numberOfChannels, "layout", G_TYPE_STRING, "interleaved", nullptr);
   g_object_set(chain[3], "caps", caps, nullptr);
-  gst_caps_unref(caps);
   g_object_set(chain[4], "post-messages", TRUE, "interval", kLevelInterval, nullptr);
   recorder->valve_ = chain[5];
   g_object_set(chain.back(), "location", path.c_str(), nullptr);
@@ -154,11 +153,9 @@ void GstAudioRecorder::onMain(GstMessage* message) {
 }
 
 GstClockTime GstAudioRecorder::runningTime() const {
-  GstClock* clock = gst_element_get_clock(pipeline_);
+  g_autoptr(GstClock) clock = gst_element_get_clock(pipeline_);
   if (!clock) return 0;
-  const GstClockTime now = gst_clock_get_time(clock);
-  gst_object_unref(clock);
-  return now - gst_element_get_base_time(pipeline_);
+  return gst_clock_get_time(clock) - gst_element_get_base_time(pipeline_);
 }
 
 bool GstAudioRecorder::record() {
@@ -166,9 +163,8 @@ bool GstAudioRecorder::record() {
   if (started_) {
     if (!recording_) {
       pausedTotal_ += runningTime() - pausedAt_;
-      GstPad* pad = gst_element_get_static_pad(valve_, "src");
+      g_autoptr(GstPad) pad = gst_element_get_static_pad(valve_, "src");
       gst_pad_set_offset(pad, -static_cast<gint64>(pausedTotal_));
-      gst_object_unref(pad);
       g_object_set(valve_, "drop", FALSE, nullptr);
       recording_ = true;
     }

@@ -1,6 +1,7 @@
 #include "platform/gstreamer/gst_bus_watch.hpp"
 
 #include "platform/foundation/run_loop.hpp"
+#include "platform/glib/glib_box.hpp"
 
 #include <atomic>
 #include <string>
@@ -18,11 +19,10 @@ GstBusWatch::GstBusWatch(GstElement* pipeline, std::function<void(GstMessage*)> 
                          std::function<bool(GstMessage*)> onStreamingThread)
     : bus_(gst_element_get_bus(pipeline)),
       shared_(std::make_shared<Shared>(Shared{std::move(onMain), std::move(onStreamingThread)})) {
-  auto* holder = new std::shared_ptr<Shared>(shared_);
   gst_bus_set_sync_handler(
       bus_,
       [](GstBus*, GstMessage* message, gpointer data) -> GstBusSyncReply {
-        auto shared = *static_cast<std::shared_ptr<Shared>*>(data);
+        auto shared = glib::unboxed<std::shared_ptr<Shared>>(data);
         if (shared->onStreamingThread && shared->onStreamingThread(message)) return GST_BUS_DROP;
         gst_message_ref(message);
         mainRunLoop().post([shared, message] {
@@ -31,7 +31,7 @@ GstBusWatch::GstBusWatch(GstElement* pipeline, std::function<void(GstMessage*)> 
         });
         return GST_BUS_DROP;
       },
-      holder, [](gpointer data) { delete static_cast<std::shared_ptr<Shared>*>(data); });
+      glib::boxed(shared_), &glib::freeBoxed<std::shared_ptr<Shared>>);
 }
 
 GstBusWatch::~GstBusWatch() {

@@ -13,14 +13,9 @@ GstElement* makeDevice(const char* variable, const char* fallback, std::string& 
     if (!element) error = std::string("The element ") + fallback + " is not installed.";
     return element;
   }
-  GError* parseError = nullptr;
+  g_autoptr(GError) parseError = nullptr;
   GstElement* bin = gst_parse_bin_from_description(description, TRUE, &parseError);
-  if (!bin) {
-    error = std::string(variable) + ": " + (parseError ? parseError->message : "cannot be read");
-    if (parseError) g_error_free(parseError);
-    return nullptr;
-  }
-  if (parseError) g_error_free(parseError);
+  if (!bin) error = std::string(variable) + ": " + (parseError ? parseError->message : "cannot be read");
   return bin;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/gtk/glib_run_loop.hpp"
 
+#include "platform/glib/glib_box.hpp"
+
 #include <glib.h>
 
 #include <cmath>
@@ -31,32 +33,30 @@ void GLibRunLoop::post(Task task) {
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
-        (*static_cast<Task*>(data))();
+        glib::unboxed<Task>(data)();
         return G_SOURCE_REMOVE;
       },
-      new Task(std::move(task)), [](gpointer data) { delete static_cast<Task*>(data); });
+      glib::boxed(std::move(task)), &glib::freeBoxed<Task>);
 }
 
 RunLoop::TimerId GLibRunLoop::postDelayed(double seconds, Task task) {
   std::lock_guard lock(mutex_);
   const TimerId id = nextTimer_++;
   const auto milliseconds = static_cast<unsigned>(std::ceil(std::max(0.0, seconds) * 1000.0));
-  auto* timer = new Timer{weak_from_this(), id, std::move(task)};
-  sources_[id] = g_timeout_add_full(G_PRIORITY_DEFAULT, milliseconds, &GLibRunLoop::fire, timer, &GLibRunLoop::release);
+  sources_[id] = g_timeout_add_full(G_PRIORITY_DEFAULT, milliseconds, &GLibRunLoop::fire,
+                                    glib::boxed(Timer{weak_from_this(), id, std::move(task)}), &glib::freeBoxed<Timer>);
   return id;
 }
 
 int GLibRunLoop::fire(void* data) {
-  auto* timer = static_cast<Timer*>(data);
-  if (auto loop = timer->loop.lock()) {
+  auto& timer = glib::unboxed<Timer>(data);
+  if (auto loop = timer.loop.lock()) {
     std::lock_guard lock(loop->mutex_);
-    loop->sources_.erase(timer->id);
+    loop->sources_.erase(timer.id);
   }
-  timer->task();
+  timer.task();
   return G_SOURCE_REMOVE;
 }
-
-void GLibRunLoop::release(void* data) { delete static_cast<Timer*>(data); }
 
 void GLibRunLoop::cancel(TimerId timer) {
   std::lock_guard lock(mutex_);

@@ -34,7 +34,6 @@ class GLibRunLoop : public RunLoop, public std::enable_shared_from_this<GLibRunL
  private:
   struct Timer;
   static int fire(void* timer);
-  static void release(void* timer);
 
   std::thread::id mainThread_;
   std::mutex mutex_;

@@ -1,11 +1,14 @@
 #include "platform/gtk/gtk_controls.hpp"
 
+#include "platform/glib/glib_box.hpp"
+#include "platform/glib/weak_object.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/date_picker.hpp"
 
 #include <gtk/gtk.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace twk {
@@ -14,7 +17,10 @@ namespace {
 struct ButtonState {
   std::weak_ptr<Button> button;
   GtkCssProvider* tint = nullptr;
-  ~ButtonState() { g_object_unref(tint); }
+  ButtonState() = default;
+  ButtonState(const ButtonState&) = delete;
+  ButtonState& operator=(const ButtonState&) = delete;
+  ~ButtonState() { g_clear_object(&tint); }
 };
 
 int byte(double component) { return static_cast<int>(std::lround(component * 255)); }
@@ -39,31 +45,22 @@ GtkWidget* gtkControlWidgetNew(const std::shared_ptr<View>& view) {
 GtkWidget* gtkButtonWidgetNew(const std::shared_ptr<Button>& button) {
   GtkWidget* widget = gtk_button_new();
   gtk_button_set_has_frame(GTK_BUTTON(widget), FALSE);
-  auto* state = new ButtonState{button, gtk_css_provider_new()};
+  auto* state = &glib::attach(widget, "tanwick-button", std::make_unique<ButtonState>());
+  state->button = button;
+  state->tint = gtk_css_provider_new();
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(state->tint),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   G_GNUC_END_IGNORE_DEPRECATIONS
-  g_object_set_data_full(G_OBJECT(widget), "tanwick-button", state,
-                         [](gpointer data) { delete static_cast<ButtonState*>(data); });
   showButton(widget, *button, *state);
   // The model outlives nothing here: the widget holds it weakly and it calls back weakly.
-  GWeakRef* weakWidget = g_new0(GWeakRef, 1);
-  g_weak_ref_init(weakWidget, widget);
-  auto shared = std::shared_ptr<GWeakRef>(weakWidget, [](GWeakRef* ref) {
-    g_weak_ref_clear(ref);
-    g_free(ref);
-  });
-  button->setDisplayObserver([shared, model = std::weak_ptr<Button>(button)] {
-    auto* held = static_cast<GtkWidget*>(g_weak_ref_get(shared.get()));
+  button->setDisplayObserver([weakWidget = glib::WeakObject(widget), model = std::weak_ptr<Button>(button)] {
+    g_autoptr(GtkWidget) held = weakWidget.lock<GtkWidget>();
     auto owner = model.lock();
-    if (held && owner) {
-      showButton(held, *owner, *static_cast<ButtonState*>(g_object_get_data(G_OBJECT(held), "tanwick-button")));
-    }
-    if (held) g_object_unref(held);
+    if (held && owner) showButton(held, *owner, *glib::attached<ButtonState>(held, "tanwick-button"));
   });
   g_signal_connect(widget, "clicked", G_CALLBACK(+[](GtkButton* pressed, gpointer) {
-                     auto* state = static_cast<ButtonState*>(g_object_get_data(G_OBJECT(pressed), "tanwick-button"));
+                     auto* state = glib::attached<ButtonState>(pressed, "tanwick-button");
                      if (auto owner = state->button.lock()) owner->sendAction();
                    }),
                    nullptr);

@@ -1,5 +1,7 @@
 #include "platform/gtk/gtk_controls.hpp"
 
+#include "platform/glib/glib_box.hpp"
+#include "platform/glib/weak_object.hpp"
 #include "platform/ui/date_picker.hpp"
 
 #include <gtk/gtk.h>
@@ -75,9 +77,8 @@ void setStrings(GtkWidget* dropDown, const icu::UnicodeString* names, int count)
   std::vector<const char*> items;
   for (const auto& text : texts) items.push_back(text.c_str());
   items.push_back(nullptr);
-  GtkStringList* list = gtk_string_list_new(items.data());
+  g_autoptr(GtkStringList) list = gtk_string_list_new(items.data());
   gtk_drop_down_set_model(GTK_DROP_DOWN(dropDown), G_LIST_MODEL(list));
-  g_object_unref(list);
 }
 
 // A pattern without its quoted texts (German writes "HH 'Uhr'"), leaving only its fields.
@@ -208,12 +209,10 @@ void onSelected(GtkWidget* widget, WheelState* state) {
 }  // namespace
 
 GtkWidget* gtkDatePickerWidgetNew(const std::shared_ptr<DatePicker>& picker) {
-  auto* state = new WheelState();
-  state->picker = picker;
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
   gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
-  g_object_set_data_full(G_OBJECT(box), "tanwick-date-picker", state,
-                         [](gpointer data) { delete static_cast<WheelState*>(data); });
+  auto* state = &glib::attach(box, "tanwick-date-picker", std::make_unique<WheelState>());
+  state->picker = picker;
   state->summary = gtk_label_new("");
   gtk_label_set_wrap(GTK_LABEL(state->summary), TRUE);
   gtk_widget_add_css_class(state->summary, "title-4");
@@ -245,18 +244,11 @@ GtkWidget* gtkDatePickerWidgetNew(const std::shared_ptr<DatePicker>& picker) {
   onSelected(state->meridiem, state);
 
   // The model calls back weakly: the widget may go first.
-  GWeakRef* weakBox = g_new0(GWeakRef, 1);
-  g_weak_ref_init(weakBox, box);
-  auto shared = std::shared_ptr<GWeakRef>(weakBox, [](GWeakRef* ref) {
-    g_weak_ref_clear(ref);
-    g_free(ref);
-  });
-  picker->setDisplayObserver([shared] {
-    auto* held = static_cast<GtkWidget*>(g_weak_ref_get(shared.get()));
+  picker->setDisplayObserver([weakBox = glib::WeakObject(box)] {
+    g_autoptr(GtkWidget) held = weakBox.lock<GtkWidget>();
     if (!held) return;
-    auto* wheel = static_cast<WheelState*>(g_object_get_data(G_OBJECT(held), "tanwick-date-picker"));
+    auto* wheel = glib::attached<WheelState>(held, "tanwick-date-picker");
     if (!wheel->updating) show(*wheel);
-    g_object_unref(held);
   });
   return box;
 }

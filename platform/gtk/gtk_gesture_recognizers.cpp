@@ -1,11 +1,13 @@
 #include "platform/gtk/gtk_gesture_recognizers.hpp"
 
+#include "platform/glib/glib_box.hpp"
 #include "platform/ui/gesture_recognizer.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace twk {
@@ -21,10 +23,8 @@ using Controllers = std::vector<GtkEventController*>;
 
 void onLongPress(GtkGestureLongPress* gesture, double, double, gpointer data) {
   gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
-  if (auto recognizer = static_cast<std::weak_ptr<GestureRecognizer>*>(data)->lock()) recognizer->recognize();
+  if (auto recognizer = glib::unboxed<std::weak_ptr<GestureRecognizer>>(data).lock()) recognizer->recognize();
 }
-
-void forgetRecognizer(gpointer data, GClosure*) { delete static_cast<std::weak_ptr<GestureRecognizer>*>(data); }
 
 gboolean onContextMenu(WebKitWebView* webView, WebKitContextMenu*, WebKitHitTestResult*, gpointer) {
   return GPOINTER_TO_INT(g_object_get_data(G_OBJECT(webView), kSuppressContextMenuKey)) ? TRUE : FALSE;
@@ -44,8 +44,7 @@ GtkEventController* longPressController(const std::shared_ptr<LongPressGestureRe
       GTK_GESTURE_LONG_PRESS(gesture),
       longPressDelayFactor(recognizer->minimumPressDuration(), desktopLongPressMilliseconds()));
   gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(gesture), GTK_PHASE_CAPTURE);
-  g_signal_connect_data(gesture, "pressed", G_CALLBACK(onLongPress),
-                        new std::weak_ptr<GestureRecognizer>(recognizer), forgetRecognizer, GConnectFlags(0));
+  glib::connect(gesture, "pressed", G_CALLBACK(onLongPress), std::weak_ptr<GestureRecognizer>(recognizer));
   return GTK_EVENT_CONTROLLER(gesture);
 }
 
@@ -57,12 +56,8 @@ double longPressDelayFactor(double seconds, int longPressMilliseconds) {
 }
 
 void syncGestureRecognizers(GtkWidget* widget, View& view) {
-  auto* installed = static_cast<Controllers*>(g_object_get_data(G_OBJECT(widget), kControllersKey));
-  if (!installed) {
-    installed = new Controllers;
-    g_object_set_data_full(G_OBJECT(widget), kControllersKey, installed,
-                           [](gpointer data) { delete static_cast<Controllers*>(data); });
-  }
+  auto* installed = glib::attached<Controllers>(widget, kControllersKey);
+  if (!installed) installed = &glib::attach(widget, kControllersKey, std::make_unique<Controllers>());
   for (GtkEventController* controller : *installed) gtk_widget_remove_controller(widget, controller);
   installed->clear();
 

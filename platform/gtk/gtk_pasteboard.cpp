@@ -1,5 +1,7 @@
 #include "platform/gtk/gtk_pasteboard.hpp"
 
+#include "platform/glib/glib_box.hpp"
+
 #include <gtk/gtk.h>
 
 #include <array>
@@ -22,9 +24,8 @@ GtkPasteboard::GtkPasteboard(GdkClipboard* clipboard) : state_(std::make_shared<
   state_->clipboard = clipboard;
   if (!clipboard) return;
   g_object_ref(clipboard);
-  state_->changedHandler = g_signal_connect_data(
-      clipboard, "changed", G_CALLBACK(&GtkPasteboard::clipboardChanged), new std::weak_ptr<State>(state_),
-      [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<State>*>(data); }, GConnectFlags{});
+  state_->changedHandler =
+      glib::connect(clipboard, "changed", G_CALLBACK(&GtkPasteboard::clipboardChanged), std::weak_ptr<State>(state_));
   readExternalText(state_);
 }
 
@@ -70,7 +71,7 @@ long GtkPasteboard::changeCount() const { return state_->changeCount; }
 void GtkPasteboard::clipboardChanged(GdkClipboard* clipboard, void* data) {
   // Our own writes were counted when they were made.
   if (gdk_clipboard_is_local(clipboard)) return;
-  auto state = static_cast<std::weak_ptr<State>*>(data)->lock();
+  auto state = glib::unboxed<std::weak_ptr<State>>(data).lock();
   if (!state) return;
   state->item.clear();
   ++state->changeCount;
@@ -86,14 +87,13 @@ void GtkPasteboard::readExternalText(const std::shared_ptr<State>& state) {
   gdk_clipboard_read_text_async(
       state->clipboard, nullptr,
       [](GObject* clipboard, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Read> read(static_cast<Read*>(data));
-        char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(clipboard), result, nullptr);
+        auto read = glib::takeBoxed<Read>(data);
+        g_autofree char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(clipboard), result, nullptr);
         auto state = read->state.lock();
         // A write after the read began wins over what the read brings.
         if (state && text && state->changeCount == read->changeCount) state->item = {{kTextTypes[0], text}};
-        g_free(text);
       },
-      new Read{state, state->changeCount});
+      glib::boxed(Read{state, state->changeCount}));
 }
 
 }  // namespace twk

@@ -1,6 +1,7 @@
 #include "platform/gtk/gtk_popover.hpp"
 
 #include "platform/foundation/log.hpp"
+#include "platform/glib/glib_box.hpp"
 #include "platform/gtk/gtk_view_backing.hpp"
 #include "platform/ui/popover_controller.hpp"
 #include "platform/ui/view.hpp"
@@ -69,20 +70,17 @@ std::function<void()> presentGtkPopover(const std::shared_ptr<PopoverController>
                                 std::max(1, rounded(rect.size.height))};
   gtk_popover_set_pointing_to(popover, &pointingTo);
   gtk_popover_set_position(popover, positionFor(controller->permittedArrowDirections()));
-  g_signal_connect_data(
-      popover, "closed",
-      G_CALLBACK(+[](GtkPopover*, gpointer data) {
-        auto shown = *static_cast<std::shared_ptr<ShownPopover>*>(data);
-        if (shown->closing) return;
-        // A person closed it: the controller runs its closer (below) and tells its target.
-        if (auto controller = shown->controller.lock()) {
-          controller->dismissedByPerson();
-        } else {
-          close(shown);
-        }
-      }),
-      new std::shared_ptr<ShownPopover>(shown),
-      [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<ShownPopover>*>(data); }, GConnectFlags{});
+  glib::connect(popover, "closed", G_CALLBACK(+[](GtkPopover*, gpointer data) {
+                  auto shown = glib::unboxed<std::shared_ptr<ShownPopover>>(data);
+                  if (shown->closing) return;
+                  // A person closed it: the controller runs its closer (below) and tells its target.
+                  if (auto controller = shown->controller.lock()) {
+                    controller->dismissedByPerson();
+                  } else {
+                    close(shown);
+                  }
+                }),
+                shown);
   gtk_popover_popup(popover);
   return [shown] { close(shown); };
 }

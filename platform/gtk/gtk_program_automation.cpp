@@ -2,6 +2,7 @@
 
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/run_loop.hpp"
+#include "platform/glib/glib_box.hpp"
 #include "platform/gtk/gtk_view_backing.hpp"
 #include "platform/gtk/gtk_web_view.hpp"
 #include "platform/gtk/gtk_widget_png.hpp"
@@ -67,16 +68,14 @@ struct GtkProgramAutomation::State : std::enable_shared_from_this<GtkProgramAuto
     webkit_web_view_call_async_javascript_function(
         view, kTwoFrames, -1, nullptr, nullptr, nullptr, nullptr,
         +[](GObject* source, GAsyncResult* result, gpointer data) {
-          std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-          GError* error = nullptr;
-          JSCValue* value =
-              webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-          if (value) g_object_unref(value);
+          auto pending = glib::takeBoxed<Pending>(data);
           // A page that cannot run the script still gets its screenshot.
-          if (error) g_error_free(error);
+          g_autoptr(GError) error = nullptr;
+          g_autoptr(JSCValue) value =
+              webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
           if (auto state = pending->state.lock()) state->waitUntilStill(pending->window, 0);
         },
-        new Pending{weak_from_this(), window});
+        glib::boxed(Pending{weak_from_this(), window}));
   }
 
   void waitUntilStill(const std::weak_ptr<Window>& window, double stillFor) {
@@ -139,14 +138,13 @@ void GtkProgramAutomation::watchWebView(GtkWebView& webView, const std::shared_p
     std::weak_ptr<State> state;
     std::weak_ptr<Window> window;
   };
-  g_signal_connect_data(
-      webView.webKitWebView(), "notify::title",
-      G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer data) {
-        auto* watch = static_cast<Watch*>(data);
-        const char* title = webkit_web_view_get_title(view);
-        if (auto state = watch->state.lock(); state && title) state->titleChanged(view, title, watch->window);
-      }),
-      new Watch{state_, window}, [](gpointer data, GClosure*) { delete static_cast<Watch*>(data); }, GConnectFlags{});
+  glib::connect(webView.webKitWebView(), "notify::title",
+                G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer data) {
+                  auto& watch = glib::unboxed<Watch>(data);
+                  const char* title = webkit_web_view_get_title(view);
+                  if (auto state = watch.state.lock(); state && title) state->titleChanged(view, title, watch.window);
+                }),
+                Watch{state_, window});
 }
 
 }  // namespace twk

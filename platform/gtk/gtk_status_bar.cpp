@@ -1,10 +1,12 @@
 #include "platform/gtk/gtk_status_bar.hpp"
 
 #include "platform/foundation/notification_center.hpp"
+#include "platform/glib/glib_box.hpp"
 
 #include <gtk/gtk.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace twk {
@@ -31,11 +33,9 @@ struct Strip {
   ~Strip() {
     if (clock) g_source_remove(clock);
     g_cancellable_cancel(cancellable);
-    g_object_unref(cancellable);
-    if (upower) {
-      g_signal_handlers_disconnect_by_data(upower, this);
-      g_object_unref(upower);
-    }
+    g_clear_object(&cancellable);
+    if (upower) g_signal_handlers_disconnect_by_data(upower, this);
+    g_clear_object(&upower);
   }
 
   void showAppearance() {
@@ -48,24 +48,20 @@ struct Strip {
   }
 
   void showTime() {
-    GDateTime* now = g_date_time_new_now_local();
-    char* text = g_date_time_format(now, "%H:%M");
+    g_autoptr(GDateTime) now = g_date_time_new_now_local();
+    g_autofree char* text = g_date_time_format(now, "%H:%M");
     // Only a new text redraws the strip.
     if (g_strcmp0(gtk_label_get_text(GTK_LABEL(time)), text) != 0) gtk_label_set_text(GTK_LABEL(time), text);
-    g_free(text);
-    g_date_time_unref(now);
   }
 
   void showBattery() {
     std::string text;
-    GVariant* present = upower ? g_dbus_proxy_get_cached_property(upower, "IsPresent") : nullptr;
-    GVariant* percentage = upower ? g_dbus_proxy_get_cached_property(upower, "Percentage") : nullptr;
+    g_autoptr(GVariant) present = upower ? g_dbus_proxy_get_cached_property(upower, "IsPresent") : nullptr;
+    g_autoptr(GVariant) percentage = upower ? g_dbus_proxy_get_cached_property(upower, "Percentage") : nullptr;
     if (present && percentage && g_variant_is_of_type(present, G_VARIANT_TYPE_BOOLEAN) &&
         g_variant_get_boolean(present) && g_variant_is_of_type(percentage, G_VARIANT_TYPE_DOUBLE)) {
       text = std::to_string(static_cast<int>(std::lround(g_variant_get_double(percentage)))) + "%";
     }
-    if (present) g_variant_unref(present);
-    if (percentage) g_variant_unref(percentage);
     gtk_label_set_text(GTK_LABEL(battery), text.c_str());
   }
 
@@ -75,18 +71,17 @@ struct Strip {
   }
 };
 
-Strip& stripOf(GtkWidget* widget) { return *static_cast<Strip*>(g_object_get_data(G_OBJECT(widget), "tanwick-strip")); }
+Strip& stripOf(GtkWidget* widget) { return *glib::attached<Strip>(widget, "tanwick-strip"); }
 
 void installStyleSheet() {
   static bool installed = false;
   GdkDisplay* display = gdk_display_get_default();
   if (installed || !display) return;
   installed = true;
-  GtkCssProvider* provider = gtk_css_provider_new();
+  g_autoptr(GtkCssProvider) provider = gtk_css_provider_new();
   gtk_css_provider_load_from_data(provider, kStyleSheet, -1);
   gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(provider),
                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(provider);
 }
 
 // The battery, when the system bus has UPower; without it the strip shows none.
@@ -124,7 +119,8 @@ void unrealized(GtkWidget* widget, gpointer) {
 
 GtkWidget* gtkStatusBarStripNew(StatusBar& statusBar) {
   installStyleSheet();
-  auto* strip = new Strip();
+  auto owned = std::make_unique<Strip>();
+  Strip* strip = owned.get();
   strip->statusBar = &statusBar;
   strip->widget = gtk_center_box_new();
   strip->time = gtk_label_new("");
@@ -135,8 +131,7 @@ GtkWidget* gtkStatusBarStripNew(StatusBar& statusBar) {
   gtk_widget_set_size_request(strip->widget, -1, static_cast<int>(StatusBar::kHeight));
   gtk_widget_set_valign(strip->widget, GTK_ALIGN_START);
   gtk_widget_set_halign(strip->widget, GTK_ALIGN_FILL);
-  g_object_set_data_full(G_OBJECT(strip->widget), "tanwick-strip", strip,
-                         [](gpointer data) { delete static_cast<Strip*>(data); });
+  glib::attach(strip->widget, "tanwick-strip", std::move(owned));
 
   GtkGesture* click = gtk_gesture_click_new();
   g_signal_connect(click, "released", G_CALLBACK(+[](GtkGestureClick*, int, double, double, Strip* strip) {

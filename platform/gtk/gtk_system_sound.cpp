@@ -2,11 +2,12 @@
 
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/run_loop.hpp"
+#include "platform/gstreamer/gst_devices.hpp"
 
 #include <gst/gst.h>
 #include <gtk/gtk.h>
 
-#include <cstdlib>
+#include <string>
 
 namespace twk {
 namespace {
@@ -27,28 +28,13 @@ struct Playing {
   }
 };
 
-GstElement* audioSink() {
-  const char* description = std::getenv("TANWICK_AUDIO_SINK");
-  if (!description || !*description) return gst_element_factory_make("autoaudiosink", nullptr);
-  GError* error = nullptr;
-  GstElement* sink = gst_parse_bin_from_description(description, TRUE, &error);
-  if (error) {
-    log("The audio sink '%@' cannot be made: %@", description, error->message);
-    g_error_free(error);
-    if (sink) gst_object_unref(sink);
-    return nullptr;
-  }
-  return sink;
-}
-
 gboolean onBusMessage(GstBus*, GstMessage* message, gpointer data) {
   auto* playing = static_cast<Playing*>(data);
   switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ERROR: {
-      GError* error = nullptr;
+      g_autoptr(GError) error = nullptr;
       gst_message_parse_error(message, &error, nullptr);
       log("A sound could not be played: %@", error ? error->message : "unknown error");
-      if (error) g_error_free(error);
       break;
     }
     case GST_MESSAGE_EOS:
@@ -72,9 +58,8 @@ void ringBell() {
     gdk_display_beep(gdk_display_get_default());
     return;
   }
-  auto* window = GTK_WIDGET(g_list_model_get_item(toplevels, 0));
+  g_autoptr(GtkWidget) window = GTK_WIDGET(g_list_model_get_item(toplevels, 0));
   gtk_widget_error_bell(window);
-  g_object_unref(window);
 }
 
 }  // namespace
@@ -92,28 +77,25 @@ void GtkSystemSoundPlayer::play(const std::optional<std::string>& path, std::fun
     mainRunLoop().postDelayed(kBellSeconds, std::move(completion));
     return;
   }
-  GstElement* pipeline = gst_element_factory_make("playbin", nullptr);
-  GstElement* sink = pipeline ? audioSink() : nullptr;
-  gchar* uri = gst_filename_to_uri(path->c_str(), nullptr);
+  g_autoptr(GstElement) pipeline = gst_element_factory_make("playbin", nullptr);
+  std::string sinkError;
+  g_autoptr(GstElement) sink = pipeline ? makeAudioSink(sinkError) : nullptr;
+  if (!sinkError.empty()) log("The audio sink cannot be made: %@", sinkError);
+  g_autofree gchar* uri = gst_filename_to_uri(path->c_str(), nullptr);
   if (!pipeline || !sink || !uri) {
     log("A sound could not be played: %@", *path);
-    if (pipeline) gst_object_unref(pipeline);
-    if (sink) gst_object_unref(sink);
-    g_free(uri);
     mainRunLoop().post(std::move(completion));
     return;
   }
-  g_object_set(pipeline, "uri", uri, "audio-sink", sink, nullptr);
-  g_free(uri);
+  g_object_set(pipeline, "uri", uri, "audio-sink", GST_ELEMENT(g_steal_pointer(&sink)), nullptr);
   // playbin would show a video stream in a window of its own; a beep has none to show.
   GstElement* noVideo = gst_element_factory_make("fakesink", nullptr);
   if (noVideo) g_object_set(pipeline, "video-sink", noVideo, nullptr);
 
-  auto* playing = new Playing{pipeline, 0, std::move(completion)};
-  GstBus* bus = gst_element_get_bus(pipeline);
+  auto* playing = new Playing{GST_ELEMENT(g_steal_pointer(&pipeline)), 0, std::move(completion)};
+  g_autoptr(GstBus) bus = gst_element_get_bus(playing->pipeline);
   playing->busWatch = gst_bus_add_watch(bus, &onBusMessage, playing);
-  gst_object_unref(bus);
-  gst_element_set_state(pipeline, GST_STATE_PLAYING);
+  gst_element_set_state(playing->pipeline, GST_STATE_PLAYING);
 }
 
 }  // namespace twk

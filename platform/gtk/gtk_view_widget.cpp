@@ -1,6 +1,7 @@
 #include "platform/gtk/gtk_view_widget.hpp"
 
 #include "platform/foundation/run_loop.hpp"
+#include "platform/glib/glib_box.hpp"
 #include "platform/gtk/gtk_image.hpp"
 #include "platform/gtk/gtk_view_transition_drawing.hpp"
 #include "platform/ui/image_view.hpp"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -190,13 +192,16 @@ void gtkViewWidgetEndTransition(GtkWidget* widget) {
 }
 
 std::shared_ptr<View> gtkWidgetView(GtkWidget* widget) {
-  auto* view = static_cast<std::weak_ptr<View>*>(g_object_get_data(G_OBJECT(widget), kViewKey));
+  auto* view = glib::attached<std::weak_ptr<View>>(widget, kViewKey);
   return view ? view->lock() : nullptr;
 }
 
 void gtkWidgetSetView(GtkWidget* widget, const std::shared_ptr<View>& view) {
-  g_object_set_data_full(G_OBJECT(widget), kViewKey, view ? new std::weak_ptr<View>(view) : nullptr,
-                         [](gpointer data) { delete static_cast<std::weak_ptr<View>*>(data); });
+  if (view) {
+    glib::attach(widget, kViewKey, std::make_unique<std::weak_ptr<View>>(view));
+  } else {
+    g_object_set_data(G_OBJECT(widget), kViewKey, nullptr);
+  }
 }
 
 }  // namespace twk

@@ -3,6 +3,7 @@
 #include "platform/foundation/json.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/run_loop.hpp"
+#include "platform/glib/glib_box.hpp"
 #include "platform/gtk/gtk_web_view.hpp"
 #include "platform/gtk/window_system_text.hpp"
 
@@ -11,6 +12,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <utility>
 
 namespace twk {
@@ -140,9 +142,10 @@ void GtkWebUIPresenter::showAlertWindow(const Alert& alert, std::function<void(c
   gtk_window_set_resizable(window, FALSE);
   if (GtkWindow* parent = parentWindow()) gtk_window_set_transient_for(window, parent);
 
-  auto* state = new AlertWindow{std::move(answer), std::move(presented)};
+  auto* state = &glib::attach(window, "tanwick-alert", std::make_unique<AlertWindow>());
+  state->answer = std::move(answer);
+  state->presented = std::move(presented);
   state->closeButton = alert.buttons.empty() ? 0 : alert.buttons.size() - 1;
-  g_object_set_data_full(G_OBJECT(window), "tanwick-alert", state, [](gpointer data) { delete static_cast<AlertWindow*>(data); });
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
   gtk_widget_set_margin_top(box, 18);
@@ -163,7 +166,7 @@ void GtkWebUIPresenter::showAlertWindow(const Alert& alert, std::function<void(c
     GtkWidget* button = gtk_button_new_with_label(alert.buttons[index].c_str());
     g_object_set_data(G_OBJECT(button), "tanwick-button", GSIZE_TO_POINTER(index));
     g_signal_connect(button, "clicked", G_CALLBACK(+[](GtkButton* pressed, GtkWindow* owner) {
-                       auto* alertWindow = static_cast<AlertWindow*>(g_object_get_data(G_OBJECT(owner), "tanwick-alert"));
+                       auto* alertWindow = glib::attached<AlertWindow>(owner, "tanwick-alert");
                        alertWindow->press(owner, GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(pressed), "tanwick-button")));
                      }),
                      window);
@@ -179,13 +182,13 @@ void GtkWebUIPresenter::showAlertWindow(const Alert& alert, std::function<void(c
                                                         gtk_named_action_new("window.close")));
   gtk_widget_add_controller(GTK_WIDGET(window), keys);
   g_signal_connect(window, "close-request", G_CALLBACK(+[](GtkWindow* owner, gpointer) -> gboolean {
-                     auto* alertWindow = static_cast<AlertWindow*>(g_object_get_data(G_OBJECT(owner), "tanwick-alert"));
+                     auto* alertWindow = glib::attached<AlertWindow>(owner, "tanwick-alert");
                      alertWindow->press(owner, alertWindow->closeButton);
                      return TRUE;
                    }),
                    nullptr);
   g_signal_connect(window, "map", G_CALLBACK(+[](GtkWidget* owner, gpointer) {
-                     auto* alertWindow = static_cast<AlertWindow*>(g_object_get_data(G_OBJECT(owner), "tanwick-alert"));
+                     auto* alertWindow = glib::attached<AlertWindow>(owner, "tanwick-alert");
                      // The field's text starts selected, so typing replaces it.
                      if (alertWindow->entry) {
                        gtk_widget_grab_focus(alertWindow->entry);

@@ -13,20 +13,17 @@ bool saveWidgetAsPNG(GtkWidget* widget, const std::string& path, std::string& er
     error = "the window is not on screen";
     return false;
   }
-  GdkPaintable* paintable = gtk_widget_paintable_new(widget);
+  g_autoptr(GdkPaintable) paintable = gtk_widget_paintable_new(widget);
   GtkSnapshot* snapshot = gtk_snapshot_new();
   gdk_paintable_snapshot(paintable, GDK_SNAPSHOT(snapshot), width, height);
-  g_object_unref(paintable);
-  GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+  g_autoptr(GskRenderNode) node = gtk_snapshot_free_to_node(snapshot);
   if (!node) {
     error = "the window draws nothing";
     return false;
   }
   const graphene_rect_t viewport = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
-  GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &viewport);
-  gsk_render_node_unref(node);
+  g_autoptr(GdkTexture) texture = gsk_renderer_render_texture(renderer, node, &viewport);
   const bool saved = gdk_texture_save_to_png(texture, path.c_str());
-  g_object_unref(texture);
   if (!saved) error = "the file cannot be written";
   return saved;
 }

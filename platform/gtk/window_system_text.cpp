@@ -10,9 +10,8 @@ std::string windowSystemText(std::string_view text) {
   const bool longer = text.size() > kMaximumWindowSystemTextBytes;
   const std::string_view kept = longer ? text.substr(0, kMaximumWindowSystemTextBytes) : text;
   // Invalid bytes become replacement characters first, so the cut below sees characters.
-  gchar* valid = g_utf8_make_valid(kept.data(), static_cast<gssize>(kept.size()));
+  g_autofree gchar* valid = g_utf8_make_valid(kept.data(), static_cast<gssize>(kept.size()));
   std::string result(valid);
-  g_free(valid);
   if (!longer && result.size() <= kMaximumWindowSystemTextBytes) return result;
   std::size_t cut = kMaximumWindowSystemTextBytes - kEllipsis.size();
   while (cut > 0 && (static_cast<unsigned char>(result[cut]) & 0xC0) == 0x80) --cut;  // inside a character

@@ -14,7 +14,6 @@
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -63,11 +62,9 @@ std::string PhotoLibrary::defaultDirectory() {
 }
 
 std::string PhotoLibrary::identifierForRelativePath(std::string_view relativePath) {
-  std::unique_ptr<gchar, decltype(&g_free)> digest(
-      g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(relativePath.data()),
-                                  relativePath.size()),
-      g_free);
-  std::string hex(digest.get(), 32);
+  g_autofree gchar* digest = g_compute_checksum_for_data(
+      G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(relativePath.data()), relativePath.size());
+  std::string hex(digest, 32);
   std::transform(hex.begin(), hex.end(), hex.begin(), [](unsigned char c) { return std::toupper(c); });
   return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
          hex.substr(20, 12);
