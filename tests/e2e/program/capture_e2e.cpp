@@ -3,13 +3,13 @@
 // recorder screens press their own buttons, and the page reports what it got. The movie
 // and the clip are read afterwards from the copies the page kept in Documents.
 #include "platform/foundation/scoped_environment_testing.hpp"
+#include "tests/e2e/program/media_report.hpp"
 #include "tests/e2e/program/program_e2e_support.hpp"
 #include "tests/e2e/program/x11_screen.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,25 +21,6 @@ using twk::testing::ScopedEnvironment;
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string commandOutput(const std::string& command) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string output;
-  char buffer[512];
-  while (pipe && fgets(buffer, sizeof buffer, pipe.get())) output += buffer;
-  return output;
-}
-
-// Seconds of "Duration: H:MM:SS.fraction" in gst-discoverer-1.0's report, or -1.
-double discoveredSeconds(const std::string& report) {
-  const auto at = report.find("Duration: ");
-  int hours = 0, minutes = 0;
-  double seconds = 0;
-  if (at == std::string::npos || std::sscanf(report.c_str() + at, "Duration: %d:%d:%lf", &hours, &minutes, &seconds) != 3) {
-    return -1;
-  }
-  return hours * 3600 + minutes * 60 + seconds;
-}
 
 // Where screenshots are kept for people to look at.
 std::string keptScreenshot(const std::string& name) {
@@ -103,16 +84,16 @@ TEST_F(ProgramCapture, PhotoMovieAndClipReachThePageAsFilesItCanUse) {
   EXPECT_EQ(process->linesStartingWith("Scripted answer to the alert \"Camera\"").size(), 1u);
   EXPECT_EQ(process->linesStartingWith("Scripted answer to the alert \"Microphone\"").size(), 1u);
 
-  const std::string movie = commandOutput("gst-discoverer-1.0 " + (data / "Documents/video_001.mp4").string());
+  const std::string movie = e2e::discovererReport(data / "Documents/video_001.mp4");
   EXPECT_NE(movie.find("container #0: Quicktime"), std::string::npos) << movie;
   EXPECT_NE(movie.find("H.264"), std::string::npos) << movie;
   EXPECT_NE(movie.find("Width: 640"), std::string::npos) << movie;
   EXPECT_NE(movie.find("MPEG-4 AAC"), std::string::npos) << "the microphone's sound " << movie;
-  EXPECT_NEAR(discoveredSeconds(movie), 2.0, 0.2) << movie;
-  const std::string clip = commandOutput("gst-discoverer-1.0 " + (data / "Documents/audio_001.wav").string());
+  EXPECT_NEAR(e2e::discoveredSeconds(movie), 2.0, 0.2) << movie;
+  const std::string clip = e2e::discovererReport(data / "Documents/audio_001.wav");
   EXPECT_NE(clip.find("audio #0: WAV"), std::string::npos) << clip;
-  EXPECT_GT(discoveredSeconds(clip), 0.3) << clip;
-  EXPECT_LE(discoveredSeconds(clip), 1.1) << clip;
+  EXPECT_GT(e2e::discoveredSeconds(clip), 0.3) << clip;
+  EXPECT_LE(e2e::discoveredSeconds(clip), 1.1) << clip;
 }
 
 TEST_F(ProgramCapture, CancelledScreensAnswerNoMediaFiles) {
@@ -148,7 +129,7 @@ TEST_F(ProgramCapture, ARefusedMicrophoneGivesSilentMoviesAndNoClip) {
             }))
       << process->transcript();
   EXPECT_TRUE(process->hasLine("Error creating audio session, microphone permission denied.")) << process->transcript();
-  const std::string movie = commandOutput("gst-discoverer-1.0 " + (data / "Documents/video_001.mp4").string());
+  const std::string movie = e2e::discovererReport(data / "Documents/video_001.mp4");
   EXPECT_NE(movie.find("H.264"), std::string::npos) << movie;
   EXPECT_EQ(movie.find("audio #"), std::string::npos) << movie;
 }

@@ -4,18 +4,17 @@
 // back; the program ending in the middle of a recording still leaves a whole WAV file.
 // The audio output and input are GStreamer elements that need no sound hardware.
 #include "platform/foundation/scoped_environment_testing.hpp"
+#include "tests/e2e/program/media_report.hpp"
 #include "tests/e2e/program/program_e2e_support.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 
 using twk::testing::ScopedEnvironment;
@@ -23,14 +22,6 @@ using twk::testing::ScopedEnvironment;
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string commandOutput(const std::string& command) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string output;
-  char buffer[512];
-  while (pipe && fgets(buffer, sizeof buffer, pipe.get())) output += buffer;
-  return output;
-}
 
 std::string readAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -120,7 +111,7 @@ TEST_F(ProgramMedia, ThePagePlaysASoundToItsEndRecordsAndPlaysTheRecordingBack) 
   const double seconds = wavSeconds(readAll(data / "Documents/memo.wav"));
   EXPECT_GT(seconds, 1.7);
   EXPECT_LT(seconds, 2.5);
-  const std::string m4a = commandOutput("gst-discoverer-1.0 " + (data / "Documents/memo.m4a").string());
+  const std::string m4a = e2e::discovererReport(data / "Documents/memo.m4a");
   EXPECT_NE(m4a.find("container #0: Quicktime"), std::string::npos) << m4a;
   EXPECT_NE(m4a.find("MPEG-4 AAC"), std::string::npos) << m4a;
 }
