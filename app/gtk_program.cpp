@@ -4,6 +4,7 @@
 #include "app/tanwick_main.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/gtk/desktop_notification_display.hpp"
+#include "platform/gtk/geoclue_location_source.hpp"
 #include "platform/gtk/glib_run_loop.hpp"
 #include "platform/gtk/gtk_capture_backend.hpp"
 #include "platform/gtk/gtk_program_options.hpp"
@@ -52,6 +53,7 @@ int tanwickGtkMain(int argc, const char* const* argv) {
   twk::GtkCaptureBackend::install();
   twk::GtkSystemSoundPlayer::install();
   twk::setNotificationDisplay(std::make_shared<twk::DesktopNotificationDisplay>());
+  twk::setLocationService(std::make_shared<twk::GeoClueLocationSource>());
   auto backend = std::make_shared<twk::GtkUIBackend>(*options);
 
   std::vector<const char*> rest{argc > 0 ? argv[0] : "tanwick"};

@@ -5,6 +5,12 @@
 
 #include <cstdlib>
 
+std::shared_ptr<twk::LocationSource> regionTriggerLocationSource() {
+  if (const char* path = std::getenv("TANWICK_LOCATION"); path && *path)
+    return std::make_shared<twk::FileLocationSource>(path);
+  return twk::locationService();
+}
+
 void openNotificationCenter(const twk::Container& container) {
   auto display = twk::notificationDisplay();
   if (!display) return;
@@ -12,11 +18,8 @@ void openNotificationCenter(const twk::Container& container) {
                                                         "Notifications" / "notifications.db");
   auto center = std::make_shared<twk::UserNotificationCenter>(std::move(store), std::move(display));
   twk::UserNotificationCenter::setCurrentNotificationCenter(center);
-  // Region triggers learn the position from the file TANWICK_LOCATION names, for as long
-  // as the program runs.
-  if (const char* path = std::getenv("TANWICK_LOCATION"); path && *path) {
-    static std::shared_ptr<twk::FileLocationSource> source;
-    source = std::make_shared<twk::FileLocationSource>(path, center);
-    source->start();
-  }
+  // The source lasts as long as the program, ending before the centre and the run loop.
+  static std::shared_ptr<twk::LocationSource> source;
+  source = regionTriggerLocationSource();
+  center->setLocationSource(source);
 }

@@ -78,12 +78,22 @@ std::string desktopFileIdForBundle(const Bundle& bundle) {
   return "tanwick-" + fileIdPart(bundle.bundleIdentifier().value_or(folderName)) + ".desktop";
 }
 
+std::string bundleDisplayName(const Bundle& bundle) {
+  for (const char* key : {"CFBundleDisplayName", "CFBundleName"}) {
+    if (auto name = bundle.stringForInfoDictionaryKey(key); name && !name->empty()) return *name;
+  }
+  return std::filesystem::path(bundle.bundlePath()).filename().string();
+}
+
+std::string mainBundleDisplayName() {
+  auto bundle = Bundle::mainBundle();
+  return bundle ? bundleDisplayName(*bundle) : "This application";
+}
+
 UrlHandlerEntry urlHandlerEntryForBundle(const Bundle& bundle, const std::string& program) {
-  const std::string folderName = std::filesystem::path(bundle.bundlePath()).filename().string();
   UrlHandlerEntry entry;
   entry.fileId = desktopFileIdForBundle(bundle);
-  entry.name = bundle.stringForInfoDictionaryKey("CFBundleDisplayName")
-                   .value_or(bundle.stringForInfoDictionaryKey("CFBundleName").value_or(folderName));
+  entry.name = bundleDisplayName(bundle);
   entry.command = {program, "run", bundle.bundlePath(), "--open"};
   entry.schemes = declaredSchemes(bundle);
   return entry;

@@ -19,6 +19,12 @@ struct UrlHandlerEntry {
   std::vector<std::string> schemes;
 };
 
+// The name the desktop shows for the bundle: its CFBundleDisplayName, else its
+// CFBundleName, else its folder's name.
+std::string bundleDisplayName(const Bundle& bundle);
+// The running application's name, for questions and notifications that name it.
+std::string mainBundleDisplayName();
+
 // The desktop file id of the bundle's entry: "tanwick-<bundle id>.desktop" (the folder
 // name without an identifier).
 std::string desktopFileIdForBundle(const Bundle& bundle);

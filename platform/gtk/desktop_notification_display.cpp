@@ -2,11 +2,11 @@
 
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/log.hpp"
+#include "platform/gtk/desktop_entry.hpp"
 #include "platform/web/web_ui_presenter.hpp"
 
 #include <gio/gio.h>
 
-#include <filesystem>
 
 namespace twk {
 
@@ -21,15 +21,6 @@ constexpr std::uint32_t kDismissedByUser = 2;
 constexpr int kCallTimeoutMilliseconds = 5000;
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
-
-std::string applicationName() {
-  auto bundle = Bundle::mainBundle();
-  if (!bundle) return "This application";
-  for (const char* key : {"CFBundleDisplayName", "CFBundleName"}) {
-    if (auto name = bundle->stringForInfoDictionaryKey(key); name && !name->empty()) return *name;
-  }
-  return std::filesystem::path(bundle->bundlePath()).filename().string();
-}
 
 std::string bundlePath() {
   auto bundle = Bundle::mainBundle();
@@ -129,7 +120,7 @@ void DesktopNotificationDisplay::show(const NotificationRequest& request, const 
   auto* pending = new Pending{self_, {request.identifier, replyAction, false}};
   g_dbus_connection_call(
       connection_.get(), kBusName, kObjectPath, kInterface, "Notify",
-      g_variant_new("(susssasa{sv}i)", applicationName().c_str(), replaces, "", firstLine(content.title).c_str(),
+      g_variant_new("(susssasa{sv}i)", mainBundleDisplayName().c_str(), replaces, "", firstLine(content.title).c_str(),
                     body.c_str(), &actionList, &hints, -1),
       G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMilliseconds, cancellable_.get(),
       [](GObject* source, GAsyncResult* result, gpointer data) {
@@ -201,7 +192,7 @@ void DesktopNotificationDisplay::answer(std::uint32_t serverId, const std::strin
 
 void DesktopNotificationDisplay::requestAuthorization(std::function<void(bool granted)> answer) {
   // Closing the dialog presses its last button: no answer is a refusal.
-  Alert alert{"Notifications", "Allow " + applicationName() + " to show notifications?", {"Allow", "Don't Allow"},
+  Alert alert{"Notifications", "Allow " + mainBundleDisplayName() + " to show notifications?", {"Allow", "Don't Allow"},
               std::nullopt};
   webUIPresenter().presentAlert(alert, [answer = std::move(answer)](const AlertAnswer& pressed) {
     answer(pressed.buttonIndex == 0);

@@ -27,7 +27,10 @@ std::optional<std::pair<double, double>> FileLocationSource::positionInText(cons
   return position;
 }
 
-void FileLocationSource::start() { read(); }
+void FileLocationSource::start(PositionHandler handler, AskOnce) {
+  handler_ = std::move(handler);
+  read();
+}
 
 void FileLocationSource::read() {
   std::ifstream file(path_);
@@ -36,7 +39,7 @@ void FileLocationSource::read() {
   const auto position = positionInText(text.str());
   if (position && position != last_) {
     last_ = position;
-    if (auto center = center_.lock()) center->updateLocation(position->first, position->second);
+    handler_(position->first, position->second);
   }
   std::weak_ptr<FileLocationSource> weakSelf = weak_from_this();
   timer_ = mainRunLoop().postDelayed(kPollSeconds, [weakSelf] {

@@ -2,6 +2,7 @@
 
 #include "platform/headless/headless_notification_display.hpp"
 #include "platform/headless/headless_run_loop.hpp"
+#include "platform/notifications/user_notification_center.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -32,8 +33,9 @@ TEST(FileLocationSource, NewPositionsInTheFileReachTheRegionTriggers) {
   loop->runUntilIdle();
   {
     std::ofstream(file) << "52.54 13.405\n";
-    auto source = std::make_shared<FileLocationSource>(file.string(), center);
-    source->start();
+    auto source = std::make_shared<FileLocationSource>(file.string());
+    center->setLocationSource(source);
+    loop->runUntilIdle();
     EXPECT_EQ(center->deliveredNotifications().size(), 0u);
     std::ofstream(file) << "52.5201 13.405\n";
     loop->advance(1);

@@ -12,6 +12,7 @@ namespace twk {
 namespace {
 
 constexpr const char* kAuthorizationKey = "authorization";
+constexpr const char* kLocationAuthorizationKey = "location-authorization";
 // Dates are kept as seconds in a double, which rounds below a microsecond: a timer
 // that ends this close to its date has reached it.
 constexpr double kFireTolerance = 0.001;
@@ -267,11 +268,60 @@ void UserNotificationCenter::updateLocation(double latitude, double longitude) {
   for (const auto& request : fired) present(request);
 }
 
+void UserNotificationCenter::setLocationSource(std::weak_ptr<LocationSource> source) {
+  locationSource_ = std::move(source);
+  locationSourceStarted_ = false;
+  scheduleArming();
+}
+
+void UserNotificationCenter::startLocationSourceWhenNeeded() {
+  auto source = locationSource_.lock();
+  if (!source || locationSourceStarted_) return;
+  {
+    std::lock_guard lock(mutex_);
+    const auto pending = store_->pending();
+    if (std::none_of(pending.begin(), pending.end(), [](const PendingNotification& entry) {
+          return std::holds_alternative<LocationTrigger>(entry.request.trigger);
+        }))
+      return;
+  }
+  locationSourceStarted_ = true;
+  std::weak_ptr<UserNotificationCenter> weakSelf = weak_from_this();
+  source->start(
+      [weakSelf](double latitude, double longitude) {
+        if (auto self = weakSelf.lock()) self->updateLocation(latitude, longitude);
+      },
+      [weakSelf](LocationSource::Question question, LocationSource::Answer answer) {
+        if (auto self = weakSelf.lock()) self->askOnceForLocation(std::move(question), std::move(answer));
+      });
+}
+
+void UserNotificationCenter::askOnceForLocation(LocationSource::Question question, LocationSource::Answer answer) {
+  std::optional<std::string> remembered;
+  {
+    std::lock_guard lock(mutex_);
+    remembered = store_->setting(kLocationAuthorizationKey);
+  }
+  if (remembered) {
+    answer(*remembered == "granted");
+    return;
+  }
+  std::weak_ptr<UserNotificationCenter> weakSelf = weak_from_this();
+  question([weakSelf, answer = std::move(answer)](bool granted) {
+    if (auto self = weakSelf.lock()) {
+      std::lock_guard lock(self->mutex_);
+      (void)self->store_->setSetting(kLocationAuthorizationKey, granted ? "granted" : "denied");
+    }
+    answer(granted);
+  });
+}
+
 void UserNotificationCenter::armTriggers() {
   {
     std::lock_guard lock(mutex_);
     armingPosted_ = false;
   }
+  startLocationSourceWhenNeeded();
   fireDue();
   if (timer_) mainRunLoop().cancel(*timer_);
   timer_.reset();

@@ -10,6 +10,7 @@
 // Every operation may be called from any thread; delegate calls and timers run on the
 // main run loop.
 #include "platform/foundation/run_loop.hpp"
+#include "platform/notifications/location_source.hpp"
 #include "platform/notifications/notification_display.hpp"
 #include "platform/notifications/notification_store.hpp"
 
@@ -73,6 +74,11 @@ class UserNotificationCenter : public std::enable_shared_from_this<UserNotificat
   // circle's edge as they ask (entering, leaving); the first position only tells where
   // the device is. Main thread.
   void updateLocation(double latitude, double longitude);
+  // Where positions come from: started once a region trigger is pending, so that an
+  // application without them never asks for the location. If the source asks, the
+  // person's answer is remembered with the notifications. The source stays its owner's,
+  // who ends it. Main thread.
+  void setLocationSource(std::weak_ptr<LocationSource> source);
 
   // Sets the trigger timer for the earliest pending date and fires what is due. Main thread.
   void armTriggers();
@@ -86,6 +92,8 @@ class UserNotificationCenter : public std::enable_shared_from_this<UserNotificat
                const std::optional<std::string>& userText);
   std::optional<NotificationCategory> categoryNamed(const std::string& identifier);
   void scheduleArming();
+  void startLocationSourceWhenNeeded();
+  void askOnceForLocation(LocationSource::Question question, LocationSource::Answer answer);
 
   std::mutex mutex_;
   std::unique_ptr<NotificationStore> store_;
@@ -97,6 +105,8 @@ class UserNotificationCenter : public std::enable_shared_from_this<UserNotificat
   // Whether the device was inside each region at the last position; main thread.
   std::map<std::string, bool> insideRegion_;
   std::optional<std::pair<double, double>> lastPosition_;
+  std::weak_ptr<LocationSource> locationSource_;
+  bool locationSourceStarted_ = false;
 };
 
 // The distance in metres between two positions on the earth, in degrees.

@@ -254,5 +254,75 @@ TEST_F(UserNotificationCenterTest, RegionTriggersFireOnCrossingTheEdgeAsTheyAsk)
   EXPECT_NEAR(distanceInMetres(52.5200, 13.4050, 52.5210, 13.4050), 111.2, 0.5);
 }
 
+// A location service that asks the person when it starts and then waits for the test to
+// move the device.
+class AskingLocationSource : public LocationSource {
+ public:
+  explicit AskingLocationSource(bool personAllows) : personAllows_(personAllows) {}
+  void start(PositionHandler handler, AskOnce askOnce) override {
+    ++starts;
+    askOnce(
+        [this](Answer answer) {
+          ++questions;
+          answer(personAllows_);
+        },
+        [this, handler](bool granted) {
+          answers.push_back(granted);
+          if (granted) handler_ = handler;
+        });
+  }
+  void moveTo(double latitude, double longitude) { handler_(latitude, longitude); }
+
+  int starts = 0;
+  int questions = 0;
+  std::vector<bool> answers;
+
+ private:
+  bool personAllows_;
+  PositionHandler handler_;
+};
+
+TEST_F(UserNotificationCenterTest, TheLocationSourceStartsOnlyOnceARegionTriggerWaitsForIt) {
+  auto source = std::make_shared<AskingLocationSource>(true);
+  center_->setLocationSource(source);
+  ASSERT_EQ(center_->addNotificationRequest(request("1", TimeIntervalTrigger{60, false})), AddRequestStatus::Added);
+  loop_->runUntilIdle();
+  EXPECT_EQ(source->starts, 0);
+  ASSERT_EQ(center_->addNotificationRequest(regionRequest("2", true, false, false)), AddRequestStatus::Added);
+  ASSERT_EQ(center_->addNotificationRequest(regionRequest("3", true, false, true)), AddRequestStatus::Added);
+  loop_->runUntilIdle();
+  EXPECT_EQ(source->starts, 1);
+  source->moveTo(52.5400, 13.4050);
+  source->moveTo(52.5210, 13.4050);
+  EXPECT_EQ(delegate_->presented, (std::vector<std::string>{"2", "3"}));
+  // Asking for the location is not asking to show notifications.
+  EXPECT_EQ(center_->notificationSettings().authorizationStatus, AuthorizationStatus::NotDetermined);
+}
+
+TEST_F(UserNotificationCenterTest, TheLocationQuestionIsAskedOnceAndItsAnswerRemembered) {
+  for (const bool allowed : {true, false}) {
+    SCOPED_TRACE(allowed ? "allowed" : "refused");
+    ASSERT_EQ(center_->addNotificationRequest(regionRequest("1", true, false, false)), AddRequestStatus::Added);
+    auto first = std::make_shared<AskingLocationSource>(allowed);
+    center_->setLocationSource(first);
+    loop_->runUntilIdle();
+    EXPECT_EQ(first->questions, 1);
+    EXPECT_EQ(first->answers, std::vector<bool>{allowed});
+    // The next run would hear the other answer, were it asked again.
+    open();
+    auto next = std::make_shared<AskingLocationSource>(!allowed);
+    center_->setLocationSource(next);
+    loop_->runUntilIdle();
+    EXPECT_EQ(next->starts, 1);
+    EXPECT_EQ(next->questions, 0);
+    EXPECT_EQ(next->answers, std::vector<bool>{allowed});
+    // A first run on fresh data for the next case.
+    UserNotificationCenter::setCurrentNotificationCenter(nullptr);
+    center_.reset();
+    std::filesystem::remove_all(dir_);
+    open();
+  }
+}
+
 }  // namespace
 }  // namespace twk
