@@ -34,6 +34,7 @@ constexpr int kRoundTrips = 2000;
 constexpr int kWarmUp = 200;
 constexpr int kRounds = 5;
 constexpr int kFlood = 10000;
+constexpr int kProfileCalls = 5000;
 
 // The page scripts: `runRoundTrips(n)` reports the milliseconds of n sequential round
 // trips; `flood(n)` the milliseconds until n commands issued at once are all answered.
@@ -46,6 +47,26 @@ function runRoundTrips(n) {
     tanwick.exec(function () { step(k + 1); }, null, 'Echo', 'echo', [k]);
   }
   step(0);
+}
+// Microseconds per call of each piece the page half adds to a round trip, timed in the
+// page: the command's JSON text, one post through the bridge (stand-in, private world,
+// hand-over to the web process's IPC; the commands ask for no answer), one answer
+// statement's work in the page (for an identifier nobody waits for).
+function profilePageHalf(n) {
+  var exec = tanwick.require('tanwick/exec');
+  var handler = window.webkit.messageHandlers.tanwick;
+  var command = ['Echo1234567890', 'Echo', 'echo', [1]];
+  var silent = ['INVALID', 'Echo', 'echo', [1]];
+  var figures = {};
+  function time(name, step) {
+    var start = performance.now();
+    for (var i = 0; i < n; i++) step(i);
+    figures[name] = (performance.now() - start) * 1000 / n;
+  }
+  time('stringify', function () { JSON.stringify(command); });
+  time('post', function () { handler.postMessage(silent); });
+  time('nativeCallback', function () { exec.nativeCallback('Unknown1', 1, [1], 0, 0); });
+  report(figures);
 }
 function flood(n) {
   var answered = 0, start = performance.now();
@@ -62,7 +83,25 @@ function bareReply(k) {
   window.webkit.messageHandlers.bare.postMessage(k + 1);
 }
 function runRoundTrips(n) { target = n; start = performance.now(); window.webkit.messageHandlers.bare.postMessage(0); }
+var acked = 0, floodTarget = 0, floodStart = 0;
+function bareAck() {
+  if (++acked === floodTarget) window.webkit.messageHandlers.bare.postMessage({ms: performance.now() - floodStart});
+}
+function bareFlood(n) {
+  acked = 0; floodTarget = n; floodStart = performance.now();
+  for (var i = 0; i < n; i++) window.webkit.messageHandlers.flood.postMessage(i);
+}
+function profilePost(n) {
+  var sink = window.webkit.messageHandlers.sink, start = performance.now();
+  for (var i = 0; i < n; i++) sink.postMessage(['INVALID', 'Echo', 'echo', [1]]);
+  window.webkit.messageHandlers.bare.postMessage({ms: (performance.now() - start) * 1000 / n});
+}
 </script><p>bench</p>)";
+
+void unrefResult(GObject* view, GAsyncResult* result, gpointer) {
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+  if (value) g_object_unref(value);
+}
 
 // Bare WebKitGTK: a message handler that answers each number k with bareReply(k).
 struct BareView {
@@ -81,16 +120,8 @@ struct BareView {
     g_signal_connect(content, "script-message-received::bare", G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, BareView* self) {
                        if (jsc_value_is_number(value)) {
                          const std::string reply = "bareReply(" + std::to_string(jsc_value_to_int32(value)) + ")";
-                         GAsyncReadyCallback done = nullptr;
-                         if (self->withResult) {
-                           done = +[](GObject* view, GAsyncResult* result, gpointer) {
-                             JSCValue* value =
-                                 webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
-                             if (value) g_object_unref(value);
-                           };
-                         }
                          webkit_web_view_evaluate_javascript(self->view, reply.c_str(), -1, nullptr, nullptr, nullptr,
-                                                             done, nullptr);
+                                                             self->withResult ? unrefResult : nullptr, nullptr);
                        } else {
                          JSCValue* ms = jsc_value_object_get_property(value, "ms");
                          self->reported = jsc_value_to_double(ms);
@@ -99,6 +130,17 @@ struct BareView {
                      }),
                      this);
     webkit_user_content_manager_register_script_message_handler(content, "bare", nullptr);
+    // Each message on "flood" is answered with one evaluation of bareAck(k).
+    g_signal_connect(content, "script-message-received::flood",
+                     G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, BareView* self) {
+                       const std::string ack = "bareAck(" + std::to_string(jsc_value_to_int32(value)) + ")";
+                       webkit_web_view_evaluate_javascript(self->view, ack.c_str(), -1, nullptr, nullptr, nullptr,
+                                                           self->withResult ? unrefResult : nullptr, nullptr);
+                     }),
+                     this);
+    webkit_user_content_manager_register_script_message_handler(content, "flood", nullptr);
+    // Messages nobody listens to: what posting alone costs the page.
+    webkit_user_content_manager_register_script_message_handler(content, "sink", nullptr);
     g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, BareView* self) {
                        if (event == WEBKIT_LOAD_FINISHED) self->loaded = true;
                      }),
@@ -110,6 +152,22 @@ struct BareView {
     g_signal_handlers_disconnect_by_data(view, this);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view), this);
     gtk_window_destroy(window);
+  }
+  // Milliseconds until n numbers posted at once have each been answered by an evaluation.
+  double flood(int n) {
+    reported.reset();
+    webkit_web_view_evaluate_javascript(view, ("bareFlood(" + std::to_string(n) + ")").c_str(), -1, nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+    waitFor([&] { return reported.has_value(); });
+    return reported.value_or(0);
+  }
+  // Microseconds the page spends on one post of a command on a bare handler.
+  double postCost(int n) {
+    reported.reset();
+    webkit_web_view_evaluate_javascript(view, ("profilePost(" + std::to_string(n) + ")").c_str(), -1, nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+    waitFor([&] { return reported.has_value(); });
+    return reported.value_or(0);
   }
   double roundTrips(int n) {
     reported.reset();
@@ -206,14 +264,28 @@ int main(int argc, char** argv) {
     std::printf("(b') bare round trip whose evaluation returns its result: %8.1f us wall, %8.1f us CPU\n", r, rCPU);
     std::printf("    ratio a/b': %.3f wall, %.3f CPU\n", a / r, aCPU / rCPU);
 
+    // Where the page's share of a round trip goes, timed inside the page.
+    const auto page = bridge.run("profilePageHalf(" + std::to_string(kProfileCalls) + ")");
+    if (page && page->is_object()) {
+      const double barePost = bare.postCost(kProfileCalls);
+      std::printf("(p) page half, us per call (page's clock, %d calls): command JSON text %.2f; post through the bridge "
+                  "%.2f, against a bare handler's post %.2f (ratio %.2f); answer statement in the page %.2f\n",
+                  kProfileCalls, page->value("stringify", 0.0), page->value("post", 0.0), barePost,
+                  page->value("post", 0.0) / barePost, page->value("nativeCallback", 0.0));
+    }
+
     // (c)
-    Timings floods;
+    Timings floods, bareFloods;
     for (int round = 0; round < 3; ++round) {
       floods.measure(kFlood, [&] { return reportedMilliseconds(bridge, "flood(" + std::to_string(kFlood) + ")"); });
+      bareFloods.measure(kFlood, [&] { return bareWithResult.flood(kFlood); });
     }
-    const double perCommandUs = median(floods.wall);
+    const double perCommandUs = median(floods.wall), bareUs = median(bareFloods.wall);
     std::printf("(c) %d commands issued without waiting: %.1f ms, %.0f commands/s, %.1f us/command wall, %.1f us CPU\n",
                 kFlood, perCommandUs * kFlood / 1000, 1e6 / perCommandUs, perCommandUs, median(floods.cpu));
+    std::printf("(c') bare WebKitGTK, %d messages posted at once, each answered by an evaluation returning its result: "
+                "%.0f messages/s, %.1f us wall, %.1f us CPU\n    ratio c/c' in messages per second: %.3f\n",
+                kFlood, 1e6 / bareUs, bareUs, median(bareFloods.cpu), bareUs / perCommandUs);
   }
 
   // (d): process start to page-did-load, alternating, medians.

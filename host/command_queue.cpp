@@ -20,10 +20,14 @@ Json decodeBatch(const std::string& text) {
   return batch && batch->is_array() ? std::move(*batch) : Json::array();
 }
 
-// One command entry as a batch of one; nothing to run when the text is not JSON.
+// A message of the page: one command entry, run as a batch of one, or a batch of entries
+// (an array whose first element is an array, where a command has its identifier); nothing
+// to run when the text is not JSON.
 Json decodeCommand(const std::string& text) {
-  auto command = twk_JSONFragment(text);
-  return command ? Json::array({std::move(*command)}) : Json::array();
+  auto message = twk_JSONFragment(text);
+  if (!message) return Json::array();
+  if (message->is_array() && !message->empty() && message->front().is_array()) return std::move(*message);
+  return Json::array({std::move(*message)});
 }
 
 }  // namespace

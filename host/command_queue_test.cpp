@@ -147,6 +147,20 @@ TEST_F(CommandQueueTest, MessagesOfOneCommandQueueLikeBatchesAndALargeOneKeepsIt
   twk::BackgroundQueue::shared().waitUntilIdle();
 }
 
+TEST_F(CommandQueueTest, AMessageHoldingABatchRunsItsCommandsInOrderBetweenTheMessagesAroundIt) {
+  queue->enqueueCommand(R"(["cb", "Recorder", "record", ["before"]])");
+  queue->enqueueCommand(batch("record", {"one", "two", "three"}));
+  queue->enqueueCommand(R"([null, "Recorder", "record", ["after"]])");
+  // A large batch is decoded in the background and still keeps its place.
+  const std::string bulk(1 << 16, 'x');
+  queue->enqueueCommand(batch("record", {bulk, "last of the large batch"}));
+  queue->enqueueCommand(R"(["cb", "Recorder", "record", ["end"]])");
+  queue->executePending();
+  ASSERT_TRUE(loop->runUntil([&] { return ran().size() == 8; }));
+  EXPECT_EQ(ran(), tags({"before", "one", "two", "three", "after", bulk, "last of the large batch", "end"}));
+  twk::BackgroundQueue::shared().waitUntilIdle();
+}
+
 TEST_F(CommandQueueTest, OnlyTextsOf4096Utf16UnitsOrMoreAreDecodedInTheBackground) {
   auto repeat = [](const std::string& piece, size_t times) {
     std::string text;

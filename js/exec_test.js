@@ -29,11 +29,62 @@ test('a call is posted as one command [callbackId, service, action, args]', () =
   assert.ok(callbackId.startsWith('NativeStorage'));
 });
 
-test('callback identifiers are distinct, use only allowed characters and stay within 100 characters', () => {
+test('the first call of a turn is posted at once, the later ones of the turn as one batch when it ends', async () => {
+  const page = loadPage();
+  const { exec } = page.window.tanwick;
+  exec(null, null, 'Svc', 'one', [1]);
+  exec(null, null, 'Svc', 'two', [2]);
+  exec(null, null, 'Svc', 'three', [3]);
+  assert.deepEqual(page.messages, [['INVALID', 'Svc', 'one', [1]]]);
+
+  await page.endTurn();
+  assert.deepEqual(page.messages[1], [['INVALID', 'Svc', 'two', [2]], ['INVALID', 'Svc', 'three', [3]]]);
+
+  exec(null, null, 'Svc', 'four', [4]);
+  exec(null, null, 'Svc', 'five', [5]);
+  await page.endTurn();
+  assert.deepEqual(page.messages.slice(2), [['INVALID', 'Svc', 'four', [4]], ['INVALID', 'Svc', 'five', [5]]],
+                   'a batch of one is posted as the command itself');
+  assert.deepEqual(page.posted.map((command) => command[2]), ['one', 'two', 'three', 'four', 'five']);
+});
+
+test('a call held for the batch keeps its arguments as they were at the call', async () => {
+  const page = loadPage();
+  const { exec } = page.window.tanwick;
+  exec(null, null, 'Svc', 'first', []);
+  const args = ['at the call'];
+  const options = { mode: 'at the call' };
+  exec(null, null, 'Svc', 'held', [args, options, new Uint8Array([1, 2])]);
+  args.push('added later');
+  options.mode = 'changed later';
+  await page.endTurn();
+
+  assert.deepEqual(page.posted[1][3], [['at the call'], { mode: 'at the call' }, { TWKType: 'ArrayBuffer', data: 'AQI=' }]);
+});
+
+test('a long call goes at once, after the calls held before it; a batch goes once it passes a mebibyte', async () => {
+  const page = loadPage();
+  const { exec } = page.window.tanwick;
+  exec(null, null, 'Svc', 'first', []);
+  exec(null, null, 'Svc', 'held', []);
+  exec(null, null, 'Svc', 'long', ['x'.repeat(70000)]);
+  assert.deepEqual(page.posted.map((command) => command[2]), ['first', 'held', 'long'], 'posted before the turn ends');
+
+  const piece = 'y'.repeat(60000);
+  for (let i = 0; i < 40; i++) exec(null, null, 'Svc', 'piece' + i, [piece]);
+  await page.endTurn();
+  assert.deepEqual(page.posted.slice(3).map((command) => command[2]), Array.from({ length: 40 }, (_, i) => 'piece' + i));
+  const batches = page.messages.slice(3);
+  assert.ok(batches.length >= 2, 'the pieces did not all wait for the end of the turn');
+  for (const batch of batches) assert.ok(JSON.stringify(batch).length <= 1024 * 1024 + 70000);
+});
+
+test('callback identifiers are distinct, use only allowed characters and stay within 100 characters', async () => {
   const page = loadPage();
   const exec = page.window.tanwick.exec;
   const services = ['File', 'File', 'my plugin/with "odd" chars', 'x'.repeat(150), 'Dotted.name-ok_1'];
   for (const service of services) exec(() => {}, null, service, 'act', []);
+  await page.endTurn();
 
   const ids = page.posted.map((command) => command[0]);
   assert.equal(new Set(ids).size, ids.length);
@@ -42,10 +93,11 @@ test('callback identifiers are distinct, use only allowed characters and stay wi
   assert.ok(ids[2].startsWith('my_plugin_with__odd__chars'));
 });
 
-test('a call without callbacks asks for no answer, and missing arguments are an empty array', () => {
+test('a call without callbacks asks for no answer, and missing arguments are an empty array', async () => {
   const page = loadPage();
   page.window.tanwick.exec(null, null, 'Console', 'logLevel', ['LOG', 'hello']);
   page.window.tanwick.exec(undefined, undefined, 'LaunchScreen', 'hide');
+  await page.endTurn();
 
   assert.deepEqual(page.posted, [
     ['INVALID', 'Console', 'logLevel', ['LOG', 'hello']],
@@ -63,7 +115,7 @@ test('calls that cannot be expressed are refused before anything is posted', () 
   assert.deepEqual(page.posted, []);
 });
 
-test('top-level byte buffers travel as base64 byte-buffer dictionaries', () => {
+test('top-level byte buffers travel as base64 byte-buffer dictionaries', async () => {
   const page = loadPage();
   const backing = new Uint8Array([9, 1, 2, 3, 9]).buffer;
   const cases = [
@@ -76,6 +128,7 @@ test('top-level byte buffers travel as base64 byte-buffer dictionaries', () => {
     { name: 'empty typed array', value: new Float32Array(0), data: '' },
   ];
   for (const { value } of cases) page.window.tanwick.exec(null, null, 'File', 'write', [value]);
+  await page.endTurn();
 
   cases.forEach(({ name, data }, i) => {
     assert.deepEqual(page.posted[i][3], [{ TWKType: 'ArrayBuffer', data }], name);
@@ -108,7 +161,7 @@ test('only top-level byte buffers are converted', () => {
   assert.ok(args[4].payload instanceof Uint8Array, 'a buffer inside an object is left to the web view');
 });
 
-test('status 1 reaches success, error statuses reach fail, and the callback is then forgotten', () => {
+test('status 1 reaches success, error statuses reach fail, and the callback is then forgotten', async () => {
   const page = loadPage();
   const cases = [
     { status: 1, message: '"ok"', expected: ['success', 'ok'] },
@@ -121,6 +174,7 @@ test('status 1 reaches success, error statuses reach fail, and the callback is t
   for (const { status, message, expected } of cases) {
     const r = recorder();
     page.window.tanwick.exec(r.success, r.fail, 'Svc', 'act', []);
+    await page.endTurn();
     const id = page.lastPosted()[0];
 
     page.nativeCallback(id, status, message, false);
@@ -148,12 +202,13 @@ test('keepCallback keeps the callback for further answers until an answer withou
   ]);
 });
 
-test('status 0 calls nothing; it keeps the callback only when keepCallback is set', () => {
+test('status 0 calls nothing; it keeps the callback only when keepCallback is set', async () => {
   const page = loadPage();
   const r = recorder();
   page.window.tanwick.exec(r.success, r.fail, 'File', 'getFile', []);
   const kept = page.posted[0][0];
   page.window.tanwick.exec(r.success, r.fail, 'File', 'getFile', []);
+  await page.endTurn();
   const ended = page.posted[1][0];
 
   page.nativeCallback(kept, 0, 'null', true);
@@ -164,7 +219,7 @@ test('status 0 calls nothing; it keeps the callback only when keepCallback is se
   assert.deepEqual(page.plain(r.calls), [['success', 'kept']]);
 });
 
-test('byte-buffer answers arrive as ArrayBuffers', () => {
+test('byte-buffer answers arrive as ArrayBuffers', async () => {
   const page = loadPage();
   const received = [];
   const cases = [
@@ -175,24 +230,26 @@ test('byte-buffer answers arrive as ArrayBuffers', () => {
   ];
   for (const { data } of cases) {
     page.window.tanwick.exec((value) => received.push(value), null, 'File', 'readAsArrayBuffer', []);
+    await page.endTurn();
     page.nativeCallback(page.lastPosted()[0], 1, JSON.stringify({ TWKType: 'ArrayBuffer', data }), false);
   }
   cases.forEach(({ data, bytes }, i) => assert.deepEqual(bytesOf(received[i]), bytes, `data "${data}"`));
 });
 
-test('byte-buffer answers of every padding and of megabytes decode like standard base64', () => {
+test('byte-buffer answers of every padding and of megabytes decode like standard base64', async () => {
   const page = loadPage();
   for (const length of [1, 2, 3, 4, 5, 6, 7, 255, 256, 3 * 1024 * 1024 + 1]) {
     const expected = Buffer.alloc(length);
     for (let j = 0; j < length; j++) expected[j] = (j * 7919 + 13) & 255;
     let received = null;
     page.window.tanwick.exec((value) => { received = value; }, null, 'File', 'readAsArrayBuffer', []);
+    await page.endTurn();
     page.nativeCallback(page.lastPosted()[0], 1, JSON.stringify({ TWKType: 'ArrayBuffer', data: expected.toString('base64') }), false);
     assert.ok(Buffer.from(received).equals(expected), `length ${length}`);
   }
 });
 
-test('a byte-buffer answer that is not base64, or has no data, stays a dictionary', () => {
+test('a byte-buffer answer that is not base64, or has no data, stays a dictionary', async () => {
   const page = loadPage();
   const received = [];
   const messages = [
@@ -206,12 +263,13 @@ test('a byte-buffer answer that is not base64, or has no data, stays a dictionar
   ];
   for (const message of messages) {
     page.window.tanwick.exec((value) => received.push(value), null, 'File', 'read', []);
+    await page.endTurn();
     page.nativeCallback(page.lastPosted()[0], 1, JSON.stringify(message), false);
   }
   assert.deepEqual(page.plain(received), messages);
 });
 
-test('a multi-part answer calls the callback with its parts, byte buffers decoded', () => {
+test('a multi-part answer calls the callback with its parts, byte buffers decoded', async () => {
   const page = loadPage();
   let args = null;
   page.window.tanwick.exec((...parts) => { args = parts; }, null, 'Media', 'record', []);
@@ -229,6 +287,7 @@ test('a multi-part answer calls the callback with its parts, byte buffers decode
 
   let failArgs = null;
   page.window.tanwick.exec(null, (...parts) => { failArgs = parts; }, 'Media', 'record', []);
+  await page.endTurn();
   page.nativeCallback(page.lastPosted()[0], 9, '{"TWKType":"MultiPart","messages":[]}', false);
   assert.deepEqual(failArgs, []);
 });
@@ -243,12 +302,13 @@ test('answers for unknown identifiers are ignored', () => {
   assert.deepEqual(r.calls, []);
 });
 
-test('a callback that throws is reported and the bridge goes on', () => {
+test('a callback that throws is reported and the bridge goes on', async () => {
   const page = loadPage();
   const r = recorder();
   page.window.tanwick.exec(() => { throw new Error('page bug'); }, null, 'Svc', 'act', []);
   const throwing = page.lastPosted()[0];
   page.window.tanwick.exec(r.success, r.fail, 'Svc', 'act', []);
+  await page.endTurn();
   const working = page.lastPosted()[0];
 
   assert.doesNotThrow(() => page.nativeCallback(throwing, 1, '"x"', false));

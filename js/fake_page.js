@@ -1,7 +1,7 @@
 // A page for the bridge script's tests: tanwick.js runs in its own JavaScript realm whose
 // window and document are small DOM-event stand-ins, whose timers run only when the test
 // says so, and whose message handler records what the page posts (cloned, as the web view
-// serialises each message).
+// serialises each message). The page's own turns end when the test awaits endTurn().
 'use strict';
 
 const fs = require('node:fs');
@@ -59,7 +59,8 @@ class FakeDocument extends EventTarget {
 // the elements the page's markup provides.
 function loadPage({ messageHandler = true, readyState = 'loading', scripts = [], elementIds = [] } = {}) {
   const timers = [];
-  const posted = [];
+  const posted = []; // every command the page sent, in order, batches taken apart
+  const messages = []; // what the page posted: commands and batches of commands
   const reportedErrors = [];
   const consoleLines = [];
 
@@ -81,11 +82,23 @@ function loadPage({ messageHandler = true, readyState = 'loading', scripts = [],
     window,
     document: window.document,
     posted,
+    messages,
     reportedErrors,
     consoleLines,
 
     installMessageHandler() {
-      window.webkit = { messageHandlers: { tanwick: { postMessage: (body) => posted.push(structuredClone(body)) } } };
+      window.webkit = {
+        messageHandlers: {
+          tanwick: {
+            postMessage: (body) => {
+              const message = structuredClone(body);
+              messages.push(message);
+              // A batch is an array of command arrays; a command starts with its identifier.
+              if (Array.isArray(message[0])) posted.push(...message); else posted.push(message);
+            },
+          },
+        },
+      };
     },
 
     loadBridge() {
@@ -124,6 +137,11 @@ function loadPage({ messageHandler = true, readyState = 'loading', scripts = [],
     // Values the page made, as plain values of this realm, for deepStrictEqual.
     plain(value) {
       return structuredClone(value);
+    },
+
+    // Lets the page's current turn end: commands held for a batch are posted.
+    async endTurn() {
+      await null;
     },
 
     lastPosted() {

@@ -38,7 +38,11 @@
  *  - Status 1 (OK) calls `success`; status 0 ("no result") calls nothing; every other status
  *    calls `fail`. The callback is forgotten after the answer unless the answer keeps it
  *    (keepCallback), whatever the status.
- *  - Each command is posted at once on window.webkit.messageHandlers.tanwick. While that
+ *  - The first command of a turn of the page's event loop is posted at once on
+ *    window.webkit.messageHandlers.tanwick; the ones after it in the same turn are posted
+ *    together when the turn ends, as one message holding the array of their command arrays
+ *    (a command longer than 64 Ki characters of JSON goes at once, after those before it).
+ *    A command keeps its arguments as they were at the call. While that
  *    handler does not exist the commands wait, in order, in the page; they are handed to the
  *    native side as the batch text (a JSON array of commands) that nativeCallback,
  *    nativeEvalAndFetch and nativeFetchMessages return, or posted ahead of the next command
@@ -70,6 +74,10 @@
   var STATUS_NO_RESULT = 0;
   var STATUS_OK = 1;
   var NO_ANSWER_WANTED = 'INVALID';
+  // Commands whose JSON text is longer are never held back for a batch; a batch is posted
+  // once its texts grow longer than BATCH_LENGTH, far below what one message may carry.
+  var BATCHED_COMMAND_LENGTH = 64 * 1024;
+  var BATCH_LENGTH = 1024 * 1024;
 
   function hasOwn(object, key) {
     return Object.prototype.hasOwnProperty.call(object, key);
@@ -299,6 +307,55 @@
       return batch;
     }
 
+    // Commands of this turn of the page's event loop after the first that went out, as
+    // JSON texts taken at the call, posted together as one batch when the turn ends: one
+    // message instead of hundreds when a page issues a burst of calls.
+    var turnCommands = [];
+    var turnCommandsLength = 0;
+    var postedThisTurn = false;
+
+    function endOfTurn() {
+      postedThisTurn = false;
+      postTurnCommands(messageHandler());
+    }
+
+    function postTurnCommands(handler) {
+      if (turnCommands.length === 0) {
+        return;
+      }
+      var texts = turnCommands;
+      turnCommands = [];
+      turnCommandsLength = 0;
+      if (!handler) {
+        waitingCommands = waitingCommands.concat(texts);
+        return;
+      }
+      handler.postMessage(JSON.parse(texts.length === 1 ? texts[0] : '[' + texts.join(',') + ']'));
+    }
+
+    function post(handler, command) {
+      var text = null;
+      if (postedThisTurn || turnCommands.length > 0) {
+        text = JSON.stringify(command);
+      }
+      // A long command goes at once, on its own: the web view's limit on one message is
+      // then the command's, and a refusal reaches the caller.
+      if (text === null || text.length > BATCHED_COMMAND_LENGTH) {
+        postTurnCommands(handler);
+        handler.postMessage(command);
+      } else {
+        turnCommands.push(text);
+        turnCommandsLength += text.length;
+        if (turnCommandsLength > BATCH_LENGTH) {
+          postTurnCommands(handler);
+        }
+      }
+      if (!postedThisTurn) {
+        postedThisTurn = true;
+        Promise.resolve().then(endOfTurn);
+      }
+    }
+
     function send(command) {
       var handler = messageHandler();
       if (!handler) {
@@ -310,7 +367,7 @@
         handler.postMessage(JSON.parse(waitingCommands[0]));
         waitingCommands.shift();
       }
-      handler.postMessage(command);
+      post(handler, command);
     }
 
     // deliver(status, message, keepCallback) receives every answer for the new identifier.

@@ -55,6 +55,7 @@ TEST(Program, AnswersOfEveryKindReachThePageThroughTheRealChannel) {
                                    "repeat 3",
                                    R"(repeat "end")",
                                    R"(parts "first" bytes[9,8])",
+                                   R"(burst "one" 2 bytes[3] {"four":4})",
                                    "DONE",
                                }))
       << process->transcript();
