@@ -2,6 +2,7 @@
 
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/log.hpp"
+#include "platform/glib/glib_box.hpp"
 #include "platform/gtk/desktop_entry.hpp"
 #include "platform/web/web_ui_presenter.hpp"
 
@@ -29,8 +30,6 @@ std::string bundlePath() {
 
 }  // namespace
 
-void DesktopNotificationDisplay::ObjectUnref::operator()(void* object) const { g_object_unref(object); }
-
 DesktopNotificationDisplay::DesktopNotificationDisplay()
     : cancellable_(g_cancellable_new()),
       self_(std::make_shared<DesktopNotificationDisplay*>(this)) {}
@@ -56,11 +55,10 @@ bool DesktopNotificationDisplay::connect() {
       connection_.get(), nullptr, kInterface, nullptr, kObjectPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
       [](GDBusConnection*, const char*, const char*, const char*, const char* signal, GVariant* parameters,
          gpointer data) {
-        auto* self = *static_cast<std::shared_ptr<DesktopNotificationDisplay*>*>(data)->get();
+        auto* self = *glib::unboxed<std::shared_ptr<DesktopNotificationDisplay*>>(data);
         if (self) self->onSignal(signal, parameters);
       },
-      new std::shared_ptr<DesktopNotificationDisplay*>(self_),
-      [](gpointer data) { delete static_cast<std::shared_ptr<DesktopNotificationDisplay*>*>(data); });
+      glib::boxed(self_), &glib::freeBoxed<std::shared_ptr<DesktopNotificationDisplay*>>);
   readCapabilities();
   return true;
 }

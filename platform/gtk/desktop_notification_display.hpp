@@ -10,6 +10,7 @@
 // keeps its lists and fires its events all the same. The permission to show
 // notifications is asked in a dialog of the application window (scripted by
 // TANWICK_DIALOG_ANSWERS in unattended runs).
+#include "platform/glib/object_ptr.hpp"
 #include "platform/notifications/notification_display.hpp"
 
 #include <cstdint>
@@ -51,12 +52,9 @@ class DesktopNotificationDisplay : public NotificationDisplay {
   void onSignal(const char* signal, void* parameters);
   void answer(std::uint32_t serverId, const std::string& action, const std::optional<std::string>& text);
 
-  struct ObjectUnref {
-    void operator()(void* object) const;
-  };
-  std::unique_ptr<GDBusConnection, ObjectUnref> connection_;
+  glib::ObjectPtr<GDBusConnection> connection_;
   // Cancelled when the display ends: no answer of the service outlives it.
-  std::unique_ptr<GCancellable, ObjectUnref> cancellable_;
+  glib::ObjectPtr<GCancellable> cancellable_;
   unsigned subscription_ = 0;
   bool triedToConnect_ = false;
   bool reportedUnavailable_ = false;

@@ -1,6 +1,7 @@
 #include "platform/gtk/geoclue_location_source.hpp"
 
 #include "platform/foundation/log.hpp"
+#include "platform/glib/glib_box.hpp"
 #include "platform/gtk/desktop_entry.hpp"
 #include "platform/web/web_ui_presenter.hpp"
 
@@ -32,8 +33,6 @@ void reportNotStarted(const char* why) {
 }
 
 }  // namespace
-
-void GeoClueLocationSource::ObjectUnref::operator()(void* object) const { g_object_unref(object); }
 
 GeoClueLocationSource::GeoClueLocationSource()
     : cancellable_(g_cancellable_new()), self_(std::make_shared<GeoClueLocationSource*>(this)) {}
@@ -74,16 +73,13 @@ void GeoClueLocationSource::start(PositionHandler handler, AskOnce askOnce) {
   g_bus_get(
       G_BUS_TYPE_SYSTEM, cancellable_.get(),
       [](GObject*, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Self> self(static_cast<Self*>(data));
+        auto self = glib::takeBoxed<Self>(data);
         g_autoptr(GError) error = nullptr;
-        GDBusConnection* connection = g_bus_get_finish(result, &error);
+        g_autoptr(GDBusConnection) connection = g_bus_get_finish(result, &error);
         auto* source = **self;
-        if (!source) {
-          if (connection) g_object_unref(connection);
-          return;
-        }
+        if (!source) return;
         if (!connection) return source->reportUnavailable(error->message);
-        source->connection_.reset(connection);
+        source->connection_.reset(static_cast<GDBusConnection*>(g_steal_pointer(&connection)));
         // Reading a property of the manager starts the service if the bus can, and
         // tells whether it is there at all.
         source->call(kManagerPath, kPropertiesInterface, "Get",
@@ -93,7 +89,7 @@ void GeoClueLocationSource::start(PositionHandler handler, AskOnce askOnce) {
                        source.askPermission();
                      });
       },
-      new Self(self_));
+      glib::boxed(self_));
 }
 
 void GeoClueLocationSource::call(const std::string& path, const char* interface, const char* method,
@@ -107,12 +103,12 @@ void GeoClueLocationSource::call(const std::string& path, const char* interface,
       replyType ? G_VARIANT_TYPE(replyType) : nullptr, G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMilliseconds,
       cancellable_.get(),
       [](GObject* connection, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+        auto pending = glib::takeBoxed<Pending>(data);
         g_autoptr(GError) error = nullptr;
         g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, &error);
         if (auto* source = *pending->self) pending->then(*source, reply, error);
       },
-      new Pending{self_, std::move(then)});
+      glib::boxed(Pending{self_, std::move(then)}));
 }
 
 void GeoClueLocationSource::reportUnavailable(const char* why) {
@@ -153,13 +149,13 @@ void GeoClueLocationSource::startClient() {
              G_DBUS_SIGNAL_FLAGS_NONE,
              [](GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* parameters,
                 gpointer data) {
-               auto* source = **static_cast<Self*>(data);
+               auto* source = *glib::unboxed<Self>(data);
                if (!source || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(oo)"))) return;
                const char* location = nullptr;
                g_variant_get(parameters, "(&o&o)", nullptr, &location);
                source->readLocation(location);
              },
-             new Self(source.self_), [](gpointer data) { delete static_cast<Self*>(data); });
+             glib::boxed(source.self_), &glib::freeBoxed<Self>);
          auto bundle = Bundle::mainBundle();
          const std::string desktopId = bundle ? desktopIdForBundle(*bundle) : "tanwick";
          source.setClientProperty(

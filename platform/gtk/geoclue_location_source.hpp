@@ -8,6 +8,7 @@
 //
 // The system bus is the one DBUS_SYSTEM_BUS_ADDRESS names, when set (as GIO does).
 #include "platform/foundation/bundle.hpp"
+#include "platform/glib/object_ptr.hpp"
 #include "platform/notifications/location_source.hpp"
 
 #include <functional>
@@ -51,11 +52,8 @@ class GeoClueLocationSource : public LocationSource {
   void readLocation(const std::string& path);
   void reportUnavailable(const char* why);
 
-  struct ObjectUnref {
-    void operator()(void* object) const;
-  };
-  std::unique_ptr<GCancellable, ObjectUnref> cancellable_;
-  std::unique_ptr<GDBusConnection, ObjectUnref> connection_;
+  glib::ObjectPtr<GCancellable> cancellable_;
+  glib::ObjectPtr<GDBusConnection> connection_;
   PositionHandler handler_;
   AskOnce askOnce_;
   std::string clientPath_;

@@ -1,6 +1,10 @@
 #include "platform/gtk/gtk_url_scheme_task.hpp"
 
+#include "platform/glib/glib_box.hpp"
+
 #include <webkit/webkit.h>
+
+#include <string>
 
 namespace twk {
 
@@ -46,9 +50,12 @@ void GtkURLSchemeTask::didFinish() {
   if (ended_ || !response_) return;
   ended_ = true;
   const auto size = static_cast<gint64>(data_.size());
-  GBytes* bytes = g_bytes_new(data_.data(), data_.size());
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  // The body's bytes go to WebKit as they are, without a copy: the stream owns them.
+  gpointer body = glib::boxed(std::move(data_));
+  const auto& text = glib::unboxed<std::string>(body);
+  g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(text.data(), text.size(), &glib::freeBoxed<std::string>, body);
+  g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_autoptr(WebKitURISchemeResponse) response = webkit_uri_scheme_response_new(stream, size);
   std::string contentType = response_->mimeType;
   if (response_->textEncodingName) contentType += "; charset=" + *response_->textEncodingName;
   webkit_uri_scheme_response_set_content_type(response, contentType.c_str());
@@ -62,9 +69,6 @@ void GtkURLSchemeTask::didFinish() {
     webkit_uri_scheme_response_set_http_headers(response, headers);
   }
   webkit_uri_scheme_request_finish_with_response(webKitRequest_, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
   data_.clear();
 }
 
@@ -75,9 +79,8 @@ void GtkURLSchemeTask::didFailWithError(const WebError& error) {
 
 void GtkURLSchemeTask::fail(const std::string& message) {
   ended_ = true;
-  GError* error = g_error_new_literal(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FAILED, message.c_str());
+  g_autoptr(GError) error = g_error_new_literal(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FAILED, message.c_str());
   webkit_uri_scheme_request_finish_error(webKitRequest_, error);
-  g_error_free(error);
 }
 
 }  // namespace twk

@@ -3,12 +3,14 @@
 #include "platform/gtk/gtk_web_backend.hpp"
 #include "platform/gtk/script_message_bridge.hpp"
 #include "platform/foundation/run_loop.hpp"
+#include "platform/glib/glib_box.hpp"
 #include "platform/web/completion_once.hpp"
 
 #include <webkit/webkit.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace twk {
 
@@ -25,11 +27,9 @@ WebError errorOf(const GError* error) {
 
 std::optional<Json> jsonOf(JSCValue* value) {
   if (!value || jsc_value_is_undefined(value)) return std::nullopt;
-  char* text = jsc_value_to_json(value, 0);
+  g_autofree char* text = jsc_value_to_json(value, 0);
   if (!text) return std::nullopt;
-  auto json = decodeJson(text);
-  g_free(text);
-  return json;
+  return decodeJson(text);
 }
 
 NavigationType navigationTypeOf(WebKitNavigationType type) {
@@ -193,9 +193,8 @@ struct GtkWebView::Signals {
 
   static void scriptMessage(WebKitUserContentManager*, JSCValue* value, GtkWebView* self) {
     if (!jsc_value_is_string(value)) return;
-    char* text = jsc_value_to_string(value);
+    g_autofree char* text = jsc_value_to_string(value);
     auto envelope = script_message_bridge::readEnvelope(text ? text : "");
-    g_free(text);
     if (!envelope) return;
     if (envelope->kind == script_message_bridge::Envelope::Kind::FrameStarted) {
       self->framesOfPage_.push_back(std::move(envelope->message.frameInfo));
@@ -220,7 +219,7 @@ GtkWebView::GtkWebView(ConstructionKey, const Rect& frame, const WebViewConfigur
   // As in browsers, media that makes no sound may always start by itself; audible media
   // needs a gesture unless no media type requires one. (WebKitGTK does not tell audio
   // from video here: any type that needs a gesture makes all audible media need one.)
-  WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies(
+  g_autoptr(WebKitWebsitePolicies) policies = webkit_website_policies_new_with_policies(
       "autoplay",
       configuration.mediaTypesRequiringUserActionForPlayback == AudiovisualMediaTypes::None
           ? WEBKIT_AUTOPLAY_ALLOW
@@ -234,7 +233,6 @@ GtkWebView::GtkWebView(ConstructionKey, const Rect& frame, const WebViewConfigur
               : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "network-session",
                              backend.networkSession(), "user-content-manager", userContent_, "website-policies",
                              policies, nullptr)));
-  g_object_unref(policies);
   gtk_widget_set_size_request(GTK_WIDGET(view_), static_cast<int>(std::lround(frame.size.width)),
                               static_cast<int>(std::lround(frame.size.height)));
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
@@ -252,9 +250,8 @@ GtkWebView::GtkWebView(ConstructionKey, const Rect& frame, const WebViewConfigur
 }
 
 void GtkWebView::attach() {
-  auto* wrapper = new std::weak_ptr<GtkWebView>(std::static_pointer_cast<GtkWebView>(shared_from_this()));
-  g_object_set_data_full(G_OBJECT(view_), kWrapperKey, wrapper,
-                         [](gpointer data) { delete static_cast<std::weak_ptr<GtkWebView>*>(data); });
+  glib::attach(view_, kWrapperKey,
+               std::make_unique<std::weak_ptr<GtkWebView>>(std::static_pointer_cast<GtkWebView>(shared_from_this())));
   g_signal_connect(view_, "decide-policy", G_CALLBACK(Signals::decidePolicy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(Signals::loadChanged), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(Signals::loadFailed), this);
@@ -277,7 +274,7 @@ GtkWebView::~GtkWebView() {
 }
 
 std::shared_ptr<GtkWebView> GtkWebView::wrapperOf(WebKitWebView* view) {
-  auto* wrapper = static_cast<std::weak_ptr<GtkWebView>*>(g_object_get_data(G_OBJECT(view), kWrapperKey));
+  auto* wrapper = glib::attached<std::weak_ptr<GtkWebView>>(view, kWrapperKey);
   return wrapper ? wrapper->lock() : nullptr;
 }
 
@@ -347,9 +344,8 @@ NavigationId GtkWebView::beginLoad() {
 
 std::optional<NavigationId> GtkWebView::loadRequest(const URLRequest& request) {
   const NavigationId navigation = beginLoad();
-  WebKitURIRequest* webKitRequest = webkit_uri_request_new(request.url.absoluteString().c_str());
+  g_autoptr(WebKitURIRequest) webKitRequest = webkit_uri_request_new(request.url.absoluteString().c_str());
   webkit_web_view_load_request(view_, webKitRequest);
-  g_object_unref(webKitRequest);
   return navigation;
 }
 
@@ -380,22 +376,19 @@ void GtkWebView::evaluateJavaScript(const std::string& javaScript, EvaluationCom
                                         nullptr, nullptr, nullptr, nullptr);
     return;
   }
-  auto* pending = new EvaluationCompletion(std::move(completion));
   webkit_web_view_evaluate_javascript(
       view_, javaScript.data(), static_cast<gssize>(javaScript.size()), nullptr, nullptr, nullptr,
       [](GObject* view, GAsyncResult* result, gpointer data) {
-        GError* error = nullptr;
-        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
-        std::unique_ptr<EvaluationCompletion> completion(static_cast<EvaluationCompletion*>(data));
+        auto completion = glib::takeBoxed<EvaluationCompletion>(data);
+        g_autoptr(GError) error = nullptr;
+        g_autoptr(JSCValue) value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
         if (error) {
           (*completion)(std::nullopt, errorOf(error));
         } else {
           (*completion)(jsonOf(value), std::nullopt);
         }
-        if (error) g_error_free(error);
-        if (value) g_object_unref(value);
       },
-      pending);
+      glib::boxed(std::move(completion)));
 }
 
 std::optional<Url> GtkWebView::URL() const {
