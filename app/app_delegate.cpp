@@ -3,12 +3,17 @@
 #include "app/main_view_controller.hpp"
 #include "host/notifications.hpp"
 #include "platform/foundation/notification_center.hpp"
+#include "platform/notifications/user_notification_center.hpp"
 #include "platform/ui/ui_backend.hpp"
 #include "plugins/transitions/native_page_transitions.hpp"
 
 #include <cmath>
 
-bool TWKAppDelegate::didFinishLaunchingWithOptions(twk::Application&, const Json&) {
+bool TWKAppDelegate::didFinishLaunchingWithOptions(twk::Application&, const Json& launchOptions) {
+  // The centre keeps the answer until the notification plug-in listens.
+  if (auto response = launchOptions.find(twk::UIApplicationLaunchOptionsLocalNotificationKey);
+      response != launchOptions.end())
+    twk::receiveHandedOverResponse(*response);
   window_ = std::make_shared<twk::Window>(twk::uiBackend().mainScreen().bounds);
   window_->setAutoresizesSubviews(true);
   if (!viewController_) viewController_ = TWKViewController::create();
@@ -40,6 +45,16 @@ bool TWKAppDelegate::openURL(twk::Application&, const twk::Url& url, const Json&
   center.post(TWKPluginHandleOpenURLNotification, nullptr, url);
   center.post(TWKPluginHandleOpenURLWithAppSourceAndAnnotationNotification, nullptr, dictionary);
   return true;
+}
+
+void TWKAppDelegate::didRegisterUserNotificationSettings(twk::Application& application, const Json& settings) {
+  twk::NotificationCenter::defaultCenter().post(UIApplicationRegisterUserNotificationSettings, nullptr, settings);
+  handleRegisteredUserNotificationSettings(application, settings);
+}
+
+void TWKAppDelegate::didReceiveLocalNotification(twk::Application& application, const Json& notification) {
+  twk::NotificationCenter::defaultCenter().post(TWKLocalNotification, nullptr, notification);
+  handleLocalNotification(application, notification);
 }
 
 twk::InterfaceOrientationMask TWKAppDelegate::supportedInterfaceOrientationsForWindow(twk::Application&,

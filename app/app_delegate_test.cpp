@@ -4,6 +4,7 @@
 #include "host/notifications.hpp"
 #include "host/view_controller_testing.hpp"
 #include "platform/ui/application_main.hpp"
+#include "platform/ui/application_notifications.hpp"
 #include "plugins/transitions/native_page_transitions.hpp"
 
 #include <gtest/gtest.h>
@@ -103,4 +104,54 @@ TEST(AppDelegate, ThePageTransitionsHearTheStatusBarsHeightWheneverItsFrameChang
   app.backend->statusBar().setHidden(false);
   EXPECT_EQ(transitions->webViewPushedDownPixels(), 24);
   TWKPluginClassTable::shared().remove("NativePageTransitions");
+}
+
+namespace {
+
+// The application's own delegate: notes what it handles and what was posted before.
+class NotingAppDelegate : public AppDelegate {
+ public:
+  std::vector<std::string>* journal = nullptr;
+
+ protected:
+  void handleRegisteredUserNotificationSettings(twk::Application&, const Json& settings) override {
+    journal->push_back("own settings " + settings.dump());
+  }
+  void handleLocalNotification(twk::Application&, const Json& notification) override {
+    journal->push_back("own local " + notification.dump());
+  }
+};
+
+}  // namespace
+
+// The legacy notification callbacks are posted for the plug-ins first, then handled by the
+// delegate; one that handles nothing still posts. Launching is posted with its options.
+TEST(AppDelegate, LegacyNotificationCallbacksArePostedBeforeTheDelegatesOwnHandling) {
+  TWKTestApplication app;
+  std::vector<std::string> journal;
+  auto& center = twk::NotificationCenter::defaultCenter();
+  std::vector<twk::Observation> observations;
+  for (const char* name : {TWKLocalNotification, UIApplicationRegisterUserNotificationSettings,
+                           UIApplicationDidFinishLaunchingNotification}) {
+    observations.push_back(center.addObserver(name, nullptr, [&journal, name](const twk::Notification& n) {
+      journal.push_back(std::string("posted ") + name + " " + std::any_cast<Json>(n.object).dump());
+    }));
+  }
+  auto delegate = std::make_shared<NotingAppDelegate>();
+  delegate->journal = &journal;
+  twk::applicationMain(app.backend, delegate, Json{{"k", 1}});
+  auto application = twk::Application::shared();
+  application->registerUserNotificationSettings(Json{{"types", 7}});
+  application->receiveLocalNotification(Json{{"id", 3}});
+
+  TWKAppDelegate plain;
+  plain.didReceiveLocalNotification(*application, Json{{"id", 4}});
+  EXPECT_EQ(journal, (std::vector<std::string>{
+                         R"(posted UIApplicationDidFinishLaunchingNotification {"k":1})",
+                         R"(posted UIApplicationRegisterUserNotificationSettings {"types":7})",
+                         R"(own settings {"types":7})",
+                         R"(posted TWKLocalNotification {"id":3})",
+                         R"(own local {"id":3})",
+                         R"(posted TWKLocalNotification {"id":4})",
+                     }));
 }

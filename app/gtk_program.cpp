@@ -1,5 +1,6 @@
 #include "app/gtk_program.hpp"
 
+#include "app/deliver_command.hpp"
 #include "app/register_command.hpp"
 #include "app/tanwick_main.hpp"
 #include "platform/foundation/log.hpp"
@@ -46,7 +47,10 @@ int tanwickGtkMain(int argc, const char* const* argv) {
   // console comes among the program's own log lines, in order.
   fflush(stdout);
   dup2(STDERR_FILENO, STDOUT_FILENO);
-  twk::GLibRunLoop::install();
+  auto loop = twk::GLibRunLoop::install();
+  if (!arguments.empty() && arguments[0] == "deliver")
+    return tanwickDeliver(std::vector<std::string>(arguments.begin() + 1, arguments.end()),
+                          twk::gtkProgramArguments(*options), *loop);
   twk::GtkWebBackend::install();
   twk::GtkWebUIPresenter::install();
   twk::GstMediaBackend::install();
@@ -62,6 +66,12 @@ int tanwickGtkMain(int argc, const char* const* argv) {
   if (status == kUsageStatus) {
     twk::log("%@", kDesktopUsage);
     twk::log("%@", kTanwickRegisterUsage);
+    twk::log("%@", kTanwickDeliverUsage);
+    return status;
   }
+  // What is still pending fires after the application's end through a user timer.
+  std::string ignored;
+  if (auto run = parseTanwickArguments(arguments, ignored))
+    armApplicationDelivery(run->bundleDirectory, run->dataDirectory);
   return status;
 }

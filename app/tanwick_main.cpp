@@ -8,6 +8,7 @@
 #include "platform/foundation/container.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/user_defaults.hpp"
+#include "platform/notifications/notification_types.hpp"
 #include "platform/ui/application.hpp"
 #include "platform/ui/application_main.hpp"
 
@@ -15,7 +16,18 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: tanwick run DIR [--data-dir D] [--open URL]";
+constexpr const char* kUsage =
+    "usage: tanwick run DIR [--data-dir D] [--open URL] [--notification ID [--notification-action A] "
+    "[--notification-text T]]";
+
+std::optional<std::string>* flagValue(TanwickRunOptions& options, const std::string& flag) {
+  if (flag == "--data-dir") return &options.dataDirectory;
+  if (flag == "--open") return &options.openURL;
+  if (flag == "--notification") return &options.notification;
+  if (flag == "--notification-action") return &options.notificationAction;
+  if (flag == "--notification-text") return &options.notificationText;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -27,28 +39,26 @@ std::optional<TanwickRunOptions> parseTanwickArguments(const std::vector<std::st
   TanwickRunOptions options;
   options.bundleDirectory = arguments[1];
   for (size_t i = 2; i < arguments.size(); i += 2) {
-    const std::string& flag = arguments[i];
-    if (i + 1 >= arguments.size() || (flag != "--data-dir" && flag != "--open")) {
+    auto* value = flagValue(options, arguments[i]);
+    if (i + 1 >= arguments.size() || !value) {
       error = kUsage;
       return std::nullopt;
     }
-    (flag == "--data-dir" ? options.dataDirectory : options.openURL) = arguments[i + 1];
+    *value = arguments[i + 1];
+  }
+  if (!options.notification && (options.notificationAction || options.notificationText)) {
+    error = kUsage;
+    return std::nullopt;
   }
   return options;
 }
 
-int tanwickMain(int argc, const char* const* argv, std::shared_ptr<twk::UIBackend> backend) {
-  std::string error;
-  auto options = parseTanwickArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc), error);
-  if (!options) {
-    twk::log("%@", error);
-    return 2;
-  }
-
-  auto bundle = twk::Bundle::bundleWithPath(options->bundleDirectory);
+std::shared_ptr<twk::Container> openApplicationData(const std::string& bundleDirectory,
+                                                    const std::optional<std::string>& dataDirectory) {
+  auto bundle = twk::Bundle::bundleWithPath(bundleDirectory);
   if (!bundle) {
-    twk::log("The application bundle %@ is not a folder.", options->bundleDirectory);
-    return 1;
+    twk::log("The application bundle %@ is not a folder.", bundleDirectory);
+    return nullptr;
   }
   if (!std::filesystem::exists(std::filesystem::path(bundle->bundlePath()) / "Info.plist"))
     twk::log("The application bundle %@ has no Info.plist; it runs with an empty information dictionary.",
@@ -58,19 +68,30 @@ int tanwickMain(int argc, const char* const* argv, std::shared_ptr<twk::UIBacken
   // Without an identifier the bundle's folder name keeps applications apart.
   const std::string identifier =
       bundle->bundleIdentifier().value_or(std::filesystem::path(bundle->bundlePath()).filename().string());
-  const std::string home = options->dataDirectory.value_or(twk::Container::defaultHomeForBundleIdentifier(identifier));
+  const std::string home = dataDirectory.value_or(twk::Container::defaultHomeForBundleIdentifier(identifier));
   auto container = twk::Container::openAt(home);
-  if (!container) return 1;
+  if (!container) return nullptr;
   twk::Container::setCurrent(container);
   connectFileService(*container, *bundle);
   // The application's stores stay with its data: under the data folder when one is
   // given, else in the folder that holds the default containers.
   twk::UserDefaults::setApplicationIdentifier(identifier);
-  twk::UserDefaults::setDataRoot(options->dataDirectory
+  twk::UserDefaults::setDataRoot(dataDirectory
                                      ? std::filesystem::path(container->homeDirectory())
                                      : std::filesystem::path(container->homeDirectory()).parent_path().parent_path());
 
   openNotificationCenter(*container);
+  return container;
+}
+
+int tanwickMain(int argc, const char* const* argv, std::shared_ptr<twk::UIBackend> backend) {
+  std::string error;
+  auto options = parseTanwickArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc), error);
+  if (!options) {
+    twk::log("%@", error);
+    return 2;
+  }
+  if (!openApplicationData(options->bundleDirectory, options->dataDirectory)) return 1;
   registerTanwickClasses();
 
   // The application launches with the URL in its launch options and is then asked to open it.
@@ -81,6 +102,12 @@ int tanwickMain(int argc, const char* const* argv, std::shared_ptr<twk::UIBacken
     } else {
       twk::log("The URL to open is not a URL: %@", *options->openURL);
     }
+  }
+  if (options->notification) {
+    Json response{{"identifier", *options->notification},
+                  {"actionIdentifier", options->notificationAction.value_or(twk::NotificationDefaultActionIdentifier)}};
+    if (options->notificationText) response["userText"] = *options->notificationText;
+    launchOptions[twk::UIApplicationLaunchOptionsLocalNotificationKey] = std::move(response);
   }
   return twk::applicationMain(std::move(backend), std::make_shared<AppDelegate>(), launchOptions);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The program's entry: `tanwick run DIR [--data-dir D] [--open URL]`.
+// The program's entry: `tanwick run DIR [--data-dir D] [--open URL]
+// [--notification ID [--notification-action A] [--notification-text T]]`.
 //
 // Opens the application bundle DIR as the main bundle, opens its data container (D,
 // else $XDG_DATA_HOME/tanwick/<bundle id>), puts the application's user defaults
@@ -8,7 +9,11 @@
 // in the container, fills the class table and runs the
 // application loop of `backend` with an AppDelegate. With --open, the application is
 // started to open the URL (UIApplicationLaunchOptionsURLKey): once launched, it gets the
-// URL as an open-URL request.
+// URL as an open-URL request. With --notification, it is started by the person's answer
+// to the delivered notification ID (UIApplicationLaunchOptionsLocalNotificationKey): a
+// click unless --notification-action names the picked action, with the typed text of
+// --notification-text.
+#include "platform/foundation/container.hpp"
 #include "platform/ui/ui_backend.hpp"
 
 #include <memory>
@@ -20,11 +25,20 @@ struct TanwickRunOptions {
   std::string bundleDirectory;
   std::optional<std::string> dataDirectory;
   std::optional<std::string> openURL;
+  std::optional<std::string> notification;
+  std::optional<std::string> notificationAction;
+  std::optional<std::string> notificationText;
 };
 
 // The options of a command line (arguments after the program's name), or absent with
 // the reason in `error`.
 std::optional<TanwickRunOptions> parseTanwickArguments(const std::vector<std::string>& arguments, std::string& error);
+
+// Makes the bundle the main bundle and opens its data container, user defaults, file
+// service and notification centre, as every start of an application does. Null, having
+// logged why, when the bundle or the container cannot be opened.
+std::shared_ptr<twk::Container> openApplicationData(const std::string& bundleDirectory,
+                                                    const std::optional<std::string>& dataDirectory);
 
 // The exit status: the application loop's, or 2 for a wrong command line, 1 for a
 // bundle or container that cannot be opened.

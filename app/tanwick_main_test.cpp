@@ -7,6 +7,9 @@
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/user_defaults.hpp"
 #include "plugins/file/file_directories.hpp"
+#include "platform/foundation/scope_exit.hpp"
+#include "platform/headless/headless_notification_display.hpp"
+#include "platform/notifications/user_notification_center.hpp"
 
 #include <gtest/gtest.h>
 
@@ -161,9 +164,14 @@ TEST(TanwickMain, WrongCommandLinesAndMissingBundlesEndWithAStatus) {
   auto backend = std::make_shared<twk::HeadlessUIBackend>();
   twk::LogCapture capture;
   for (const std::vector<std::string>& arguments :
-       std::vector<std::vector<std::string>>{{}, {"run"}, {"open", "x"}, {"run", "x", "--data-dir"}, {"run", "x", "--bogus", "1"}})
+       std::vector<std::vector<std::string>>{{}, {"run"}, {"open", "x"}, {"run", "x", "--data-dir"}, {"run", "x", "--bogus", "1"},
+                                             // An action or a text belongs to a notification.
+                                             {"run", "x", "--notification-action", "later"},
+                                             {"run", "x", "--notification-text", "hi"}})
     EXPECT_EQ(run(arguments, backend), 2);
-  EXPECT_EQ(capture.count("usage: tanwick run DIR [--data-dir D] [--open URL]"), 5u);
+  EXPECT_EQ(capture.count("usage: tanwick run DIR [--data-dir D] [--open URL] [--notification ID "
+                          "[--notification-action A] [--notification-text T]]"),
+            7u);
   EXPECT_EQ(run({"run", dir.pathOf("nowhere")}, backend), 1);
   EXPECT_TRUE(capture.contains("The application bundle " + dir.pathOf("nowhere") + " is not a folder."));
   EXPECT_FALSE(backend->launched);
@@ -176,4 +184,53 @@ TEST(TanwickMain, ParsesTheOptionsInAnyOrder) {
   EXPECT_EQ(options->bundleDirectory, "/apps/demo");
   EXPECT_EQ(options->dataDirectory, "/data");
   EXPECT_EQ(options->openURL, "myapp://x");
+  options = parseTanwickArguments(
+      {"run", "/apps/demo", "--notification-text", "on my way", "--notification", "5", "--notification-action", "reply"},
+      error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->notification, "5");
+  EXPECT_EQ(options->notificationAction, "reply");
+  EXPECT_EQ(options->notificationText, "on my way");
+}
+
+namespace {
+
+class ResponseRecorder : public twk::UserNotificationCenterDelegate {
+ public:
+  void willPresentNotification(const twk::NotificationRequest&, std::function<void(unsigned)>) override {}
+  void didReceiveNotificationResponse(const twk::NotificationResponse& response, std::function<void()>) override {
+    responses.push_back(response.request.identifier + " " + response.actionIdentifier + " " +
+                        response.userText.value_or("-"));
+  }
+  std::vector<std::string> responses;
+};
+
+}  // namespace
+
+// Started by a click on a notification delivered while it was closed: the centre keeps
+// the answer for whoever listens first; an answer for something not delivered is logged.
+TEST(TanwickMain, TheAnswerThatStartedTheApplicationWaitsInTheNotificationCentre) {
+  TWKTestApplication app;
+  twk::setNotificationDisplay(std::make_shared<twk::HeadlessNotificationDisplay>());
+  twk::ScopeExit noDisplay([] {
+    twk::UserNotificationCenter::setCurrentNotificationCenter(nullptr);
+    twk::setNotificationDisplay(nullptr);
+  });
+  {
+    twk::NotificationStore store(app.dir.pathOf("home/Library/Notifications/notifications.db"));
+    twk::NotificationRequest request;
+    request.identifier = "5";
+    ASSERT_EQ(store.putDelivered({std::chrono::system_clock::now(), request}), twk::NotificationStoreStatus::Stored);
+  }
+  EXPECT_EQ(run({"run", app.bundlePath(), "--data-dir", app.dir.pathOf("home"), "--notification", "5",
+                 "--notification-action", "reply", "--notification-text", "on my way"},
+                app.backend),
+            0);
+  auto recorder = std::make_shared<ResponseRecorder>();
+  twk::UserNotificationCenter::currentNotificationCenter()->setDelegate(recorder);
+  EXPECT_EQ(recorder->responses, std::vector<std::string>{"5 reply on my way"});
+
+  twk::LogCapture capture;
+  EXPECT_EQ(run({"run", app.bundlePath(), "--data-dir", app.dir.pathOf("home"), "--notification", "6"}, app.backend), 0);
+  EXPECT_TRUE(capture.contains("Notifications: an answer came for 6, which is not delivered"));
 }

@@ -13,3 +13,8 @@ inline constexpr const char* TWKViewDidDisappearNotification = "TWKViewDidDisapp
 inline constexpr const char* TWKViewWillLayoutSubviewsNotification = "TWKViewWillLayoutSubviewsNotification";
 inline constexpr const char* TWKViewDidLayoutSubviewsNotification = "TWKViewDidLayoutSubviewsNotification";
 inline constexpr const char* TWKViewWillTransitionToSizeNotification = "TWKViewWillTransitionToSizeNotification";
+// Re-posted by the application delegate from the platform's legacy notification callbacks;
+// the object is the received notification / the registered settings.
+inline constexpr const char* TWKLocalNotification = "TWKLocalNotification";
+inline constexpr const char* UIApplicationRegisterUserNotificationSettings =
+    "UIApplicationRegisterUserNotificationSettings";

@@ -1,5 +1,6 @@
 #include "host/plugin.hpp"
 
+#include "host/app_event_delegate.hpp"
 #include "host/notifications.hpp"
 #include "platform/foundation/bundle.hpp"
 #include "platform/ui/application_notifications.hpp"
@@ -51,6 +52,17 @@ std::optional<twk::Url> TWKPlugin::pluginImageResource(const std::string& name) 
   if (auto url = main->URLForResource(resource)) return url;
   if (std::filesystem::path(name).has_extension()) return std::nullopt;
   return main->URLForResource(resource, "png");
+}
+
+bool TWKPlugin::hearsApplicationEvents() const {
+  return className_ == "RMDLocalNotification" || dynamic_cast<const RMDAppEventDelegate*>(this) != nullptr;
+}
+
+void TWKPlugin::observeApplicationEvents() {
+  addObserver(&TWKLocalNotificationHandler::didReceiveLocalNotification, TWKLocalNotification);
+  addObserver(&TWKLaunchHandler::didFinishLaunchingWithOptions, UIApplicationDidFinishLaunchingNotification);
+  addObserver(&TWKUserNotificationSettingsHandler::didRegisterUserNotificationSettings,
+              UIApplicationRegisterUserNotificationSettings);
 }
 
 void TWKPlugin::observe(std::string name, const void* senderFilter, twk::NotificationCenter::Handler handler) {

@@ -35,6 +35,13 @@ class TWKPlugin : public std::enable_shared_from_this<TWKPlugin> {
   virtual void onMemoryWarning() {}
   virtual void onReset() {}
 
+  // For plug-ins that adopt RMDAppEventDelegate (app_event_delegate.hpp), and the
+  // local-notification plug-in: observers of the application's notification events for
+  // the handlers the plug-in offers. The host calls it once, after pluginInitialize.
+  void observeApplicationEvents();
+  // Whether the class gets those observers.
+  bool hearsApplicationEvents() const;
+
   // The page actions of this class; the base has none.
   virtual const TWKActionTable& actions() const;
 
@@ -61,6 +68,13 @@ class TWKPlugin : public std::enable_shared_from_this<TWKPlugin> {
  protected:
   // Observations end with the plug-in.
   void observe(std::string name, const void* senderFilter, twk::NotificationCenter::Handler handler);
+  // Observes `name` with `handler` when this plug-in offers it (adopts `Handler`).
+  template <class Handler>
+  void addObserver(void (Handler::*handler)(const twk::Notification&), std::string name) {
+    auto* offering = dynamic_cast<Handler*>(this);
+    if (!offering) return;
+    observe(std::move(name), nullptr, [offering, handler](const twk::Notification& n) { (offering->*handler)(n); });
+  }
 
  private:
   std::string className_;

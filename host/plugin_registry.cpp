@@ -49,6 +49,7 @@ void TWKViewController::attachPlugin(const std::shared_ptr<TWKPlugin>& plugin, c
   plugin->setCommandDelegate(commandDelegate_);
   pluginObjects_[className] = plugin;
   plugin->pluginInitialize();
+  if (plugin->hearsApplicationEvents()) plugin->observeApplicationEvents();
 }
 
 void TWKViewController::createStartupPlugins() {

@@ -1,4 +1,6 @@
+#include "host/app_event_delegate.hpp"
 #include "host/command_delegate_impl.hpp"
+#include "host/notifications.hpp"
 #include "host/plugin.hpp"
 #include "host/plugin_class_table.hpp"
 #include "host/testing/recording_engine.hpp"
@@ -6,6 +8,7 @@
 #include "host/view_controller.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/headless/headless_run_loop.hpp"
+#include "platform/ui/application_notifications.hpp"
 
 #include <gtest/gtest.h>
 
@@ -171,4 +174,69 @@ TEST_F(RegistryTest, TheHostEndingDisposesItsPlugins) {
   host.reset();
   EXPECT_EQ(plugin->disposals, 1);
   EXPECT_FALSE(plugin->commandDelegate());
+}
+
+namespace {
+
+// Offers all three application-event handlers; whether it hears them depends on the class.
+class EventHearingPlugin : public TWKPlugin,
+                           public TWKLocalNotificationHandler,
+                           public TWKLaunchHandler,
+                           public TWKUserNotificationSettingsHandler {
+ public:
+  explicit EventHearingPlugin(std::string className) : TWKPlugin(std::move(className)) {}
+  void pluginInitialize() override { heard.push_back("initialize"); }
+  void didReceiveLocalNotification(const twk::Notification& n) override {
+    heard.push_back("local " + std::any_cast<Json>(n.object).dump());
+  }
+  void didFinishLaunchingWithOptions(const twk::Notification& n) override {
+    heard.push_back("launched " + std::any_cast<Json>(n.object).dump());
+  }
+  void didRegisterUserNotificationSettings(const twk::Notification& n) override {
+    heard.push_back("settings " + std::any_cast<Json>(n.object).dump());
+  }
+  std::vector<std::string> heard;
+};
+
+class AppEventPlugin : public EventHearingPlugin, public RMDAppEventDelegate {
+ public:
+  AppEventPlugin() : EventHearingPlugin("AppEventPlugin") {}
+};
+
+// Adopts the marker but offers only one handler.
+class LaunchOnlyPlugin : public TWKPlugin, public RMDAppEventDelegate, public TWKLaunchHandler {
+ public:
+  LaunchOnlyPlugin() : TWKPlugin("LaunchOnlyPlugin") {}
+  void didFinishLaunchingWithOptions(const twk::Notification&) override { ++launches; }
+  int launches = 0;
+};
+
+void postApplicationEvents() {
+  auto& center = twk::NotificationCenter::defaultCenter();
+  center.post(TWKLocalNotification, nullptr, Json{{"id", 1}});
+  center.post(UIApplicationDidFinishLaunchingNotification, nullptr, Json::object());
+  center.post(UIApplicationRegisterUserNotificationSettings, nullptr, Json{{"types", 7}});
+}
+
+}  // namespace
+
+TEST_F(RegistryTest, PluginsThatAdoptTheAppEventMarkerHearTheEventsTheyOfferHandlersFor) {
+  struct Case {
+    std::shared_ptr<EventHearingPlugin> plugin;
+    std::vector<std::string> heard;
+  };
+  const std::vector<std::string> everything{"initialize", R"(local {"id":1})", "launched {}", R"(settings {"types":7})"};
+  const std::vector<Case> cases{
+      {std::make_shared<AppEventPlugin>(), everything},
+      // The local-notification plug-in hears them by its name.
+      {std::make_shared<EventHearingPlugin>("RMDLocalNotification"), everything},
+      // Offering handlers is not enough without the marker.
+      {std::make_shared<EventHearingPlugin>("PlainPlugin"), {"initialize"}},
+  };
+  auto launchOnly = std::make_shared<LaunchOnlyPlugin>();
+  host->registerPluginWithClassName(launchOnly, "LaunchOnlyPlugin");
+  for (const auto& c : cases) host->registerPluginWithClassName(c.plugin, c.plugin->className());
+  postApplicationEvents();
+  for (const auto& c : cases) EXPECT_EQ(c.plugin->heard, c.heard) << c.plugin->className();
+  EXPECT_EQ(launchOnly->launches, 1);
 }

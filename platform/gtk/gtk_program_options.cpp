@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 
 namespace twk {
 
@@ -36,6 +39,19 @@ std::optional<GtkProgramOptions> takeGtkProgramOptions(std::vector<std::string>&
   }
   arguments = std::move(rest);
   return options;
+}
+
+std::vector<std::string> gtkProgramArguments(const GtkProgramOptions& options) {
+  std::vector<std::string> words;
+  if (options.screenshotPath) words.insert(words.end(), {"--screenshot", *options.screenshotPath});
+  if (options.exitWhenTitle) words.insert(words.end(), {"--exit-when-title", *options.exitWhenTitle});
+  if (options.exitAfterSeconds) {
+    std::ostringstream seconds;
+    seconds.imbue(std::locale::classic());
+    seconds << std::setprecision(17) << *options.exitAfterSeconds;
+    words.insert(words.end(), {"--exit-after-seconds", seconds.str()});
+  }
+  return words;
 }
 
 }  // namespace twk

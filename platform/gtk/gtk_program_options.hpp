@@ -28,4 +28,7 @@ inline constexpr const char* kScreenshotReadyTitle = "ready";
 // or N is not a positive number.
 std::optional<GtkProgramOptions> takeGtkProgramOptions(std::vector<std::string>& arguments, std::string& error);
 
+// The command-line words that give `options`, for a program that starts another with them.
+std::vector<std::string> gtkProgramArguments(const GtkProgramOptions& options);
+
 }  // namespace twk

@@ -36,3 +36,17 @@ TEST(GtkProgramOptions, RefusesAMissingValueOrABadNumberOfSeconds) {
     EXPECT_FALSE(error.empty());
   }
 }
+
+// Handed to another start of the program, the words give the same options back.
+TEST(GtkProgramOptions, TheirWordsGiveTheSameOptionsBack) {
+  twk::GtkProgramOptions options{"shot file.png", "e2e done", 0.1 + 0.2};
+  auto words = twk::gtkProgramArguments(options);
+  std::string error;
+  auto again = twk::takeGtkProgramOptions(words, error);
+  ASSERT_TRUE(again) << error;
+  EXPECT_TRUE(words.empty());
+  EXPECT_EQ(again->screenshotPath, options.screenshotPath);
+  EXPECT_EQ(again->exitWhenTitle, options.exitWhenTitle);
+  EXPECT_EQ(again->exitAfterSeconds, options.exitAfterSeconds);
+  EXPECT_TRUE(twk::gtkProgramArguments({}).empty());
+}

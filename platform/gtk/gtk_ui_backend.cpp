@@ -17,6 +17,7 @@
 #include "platform/gtk/gtk_view_snapshots.hpp"
 #include "platform/gtk/gtk_view_widget.hpp"
 #include "platform/gtk/window_system_text.hpp"
+#include "platform/notifications/user_notification_center.hpp"
 #include "platform/ui/application.hpp"
 #include "platform/ui/window.hpp"
 
@@ -31,6 +32,9 @@ namespace twk {
 namespace {
 
 constexpr Size kScreenWithoutDisplay{1280, 800};
+// The GApplication action over which a later start hands the running copy a person's
+// answer to a notification (its parameter: the answer as JSON text).
+constexpr const char* kNotificationResponseAction = "notification-response";
 
 // The monitor the program shows on: the first one the display lists.
 GdkMonitor* firstMonitor() {
@@ -233,6 +237,8 @@ void GtkUIBackend::setApplicationIconBadgeNumber(long number) {
   badgeNumber_ = number;
   updateTitles();
   sendLauncherEntryCount();
+  // An icon's badge stays after the program's end; here the notification centre keeps it.
+  if (auto center = UserNotificationCenter::installedNotificationCenter()) center->setBadgeNumber(number);
 }
 
 void GtkUIBackend::sendLauncherEntryCount() {
@@ -260,6 +266,9 @@ void GtkUIBackend::activate(const Json& launchOptions) {
     return;
   }
   launched_ = true;
+  // The number the application's icon showed when it last ended shows again.
+  if (auto center = UserNotificationCenter::installedNotificationCenter(); center && center->badgeNumber() != 0)
+    application_->setApplicationIconBadgeNumber(center->badgeNumber());
   application_->launch(launchOptions);
   automation_->applicationLaunched();
 }
@@ -321,6 +330,28 @@ int GtkUIBackend::run(Application& application, const Json& launchOptions) {
                      a->backend->open(files, count, *a->launchOptions);
                    }),
                    &activation);
+
+  GSimpleAction* responseAction = g_simple_action_new(kNotificationResponseAction, G_VARIANT_TYPE_STRING);
+  g_signal_connect(responseAction, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant* parameter, Activation* a) {
+                     receiveHandedOverResponse(
+                         Json::parse(g_variant_get_string(parameter, nullptr), nullptr, false));
+                     a->backend->activate(*a->launchOptions);  // brings the window forward
+                   }),
+                   &activation);
+  g_action_map_add_action(G_ACTION_MAP(gtkApplication_), G_ACTION(responseAction));
+  g_object_unref(responseAction);
+  // Started by an answer to a notification while a copy runs: that copy gets the answer.
+  if (auto response = launchOptions.find(UIApplicationLaunchOptionsLocalNotificationKey);
+      response != launchOptions.end() && !id.empty()) {
+    GError* error = nullptr;
+    if (!g_application_register(G_APPLICATION(gtkApplication_), nullptr, &error)) {
+      twk::log("The application could not register on the session bus: %@", std::string(error->message));
+      g_error_free(error);
+    } else if (g_application_get_is_remote(G_APPLICATION(gtkApplication_))) {
+      g_action_group_activate_action(G_ACTION_GROUP(gtkApplication_), kNotificationResponseAction,
+                                     g_variant_new_string(response->dump().c_str()));
+    }
+  }
 
   auto onSignal = +[](gpointer backend) -> gboolean {
     static_cast<GtkUIBackend*>(backend)->terminate(0);

@@ -19,6 +19,8 @@
 // The desktop has no icon badges: the badge number shows in the window's title as
 // "Name (3)" and 0 shows nothing, and goes to docks and panels as the count of the
 // application's desktop entry (com.canonical.Unity.LauncherEntry) on the session bus.
+// Like an icon's badge, the number outlasts the program: it is kept with the
+// application's notifications and shows again when the application next launches.
 #include "platform/gtk/gtk_program_options.hpp"
 #include "platform/ui/ui_backend.hpp"
 
@@ -61,8 +63,10 @@ class GtkUIBackend : public UIBackend, public std::enable_shared_from_this<GtkUI
   //
   // With a session bus, one copy runs per application and data container
   // (desktop_application_id.hpp): a start while that copy runs hands it the URL of its
-  // launch options (UIApplicationLaunchOptionsURLKey) as an open-URL request, or just
-  // brings its window forward, and returns 0 without launching.
+  // launch options (UIApplicationLaunchOptionsURLKey) as an open-URL request, its answer
+  // to a notification (UIApplicationLaunchOptionsLocalNotificationKey) to that copy's
+  // notification centre, or just brings its window forward, and returns 0 without
+  // launching.
   int run(Application& application, const Json& launchOptions) override;
 
   // Ends the application: it hears that it will terminate, then the loop ends and

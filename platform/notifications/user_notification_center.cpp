@@ -5,6 +5,7 @@
 #include "platform/notifications/notification_calendar.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 
 namespace twk {
@@ -13,6 +14,7 @@ namespace {
 
 constexpr const char* kAuthorizationKey = "authorization";
 constexpr const char* kLocationAuthorizationKey = "location-authorization";
+constexpr const char* kBadgeKey = "badge";
 // Dates are kept as seconds in a double, which rounds below a microsecond: a timer
 // that ends this close to its date has reached it.
 constexpr double kFireTolerance = 0.001;
@@ -46,6 +48,20 @@ std::optional<SystemTime> repeatDate(const NotificationTrigger& trigger, SystemT
 
 }  // namespace
 
+void receiveHandedOverResponse(const Json& response) {
+  auto center = installed.current();
+  const auto identifier = response.find("identifier");
+  const auto action = response.find("actionIdentifier");
+  const auto text = response.find("userText");
+  if (!center || identifier == response.end() || !identifier->is_string() || action == response.end() ||
+      !action->is_string() || (text != response.end() && !text->is_string())) {
+    log("Notifications: an answer was handed over that cannot be received: %@", response.dump());
+    return;
+  }
+  center->receiveResponse(identifier->get<std::string>(), action->get<std::string>(),
+                          text != response.end() ? std::optional(text->get<std::string>()) : std::nullopt);
+}
+
 double distanceInMetres(double latitude1, double longitude1, double latitude2, double longitude2) {
   constexpr double kEarthRadius = 6371000;
   constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180;
@@ -72,20 +88,31 @@ std::shared_ptr<UserNotificationCenter> UserNotificationCenter::currentNotificat
   return installed.shared();
 }
 
+std::shared_ptr<UserNotificationCenter> UserNotificationCenter::installedNotificationCenter() {
+  return installed.current();
+}
+
 void UserNotificationCenter::setCurrentNotificationCenter(std::shared_ptr<UserNotificationCenter> center) {
   installed.set(center);
   if (!center) return;
   std::weak_ptr<UserNotificationCenter> weakCenter = center;
   center->display_->setResponseHandler([weakCenter](const std::string& identifier, const std::string& action,
                                                     const std::optional<std::string>& text) {
-    if (auto self = weakCenter.lock()) self->respond(identifier, action, text);
+    if (auto self = weakCenter.lock()) self->receiveResponse(identifier, action, text);
   });
   center->scheduleArming();
 }
 
 void UserNotificationCenter::setDelegate(std::weak_ptr<UserNotificationCenterDelegate> delegate) {
-  std::lock_guard lock(mutex_);
-  delegate_ = std::move(delegate);
+  std::vector<NotificationResponse> waiting;
+  std::shared_ptr<UserNotificationCenterDelegate> held;
+  {
+    std::lock_guard lock(mutex_);
+    delegate_ = std::move(delegate);
+    held = delegate_.lock();
+    if (held) waiting = std::exchange(responsesWithoutDelegate_, {});
+  }
+  for (const auto& response : waiting) held->didReceiveNotificationResponse(response, [] {});
 }
 
 void UserNotificationCenter::setNotificationCategories(const std::vector<NotificationCategory>& categories) {
@@ -167,6 +194,21 @@ void UserNotificationCenter::removeAllDeliveredNotifications() {
     for (const auto& notification : store_->delivered()) identifiers.push_back(notification.request.identifier);
   }
   removeDeliveredNotifications(identifiers);
+}
+
+long UserNotificationCenter::badgeNumber() {
+  std::lock_guard lock(mutex_);
+  const auto kept = store_->setting(kBadgeKey);
+  if (!kept) return 0;
+  char* end = nullptr;
+  const long number = std::strtol(kept->c_str(), &end, 10);
+  return *end == '\0' ? number : 0;
+}
+
+void UserNotificationCenter::setBadgeNumber(long number) {
+  std::lock_guard lock(mutex_);
+  if (store_->setSetting(kBadgeKey, std::to_string(number)) != NotificationStoreStatus::Stored)
+    log("Notifications: the badge number %d could not be kept", static_cast<int>(number));
 }
 
 NotificationSettings UserNotificationCenter::notificationSettings() {
@@ -396,8 +438,8 @@ void UserNotificationCenter::present(const NotificationRequest& request) {
   });
 }
 
-void UserNotificationCenter::respond(const std::string& identifier, const std::string& actionIdentifier,
-                                     const std::optional<std::string>& userText) {
+void UserNotificationCenter::receiveResponse(const std::string& identifier, const std::string& actionIdentifier,
+                                             const std::optional<std::string>& userText) {
   std::optional<NotificationRequest> request;
   std::shared_ptr<UserNotificationCenterDelegate> delegate;
   {
@@ -408,6 +450,7 @@ void UserNotificationCenter::respond(const std::string& identifier, const std::s
     // A shown notification that was answered has left the desktop.
     if (request) (void)store_->removeDelivered({identifier});
     delegate = delegate_.lock();
+    if (request && !delegate) responsesWithoutDelegate_.push_back({*request, actionIdentifier, userText});
   }
   if (!request) {
     log("Notifications: an answer came for %@, which is not delivered", identifier);

@@ -9,6 +9,7 @@
 //
 // Every operation may be called from any thread; delegate calls and timers run on the
 // main run loop.
+#include "platform/foundation/json.hpp"
 #include "platform/foundation/run_loop.hpp"
 #include "platform/notifications/location_source.hpp"
 #include "platform/notifications/notification_display.hpp"
@@ -46,9 +47,13 @@ class UserNotificationCenter : public std::enable_shared_from_this<UserNotificat
 
   // The process's centre. Using it before one is installed is a programming error and aborts.
   static std::shared_ptr<UserNotificationCenter> currentNotificationCenter();
+  // The process's centre, or null for a program without one.
+  static std::shared_ptr<UserNotificationCenter> installedNotificationCenter();
   // Installs `center` and arms its triggers (firing those whose time has passed).
   static void setCurrentNotificationCenter(std::shared_ptr<UserNotificationCenter> center);
 
+  // Answers that came while there was no delegate (the person's click that started the
+  // program) go to the new delegate at once, oldest first.
   void setDelegate(std::weak_ptr<UserNotificationCenterDelegate> delegate);
 
   void setNotificationCategories(const std::vector<NotificationCategory>& categories);
@@ -65,6 +70,11 @@ class UserNotificationCenter : public std::enable_shared_from_this<UserNotificat
   void removeDeliveredNotifications(const std::vector<std::string>& identifiers);
   void removeAllDeliveredNotifications();
 
+  // The number on the application's icon, kept with the notifications so that it
+  // outlasts the program as an icon's badge does; 0 when none was kept.
+  long badgeNumber();
+  void setBadgeNumber(long number);
+
   NotificationSettings notificationSettings();
   // Asks the person once; the answer is remembered in the store. `answer` runs on the
   // main run loop.
@@ -80,6 +90,13 @@ class UserNotificationCenter : public std::enable_shared_from_this<UserNotificat
   // who ends it. Main thread.
   void setLocationSource(std::weak_ptr<LocationSource> source);
 
+  // The person's answer to a delivered notification, as the display reports it or as
+  // another program hands it over: the notification leaves the delivered list and the
+  // delegate hears the response; without a delegate the response waits for one. An
+  // identifier that is not delivered is logged and dropped. Main thread.
+  void receiveResponse(const std::string& identifier, const std::string& actionIdentifier,
+                       const std::optional<std::string>& userText);
+
   // Sets the trigger timer for the earliest pending date and fires what is due. Main thread.
   void armTriggers();
   // The earliest date a pending request fires next, if any.
@@ -88,8 +105,6 @@ class UserNotificationCenter : public std::enable_shared_from_this<UserNotificat
  private:
   void fireDue();
   void present(const NotificationRequest& request);
-  void respond(const std::string& identifier, const std::string& actionIdentifier,
-               const std::optional<std::string>& userText);
   std::optional<NotificationCategory> categoryNamed(const std::string& identifier);
   void scheduleArming();
   void startLocationSourceWhenNeeded();
@@ -102,12 +117,19 @@ class UserNotificationCenter : public std::enable_shared_from_this<UserNotificat
   std::optional<RunLoop::TimerId> timer_;
   bool armingPosted_ = false;
   std::vector<std::function<void(bool)>> waitingForAuthorization_;
+  std::vector<NotificationResponse> responsesWithoutDelegate_;
   // Whether the device was inside each region at the last position; main thread.
   std::map<std::string, bool> insideRegion_;
   std::optional<std::pair<double, double>> lastPosition_;
   std::weak_ptr<LocationSource> locationSource_;
   bool locationSourceStarted_ = false;
 };
+
+// The person's answer to a delivered notification as another program hands it over
+// ({"identifier", "actionIdentifier", "userText" when typed}): the current centre
+// receives it. Logged and dropped when there is no centre or the answer is malformed.
+// Main thread.
+void receiveHandedOverResponse(const Json& response);
 
 // The distance in metres between two positions on the earth, in degrees.
 double distanceInMetres(double latitude1, double longitude1, double latitude2, double longitude2);

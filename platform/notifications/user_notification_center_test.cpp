@@ -192,6 +192,37 @@ TEST_F(UserNotificationCenterTest, ResponsesReachTheDelegateWithTheCategoryActio
   EXPECT_TRUE(center_->deliveredNotifications().empty());
 }
 
+// A click that started the program comes before anyone listens: it waits for the delegate
+// and reaches it once.
+TEST_F(UserNotificationCenterTest, AResponseWithoutADelegateWaitsForTheNextDelegate) {
+  ASSERT_EQ(center_->addNotificationRequests({request("5", TimeIntervalTrigger{1, false}),
+                                              request("6", TimeIntervalTrigger{1, false})}),
+            AddRequestStatus::Added);
+  loop_->runUntilIdle();
+  loop_->advance(1);
+  // The program's next run, before its plug-in exists.
+  center_->setDelegate({});
+  center_->receiveResponse("6", NotificationDefaultActionIdentifier, std::nullopt);
+  center_->receiveResponse("5", "later", std::string("soon"));
+  EXPECT_TRUE(delegate_->responses.empty());
+  EXPECT_TRUE(center_->deliveredNotifications().empty());
+  center_->setDelegate(delegate_);
+  center_->setDelegate(delegate_);
+  EXPECT_EQ(delegate_->responses,
+            (std::vector<std::string>{std::string("6:") + NotificationDefaultActionIdentifier + ":-", "5:later:soon"}));
+}
+
+// The icon's number outlasts the program, as the notifications do.
+TEST_F(UserNotificationCenterTest, TheBadgeNumberIsKeptAcrossAReopen) {
+  EXPECT_EQ(center_->badgeNumber(), 0);
+  center_->setBadgeNumber(12);
+  open();
+  EXPECT_EQ(center_->badgeNumber(), 12);
+  center_->setBadgeNumber(0);
+  open();
+  EXPECT_EQ(center_->badgeNumber(), 0);
+}
+
 TEST_F(UserNotificationCenterTest, RemovalsTouchOnlyTheirList) {
   ASSERT_EQ(center_->addNotificationRequest(request("4", TimeIntervalTrigger{60, true})), AddRequestStatus::Added);
   loop_->runUntilIdle();

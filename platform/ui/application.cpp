@@ -56,7 +56,17 @@ bool Application::launch(const Json& launchOptions) {
 }
 
 bool Application::finishLaunching(const Json& launchOptions) {
-  return delegate_->didFinishLaunchingWithOptions(*this, launchOptions);
+  const bool launched = delegate_->didFinishLaunchingWithOptions(*this, launchOptions);
+  NotificationCenter::defaultCenter().post(UIApplicationDidFinishLaunchingNotification, this, launchOptions);
+  return launched;
+}
+
+void Application::registerUserNotificationSettings(const Json& settings) {
+  delegate_->didRegisterUserNotificationSettings(*this, settings);
+}
+
+void Application::receiveLocalNotification(const Json& notification) {
+  delegate_->didReceiveLocalNotification(*this, notification);
 }
 
 void Application::becomeActive() {

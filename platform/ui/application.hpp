@@ -38,8 +38,15 @@ class Application : public std::enable_shared_from_this<Application> {
   // with that URL; then becomeActive. Answers what the delegate answered.
   bool launch(const Json& launchOptions);
 
+  // The platform's legacy notification callbacks, told to the delegate: the person's
+  // notification settings were registered; a local notification was received.
+  void registerUserNotificationSettings(const Json& settings);
+  void receiveLocalNotification(const Json& notification);
+
   // Transitions, in the order the backend calls them. A transition that does not fit
   // the current state (becoming active while active, ...) is ignored.
+  // Tells the delegate, then posts UIApplicationDidFinishLaunchingNotification with the
+  // launch options, whatever the delegate answered.
   bool finishLaunching(const Json& launchOptions);
   void becomeActive();
   void resignActive();

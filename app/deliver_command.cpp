@@ -1,0 +1,82 @@
+#include "app/deliver_command.hpp"
+
+#include "app/delivery_display.hpp"
+#include "app/delivery_timer.hpp"
+#include "app/tanwick_main.hpp"
+#include "platform/foundation/bundle.hpp"
+#include "platform/foundation/child_process.hpp"
+#include "platform/foundation/log.hpp"
+#include "platform/gtk/desktop_application_id.hpp"
+#include "platform/gtk/desktop_notification_display.hpp"
+#include "platform/notifications/user_notification_center.hpp"
+
+#include <filesystem>
+
+namespace {
+
+// Long enough for a person away from the desk to come back to a banner left on screen.
+constexpr double kLongestWaitSeconds = 30 * 60;
+
+std::string thisProgram() {
+  std::error_code error;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string("tanwick") : path.string();
+}
+
+std::string absolutePath(const std::string& path) {
+  std::error_code error;
+  auto absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.lexically_normal().string();
+}
+
+}  // namespace
+
+int tanwickDeliver(const std::vector<std::string>& arguments, const std::vector<std::string>& desktopArguments,
+                   twk::GLibRunLoop& loop) {
+  const bool withData = arguments.size() == 3 && arguments[1] == "--data-dir";
+  if (arguments.size() != 1 && !withData) {
+    twk::log("%@", kTanwickDeliverUsage);
+    return 2;
+  }
+  const std::string bundleDirectory = absolutePath(arguments[0]);
+  const auto dataDirectory = withData ? std::optional(absolutePath(arguments[2])) : std::nullopt;
+
+  std::vector<pid_t> started;
+  auto opener = [&](const std::string& identifier, const std::string& action, const std::optional<std::string>& text) {
+    std::vector<std::string> command{thisProgram(), "run", bundleDirectory};
+    if (dataDirectory) command.insert(command.end(), {"--data-dir", *dataDirectory});
+    command.insert(command.end(), {"--notification", identifier});
+    if (action != twk::NotificationDefaultActionIdentifier) command.insert(command.end(), {"--notification-action", action});
+    if (text) command.insert(command.end(), {"--notification-text", *text});
+    command.insert(command.end(), desktopArguments.begin(), desktopArguments.end());
+    if (auto process = twk::startProcess(command)) started.push_back(*process);
+  };
+  auto display = DeliveryDisplay::create(std::make_shared<twk::DesktopNotificationDisplay>(), opener);
+  twk::setNotificationDisplay(display);
+  if (!openApplicationData(bundleDirectory, dataDirectory)) return 1;
+
+  // Opening the centre fires what is due on the loop's first turns; this comes after.
+  bool firedDue = false;
+  twk::mainRunLoop().post([&] { firedDue = true; });
+  if (!loop.runUntil([&] { return firedDue && display->unanswered().empty(); }, kLongestWaitSeconds))
+    twk::log("Notifications: %d shown notifications were not answered in time; the delivery ends",
+             static_cast<int>(display->unanswered().size()));
+  // The applications it started share this run's session; the next delivery waits for their end.
+  for (pid_t process : started) (void)twk::waitForProcess(process);
+  armApplicationDelivery(bundleDirectory, dataDirectory);
+  // The display's answers go to this function's state: nothing may reach it from now on.
+  twk::UserNotificationCenter::setCurrentNotificationCenter(nullptr);
+  twk::setNotificationDisplay(nullptr);
+  return 0;
+}
+
+void armApplicationDelivery(const std::string& bundleDirectory, const std::optional<std::string>& dataDirectory) {
+  auto center = twk::UserNotificationCenter::installedNotificationCenter();
+  auto bundle = twk::Bundle::mainBundle();
+  auto container = twk::Container::current();
+  if (!center || !bundle || !container) return;
+  DeliveryTimer timer{deliveryUnitName(twk::desktopApplicationId(bundle->bundleIdentifier(), container->homeDirectory())),
+                      thisProgram(), absolutePath(bundleDirectory),
+                      dataDirectory ? std::optional(absolutePath(*dataDirectory)) : std::nullopt};
+  armNextDelivery(timer, center->nextFireDate());
+}
