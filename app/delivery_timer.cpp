@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <tuple>
 
 namespace {
 
@@ -70,8 +71,8 @@ void armNextDelivery(const DeliveryTimer& timer, std::optional<twk::SystemTime> 
   const std::string serviceUnit = timer.unitName + ".service";
   // The old timer goes first: a unit name is taken while its unit is loaded. Either may
   // be gone already, which is no failure.
-  (void)twk::runProcess({systemctl, "--user", "--quiet", "stop", timerUnit, serviceUnit});
-  (void)twk::runProcess({systemctl, "--user", "--quiet", "reset-failed", timerUnit, serviceUnit});
+  std::ignore = twk::runProcess({systemctl, "--user", "--quiet", "stop", timerUnit, serviceUnit});
+  std::ignore = twk::runProcess({systemctl, "--user", "--quiet", "reset-failed", timerUnit, serviceUnit});
   if (!next) return;
   const auto command = deliveryTimerCommand(environmentOr("TANWICK_SYSTEMD_RUN", "systemd-run"), timer, *next);
   if (const auto status = twk::runProcess(command); status != 0)

@@ -8,6 +8,7 @@
 #include "platform/foundation/user_defaults.hpp"
 #include "plugins/file/file_directories.hpp"
 #include "platform/foundation/scope_exit.hpp"
+#include "platform/foundation/scoped_environment_testing.hpp"
 #include "platform/headless/headless_notification_display.hpp"
 #include "platform/notifications/user_notification_center.hpp"
 
@@ -15,6 +16,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+
+using twk::testing::ScopedEnvironment;
 
 namespace {
 
@@ -38,19 +41,6 @@ std::vector<std::string> withoutTimes(const std::vector<std::string>& lines) {
   }
   return out;
 }
-
-struct ScopedEnv {
-  ScopedEnv(const char* name, const std::string& value) : name(name) {
-    if (const char* old = std::getenv(name)) saved = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (saved) setenv(name, saved->c_str(), 1);
-    else unsetenv(name);
-  }
-  const char* name;
-  std::optional<std::string> saved;
-};
 
 }  // namespace
 
@@ -97,7 +87,7 @@ TEST(TanwickMain, AnOpenURLArrivesAfterTheLaunch) {
 
 TEST(TanwickMain, TheDefaultContainerIsNamedAfterTheBundleIdentifier) {
   TWKTestApplication app;
-  ScopedEnv xdg("XDG_DATA_HOME", app.dir.pathOf("xdg"));
+  ScopedEnvironment xdg("XDG_DATA_HOME", app.dir.pathOf("xdg"));
   run({"run", app.bundlePath()}, app.backend);
   EXPECT_EQ(twk::Container::current()->homeDirectory(), app.dir.pathOf("xdg/tanwick/org.example.test"));
   EXPECT_TRUE(std::filesystem::is_directory(app.dir.pathOf("xdg/tanwick/org.example.test/tmp")));
@@ -105,7 +95,7 @@ TEST(TanwickMain, TheDefaultContainerIsNamedAfterTheBundleIdentifier) {
 
 TEST(TanwickMain, UserDefaultsLiveWithTheApplicationsData) {
   TWKTestApplication app;
-  ScopedEnv xdg("XDG_DATA_HOME", app.dir.pathOf("xdg"));
+  ScopedEnvironment xdg("XDG_DATA_HOME", app.dir.pathOf("xdg"));
   run({"run", app.bundlePath(), "--data-dir", app.dir.pathOf("home")}, app.backend);
   EXPECT_EQ(twk::UserDefaults::applicationIdentifier(), "org.example.test");
   EXPECT_EQ(twk::UserDefaults::dataRoot(), app.dir.pathOf("home"));
@@ -126,7 +116,7 @@ TEST(TanwickMain, UserDefaultsLiveWithTheApplicationsData) {
 TEST(TanwickMain, ABundleWithoutInfoPlistOrConfigurationStillStartsWithTheDefaults) {
   TWKTestApplication app;
   std::filesystem::remove(app.dir.pathOf("App/Info.plist"));
-  ScopedEnv xdg("XDG_DATA_HOME", app.dir.pathOf("xdg"));
+  ScopedEnvironment xdg("XDG_DATA_HOME", app.dir.pathOf("xdg"));
   twk::LogCapture capture;
   EXPECT_EQ(run({"run", app.bundlePath()}, app.backend), 0);
   EXPECT_TRUE(capture.contains("The application bundle " + app.bundlePath() +

@@ -3,7 +3,9 @@
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/container.hpp"
 #include "platform/foundation/log.hpp"
+#include "platform/foundation/json.hpp"
 #include "platform/foundation/run_loop.hpp"
+#include "platform/glib/glib_box.hpp"
 #include "platform/gtk/desktop_application_id.hpp"
 #include "platform/gtk/desktop_entry.hpp"
 #include "platform/gtk/desktop_device.hpp"
@@ -100,12 +102,11 @@ void GtkUIBackend::snapshotView(View& view, std::function<void(SnapshotOutcome o
 }
 
 Screen GtkUIBackend::mainScreen() const {
-  GdkMonitor* monitor = firstMonitor();
+  g_autoptr(GdkMonitor) monitor = firstMonitor();
   if (!monitor) return {{{0, 0}, kScreenWithoutDisplay}, 1};
   GdkRectangle geometry{};
   gdk_monitor_get_geometry(monitor, &geometry);
   const double scale = gdk_monitor_get_scale_factor(monitor);
-  g_object_unref(monitor);
   return {{{0, 0}, {static_cast<double>(geometry.width), static_cast<double>(geometry.height)}}, scale};
 }
 
@@ -211,26 +212,23 @@ void GtkUIBackend::windowVisibilityChanged(PresentedWindow& presented) {
 
 void GtkUIBackend::openExternalURL(const Url& url, std::function<void(bool success)> done) {
   GdkDisplay* display = gdk_display_get_default();
-  GAppLaunchContext* context = display ? G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display)) : nullptr;
+  g_autoptr(GAppLaunchContext) context =
+      display ? G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display)) : nullptr;
   g_app_info_launch_default_for_uri_async(
       url.absoluteString().c_str(), context, nullptr,
       [](GObject*, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::function<void(bool)>> done(static_cast<std::function<void(bool)>*>(data));
-        GError* error = nullptr;
+        auto done = glib::takeBoxed<std::function<void(bool)>>(data);
+        g_autoptr(GError) error = nullptr;
         const bool launched = g_app_info_launch_default_for_uri_finish(result, &error);
-        if (error) g_error_free(error);
         if (*done) (*done)(launched);
       },
-      new std::function<void(bool)>(std::move(done)));
-  if (context) g_object_unref(context);
+      glib::boxed(std::move(done)));
 }
 
 bool GtkUIBackend::canOpenExternalURL(const Url& url) const {
   if (url.scheme().empty()) return false;
-  GAppInfo* handler = g_app_info_get_default_for_uri_scheme(url.scheme().c_str());
-  if (!handler) return false;
-  g_object_unref(handler);
-  return true;
+  g_autoptr(GAppInfo) handler = g_app_info_get_default_for_uri_scheme(url.scheme().c_str());
+  return handler != nullptr;
 }
 
 void GtkUIBackend::setApplicationIconBadgeNumber(long number) {
@@ -281,13 +279,12 @@ void GtkUIBackend::open(GFile** files, int count, const Json& launchOptions) {
     return;
   }
   for (int i = 0; i < count; ++i) {
-    char* uri = g_file_get_uri(files[i]);
+    g_autofree char* uri = g_file_get_uri(files[i]);
     if (auto url = Url::parse(uri)) {
       application_->handleOpenURL(*url, Json::object());
     } else {
       twk::log("The URL to open is not a URL: %@", std::string(uri));
     }
-    g_free(uri);
   }
   activate(launchOptions);  // brings the window forward
 }
@@ -331,22 +328,20 @@ int GtkUIBackend::run(Application& application, const Json& launchOptions) {
                    }),
                    &activation);
 
-  GSimpleAction* responseAction = g_simple_action_new(kNotificationResponseAction, G_VARIANT_TYPE_STRING);
+  g_autoptr(GSimpleAction) responseAction = g_simple_action_new(kNotificationResponseAction, G_VARIANT_TYPE_STRING);
   g_signal_connect(responseAction, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant* parameter, Activation* a) {
-                     receiveHandedOverResponse(
-                         Json::parse(g_variant_get_string(parameter, nullptr), nullptr, false));
+                     // Any program of the session may send this: read as every outside text is.
+                     receiveHandedOverResponse(decodeJson(g_variant_get_string(parameter, nullptr)).value_or(Json()));
                      a->backend->activate(*a->launchOptions);  // brings the window forward
                    }),
                    &activation);
   g_action_map_add_action(G_ACTION_MAP(gtkApplication_), G_ACTION(responseAction));
-  g_object_unref(responseAction);
   // Started by an answer to a notification while a copy runs: that copy gets the answer.
   if (auto response = launchOptions.find(UIApplicationLaunchOptionsLocalNotificationKey);
       response != launchOptions.end() && !id.empty()) {
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     if (!g_application_register(G_APPLICATION(gtkApplication_), nullptr, &error)) {
       twk::log("The application could not register on the session bus: %@", std::string(error->message));
-      g_error_free(error);
     } else if (g_application_get_is_remote(G_APPLICATION(gtkApplication_))) {
       g_action_group_activate_action(G_ACTION_GROUP(gtkApplication_), kNotificationResponseAction,
                                      g_variant_new_string(response->dump().c_str()));

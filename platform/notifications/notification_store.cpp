@@ -2,6 +2,8 @@
 
 #include "platform/foundation/log.hpp"
 
+#include <tuple>
+
 #include <sqlite3.h>
 
 namespace twk {
@@ -210,7 +212,7 @@ NotificationStoreStatus NotificationStore::inTransaction(const std::function<Not
   const auto status = work();
   inTransaction_ = false;
   if (status != NotificationStoreStatus::Stored || database_->execute("COMMIT") != SQLITE_OK) {
-    (void)database_->execute("ROLLBACK");
+    std::ignore = database_->execute("ROLLBACK");  // the failure reported is the work's or the commit's
     return status == NotificationStoreStatus::Stored ? NotificationStoreStatus::WriteFailed : status;
   }
   return NotificationStoreStatus::Stored;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cmath>
+#include <tuple>
 
 namespace twk {
 
@@ -117,7 +118,8 @@ void UserNotificationCenter::setDelegate(std::weak_ptr<UserNotificationCenterDel
 
 void UserNotificationCenter::setNotificationCategories(const std::vector<NotificationCategory>& categories) {
   std::lock_guard lock(mutex_);
-  (void)store_->setCategories(categories);
+  // The store logs a write that fails; like the platform's, these calls answer nothing.
+  std::ignore = store_->setCategories(categories);
 }
 
 std::vector<NotificationCategory> UserNotificationCenter::notificationCategories() {
@@ -164,7 +166,7 @@ std::vector<DeliveredNotification> UserNotificationCenter::deliveredNotification
 void UserNotificationCenter::removePendingNotificationRequests(const std::vector<std::string>& identifiers) {
   {
     std::lock_guard lock(mutex_);
-    (void)store_->removePending(identifiers);
+    std::ignore = store_->removePending(identifiers);  // logged by the store
   }
   scheduleArming();
 }
@@ -172,7 +174,7 @@ void UserNotificationCenter::removePendingNotificationRequests(const std::vector
 void UserNotificationCenter::removeAllPendingNotificationRequests() {
   {
     std::lock_guard lock(mutex_);
-    (void)store_->removeAllPending();
+    std::ignore = store_->removeAllPending();  // logged by the store
   }
   scheduleArming();
 }
@@ -180,7 +182,7 @@ void UserNotificationCenter::removeAllPendingNotificationRequests() {
 void UserNotificationCenter::removeDeliveredNotifications(const std::vector<std::string>& identifiers) {
   {
     std::lock_guard lock(mutex_);
-    (void)store_->removeDelivered(identifiers);
+    std::ignore = store_->removeDelivered(identifiers);  // logged by the store
   }
   mainRunLoop().post([display = display_, identifiers] {
     for (const auto& identifier : identifiers) display->withdraw(identifier);
@@ -241,7 +243,8 @@ void UserNotificationCenter::requestAuthorization(std::function<void(bool grante
       if (!self) return;
       {
         std::lock_guard lock(self->mutex_);
-        (void)self->store_->setSetting(kAuthorizationKey, granted ? "granted" : "denied");
+        // The answer holds for this run even where the store cannot keep it.
+        std::ignore = self->store_->setSetting(kAuthorizationKey, granted ? "granted" : "denied");
       }
       auto waiting = std::move(self->waitingForAuthorization_);
       self->waitingForAuthorization_.clear();
@@ -278,7 +281,7 @@ void UserNotificationCenter::updateLocation(double latitude, double longitude) {
     std::lock_guard lock(mutex_);
     const auto now = mainRunLoop().date();
     std::map<std::string, bool> inside;
-    (void)store_->inTransaction([&] {
+    std::ignore = store_->inTransaction([&] {  // logged by the store
       for (const auto& entry : store_->pending()) {
         const auto* trigger = std::get_if<LocationTrigger>(&entry.request.trigger);
         if (!trigger) continue;
@@ -352,7 +355,8 @@ void UserNotificationCenter::askOnceForLocation(LocationSource::Question questio
   question([weakSelf, answer = std::move(answer)](bool granted) {
     if (auto self = weakSelf.lock()) {
       std::lock_guard lock(self->mutex_);
-      (void)self->store_->setSetting(kLocationAuthorizationKey, granted ? "granted" : "denied");
+      // The answer holds for this run even where the store cannot keep it.
+      std::ignore = self->store_->setSetting(kLocationAuthorizationKey, granted ? "granted" : "denied");
     }
     answer(granted);
   });
@@ -387,7 +391,7 @@ void UserNotificationCenter::fireDue() {
     std::lock_guard lock(mutex_);
     const auto now = mainRunLoop().date();
     const double nowSeconds = secondsSince1970(now);
-    (void)store_->inTransaction([&] {
+    std::ignore = store_->inTransaction([&] {  // logged by the store
       for (auto& entry : store_->pending()) {
         if (!entry.nextFireDate || *entry.nextFireDate > nowSeconds + kFireTolerance) continue;
         const auto& request = entry.request;

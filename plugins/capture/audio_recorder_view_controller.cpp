@@ -9,6 +9,7 @@
 #include "plugins/capture/capture.hpp"
 
 #include <cstdio>
+#include <tuple>
 
 namespace {
 
@@ -17,9 +18,11 @@ constexpr double kAnnouncementDelay = 0.5;
 
 void restoreSession() {
   auto& session = twk::mediaBackend().sharedAudioSession();
+  // Best effort: the recorder has ended either way, and a session that stays as it was
+  // harms nothing.
   std::string ignored;
-  (void)session.setCategory(twk::AVAudioSessionCategoryPlayAndRecord, ignored);
-  (void)session.setActive(false, ignored);
+  std::ignore = session.setCategory(twk::AVAudioSessionCategoryPlayAndRecord, ignored);
+  std::ignore = session.setActive(false, ignored);
 }
 
 }  // namespace
