@@ -210,7 +210,7 @@ TEST(TanwickMain, TheAnswerThatStartedTheApplicationWaitsInTheNotificationCentre
     twk::NotificationStore store(app.dir.pathOf("home/Library/Notifications/notifications.db"));
     twk::NotificationRequest request;
     request.identifier = "5";
-    ASSERT_EQ(store.putDelivered({std::chrono::system_clock::now(), request}), twk::NotificationStoreStatus::Stored);
+    ASSERT_TRUE(store.putDelivered({std::chrono::system_clock::now(), request}));
   }
   EXPECT_EQ(run({"run", app.bundlePath(), "--data-dir", app.dir.pathOf("home"), "--notification", "5",
                  "--notification-action", "reply", "--notification-text", "on my way"},

@@ -92,7 +92,7 @@ void BM_CentreAdd(benchmark::State& state) {
   int id = 0;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    if (center->addNotificationRequest(requestFor(++id)) != twk::AddRequestStatus::Added) state.SkipWithError("not added");
+    if (!center->addNotificationRequest(requestFor(++id))) state.SkipWithError("not added");
   }
   note(state, "centre add", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   state.counters["bytes per notification"] =

@@ -29,7 +29,7 @@ TEST(FileLocationSource, NewPositionsInTheFileReachTheRegionTriggers) {
   NotificationRequest request;
   request.identifier = "1";
   request.trigger = LocationTrigger{{52.52, 13.405, 500, "1", true, false}, false};
-  ASSERT_EQ(center->addNotificationRequest(request), AddRequestStatus::Added);
+  ASSERT_TRUE(center->addNotificationRequest(request));
   loop->runUntilIdle();
   {
     std::ofstream(file) << "52.54 13.405\n";

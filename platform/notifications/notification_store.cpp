@@ -74,12 +74,12 @@ void NotificationStore::open() {
   }
 }
 
-NotificationStoreStatus NotificationStore::run(SqliteStatement& statement) {
+NotificationStoreResult NotificationStore::run(SqliteStatement& statement) {
   const int result = statement.step();
   statement.reset();
-  if (result == SQLITE_DONE || result == SQLITE_ROW) return NotificationStoreStatus::Stored;
+  if (result == SQLITE_DONE || result == SQLITE_ROW) return {};
   log("Notifications: writing %@ failed (%@)", file_.string(), database_->errorMessage());
-  return NotificationStoreStatus::WriteFailed;
+  return NotificationStoreError::WriteFailed;
 }
 
 std::vector<PendingNotification> NotificationStore::pending() {
@@ -119,8 +119,8 @@ std::vector<NotificationCategory> NotificationStore::categories() {
   return list;
 }
 
-NotificationStoreStatus NotificationStore::putPending(const PendingNotification& entry) {
-  if (!database_) return NotificationStoreStatus::Unavailable;
+NotificationStoreResult NotificationStore::putPending(const PendingNotification& entry) {
+  if (!database_) return NotificationStoreError::Unavailable;
     // A replaced request keeps its place in the list.
   auto insert = database_->prepare(
       "INSERT INTO pending (identifier, request, next_fire) VALUES (?1, ?2, ?3) ON CONFLICT (identifier) DO UPDATE "
@@ -131,8 +131,8 @@ NotificationStoreStatus NotificationStore::putPending(const PendingNotification&
   return run(insert);
 }
 
-NotificationStoreStatus NotificationStore::putDelivered(const DeliveredNotification& notification) {
-  if (!database_) return NotificationStoreStatus::Unavailable;
+NotificationStoreResult NotificationStore::putDelivered(const DeliveredNotification& notification) {
+  if (!database_) return NotificationStoreError::Unavailable;
   auto insert = database_->prepare("INSERT OR REPLACE INTO delivered (identifier, request, date) VALUES (?1, ?2, ?3)");
   insert.bindText(1, notification.request.identifier);
   insert.bindText(2, encodeRequest(notification.request).dump(-1, ' ', false, Json::error_handler_t::replace));
@@ -140,50 +140,50 @@ NotificationStoreStatus NotificationStore::putDelivered(const DeliveredNotificat
   return run(insert);
 }
 
-NotificationStoreStatus NotificationStore::removeIdentifiers(const char* sql, const std::vector<std::string>& identifiers) {
-  if (!database_) return NotificationStoreStatus::Unavailable;
-  return inTransaction([&] {
+NotificationStoreResult NotificationStore::removeIdentifiers(const char* sql, const std::vector<std::string>& identifiers) {
+  if (!database_) return NotificationStoreError::Unavailable;
+  return inTransaction([&]() -> NotificationStoreResult {
     auto remove = database_->prepare(sql);
     for (const auto& identifier : identifiers) {
       remove.bindText(1, identifier);
-      if (auto status = run(remove); status != NotificationStoreStatus::Stored) return status;
+      TWK_TRY(run(remove));
     }
-    return NotificationStoreStatus::Stored;
+    return {};
   });
 }
 
-NotificationStoreStatus NotificationStore::removePending(const std::vector<std::string>& identifiers) {
+NotificationStoreResult NotificationStore::removePending(const std::vector<std::string>& identifiers) {
   return removeIdentifiers("DELETE FROM pending WHERE identifier = ?1", identifiers);
 }
 
-NotificationStoreStatus NotificationStore::removeDelivered(const std::vector<std::string>& identifiers) {
+NotificationStoreResult NotificationStore::removeDelivered(const std::vector<std::string>& identifiers) {
   return removeIdentifiers("DELETE FROM delivered WHERE identifier = ?1", identifiers);
 }
 
-NotificationStoreStatus NotificationStore::removeAllPending() {
-  if (!database_) return NotificationStoreStatus::Unavailable;
+NotificationStoreResult NotificationStore::removeAllPending() {
+  if (!database_) return NotificationStoreError::Unavailable;
   auto remove = database_->prepare("DELETE FROM pending");
   return run(remove);
 }
 
-NotificationStoreStatus NotificationStore::removeAllDelivered() {
-  if (!database_) return NotificationStoreStatus::Unavailable;
+NotificationStoreResult NotificationStore::removeAllDelivered() {
+  if (!database_) return NotificationStoreError::Unavailable;
   auto remove = database_->prepare("DELETE FROM delivered");
   return run(remove);
 }
 
-NotificationStoreStatus NotificationStore::setCategories(const std::vector<NotificationCategory>& categories) {
-  if (!database_) return NotificationStoreStatus::Unavailable;
-  return inTransaction([&] {
+NotificationStoreResult NotificationStore::setCategories(const std::vector<NotificationCategory>& categories) {
+  if (!database_) return NotificationStoreError::Unavailable;
+  return inTransaction([&]() -> NotificationStoreResult {
     auto clear = database_->prepare("DELETE FROM categories");
-    if (auto status = run(clear); status != NotificationStoreStatus::Stored) return status;
+    TWK_TRY(run(clear));
     auto insert = database_->prepare("INSERT OR REPLACE INTO categories (identifier, category) VALUES (?1, ?2)");
     for (const auto& category : categories) {
       insert.bindText(1, category.identifier);
       insert.bindText(2, encodeCategory(category).dump(-1, ' ', false, Json::error_handler_t::replace));
-      if (auto status = run(insert); status != NotificationStoreStatus::Stored) return status;
+      TWK_TRY(run(insert));
     }
-    return NotificationStoreStatus::Stored;
+    return {};
   });
 }
 
@@ -195,27 +195,27 @@ std::optional<std::string> NotificationStore::setting(const std::string& key) {
   return select.columnText(0);
 }
 
-NotificationStoreStatus NotificationStore::setSetting(const std::string& key, const std::string& value) {
-  if (!database_) return NotificationStoreStatus::Unavailable;
+NotificationStoreResult NotificationStore::setSetting(const std::string& key, const std::string& value) {
+  if (!database_) return NotificationStoreError::Unavailable;
   auto insert = database_->prepare("INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)");
   insert.bindText(1, key);
   insert.bindText(2, value);
   return run(insert);
 }
 
-NotificationStoreStatus NotificationStore::inTransaction(const std::function<NotificationStoreStatus()>& work) {
-  if (!database_) return NotificationStoreStatus::Unavailable;
+NotificationStoreResult NotificationStore::inTransaction(const std::function<NotificationStoreResult()>& work) {
+  if (!database_) return NotificationStoreError::Unavailable;
   // Inside an open transaction the work simply joins it.
   if (inTransaction_) return work();
-  if (database_->execute("BEGIN IMMEDIATE") != SQLITE_OK) return NotificationStoreStatus::WriteFailed;
+  if (database_->execute("BEGIN IMMEDIATE") != SQLITE_OK) return NotificationStoreError::WriteFailed;
   inTransaction_ = true;
-  const auto status = work();
+  auto result = work();
   inTransaction_ = false;
-  if (status != NotificationStoreStatus::Stored || database_->execute("COMMIT") != SQLITE_OK) {
+  if (!result || database_->execute("COMMIT") != SQLITE_OK) {
     std::ignore = database_->execute("ROLLBACK");  // the failure reported is the work's or the commit's
-    return status == NotificationStoreStatus::Stored ? NotificationStoreStatus::WriteFailed : status;
+    return result ? NotificationStoreError::WriteFailed : result;
   }
-  return NotificationStoreStatus::Stored;
+  return {};
 }
 
 }  // namespace twk

@@ -5,6 +5,7 @@
 // so a damaged store never stops the program and its bytes stay for inspection.
 //
 // Not locked: the centre serialises every use.
+#include "platform/foundation/result.hpp"
 #include "platform/foundation/sqlite_database.hpp"
 #include "platform/notifications/notification_types.hpp"
 
@@ -17,7 +18,11 @@
 
 namespace twk {
 
-enum class [[nodiscard]] NotificationStoreStatus { Stored, Unavailable, WriteFailed };
+enum class NotificationStoreError {
+  Unavailable,  // the store's file could not be opened
+  WriteFailed,  // SQLite refused the change (logged)
+};
+using NotificationStoreResult = Result<void, NotificationStoreError>;
 
 struct PendingNotification {
   NotificationRequest request;
@@ -41,24 +46,24 @@ class NotificationStore {
   std::vector<NotificationCategory> categories();
 
   // Adds or replaces the entry with the request's identifier.
-  NotificationStoreStatus putPending(const PendingNotification& entry);
-  NotificationStoreStatus putDelivered(const DeliveredNotification& notification);
-  NotificationStoreStatus removePending(const std::vector<std::string>& identifiers);
-  NotificationStoreStatus removeDelivered(const std::vector<std::string>& identifiers);
-  NotificationStoreStatus removeAllPending();
-  NotificationStoreStatus removeAllDelivered();
-  NotificationStoreStatus setCategories(const std::vector<NotificationCategory>& categories);
+  NotificationStoreResult putPending(const PendingNotification& entry);
+  NotificationStoreResult putDelivered(const DeliveredNotification& notification);
+  NotificationStoreResult removePending(const std::vector<std::string>& identifiers);
+  NotificationStoreResult removeDelivered(const std::vector<std::string>& identifiers);
+  NotificationStoreResult removeAllPending();
+  NotificationStoreResult removeAllDelivered();
+  NotificationStoreResult setCategories(const std::vector<NotificationCategory>& categories);
 
   std::optional<std::string> setting(const std::string& key);
-  NotificationStoreStatus setSetting(const std::string& key, const std::string& value);
+  NotificationStoreResult setSetting(const std::string& key, const std::string& value);
 
   // Runs `work` as one transaction: many writes cost one commit.
-  NotificationStoreStatus inTransaction(const std::function<NotificationStoreStatus()>& work);
+  NotificationStoreResult inTransaction(const std::function<NotificationStoreResult()>& work);
 
  private:
   void open();
-  NotificationStoreStatus run(SqliteStatement& statement);
-  NotificationStoreStatus removeIdentifiers(const char* sql, const std::vector<std::string>& identifiers);
+  NotificationStoreResult run(SqliteStatement& statement);
+  NotificationStoreResult removeIdentifiers(const char* sql, const std::vector<std::string>& identifiers);
 
   std::filesystem::path file_;
   std::unique_ptr<SqliteDatabase> database_;

@@ -127,28 +127,28 @@ std::vector<NotificationCategory> UserNotificationCenter::notificationCategories
   return store_->categories();
 }
 
-AddRequestStatus UserNotificationCenter::addNotificationRequest(const NotificationRequest& request) {
+NotificationStoreResult UserNotificationCenter::addNotificationRequest(const NotificationRequest& request) {
   return addNotificationRequests({request});
 }
 
-AddRequestStatus UserNotificationCenter::addNotificationRequests(const std::vector<NotificationRequest>& requests) {
+NotificationStoreResult UserNotificationCenter::addNotificationRequests(const std::vector<NotificationRequest>& requests) {
   {
     std::lock_guard lock(mutex_);
     const auto now = mainRunLoop().date();
-    const auto status = store_->inTransaction([&] {
+    const auto stored = store_->inTransaction([&]() -> NotificationStoreResult {
       for (const auto& request : requests) {
         auto next = firstFireDate(request.trigger, now);
         if (!next && !std::holds_alternative<LocationTrigger>(request.trigger))
           log("Notifications: %@ has no date to fire at; it stays pending and does not fire", request.identifier);
         PendingNotification entry{request, next ? std::optional(secondsSince1970(*next)) : std::nullopt};
-        if (auto stored = store_->putPending(entry); stored != NotificationStoreStatus::Stored) return stored;
+        TWK_TRY(store_->putPending(entry));
       }
-      return NotificationStoreStatus::Stored;
+      return {};
     });
-    if (status != NotificationStoreStatus::Stored) return AddRequestStatus::StoreFailed;
+    if (!stored) return stored;
   }
   scheduleArming();
-  return AddRequestStatus::Added;
+  return {};
 }
 
 std::vector<NotificationRequest> UserNotificationCenter::pendingNotificationRequests() {
@@ -209,7 +209,7 @@ long UserNotificationCenter::badgeNumber() {
 
 void UserNotificationCenter::setBadgeNumber(long number) {
   std::lock_guard lock(mutex_);
-  if (store_->setSetting(kBadgeKey, std::to_string(number)) != NotificationStoreStatus::Stored)
+  if (!store_->setSetting(kBadgeKey, std::to_string(number)))
     log("Notifications: the badge number %d could not be kept", static_cast<int>(number));
 }
 
@@ -281,7 +281,7 @@ void UserNotificationCenter::updateLocation(double latitude, double longitude) {
     std::lock_guard lock(mutex_);
     const auto now = mainRunLoop().date();
     std::map<std::string, bool> inside;
-    std::ignore = store_->inTransaction([&] {  // logged by the store
+    std::ignore = store_->inTransaction([&]() -> NotificationStoreResult {  // logged by the store
       for (const auto& entry : store_->pending()) {
         const auto* trigger = std::get_if<LocationTrigger>(&entry.request.trigger);
         if (!trigger) continue;
@@ -300,12 +300,11 @@ void UserNotificationCenter::updateLocation(double latitude, double longitude) {
         }
         if (!wasInside || *wasInside == isInside) continue;
         if (!(isInside ? region.notifyOnEntry : region.notifyOnExit)) continue;
-        auto status = trigger->repeats ? NotificationStoreStatus::Stored : store_->removePending({identifier});
-        if (status == NotificationStoreStatus::Stored) status = store_->putDelivered({now, entry.request});
-        if (status != NotificationStoreStatus::Stored) return status;
+        if (!trigger->repeats) TWK_TRY(store_->removePending({identifier}));
+        TWK_TRY(store_->putDelivered({now, entry.request}));
         fired.push_back(entry.request);
       }
-      return NotificationStoreStatus::Stored;
+      return {};
     });
     insideRegion_ = std::move(inside);
     lastPosition_ = std::pair(latitude, longitude);
@@ -391,22 +390,20 @@ void UserNotificationCenter::fireDue() {
     std::lock_guard lock(mutex_);
     const auto now = mainRunLoop().date();
     const double nowSeconds = secondsSince1970(now);
-    std::ignore = store_->inTransaction([&] {  // logged by the store
+    std::ignore = store_->inTransaction([&]() -> NotificationStoreResult {  // logged by the store
       for (auto& entry : store_->pending()) {
         if (!entry.nextFireDate || *entry.nextFireDate > nowSeconds + kFireTolerance) continue;
         const auto& request = entry.request;
-        auto status = NotificationStoreStatus::Stored;
         if (triggerRepeats(request.trigger)) {
           auto next = repeatDate(request.trigger, dateOf(*entry.nextFireDate), now);
-          status = store_->putPending({request, next ? std::optional(secondsSince1970(*next)) : std::nullopt});
+          TWK_TRY(store_->putPending({request, next ? std::optional(secondsSince1970(*next)) : std::nullopt}));
         } else {
-          status = store_->removePending({request.identifier});
+          TWK_TRY(store_->removePending({request.identifier}));
         }
-        if (status == NotificationStoreStatus::Stored) status = store_->putDelivered({now, request});
-        if (status != NotificationStoreStatus::Stored) return status;
+        TWK_TRY(store_->putDelivered({now, request}));
         fired.push_back(request);
       }
-      return NotificationStoreStatus::Stored;
+      return {};
     });
   }
   for (const auto& request : fired) present(request);

@@ -37,8 +37,6 @@ class UserNotificationCenterDelegate {
                                               std::function<void()> completion) = 0;
 };
 
-enum class [[nodiscard]] AddRequestStatus { Added, StoreFailed };
-
 class UserNotificationCenter : public std::enable_shared_from_this<UserNotificationCenter> {
  public:
   UserNotificationCenter(std::unique_ptr<NotificationStore> store, std::shared_ptr<NotificationDisplay> display);
@@ -60,9 +58,9 @@ class UserNotificationCenter : public std::enable_shared_from_this<UserNotificat
   std::vector<NotificationCategory> notificationCategories();
 
   // Adds the request, replacing a pending one with its identifier.
-  AddRequestStatus addNotificationRequest(const NotificationRequest& request);
+  NotificationStoreResult addNotificationRequest(const NotificationRequest& request);
   // Adds them all in one write to the store: all are added or none.
-  AddRequestStatus addNotificationRequests(const std::vector<NotificationRequest>& requests);
+  NotificationStoreResult addNotificationRequests(const std::vector<NotificationRequest>& requests);
   std::vector<NotificationRequest> pendingNotificationRequests();
   std::vector<DeliveredNotification> deliveredNotifications();
   void removePendingNotificationRequests(const std::vector<std::string>& identifiers);

@@ -95,7 +95,7 @@ class UserNotificationCenterTest : public testing::Test {
 
 TEST_F(UserNotificationCenterTest, AnIntervalTriggerFiresOnceAtItsTimeAndMovesToDelivered) {
   authorize();
-  ASSERT_EQ(center_->addNotificationRequest(request("1", TimeIntervalTrigger{5, false})), AddRequestStatus::Added);
+  ASSERT_TRUE(center_->addNotificationRequest(request("1", TimeIntervalTrigger{5, false})));
   loop_->runUntilIdle();
   loop_->advance(4.9);
   EXPECT_TRUE(delegate_->presented.empty());
@@ -111,7 +111,7 @@ TEST_F(UserNotificationCenterTest, AnIntervalTriggerFiresOnceAtItsTimeAndMovesTo
 }
 
 TEST_F(UserNotificationCenterTest, ARepeatingTriggerStaysPendingAndFiresAgain) {
-  ASSERT_EQ(center_->addNotificationRequest(request("2", TimeIntervalTrigger{60, true})), AddRequestStatus::Added);
+  ASSERT_TRUE(center_->addNotificationRequest(request("2", TimeIntervalTrigger{60, true})));
   loop_->runUntilIdle();
   loop_->advance(180.5);
   EXPECT_EQ(delegate_->presented, (std::vector<std::string>{"2", "2", "2"}));
@@ -121,7 +121,7 @@ TEST_F(UserNotificationCenterTest, ARepeatingTriggerStaysPendingAndFiresAgain) {
 
 TEST_F(UserNotificationCenterTest, PresentationFollowsTheDelegateAndTheAuthorisation) {
   // Not authorised: the delegate hears of it, nothing reaches the desktop.
-  ASSERT_EQ(center_->addNotificationRequest(request("1", TimeIntervalTrigger{1, false})), AddRequestStatus::Added);
+  ASSERT_TRUE(center_->addNotificationRequest(request("1", TimeIntervalTrigger{1, false})));
   loop_->runUntilIdle();
   loop_->advance(1);
   EXPECT_EQ(delegate_->presented, std::vector<std::string>{"1"});
@@ -129,12 +129,12 @@ TEST_F(UserNotificationCenterTest, PresentationFollowsTheDelegateAndTheAuthorisa
   // Authorised, but the delegate asks for no banner.
   authorize();
   delegate_->options = NotificationPresentationOptionBadge | NotificationPresentationOptionSound;
-  ASSERT_EQ(center_->addNotificationRequest(request("2", TimeIntervalTrigger{1, false})), AddRequestStatus::Added);
+  ASSERT_TRUE(center_->addNotificationRequest(request("2", TimeIntervalTrigger{1, false})));
   loop_->runUntilIdle();
   loop_->advance(1);
   EXPECT_TRUE(display_->shown().empty());
   delegate_->options = NotificationPresentationOptionAlert;
-  ASSERT_EQ(center_->addNotificationRequest(request("3", TimeIntervalTrigger{1, false})), AddRequestStatus::Added);
+  ASSERT_TRUE(center_->addNotificationRequest(request("3", TimeIntervalTrigger{1, false})));
   loop_->runUntilIdle();
   loop_->advance(1);
   ASSERT_EQ(display_->shown().size(), 1u);
@@ -158,8 +158,8 @@ TEST_F(UserNotificationCenterTest, TheAuthorisationQuestionIsAskedOnceAndRemembe
 TEST_F(UserNotificationCenterTest, ListsAndCategoriesSurviveAReopenAndDueRequestsFireOnOpening) {
   center_->setNotificationCategories({{"GENERAL", {}, NotificationCategoryOptionCustomDismissAction},
                                       {"reply", {{"answer", "Answer", 4, true, "Send", "Say"}}, 1}});
-  ASSERT_EQ(center_->addNotificationRequest(request("1", TimeIntervalTrigger{1, false})), AddRequestStatus::Added);
-  ASSERT_EQ(center_->addNotificationRequest(request("7", TimeIntervalTrigger{30, false})), AddRequestStatus::Added);
+  ASSERT_TRUE(center_->addNotificationRequest(request("1", TimeIntervalTrigger{1, false})));
+  ASSERT_TRUE(center_->addNotificationRequest(request("7", TimeIntervalTrigger{30, false})));
   loop_->runUntilIdle();
   loop_->advance(1);
   // The program ends before 7 is due and starts again after.
@@ -177,8 +177,7 @@ TEST_F(UserNotificationCenterTest, ListsAndCategoriesSurviveAReopenAndDueRequest
 TEST_F(UserNotificationCenterTest, ResponsesReachTheDelegateWithTheCategoryActions) {
   authorize();
   center_->setNotificationCategories({{"reply", {{"answer", "Answer", 4, true, "Send", "Say"}}, 1}});
-  ASSERT_EQ(center_->addNotificationRequest(request("3", TimeIntervalTrigger{1, false}, "reply")),
-            AddRequestStatus::Added);
+  ASSERT_TRUE(center_->addNotificationRequest(request("3", TimeIntervalTrigger{1, false}, "reply")));
   loop_->runUntilIdle();
   loop_->advance(1);
   ASSERT_EQ(display_->shown().size(), 1u);
@@ -195,9 +194,8 @@ TEST_F(UserNotificationCenterTest, ResponsesReachTheDelegateWithTheCategoryActio
 // A click that started the program comes before anyone listens: it waits for the delegate
 // and reaches it once.
 TEST_F(UserNotificationCenterTest, AResponseWithoutADelegateWaitsForTheNextDelegate) {
-  ASSERT_EQ(center_->addNotificationRequests({request("5", TimeIntervalTrigger{1, false}),
-                                              request("6", TimeIntervalTrigger{1, false})}),
-            AddRequestStatus::Added);
+  ASSERT_TRUE(center_->addNotificationRequests({request("5", TimeIntervalTrigger{1, false}),
+                                              request("6", TimeIntervalTrigger{1, false})}));
   loop_->runUntilIdle();
   loop_->advance(1);
   // The program's next run, before its plug-in exists.
@@ -224,7 +222,7 @@ TEST_F(UserNotificationCenterTest, TheBadgeNumberIsKeptAcrossAReopen) {
 }
 
 TEST_F(UserNotificationCenterTest, RemovalsTouchOnlyTheirList) {
-  ASSERT_EQ(center_->addNotificationRequest(request("4", TimeIntervalTrigger{60, true})), AddRequestStatus::Added);
+  ASSERT_TRUE(center_->addNotificationRequest(request("4", TimeIntervalTrigger{60, true})));
   loop_->runUntilIdle();
   loop_->advance(60);
   center_->removeDeliveredNotifications({"4"});
@@ -246,7 +244,7 @@ TEST_F(UserNotificationCenterTest, ADamagedStoreIsMovedAsideAndTheCentreStillWor
   open();
   EXPECT_TRUE(std::filesystem::exists(dir_ / "notifications.db.corrupt"));
   EXPECT_EQ(log.lines().size(), 1u);
-  ASSERT_EQ(center_->addNotificationRequest(request("5", TimeIntervalTrigger{1, false})), AddRequestStatus::Added);
+  ASSERT_TRUE(center_->addNotificationRequest(request("5", TimeIntervalTrigger{1, false})));
   EXPECT_EQ(identifiers(center_->pendingNotificationRequests()), std::vector<std::string>{"5"});
 }
 
@@ -262,9 +260,8 @@ NotificationRequest regionRequest(const std::string& identifier, bool onEntry, b
 }
 
 TEST_F(UserNotificationCenterTest, RegionTriggersFireOnCrossingTheEdgeAsTheyAsk) {
-  ASSERT_EQ(center_->addNotificationRequests({regionRequest("1", true, false, false), regionRequest("2", false, true, true),
-                                              regionRequest("3", true, true, true)}),
-            AddRequestStatus::Added);
+  ASSERT_TRUE(center_->addNotificationRequests({regionRequest("1", true, false, false), regionRequest("2", false, true, true),
+                                              regionRequest("3", true, true, true)}));
   loop_->runUntilIdle();
   const double outside[] = {52.5400, 13.4050};  // some 2.2 km north
   const double inside[] = {52.5210, 13.4050};   // some 110 m north
@@ -279,7 +276,7 @@ TEST_F(UserNotificationCenterTest, RegionTriggersFireOnCrossingTheEdgeAsTheyAsk)
   EXPECT_EQ(identifiers(center_->pendingNotificationRequests()), (std::vector<std::string>{"2", "3"}));
   // A region added while the device is outside fires when it comes in.
   center_->updateLocation(outside[0], outside[1]);
-  ASSERT_EQ(center_->addNotificationRequest(regionRequest("4", true, false, false)), AddRequestStatus::Added);
+  ASSERT_TRUE(center_->addNotificationRequest(regionRequest("4", true, false, false)));
   center_->updateLocation(inside[0], inside[1]);
   EXPECT_EQ(delegate_->presented.back(), "4");
   EXPECT_NEAR(distanceInMetres(52.5200, 13.4050, 52.5210, 13.4050), 111.2, 0.5);
@@ -316,11 +313,11 @@ class AskingLocationSource : public LocationSource {
 TEST_F(UserNotificationCenterTest, TheLocationSourceStartsOnlyOnceARegionTriggerWaitsForIt) {
   auto source = std::make_shared<AskingLocationSource>(true);
   center_->setLocationSource(source);
-  ASSERT_EQ(center_->addNotificationRequest(request("1", TimeIntervalTrigger{60, false})), AddRequestStatus::Added);
+  ASSERT_TRUE(center_->addNotificationRequest(request("1", TimeIntervalTrigger{60, false})));
   loop_->runUntilIdle();
   EXPECT_EQ(source->starts, 0);
-  ASSERT_EQ(center_->addNotificationRequest(regionRequest("2", true, false, false)), AddRequestStatus::Added);
-  ASSERT_EQ(center_->addNotificationRequest(regionRequest("3", true, false, true)), AddRequestStatus::Added);
+  ASSERT_TRUE(center_->addNotificationRequest(regionRequest("2", true, false, false)));
+  ASSERT_TRUE(center_->addNotificationRequest(regionRequest("3", true, false, true)));
   loop_->runUntilIdle();
   EXPECT_EQ(source->starts, 1);
   source->moveTo(52.5400, 13.4050);
@@ -333,7 +330,7 @@ TEST_F(UserNotificationCenterTest, TheLocationSourceStartsOnlyOnceARegionTrigger
 TEST_F(UserNotificationCenterTest, TheLocationQuestionIsAskedOnceAndItsAnswerRemembered) {
   for (const bool allowed : {true, false}) {
     SCOPED_TRACE(allowed ? "allowed" : "refused");
-    ASSERT_EQ(center_->addNotificationRequest(regionRequest("1", true, false, false)), AddRequestStatus::Added);
+    ASSERT_TRUE(center_->addNotificationRequest(regionRequest("1", true, false, false)));
     auto first = std::make_shared<AskingLocationSource>(allowed);
     center_->setLocationSource(first);
     loop_->runUntilIdle();

@@ -166,7 +166,7 @@ std::vector<twk::NotificationRequest> RMDLocalNotification::addToCenter(const st
     requests.push_back(content.request());
     queries.addNotificationCategory(content.category());
   }
-  if (center_->addNotificationRequests(requests) != twk::AddRequestStatus::Added)
+  if (!center_->addNotificationRequests(requests))
     twk::log("Notifications: %@ notifications could not be stored", requests.size());
   return requests;
 }
