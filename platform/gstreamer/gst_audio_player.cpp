@@ -1,6 +1,7 @@
 #include "platform/gstreamer/gst_audio_player.hpp"
 
 #include "platform/gstreamer/gst_devices.hpp"
+#include "platform/gstreamer/gst_floating.hpp"
 
 #include <algorithm>
 
@@ -22,15 +23,12 @@ std::string firstError(GstElement* pipeline, const std::string& fallback) {
   return text.empty() ? fallback : text;
 }
 
-// Owned from the start (the floating reference sunk), so that every early return lets go.
-GstElement* owned(GstElement* element) { return element ? GST_ELEMENT(gst_object_ref_sink(element)) : nullptr; }
-
 }  // namespace
 
 std::shared_ptr<GstAudioPlayer> GstAudioPlayer::open(const std::string& path, std::string& error) {
-  g_autoptr(GstElement) playbin = owned(gst_element_factory_make("playbin", nullptr));
-  g_autoptr(GstElement) sink = owned(makeAudioSink(error));
-  g_autoptr(GstElement) tempo = owned(gst_element_factory_make("scaletempo", nullptr));
+  g_autoptr(GstElement) playbin = sinkFloating(gst_element_factory_make("playbin", nullptr));
+  g_autoptr(GstElement) sink = sinkFloating(makeAudioSink(error));
+  g_autoptr(GstElement) tempo = sinkFloating(gst_element_factory_make("scaletempo", nullptr));
   if (!playbin || !sink || !tempo) {
     if (error.empty()) error = "The GStreamer elements playbin and scaletempo are not installed.";
     return nullptr;
@@ -101,8 +99,7 @@ void GstAudioPlayer::onMessage(GstMessage* message) {
       playing_ = false;
       finish(false);
       return;
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -139,9 +136,9 @@ void GstAudioPlayer::setCurrentTime(double seconds) { seek(std::clamp(seconds, 0
 
 void GstAudioPlayer::seek(double seconds) {
   atEnd_ = false;
-  gst_element_seek(playbin_, rate_, GST_FORMAT_TIME, static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                   GST_SEEK_TYPE_SET, static_cast<gint64>(seconds * GST_SECOND), GST_SEEK_TYPE_NONE,
-                   GST_CLOCK_TIME_NONE);
+  gst_element_seek(playbin_, rate_, GST_FORMAT_TIME,
+                   static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
+                   static_cast<gint64>(seconds * GST_SECOND), GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
   // The position is known again once the seek has reached the output.
   gst_element_get_state(playbin_, nullptr, nullptr, kOpenTimeout);
 }

@@ -3,6 +3,7 @@
 #include "platform/gstreamer/gst_audio_recorder.hpp"
 
 #include "platform/gstreamer/gst_devices.hpp"
+#include "platform/gstreamer/gst_floating.hpp"
 
 #include <unistd.h>
 
@@ -77,20 +78,19 @@ std::shared_ptr<GstAudioRecorder> GstAudioRecorder::make(const std::string& path
   chain.push_back(gst_element_factory_make("filesink", nullptr));
   if (std::find(chain.begin(), chain.end(), nullptr) != chain.end()) {
     if (error.empty()) error = pcm ? "The WAV encoder is not installed." : "No AAC encoder is installed.";
-    for (GstElement* element : chain) {
-      if (element) gst_object_unref(gst_object_ref_sink(element));
-    }
+    for (GstElement* element : chain) releaseElement(element);
     return nullptr;
   }
 
   std::shared_ptr<GstAudioRecorder> recorder(new GstAudioRecorder());
-  recorder->pipeline_ = GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new(nullptr)));
+  recorder->pipeline_ = sinkFloating(gst_pipeline_new(nullptr));
   for (GstElement* element : chain) gst_bin_add(GST_BIN(recorder->pipeline_), element);
   for (size_t i = 0; i + 1 < chain.size(); ++i) gst_element_link(chain[i], chain[i + 1]);
 
-  g_autoptr(GstCaps) caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, pcmFormat(settings).c_str(), "rate",
-                                      G_TYPE_INT, static_cast<int>(settings.sampleRate), "channels", G_TYPE_INT,
-                                      settings.numberOfChannels, "layout", G_TYPE_STRING, "interleaved", nullptr);
+  g_autoptr(GstCaps) caps =
+      gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, pcmFormat(settings).c_str(), "rate", G_TYPE_INT,
+                          static_cast<int>(settings.sampleRate), "channels", G_TYPE_INT, settings.numberOfChannels,
+                          "layout", G_TYPE_STRING, "interleaved", nullptr);
   g_object_set(chain[3], "caps", caps, nullptr);
   g_object_set(chain[4], "post-messages", TRUE, "interval", kLevelInterval, nullptr);
   recorder->valve_ = chain[5];
@@ -139,8 +139,7 @@ bool GstAudioRecorder::onStreamingThread(GstMessage* message) {
       // An error also goes to the main thread, which ends a recording that it breaks.
       return GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/gstreamer/gst_camera.hpp"
 
+#include "platform/gstreamer/gst_floating.hpp"
+
 #include <cstdlib>
 #include <string_view>
 
@@ -30,7 +32,7 @@ GstElement* deviceSource(std::string_view factory) {
     if (made && factory == GST_OBJECT_NAME(made)) {
       chosen = element;
     } else {
-      gst_object_unref(gst_object_ref_sink(element));
+      releaseElement(element);
     }
   }
   g_list_free_full(devices, gst_object_unref);
@@ -51,7 +53,7 @@ bool cameraIsAvailable() {
   if (cameraDescription()) return true;
   GstElement* source = firstDeviceCamera();
   if (!source) return false;
-  gst_object_unref(gst_object_ref_sink(source));
+  releaseElement(source);
   return true;
 }
 
@@ -70,10 +72,11 @@ GstElement* makeCameraSource(std::string& error) {
 std::optional<MovieFormat> movieFormat() {
   const char* aac = installed("avenc_aac") ? "avenc_aac" : installed("voaacenc") ? "voaacenc" : nullptr;
   if (installed("x264enc") && installed("mp4mux") && aac) {
-    return MovieFormat{"mp4", "video/mp4",
-                       "videoconvert name=vhead ! video/x-raw,format=I420 ! x264enc tune=zerolatency speed-preset=ultrafast ! "
-                       "h264parse ! mp4mux name=mux ! filesink name=file",
-                       "audioconvert name=ahead ! audioresample ! " + std::string(aac) + " ! queue ! mux."};
+    return MovieFormat{
+        "mp4", "video/mp4",
+        "videoconvert name=vhead ! video/x-raw,format=I420 ! x264enc tune=zerolatency speed-preset=ultrafast ! "
+        "h264parse ! mp4mux name=mux ! filesink name=file",
+        "audioconvert name=ahead ! audioresample ! " + std::string(aac) + " ! queue ! mux."};
   }
   if (installed("vp8enc") && installed("webmmux") && installed("vorbisenc")) {
     return MovieFormat{"webm", "video/webm",

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/run_loop.hpp"
 #include "platform/gstreamer/gst_devices.hpp"
+#include "platform/gstreamer/gst_floating.hpp"
 
 #include <gst/app/gstappsink.h>
 
@@ -22,8 +23,8 @@ struct GstCameraSession::FrameSlot {
   FrameHandler handler;
   std::weak_ptr<FrameSlot> self;
   std::mutex mutex;
-  GstSample* newest = nullptr;  // guarded by mutex
-  bool posted = false;          // guarded by mutex
+  GstSample* newest = nullptr;           // guarded by mutex
+  bool posted = false;                   // guarded by mutex
   std::shared_ptr<GstCameraFrame> last;  // main thread
 
   ~FrameSlot() {
@@ -72,28 +73,26 @@ CaptureResult<std::unique_ptr<GstCameraSession>> GstCameraSession::record(const 
   return start(description, withSound, path, std::move(frames), std::move(ended));
 }
 
-CaptureResult<std::unique_ptr<GstCameraSession>> GstCameraSession::start(const std::string& description,
-                                                                         bool withAudio, const std::string& path,
-                                                                         FrameHandler frames, EndHandler ended) {
+CaptureResult<std::unique_ptr<GstCameraSession>> GstCameraSession::start(const std::string& description, bool withAudio,
+                                                                         const std::string& path, FrameHandler frames,
+                                                                         EndHandler ended) {
   std::string error;
   GstElement* camera = makeCameraSource(error);
   if (!camera) return CaptureError{error};
   GstElement* microphone = withAudio ? makeAudioSource(error) : nullptr;
   if (withAudio && !microphone) {
-    gst_object_unref(gst_object_ref_sink(camera));
+    releaseElement(camera);
     return CaptureError{error};
   }
   g_autoptr(GError) parseError = nullptr;
   GstElement* pipeline = gst_parse_launch(description.c_str(), &parseError);
   if (!pipeline || parseError) {
     CaptureError failure{parseError ? parseError->message : "The camera pipeline cannot be made."};
-    if (pipeline) gst_object_unref(gst_object_ref_sink(pipeline));
-    gst_object_unref(gst_object_ref_sink(camera));
-    if (microphone) gst_object_unref(gst_object_ref_sink(microphone));
+    for (GstElement* element : {pipeline, camera, microphone}) releaseElement(element);
     return failure;
   }
   std::unique_ptr<GstCameraSession> session(new GstCameraSession());
-  session->pipeline_ = GST_ELEMENT(gst_object_ref_sink(pipeline));
+  session->pipeline_ = sinkFloating(pipeline);
   session->ended_ = std::move(ended);
   session->frames_ = std::make_shared<FrameSlot>();
   session->frames_->handler = std::move(frames);

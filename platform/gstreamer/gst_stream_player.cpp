@@ -2,6 +2,7 @@
 
 #include "platform/foundation/run_loop.hpp"
 #include "platform/gstreamer/gst_devices.hpp"
+#include "platform/gstreamer/gst_floating.hpp"
 
 #include <algorithm>
 
@@ -17,16 +18,14 @@ std::shared_ptr<GstStreamPlayer> GstStreamPlayer::open(const Url& url) {
   std::string error;
   GstElement* sink = makeAudioSink(error);
   GstElement* tempo = gst_element_factory_make("scaletempo", nullptr);
-  if (playbin) gst_object_ref_sink(playbin);
+  sinkFloating(playbin);
   if (playbin) {
     g_object_set(playbin, "uri", url.absoluteString().c_str(), "flags", kPlayFlagAudio | kPlayFlagSoftVolume, nullptr);
     if (sink) g_object_set(playbin, "audio-sink", sink, nullptr);
     if (tempo) g_object_set(playbin, "audio-filter", tempo, nullptr);
   }
   if (!playbin) {
-    for (GstElement* element : {sink, tempo}) {
-      if (element) gst_object_unref(gst_object_ref_sink(element));
-    }
+    for (GstElement* element : {sink, tempo}) releaseElement(element);
   }
   std::shared_ptr<GstStreamPlayer> player(new GstStreamPlayer(playbin));
   if (!playbin || !sink) {
@@ -58,9 +57,7 @@ void GstStreamPlayer::onMessage(GstMessage* message) {
     case GST_MESSAGE_ASYNC_DONE:
       if (status_ == MediaStatus::Unknown) becomeReady();
       return;
-    case GST_MESSAGE_ERROR:
-      fail();
-      return;
+    case GST_MESSAGE_ERROR: fail(); return;
     case GST_MESSAGE_EOS:
       playing_ = false;
       gst_element_set_state(playbin_, GST_STATE_PAUSED);
@@ -77,8 +74,7 @@ void GstStreamPlayer::onMessage(GstMessage* message) {
       }
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -134,10 +130,11 @@ void GstStreamPlayer::pause() {
 }
 
 void GstStreamPlayer::seekTo(double seconds, std::function<void(bool finished)> completion) {
-  const bool done = seekable_ && gst_element_seek(playbin_, rate_, GST_FORMAT_TIME,
-                                                  static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                                                  GST_SEEK_TYPE_SET, static_cast<gint64>(seconds * GST_SECOND),
-                                                  GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+  const bool done =
+      seekable_ &&
+      gst_element_seek(playbin_, rate_, GST_FORMAT_TIME,
+                       static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
+                       static_cast<gint64>(seconds * GST_SECOND), GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
   mainRunLoop().post([completion = std::move(completion), done] { completion(done); });
 }
 
