@@ -48,15 +48,12 @@ class ProgramCapture : public testing::Test {
     std::ofstream(data / "answers.txt") << "{\"button\":\"Allow\"}\n{\"button\":\"Allow\"}\n";
   }
 
-  std::unique_ptr<e2e::ProgramProcess> run() {
-    return std::make_unique<e2e::ProgramProcess>(
-        TANWICK_E2E_PROGRAM,
-        e2e::runArguments("capture", data, {"--exit-when-title", "e2e done", "--exit-after-seconds", "60"}));
-  }
+  std::unique_ptr<e2e::ProgramProcess> run() { return e2e::runToTheEnd("capture", data, {.seconds = 60}); }
 
   e2e::DataFolder data;
-  ScopedEnvironment camera{"TANWICK_CAMERA_SOURCE",
-                           "videotestsrc is-live=true ! capsfilter caps=video/x-raw,width=640,height=480,framerate=30/1"};
+  ScopedEnvironment camera{
+      "TANWICK_CAMERA_SOURCE",
+      "videotestsrc is-live=true ! capsfilter caps=video/x-raw,width=640,height=480,framerate=30/1"};
   ScopedEnvironment microphone{"TANWICK_AUDIO_SOURCE", "audiotestsrc is-live=true wave=sine volume=0.5"};
   ScopedEnvironment answers{"TANWICK_DIALOG_ANSWERS", (data / "answers.txt").string()};
   // Photos also go to the photo library: the test's, never the user's.
@@ -66,7 +63,6 @@ class ProgramCapture : public testing::Test {
 TEST_F(ProgramCapture, PhotoMovieAndClipReachThePageAsFilesItCanUse) {
   ScopedEnvironment autopress("TANWICK_CAPTURE_AUTOPRESS", "shutter:500");
   auto process = run();
-  EXPECT_EQ(process->waitForExit(70), 0) << process->transcript();
   EXPECT_EQ(e2e::reports(*process),
             (std::vector<std::string>{
                 "modes image/jpeg,image/png video/quicktime null",
@@ -99,7 +95,6 @@ TEST_F(ProgramCapture, PhotoMovieAndClipReachThePageAsFilesItCanUse) {
 TEST_F(ProgramCapture, CancelledScreensAnswerNoMediaFiles) {
   ScopedEnvironment autopress("TANWICK_CAPTURE_AUTOPRESS", "cancel:300");
   auto process = run();
-  EXPECT_EQ(process->waitForExit(70), 0) << process->transcript();
   EXPECT_EQ(e2e::reports(*process), (std::vector<std::string>{
                                         "modes image/jpeg,image/png video/quicktime null",
                                         "photo error {\"code\":3}",
@@ -115,7 +110,6 @@ TEST_F(ProgramCapture, ARefusedMicrophoneGivesSilentMoviesAndNoClip) {
   std::ofstream(data / "answers.txt") << "{\"button\":\"Allow\"}\n{\"button\":\"Don't Allow\"}\n";
   ScopedEnvironment autopress("TANWICK_CAPTURE_AUTOPRESS", "shutter:300");
   auto process = run();
-  EXPECT_EQ(process->waitForExit(70), 0) << process->transcript();
   EXPECT_EQ(e2e::reports(*process),
             (std::vector<std::string>{
                 "modes image/jpeg,image/png video/quicktime null",
@@ -136,12 +130,12 @@ TEST_F(ProgramCapture, ARefusedMicrophoneGivesSilentMoviesAndNoClip) {
 
 TEST_F(ProgramCapture, ACameraFailingMidMovieAnswersInternalError) {
   // The camera fails after 45 pictures (1.5 s): after the photo, and before the movie's 2 s.
-  ScopedEnvironment failing("TANWICK_CAMERA_SOURCE",
-                            "videotestsrc is-live=true ! capsfilter caps=video/x-raw,width=640,height=480,framerate=30/1 ! "
-                            "identity error-after=45");
+  ScopedEnvironment failing(
+      "TANWICK_CAMERA_SOURCE",
+      "videotestsrc is-live=true ! capsfilter caps=video/x-raw,width=640,height=480,framerate=30/1 ! "
+      "identity error-after=45");
   ScopedEnvironment autopress("TANWICK_CAPTURE_AUTOPRESS", "shutter:300");
   auto process = run();
-  EXPECT_EQ(process->waitForExit(70), 0) << process->transcript();
   EXPECT_EQ(e2e::reports(*process),
             (std::vector<std::string>{
                 "modes image/jpeg,image/png video/quicktime null",
@@ -163,15 +157,13 @@ TEST_F(ProgramCapture, WithoutCameraOnlyTheRecorderScreenCaptures) {
   // Only the microphone is asked for.
   std::ofstream(data / "answers.txt") << "{\"button\":\"Allow\"}\n";
   auto process = run();
-  EXPECT_EQ(process->waitForExit(70), 0) << process->transcript();
-  EXPECT_EQ(e2e::reports(*process),
-            (std::vector<std::string>{
-                "modes none none null",
-                "photo error {\"code\":20}",
-                "movie error {\"code\":20}",
-                "clip audio_001.wav audio/wav twkfile://localhost/temporary/audio_001.wav true",
-                "DONE",
-            }))
+  EXPECT_EQ(e2e::reports(*process), (std::vector<std::string>{
+                                        "modes none none null",
+                                        "photo error {\"code\":20}",
+                                        "movie error {\"code\":20}",
+                                        "clip audio_001.wav audio/wav twkfile://localhost/temporary/audio_001.wav true",
+                                        "DONE",
+                                    }))
       << process->transcript();
   EXPECT_TRUE(process->hasLine("Capture.imageCapture: camera not available."));
   EXPECT_TRUE(process->hasLine("Capture.captureVideo: video mode not available."));
@@ -180,8 +172,10 @@ TEST_F(ProgramCapture, WithoutCameraOnlyTheRecorderScreenCaptures) {
 TEST_F(ProgramCapture, TheCameraAndRecorderScreensShowOverTheApplication) {
   // Slow presses leave time to look at each screen.
   ScopedEnvironment autopress("TANWICK_CAPTURE_AUTOPRESS", "shutter:3000");
-  auto process = run();
-  ASSERT_TRUE(process->waitForLine("Scripted answer to the alert \"Camera\" (This application wants to use the camera.): Allow", 30))
+  auto process = std::make_unique<e2e::ProgramProcess>(TANWICK_E2E_PROGRAM,
+                                                       e2e::toTheEndArguments("capture", data, {.seconds = 60}));
+  ASSERT_TRUE(process->waitForLine(
+      "Scripted answer to the alert \"Camera\" (This application wants to use the camera.): Allow", 30))
       << process->transcript();
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   auto cameraScreen = e2e::captureScreen();
@@ -192,9 +186,10 @@ TEST_F(ProgramCapture, TheCameraAndRecorderScreensShowOverTheApplication) {
   EXPECT_GT(pixelsLike(*cameraScreen, 0, 255, 255), 40u * 200u);
 
   // Recording a movie: the picture goes on, with its running time over it.
-  ASSERT_TRUE(process->waitForLine(
-      "Scripted answer to the alert \"Microphone\" (This application wants to record audio from the microphone.): Allow",
-      30))
+  ASSERT_TRUE(
+      process->waitForLine("Scripted answer to the alert \"Microphone\" (This application wants to record audio from "
+                           "the microphone.): Allow",
+                           30))
       << process->transcript();
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
   auto movieScreen = e2e::captureScreen();

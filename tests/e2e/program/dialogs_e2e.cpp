@@ -7,8 +7,8 @@
 #include "tests/e2e/program/x11_screen.hpp"
 #include "tests/e2e/program/x11_window.hpp"
 
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <signal.h>
 
@@ -50,30 +50,32 @@ TEST(NativeDialogs, TheAnswerFileDrivesQueuedDialogsAndTheDatePickerInOrder) {
   DataFolder data;
   fs::create_directories(data.path());
   const fs::path answers = data / "answers";
-  std::ofstream(answers) << R"({"button": "Done", "date": "2027-03-01T09:30:00Z"})" "\n"
-                         << R"({"button": 0})" "\n"
-                         << R"({"button": "Later"})" "\n"
-                         << R"({"button": "Send", "text": "Ada"})" "\n";
+  std::ofstream(answers) << R"({"button": "Done", "date": "2027-03-01T09:30:00Z"})"
+                            "\n"
+                         << R"({"button": 0})"
+                            "\n"
+                         << R"({"button": "Later"})"
+                            "\n"
+                         << R"({"button": "Send", "text": "Ada"})"
+                            "\n";
   ScopedEnvironment answerFile("TANWICK_DIALOG_ANSWERS", answers.string());
   // The date texts are the device's local time: 09:30 in Berlin in winter is 08:30 UTC.
   ScopedEnvironment zone("TZ", "Europe/Berlin");
-  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM, runArguments("native-dialogs", data,
-                                                                {"--exit-when-title", "e2e done",
-                                                                 "--exit-after-seconds", "40"}));
-  EXPECT_EQ(process.waitForExit(45), 0) << process.transcript();
-  EXPECT_EQ(reports(process), (std::vector<std::string>{
-                                  "date 1803889800.000000",
-                                  "alert 1",
-                                  "confirm 2",
-                                  R"(prompt {"buttonIndex":1,"input1":"Ada"})",
-                                  "DONE",
-                              }))
-      << process.transcript();
-  for (const auto* line : {R"(Scripted answer to the panel "DatePicker": {"button":"Done","date":"2027-03-01T09:30:00Z"})",
-                           R"(Scripted answer to the alert "Files" (Saved): Fine)",
-                           R"(Scripted answer to the alert "Choose" (Which one?): Later)",
-                           R"(Scripted answer to the alert "Hello" (Your name?): Send with the text "Ada")"}) {
-    EXPECT_TRUE(process.hasLine(line)) << line << "\n" << process.transcript();
+  const auto process = e2e::runToTheEnd("native-dialogs", data);
+  EXPECT_EQ(reports(*process), (std::vector<std::string>{
+                                   "date 1803889800.000000",
+                                   "alert 1",
+                                   "confirm 2",
+                                   R"(prompt {"buttonIndex":1,"input1":"Ada"})",
+                                   "DONE",
+                               }))
+      << process->transcript();
+  for (const auto* line :
+       {R"(Scripted answer to the panel "DatePicker": {"button":"Done","date":"2027-03-01T09:30:00Z"})",
+        R"(Scripted answer to the alert "Files" (Saved): Fine)",
+        R"(Scripted answer to the alert "Choose" (Which one?): Later)",
+        R"(Scripted answer to the alert "Hello" (Your name?): Send with the text "Ada")"}) {
+    EXPECT_TRUE(process->hasLine(line)) << line << "\n" << process->transcript();
   }
 }
 
@@ -82,9 +84,9 @@ TEST(NativeDialogs, TheDatePickerSlidesUpOverTheDimmedPage) {
   fs::create_directories(data.path());
   const std::string screenshot = keptScreenshot("date-picker.png");
   fs::remove(screenshot);
-  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM, runArguments("date-picker-shot", data,
-                                                                {"--screenshot", screenshot,
-                                                                 "--exit-after-seconds", "40"}));
+  e2e::ProgramProcess process(
+      TANWICK_E2E_PROGRAM,
+      runArguments("date-picker-shot", data, {"--screenshot", screenshot, "--exit-after-seconds", "40"}));
   ASSERT_EQ(process.waitForExit(45), 0) << process.transcript();
 
   std::string error;
@@ -103,16 +105,14 @@ TEST(NativeDialogs, TheDatePickerSlidesUpOverTheDimmedPage) {
 
 TEST(NativeDialogs, AConfirmDialogShowsItsButtonsOverTheApplicationWindow) {
   DataFolder data;
-  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
-                              runArguments("confirm-shot", data, {"--exit-after-seconds", "40"}));
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM, runArguments("confirm-shot", data, {"--exit-after-seconds", "40"}));
   ASSERT_TRUE(process.waitForLine("E2E asked", 30)) << process.transcript();
   // The page alone is all green; the dialog is a window of its own over it. Its top left
   // corner is where the display puts windows when no window manager places them.
   std::optional<e2e::ScreenImage> screen;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   auto dialogShown = [&] {
-    return screen && screen->at(screen->width / 2, screen->height / 2) == kPageGreen &&
-           screen->at(5, 5) != kPageGreen;
+    return screen && screen->at(screen->width / 2, screen->height / 2) == kPageGreen && screen->at(5, 5) != kPageGreen;
   };
   while (std::chrono::steady_clock::now() < deadline && !dialogShown()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -151,9 +151,7 @@ TEST(NativeDialogs, TheDatePickerPopoverPointsAtThePagePointAndClosingItReportsT
   };
   std::optional<e2e::ScreenImage> screen;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  auto shown = [&] {
-    return screen && screen->at(600, 600) == kPageGreen && notPageBelowThePoint(*screen) > 700;
-  };
+  auto shown = [&] { return screen && screen->at(600, 600) == kPageGreen && notPageBelowThePoint(*screen) > 700; };
   while (std::chrono::steady_clock::now() < deadline && !shown()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     screen = e2e::captureScreen();

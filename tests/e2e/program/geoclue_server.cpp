@@ -8,10 +8,10 @@
 // the child's status.
 //
 //   tanwick-e2e-geoclue-server --record FILE --position FILE -- PROGRAM ARGS...
+#include "tests/e2e/program/stand_in_bus_service.hpp"
+
 #include <gio/gio.h>
 #include <nlohmann/json.hpp>
-
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -56,8 +56,6 @@ constexpr guint kDrainMilliseconds = 500;
 struct Server {
   std::string recordPath;
   std::string positionPath;
-  std::vector<std::string> program;
-  GMainLoop* loop = nullptr;
   GDBusConnection* connection = nullptr;
   GDBusNodeInfo* node = nullptr;
   std::string desktopId;
@@ -65,7 +63,6 @@ struct Server {
   bool active = false;
   std::string positionText;
   std::vector<std::pair<double, double>> locations;
-  int status = 1;
 };
 
 void record(Server& server, const nlohmann::json& line) {
@@ -104,10 +101,9 @@ gboolean readPosition(gpointer data) {
   const std::string path = locationPath(server.locations.size());
   g_dbus_connection_register_object(server.connection, path.c_str(), server.node->interfaces[2], &vtable, &server,
                                     nullptr, nullptr);
-  g_dbus_connection_emit_signal(server.connection, nullptr, kClientPath, "org.freedesktop.GeoClue2.Client",
-                                "LocationUpdated",
-                                g_variant_new("(oo)", locationPath(server.locations.size() - 1).c_str(), path.c_str()),
-                                nullptr);
+  g_dbus_connection_emit_signal(
+      server.connection, nullptr, kClientPath, "org.freedesktop.GeoClue2.Client", "LocationUpdated",
+      g_variant_new("(oo)", locationPath(server.locations.size() - 1).c_str(), path.c_str()), nullptr);
   std::fprintf(stderr, "GeoClue: at %s\n", server.positionText.substr(0, server.positionText.find('\n')).c_str());
   return G_SOURCE_CONTINUE;
 }
@@ -165,70 +161,36 @@ gboolean setClientProperty(GDBusConnection*, const char*, const char*, const cha
   return TRUE;
 }
 
-void onNameAcquired(GDBusConnection* connection, const char*, gpointer data) {
-  auto& server = *static_cast<Server*>(data);
-  server.connection = connection;
-  g_autofree char* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  g_auto(GStrv) environment = g_environ_setenv(g_get_environ(), "DBUS_SYSTEM_BUS_ADDRESS", address, TRUE);
-  std::vector<char*> argv;
-  for (auto& argument : server.program) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  GPid pid = 0;
-  g_autoptr(GError) error = nullptr;
-  if (!g_spawn_async(nullptr, argv.data(), environment,
-                     static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH), nullptr, nullptr, &pid,
-                     &error)) {
-    std::fprintf(stderr, "GeoClue server: cannot start the program: %s\n", error->message);
-    g_main_loop_quit(server.loop);
-    return;
-  }
-  g_child_watch_add(pid, [](GPid, gint status, gpointer data) {
-    auto& server = *static_cast<Server*>(data);
-    server.status = g_spawn_check_wait_status(status, nullptr) ? 0 : (WIFEXITED(status) ? WEXITSTATUS(status) : 1);
-    g_timeout_add(kDrainMilliseconds, [](gpointer data) {
-      g_main_loop_quit(static_cast<Server*>(data)->loop);
-      return G_SOURCE_REMOVE;
-    }, data);
-  }, &server);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   Server server;
-  int i = 1;
-  for (; i < argc && std::string(argv[i]) != "--"; ++i) {
-    const std::string flag = argv[i];
-    if (i + 1 >= argc) return 2;
-    if (flag == "--record") server.recordPath = argv[++i];
-    else if (flag == "--position") server.positionPath = argv[++i];
-    else return 2;
-  }
-  for (++i; i < argc; ++i) server.program.push_back(argv[i]);
-  if (server.recordPath.empty() || server.positionPath.empty() || server.program.empty()) return 2;
+  e2e::StandInBusService service("GeoClue server");
+  const bool read = service.readArguments(argc, argv, [&](const std::string& flag, const char* value) {
+    if (flag == "--record")
+      server.recordPath = value;
+    else if (flag == "--position")
+      server.positionPath = value;
+    else
+      return false;
+    return true;
+  });
+  if (!read || server.recordPath.empty() || server.positionPath.empty()) return 2;
+  server.connection = service.connection();
+  if (!server.connection) return 1;
 
   server.node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
-  server.loop = g_main_loop_new(nullptr, FALSE);
-  // The objects are registered on the bus connection before the name is asked for.
-  g_autoptr(GError) error = nullptr;
-  g_autoptr(GDBusConnection) connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (!connection) return 1;
   static const GDBusInterfaceVTable managerVtable = {onManagerMethod, getManagerProperty, nullptr, {}};
   static const GDBusInterfaceVTable clientVtable = {onClientMethod, getClientProperty, setClientProperty, {}};
-  g_dbus_connection_register_object(connection, kManagerPath, server.node->interfaces[0], &managerVtable, &server,
-                                    nullptr, nullptr);
-  g_dbus_connection_register_object(connection, kClientPath, server.node->interfaces[1], &clientVtable, &server,
+  g_dbus_connection_register_object(server.connection, kManagerPath, server.node->interfaces[0], &managerVtable,
+                                    &server, nullptr, nullptr);
+  g_dbus_connection_register_object(server.connection, kClientPath, server.node->interfaces[1], &clientVtable, &server,
                                     nullptr, nullptr);
   g_timeout_add(kPollMilliseconds, readPosition, &server);
-  g_bus_own_name(
-      G_BUS_TYPE_SESSION, "org.freedesktop.GeoClue2", G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, onNameAcquired,
-      [](GDBusConnection*, const char*, gpointer data) {
-        std::fputs("GeoClue server: the name is taken or there is no bus\n", stderr);
-        g_main_loop_quit(static_cast<Server*>(data)->loop);
-      },
-      &server, nullptr);
-  g_main_loop_run(server.loop);
-  g_main_loop_unref(server.loop);
+  // This bus is the program's system bus too: GeoClue lives there.
+  g_autofree char* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  const int status =
+      service.run("org.freedesktop.GeoClue2", {{"DBUS_SYSTEM_BUS_ADDRESS", address}}, kDrainMilliseconds);
   g_dbus_node_info_unref(server.node);
-  return server.status;
+  return status;
 }

@@ -14,15 +14,12 @@ using e2e::reports;
 
 TEST(LongInput, AMessageOverTheLimitIsRefusedInThePageAndOneUnderItRunsInItsTurn) {
   DataFolder data;
-  e2e::ProgramProcess process(TANWICK_E2E_ECHO_PROGRAM,
-                              e2e::runArguments("long-messages", data,
-                                                {"--exit-when-title", "e2e done", "--exit-after-seconds", "60"}));
-  EXPECT_EQ(process.waitForExit(65), 0) << process.transcript();
-  EXPECT_EQ(reports(process), (std::vector<std::string>{"too long refused RangeError", "under the limit",
-                                                        "short, after it", "DONE"}))
-      << process.transcript();
-  const auto refused = process.linesStartingWith("Refused a script message of ");
-  ASSERT_EQ(refused.size(), 1u) << process.transcript();
+  const auto process = e2e::runToTheEnd("long-messages", data, {TANWICK_E2E_ECHO_PROGRAM, 60});
+  EXPECT_EQ(reports(*process),
+            (std::vector<std::string>{"too long refused RangeError", "under the limit", "short, after it", "DONE"}))
+      << process->transcript();
+  const auto refused = process->linesStartingWith("Refused a script message of ");
+  ASSERT_EQ(refused.size(), 1u) << process->transcript();
   EXPECT_NE(refused[0].find("the bridge carries at most 33554432"), std::string::npos) << refused[0];
 }
 

@@ -47,7 +47,8 @@ double wavSeconds(const std::string& bytes) {
   if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return -1;
   if (u16At(bytes, 20) != 1 || u16At(bytes, 22) != 1 || u32At(bytes, 24) != 44100 || u16At(bytes, 34) != 16) return -1;
   // The sizes were written when the file was completed; the data is all there.
-  if (bytes.compare(36, 4, "data") != 0 || u32At(bytes, 4) + 8 != bytes.size() || 44 + u32At(bytes, 40) > bytes.size()) {
+  if (bytes.compare(36, 4, "data") != 0 || u32At(bytes, 4) + 8 != bytes.size() ||
+      44 + u32At(bytes, 40) > bytes.size()) {
     return -1;
   }
   return u32At(bytes, 40) / 88200.0;
@@ -74,16 +75,13 @@ class ProgramMedia : public testing::Test {
 
 TEST_F(ProgramMedia, ThePagePlaysASoundToItsEndRecordsAndPlaysTheRecordingBack) {
   ScopedEnvironment dialogAnswers("TANWICK_DIALOG_ANSWERS", (data / "answers.txt").string());
-  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
-                              e2e::runArguments("media", data, {"--exit-when-title", "e2e done", "--exit-after-seconds", "60"}));
-  EXPECT_EQ(process.waitForExit(70), 0) << process.transcript();
+  const auto process = e2e::runToTheEnd("media", data, {.seconds = 60});
 
-  auto reports = e2e::reports(process);
+  auto reports = e2e::reports(*process);
   // The recording's length depends on the timers of the page; its line is checked apart.
-  const auto playbackDuration = std::find_if(reports.begin(), reports.end(), [](const std::string& line) {
-    return line.rfind("playback duration ", 0) == 0;
-  });
-  ASSERT_NE(playbackDuration, reports.end()) << process.transcript();
+  const auto playbackDuration = std::find_if(
+      reports.begin(), reports.end(), [](const std::string& line) { return line.rfind("playback duration ", 0) == 0; });
+  ASSERT_NE(playbackDuration, reports.end()) << process->transcript();
   reports.erase(playbackDuration);
   EXPECT_EQ(reports, (std::vector<std::string>{
                          "created null",
@@ -104,9 +102,10 @@ TEST_F(ProgramMedia, ThePagePlaysASoundToItsEndRecordsAndPlaysTheRecordingBack) 
                          "playback state 4",
                          "DONE",
                      }))
-      << process.transcript();
+      << process->transcript();
   // Asked once, remembered for the second recording.
-  EXPECT_EQ(process.linesStartingWith("Scripted answer to the alert \"Microphone\"").size(), 1u) << process.transcript();
+  EXPECT_EQ(process->linesStartingWith("Scripted answer to the alert \"Microphone\"").size(), 1u)
+      << process->transcript();
 
   const double seconds = wavSeconds(readAll(data / "Documents/memo.wav"));
   EXPECT_GT(seconds, 1.7);
@@ -119,29 +118,26 @@ TEST_F(ProgramMedia, ThePagePlaysASoundToItsEndRecordsAndPlaysTheRecordingBack) 
 TEST_F(ProgramMedia, ARefusedMicrophoneIsTheErrorOfEveryRecording) {
   std::ofstream(data / "answers.txt") << "{\"button\":\"Don't Allow\"}\n";
   ScopedEnvironment dialogAnswers("TANWICK_DIALOG_ANSWERS", (data / "answers.txt").string());
-  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
-                              e2e::runArguments("media", data, {"--exit-when-title", "e2e done", "--exit-after-seconds", "60"}));
-  EXPECT_EQ(process.waitForExit(70), 0) << process.transcript();
-  const auto reports = e2e::reports(process);
+  const auto process = e2e::runToTheEnd("media", data, {.seconds = 60});
+  const auto reports = e2e::reports(*process);
   for (const char* id : {"memo", "memo4"}) {
-    const std::string refused = std::string(id) + " error 1 Error creating audio session, microphone permission denied.";
-    EXPECT_EQ(std::count(reports.begin(), reports.end(), refused), 1) << refused << process.transcript();
+    const std::string refused =
+        std::string(id) + " error 1 Error creating audio session, microphone permission denied.";
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), refused), 1) << refused << process->transcript();
   }
-  EXPECT_EQ(process.linesStartingWith("Scripted answer to the alert \"Microphone\"").size(), 1u) << process.transcript();
+  EXPECT_EQ(process->linesStartingWith("Scripted answer to the alert \"Microphone\"").size(), 1u)
+      << process->transcript();
   EXPECT_FALSE(fs::exists(data / "Documents/memo.wav"));
   EXPECT_EQ(reports.back(), "DONE");
 }
 
 TEST_F(ProgramMedia, TheProgramEndingDuringARecordingLeavesAWholeWavFile) {
   ScopedEnvironment dialogAnswers("TANWICK_DIALOG_ANSWERS", (data / "answers.txt").string());
-  e2e::ProgramProcess process(
-      TANWICK_E2E_PROGRAM,
-      e2e::runArguments("media-ending", data, {"--exit-when-title", "e2e done", "--exit-after-seconds", "30"}));
-  EXPECT_EQ(process.waitForExit(40), 0) << process.transcript();
-  EXPECT_EQ(e2e::reports(process), (std::vector<std::string>{"memo 1 2", "DONE"})) << process.transcript();
+  const auto process = e2e::runToTheEnd("media-ending", data, {.seconds = 30});
+  EXPECT_EQ(e2e::reports(*process), (std::vector<std::string>{"memo 1 2", "DONE"})) << process->transcript();
   const double seconds = wavSeconds(readAll(data / "Documents/unfinished.wav"));
-  EXPECT_GT(seconds, 0.8) << process.transcript();
-  EXPECT_LT(seconds, 2.0) << process.transcript();
+  EXPECT_GT(seconds, 0.8) << process->transcript();
+  EXPECT_LT(seconds, 2.0) << process->transcript();
 }
 
 }  // namespace

@@ -22,10 +22,7 @@ using e2e::runArguments;
 namespace {
 
 std::vector<std::string> runNotificationPage(const DataFolder& data) {
-  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM, runArguments("notifications", data,
-                                                                {"--exit-when-title", "e2e done", "--exit-after-seconds", "40"}));
-  EXPECT_EQ(process.waitForExit(45), 0) << process.transcript();
-  return reports(process);
+  return reports(*e2e::runToTheEnd("notifications", data));
 }
 
 }  // namespace
@@ -67,13 +64,16 @@ std::vector<Json> recordedNotifications(const std::filesystem::path& file) {
 TEST(ProgramNotifications, TheDesktopShowsThemItsAnswersReachThePageAndDocksHearTheBadge) {
   DataFolder data;
   std::filesystem::create_directories(data.path());
-  std::ofstream(data / "answers.txt") << R"({"button": "Allow"})" << "\n";
+  std::ofstream(data / "answers.txt") << R"({"button": "Allow"})"
+                                      << "\n";
   setenv("TANWICK_DIALOG_ANSWERS", (data / "answers.txt").c_str(), 1);
-  std::vector<std::string> arguments{"--", TANWICK_E2E_NOTIFICATION_SERVER, "--record", (data / "shown.jsonl").string(),
-                                     "--answer", "reply:green please", "--answer", "click", "--",
-                                     TANWICK_E2E_PROGRAM};
-  for (const auto& argument : runArguments("notifications-desktop", data,
-                                           {"--exit-when-title", "e2e done", "--exit-after-seconds", "40"}))
+  std::vector<std::string> arguments{"--",       TANWICK_E2E_NOTIFICATION_SERVER,
+                                     "--record", (data / "shown.jsonl").string(),
+                                     "--answer", "reply:green please",
+                                     "--answer", "click",
+                                     "--",       TANWICK_E2E_PROGRAM};
+  for (const auto& argument :
+       runArguments("notifications-desktop", data, {"--exit-when-title", "e2e done", "--exit-after-seconds", "40"}))
     arguments.push_back(argument);
   e2e::ProgramProcess process("/usr/bin/dbus-run-session", arguments);
   const auto status = process.waitForExit(45);
@@ -96,13 +96,13 @@ TEST(ProgramNotifications, TheDesktopShowsThemItsAnswersReachThePageAndDocksHear
       << process.transcript();
   std::vector<Json> shown;
   std::vector<Json> counts;
-  for (auto& line : recordedNotifications(data / "shown.jsonl")) (line.contains("launcher") ? counts : shown).push_back(line);
-  EXPECT_EQ(counts, (std::vector<Json>{
-                        {{"launcher", "application://tanwick-org.tanwick.e2e.desktop"},
-                         {"count", 4}, {"visible", true}},
-                        {{"launcher", "application://tanwick-org.tanwick.e2e.desktop"},
-                         {"count", 0}, {"visible", false}},
-                    }));
+  for (auto& line : recordedNotifications(data / "shown.jsonl"))
+    (line.contains("launcher") ? counts : shown).push_back(line);
+  EXPECT_EQ(counts,
+            (std::vector<Json>{
+                {{"launcher", "application://tanwick-org.tanwick.e2e.desktop"}, {"count", 4}, {"visible", true}},
+                {{"launcher", "application://tanwick-org.tanwick.e2e.desktop"}, {"count", 0}, {"visible", false}},
+            }));
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0]["app"], "Tanwick E2E");
   EXPECT_EQ(shown[0]["summary"], "Tea time");
@@ -120,8 +120,9 @@ TEST(ProgramNotifications, ARegionTriggerFiresWhenThePositionEntersItsCircle) {
   const auto location = data / "location";
   std::ofstream(location) << "52.54 13.405\n";
   setenv("TANWICK_LOCATION", location.c_str(), 1);
-  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM, runArguments("notifications-region", data,
-                                                                {"--exit-when-title", "e2e done", "--exit-after-seconds", "40"}));
+  e2e::ProgramProcess process(
+      TANWICK_E2E_PROGRAM,
+      runArguments("notifications-region", data, {"--exit-when-title", "e2e done", "--exit-after-seconds", "40"}));
   unsetenv("TANWICK_LOCATION");
   ASSERT_TRUE(process.waitForLine("E2E scheduled", 30)) << process.transcript();
   std::ofstream(location) << "52.5201 13.405\n";

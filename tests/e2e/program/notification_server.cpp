@@ -6,15 +6,15 @@
 // (com.canonical.Unity.LauncherEntry Update) are recorded as lines too.
 //
 //   tanwick-e2e-notification-server --record FILE [--answer A]... -- PROGRAM ARGS...
+#include "tests/e2e/program/stand_in_bus_service.hpp"
+
 #include <gio/gio.h>
 #include <nlohmann/json.hpp>
 
-#include <sys/wait.h>
-
 #include <cstdio>
-#include <memory>
 #include <deque>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,11 +47,8 @@ constexpr guint32 kClosedByCall = 3;
 struct Server {
   std::string recordPath;
   std::deque<std::string> answers;
-  std::vector<std::string> program;
-  GMainLoop* loop = nullptr;
   GDBusConnection* connection = nullptr;
   guint32 nextId = 1;
-  int status = 1;
 };
 
 void emit(Server& server, const char* signal, GVariant* parameters) {
@@ -87,14 +84,19 @@ void record(Server& server, GVariant* parameters, guint32 id) {
   g_autoptr(GVariantIter) actions = nullptr;
   g_autoptr(GVariantIter) hints = nullptr;
   g_variant_get(parameters, "(&su&s&s&sasa{sv}i)", &app, &replaces, &icon, &summary, &body, &actions, &hints, &timeout);
-  nlohmann::json line = {{"id", id}, {"app", app}, {"summary", summary}, {"body", body}, {"actions", nlohmann::json::array()},
+  nlohmann::json line = {{"id", id},
+                         {"app", app},
+                         {"summary", summary},
+                         {"body", body},
+                         {"actions", nlohmann::json::array()},
                          {"hints", nlohmann::json::object()}};
   const char* action = nullptr;
   while (g_variant_iter_next(actions, "&s", &action)) line["actions"].push_back(action);
   const char* key = nullptr;
   GVariant* value = nullptr;
   while (g_variant_iter_next(hints, "{&sv}", &key, &value)) {
-    line["hints"][key] = g_variant_is_of_type(value, G_VARIANT_TYPE_STRING) ? g_variant_get_string(value, nullptr) : "?";
+    line["hints"][key] =
+        g_variant_is_of_type(value, G_VARIANT_TYPE_STRING) ? g_variant_get_string(value, nullptr) : "?";
     g_variant_unref(value);
   }
   std::ofstream(server.recordPath, std::ios::app) << line.dump() << "\n";
@@ -137,60 +139,29 @@ void recordLauncherEntry(GDBusConnection*, const char*, const char*, const char*
   std::ofstream(server.recordPath, std::ios::app) << line.dump() << "\n";
 }
 
-void onNameAcquired(GDBusConnection* connection, const char*, gpointer data) {
-  auto& server = *static_cast<Server*>(data);
-  server.connection = connection;
-  g_dbus_connection_signal_subscribe(connection, nullptr, "com.canonical.Unity.LauncherEntry", "Update", nullptr,
-                                     nullptr, G_DBUS_SIGNAL_FLAGS_NONE, recordLauncherEntry, &server, nullptr);
-  std::vector<char*> argv;
-  for (auto& argument : server.program) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  GPid pid = 0;
-  g_autoptr(GError) error = nullptr;
-  if (!g_spawn_async(nullptr, argv.data(), nullptr, static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH),
-                     nullptr, nullptr, &pid, &error)) {
-    std::fprintf(stderr, "notification server: cannot start the program: %s\n", error->message);
-    g_main_loop_quit(server.loop);
-    return;
-  }
-  g_child_watch_add(pid, [](GPid, gint status, gpointer data) {
-    auto& server = *static_cast<Server*>(data);
-    server.status = g_spawn_check_wait_status(status, nullptr) ? 0 : (WIFEXITED(status) ? WEXITSTATUS(status) : 1);
-    g_main_loop_quit(server.loop);
-  }, &server);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   Server server;
-  int i = 1;
-  for (; i < argc && std::string(argv[i]) != "--"; ++i) {
-    const std::string flag = argv[i];
-    if (i + 1 >= argc) return 2;
-    if (flag == "--record") server.recordPath = argv[++i];
-    else if (flag == "--answer") server.answers.push_back(argv[++i]);
-    else return 2;
-  }
-  for (++i; i < argc; ++i) server.program.push_back(argv[i]);
-  if (server.recordPath.empty() || server.program.empty()) return 2;
+  e2e::StandInBusService service("notification server");
+  const bool read = service.readArguments(argc, argv, [&](const std::string& flag, const char* value) {
+    if (flag == "--record")
+      server.recordPath = value;
+    else if (flag == "--answer")
+      server.answers.emplace_back(value);
+    else
+      return false;
+    return true;
+  });
+  if (!read || server.recordPath.empty()) return 2;
+  server.connection = service.connection();
+  if (!server.connection) return 1;
 
   g_autoptr(GDBusNodeInfo) node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
-  server.loop = g_main_loop_new(nullptr, FALSE);
   static const GDBusInterfaceVTable vtable = {onMethod, nullptr, nullptr, {}};
-  g_bus_own_name(
-      G_BUS_TYPE_SESSION, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, onNameAcquired, [](GDBusConnection*, const char*, gpointer data) {
-        std::fputs("notification server: the name is taken or there is no bus\n", stderr);
-        g_main_loop_quit(static_cast<Server*>(data)->loop);
-      },
-      &server, nullptr);
-  // The object is registered on the bus connection before the name is asked for.
-  g_autoptr(GError) error = nullptr;
-  g_autoptr(GDBusConnection) connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (!connection) return 1;
-  g_dbus_connection_register_object(connection, "/org/freedesktop/Notifications", node->interfaces[0], &vtable,
+  g_dbus_connection_register_object(server.connection, "/org/freedesktop/Notifications", node->interfaces[0], &vtable,
                                     &server, nullptr, nullptr);
-  g_main_loop_run(server.loop);
-  g_main_loop_unref(server.loop);
-  return server.status;
+  g_dbus_connection_signal_subscribe(server.connection, nullptr, "com.canonical.Unity.LauncherEntry", "Update", nullptr,
+                                     nullptr, G_DBUS_SIGNAL_FLAGS_NONE, recordLauncherEntry, &server, nullptr);
+  return service.run("org.freedesktop.Notifications");
 }

@@ -5,8 +5,8 @@
 #include "tests/e2e/program/screenshot_pixels.hpp"
 #include "tests/e2e/program/x11_window.hpp"
 
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <signal.h>
 #include <unistd.h>
@@ -21,6 +21,7 @@ using e2e::bundle;
 using e2e::DataFolder;
 using e2e::reports;
 using e2e::runArguments;
+using e2e::runToTheEnd;
 
 namespace {
 
@@ -28,21 +29,11 @@ namespace {
 constexpr double kStartSeconds = 30;
 constexpr double kEventSeconds = 15;
 
-// Runs a bundle that ends itself with e2e.done(): the program quits at its title.
-std::unique_ptr<e2e::ProgramProcess> runToTheEnd(const std::string& program, const std::string& bundleName,
-                                                 const DataFolder& data) {
-  auto process = std::make_unique<e2e::ProgramProcess>(
-      program, runArguments(bundleName, data, {"--exit-when-title", "e2e done", "--exit-after-seconds", "40"}));
-  EXPECT_EQ(process->waitForExit(45), 0) << process->transcript();
-  EXPECT_TRUE(process->hasLine("E2E DONE")) << process->transcript();
-  return process;
-}
-
 }  // namespace
 
 TEST(Program, AnswersOfEveryKindReachThePageThroughTheRealChannel) {
   DataFolder data;
-  auto process = runToTheEnd(TANWICK_E2E_ECHO_PROGRAM, "bridge", data);
+  auto process = runToTheEnd("bridge", data, {TANWICK_E2E_ECHO_PROGRAM});
   EXPECT_EQ(reports(*process), (std::vector<std::string>{
                                    R"(echo "text with \"quotes\" and é")",
                                    "echo 42.5",
@@ -64,7 +55,7 @@ TEST(Program, AnswersOfEveryKindReachThePageThroughTheRealChannel) {
 
 TEST(Program, ABatchReturnedByTheCallbackStatementRunsItsCommands) {
   DataFolder data;
-  auto process = runToTheEnd(TANWICK_E2E_PROGRAM, "batch", data);
+  auto process = runToTheEnd("batch", data);
   EXPECT_EQ(reports(*process), (std::vector<std::string>{
                                    R"(answer first 1 "from a batch" 0)",
                                    R"(answer second 1 "from a batch" 0)",
@@ -77,7 +68,7 @@ TEST(Program, ABatchReturnedByTheCallbackStatementRunsItsCommands) {
 
 TEST(Program, PagesLoadFromFileURLs) {
   DataFolder data;
-  auto process = runToTheEnd(TANWICK_E2E_PROGRAM, "file-mode", data);
+  auto process = runToTheEnd("file-mode", data);
   EXPECT_EQ(reports(*process), (std::vector<std::string>{
                                    "location file://" + fs::canonical(bundle("file-mode")).string() + "/www/index.html",
                                    "assets none",
@@ -88,7 +79,7 @@ TEST(Program, PagesLoadFromFileURLs) {
 
 TEST(Program, PagesLoadThroughTheApplicationSchemeWhenTheConfigurationNamesOne) {
   DataFolder data;
-  auto process = runToTheEnd(TANWICK_E2E_PROGRAM, "scheme-mode", data);
+  auto process = runToTheEnd("scheme-mode", data);
   EXPECT_EQ(reports(*process), (std::vector<std::string>{
                                    "location tanwicktest://bundle.local/index.html",
                                    "assets tanwicktest://bundle.local",
@@ -133,9 +124,9 @@ TEST(Program, ALinkToANewWindowOpensOverThePageOrInItsPlace) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bundle);
     DataFolder data;
-    e2e::ProgramProcess process(TANWICK_E2E_ECHO_PROGRAM, runArguments(c.bundle, data,
-                                                                  {"--exit-when-title", "e2e done",
-                                                                   "--exit-after-seconds", "40"}));
+    e2e::ProgramProcess process(
+        TANWICK_E2E_ECHO_PROGRAM,
+        runArguments(c.bundle, data, {"--exit-when-title", "e2e done", "--exit-after-seconds", "40"}));
     ASSERT_TRUE(process.waitForLine("E2E ready", kStartSeconds)) << process.transcript();
     auto window = e2e::X11Window::ofProcess(process.pid(), kEventSeconds);
     ASSERT_TRUE(window) << "no window on the X display";
@@ -154,10 +145,16 @@ TEST(Program, ThePagesDialogsAreShownTitledWithTheAppsNameAndAnswered) {
   // The program answers its dialogs from this file instead of showing them.
   const fs::path answers = data / "answers";
   fs::create_directories(data.path());
-  std::ofstream(answers) << R"({"button": "OK"})" "\n" R"({"button": "Cancel"})" "\n"
-                         << R"({"button": 0, "text": "Ada"})" "\n" R"({"button": "Cancel", "text": "ignored"})" "\n";
+  std::ofstream(answers) << R"({"button": "OK"})"
+                            "\n"
+                            R"({"button": "Cancel"})"
+                            "\n"
+                         << R"({"button": 0, "text": "Ada"})"
+                            "\n"
+                            R"({"button": "Cancel", "text": "ignored"})"
+                            "\n";
   setenv("TANWICK_DIALOG_ANSWERS", answers.c_str(), 1);
-  auto process = runToTheEnd(TANWICK_E2E_PROGRAM, "dialogs", data);
+  auto process = runToTheEnd("dialogs", data);
   unsetenv("TANWICK_DIALOG_ANSWERS");
   EXPECT_EQ(reports(*process), (std::vector<std::string>{
                                    "alert undefined",
@@ -186,7 +183,7 @@ TEST(Program, AFailedLoadShowsTheErrorPageWithTheReason) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bundle);
     DataFolder data;
-    auto process = runToTheEnd(TANWICK_E2E_PROGRAM, c.bundle, data);
+    auto process = runToTheEnd(c.bundle, data);
     const auto logged = process->linesStartingWith(c.logged);
     ASSERT_EQ(logged.size(), 1u) << process->transcript();
     // The error page gets the logged message in its "error" parameter.
@@ -196,7 +193,7 @@ TEST(Program, AFailedLoadShowsTheErrorPageWithTheReason) {
 
 TEST(Program, StoredValuesSurviveARestartOfTheProgram) {
   DataFolder data;
-  auto first = runToTheEnd(TANWICK_E2E_PROGRAM, "storage", data);
+  auto first = runToTheEnd("storage", data);
   EXPECT_EQ(reports(*first), (std::vector<std::string>{
                                  "read runs 0",
                                  "read greeting null",
@@ -208,7 +205,7 @@ TEST(Program, StoredValuesSurviveARestartOfTheProgram) {
                              }))
       << first->transcript();
 
-  auto second = runToTheEnd(TANWICK_E2E_PROGRAM, "storage", data);
+  auto second = runToTheEnd("storage", data);
   EXPECT_EQ(reports(*second), (std::vector<std::string>{
                                   "read runs 1",
                                   R"(read greeting "hello from run 1")",
@@ -290,8 +287,9 @@ TEST(Program, TheScreenshotShowsThePageOnceTheLaunchViewHasFaded) {
   DataFolder data;
   fs::create_directories(data.path());
   const std::string screenshot = (data / "shot.png").string();
-  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
-                              runArguments("screenshot", data, {"--screenshot", screenshot, "--exit-after-seconds", "40"}));
+  e2e::ProgramProcess process(
+      TANWICK_E2E_PROGRAM,
+      runArguments("screenshot", data, {"--screenshot", screenshot, "--exit-after-seconds", "40"}));
   ASSERT_EQ(process.waitForExit(45), 0) << process.transcript();
   EXPECT_TRUE(process.hasLine("Screenshot saved to " + screenshot)) << process.transcript();
 

@@ -5,7 +5,10 @@
 
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,30 @@ inline std::vector<std::string> runArguments(const std::string& bundleName, cons
   std::vector<std::string> arguments{"run", bundle(bundleName), "--data-dir", data.path()};
   arguments.insert(arguments.end(), more.begin(), more.end());
   return arguments;
+}
+
+// How a bundle that ends itself with e2e.done() is run: the program quits once the page's
+// title reads "e2e done", or after `seconds` when it never does.
+struct RunToTheEnd {
+  std::string program = TANWICK_E2E_PROGRAM;
+  int seconds = 40;
+  std::vector<std::string> more = {};
+};
+
+inline std::vector<std::string> toTheEndArguments(const std::string& bundleName, const DataFolder& data,
+                                                  const RunToTheEnd& run = {}) {
+  std::vector<std::string> more{"--exit-when-title", "e2e done", "--exit-after-seconds", std::to_string(run.seconds)};
+  more.insert(more.end(), run.more.begin(), run.more.end());
+  return runArguments(bundleName, data, std::move(more));
+}
+
+// Runs such a bundle and checks that it ended normally, after its page said "DONE".
+inline std::unique_ptr<ProgramProcess> runToTheEnd(const std::string& bundleName, const DataFolder& data,
+                                                   const RunToTheEnd& run = {}) {
+  auto process = std::make_unique<ProgramProcess>(run.program, toTheEndArguments(bundleName, data, run));
+  EXPECT_EQ(process->waitForExit(run.seconds + 10), 0) << process->transcript();
+  EXPECT_TRUE(process->hasLine("E2E DONE")) << process->transcript();
+  return process;
 }
 
 // The lines a page reported, without their "E2E " prefix.

@@ -21,25 +21,19 @@ namespace fs = std::filesystem;
 using e2e::DataFolder;
 using e2e::reports;
 using e2e::runArguments;
+using e2e::runToTheEnd;
 
 namespace {
 
 constexpr double kStartSeconds = 30;
 constexpr double kEventSeconds = 15;
 
-std::unique_ptr<e2e::ProgramProcess> runToTheEnd(const std::string& bundleName, const DataFolder& data) {
-  auto process = std::make_unique<e2e::ProgramProcess>(
-      TANWICK_E2E_PROGRAM, runArguments(bundleName, data, {"--exit-when-title", "e2e done", "--exit-after-seconds", "40"}));
-  EXPECT_EQ(process->waitForExit(45), 0) << process->transcript();
-  EXPECT_TRUE(process->hasLine("E2E DONE")) << process->transcript();
-  return process;
-}
-
 // Lines that hold every one of `pieces`.
 std::vector<std::string> linesWith(const e2e::ProgramProcess& process, const std::vector<std::string>& pieces) {
   std::vector<std::string> found;
   for (const auto& line : process.lines()) {
-    if (std::all_of(pieces.begin(), pieces.end(), [&](const auto& piece) { return line.find(piece) != std::string::npos; }))
+    if (std::all_of(pieces.begin(), pieces.end(),
+                    [&](const auto& piece) { return line.find(piece) != std::string::npos; }))
       found.push_back(line);
   }
   return found;
@@ -102,7 +96,8 @@ TEST(ProgramWebApp, AnApplicationSchemePageHasWhatABrowserGivesIt) {
                                    "DONE",
                                }))
       << process->transcript();
-  EXPECT_EQ(linesWith(*process, {"Refused app://localhost/_app_file_/etc/hostname"}).size(), 1u) << process->transcript();
+  EXPECT_EQ(linesWith(*process, {"Refused app://localhost/_app_file_/etc/hostname"}).size(), 1u)
+      << process->transcript();
 
   // The page's console and its uncaught error, with the file and line they come from.
   EXPECT_EQ(linesWith(*process, {"CONSOLE", "console line from the page"}).size(), 1u) << process->transcript();
@@ -147,7 +142,8 @@ TEST(ProgramWebApp, AFileModePageKeepsItsStoragePlaysTheBundlesMediaAndShowsItsE
       << first->transcript();
 
   auto second = runToTheEnd("webapp-file", data);
-  EXPECT_EQ(linesWith(*second, {"E2E storage "}), std::vector<std::string>{"E2E storage A A A"}) << second->transcript();
+  EXPECT_EQ(linesWith(*second, {"E2E storage "}), std::vector<std::string>{"E2E storage A A A"})
+      << second->transcript();
 }
 
 TEST(ProgramWebApp, LoadFailuresAreLoggedAndShown) {
@@ -168,7 +164,8 @@ TEST(ProgramWebApp, LoadFailuresAreLoggedAndShown) {
                                 runArguments("missing-start-message", data, {"--exit-after-seconds", "10"}));
     // Nothing ends it but the time given (which ends the program with a failure status).
     EXPECT_TRUE(process.waitForExit(kStartSeconds)) << process.transcript();
-    EXPECT_TRUE(process.hasLine("ERROR: Start Page at 'www/no-such-start.html' was not found.")) << process.transcript();
+    EXPECT_TRUE(process.hasLine("ERROR: Start Page at 'www/no-such-start.html' was not found."))
+        << process.transcript();
     EXPECT_EQ(linesWith(process, {"navigation rejected"}), std::vector<std::string>{}) << process.transcript();
   }
 }
