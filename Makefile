@@ -6,13 +6,15 @@ FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 20
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test deps build unit e2e asan bench clean fuzz lint
+.PHONY: run test deps configure build unit e2e asan bench clean fuzz lint tidy
 
 deps:
 	./scripts/install-deps.sh
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
+
+build: configure
 	cmake --build $(BUILD_DIR)
 
 run: build
@@ -28,8 +30,10 @@ unit: build
 e2e: build
 	./scripts/run-e2e.sh $(BUILD_DIR)
 
+# Built with clang, so that both compilers build the code in CI (the main build is GCC's).
 asan: deps
-	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTANWICK_SANITIZE=ON -DTANWICK_WITH_GTK=OFF -DTANWICK_WITH_BENCH=OFF
+	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang-14 \
+	  -DCMAKE_CXX_COMPILER=clang++-14 -DTANWICK_SANITIZE=ON -DTANWICK_WITH_GTK=OFF -DTANWICK_WITH_BENCH=OFF
 	cmake --build $(ASAN_BUILD_DIR)
 	cd $(ASAN_BUILD_DIR) && ctest --output-on-failure -L unit
 
@@ -42,8 +46,11 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD_DIR) --target fuzzers
 	./tests/fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
 
-lint:
-	./scripts/lint.sh
+lint: configure
+	./scripts/lint.sh $(BUILD_DIR)
+
+tidy: configure
+	TANWICK_TIDY=1 ./scripts/lint.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR)

@@ -20,8 +20,9 @@ packages=(
   gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly
   # ICU, for the date picker's month and weekday names and its clock
   libicu-dev
-  # clang and its fuzzing runtime, for the parsers' fuzzers (make fuzz)
-  clang libclang-rt-14-dev
+  # clang and its fuzzing runtime, for the parsers' fuzzers (make fuzz) and the sanitizer
+  # build (make asan); its format and lint tools, and Python for the lint's cache (make lint)
+  clang libclang-rt-14-dev clang-format-14 clang-tidy-14 python3
   # the capture service: the recorder screen's microphone and record/stop pictures (x264enc
   # for its movies comes with plugins-ugly, appsink and the discoverer with plugins-base)
   adwaita-icon-theme

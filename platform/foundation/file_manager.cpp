@@ -2,11 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <cstdio>
 
 #include <atomic>
 #include <cerrno>
@@ -66,7 +66,8 @@ FileResult<> removeContents(int directory, const std::string& path) {
   }
   std::vector<std::string> names;
   while (dirent* entry = ::readdir(stream)) {
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.emplace_back(entry->d_name);
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+      names.emplace_back(entry->d_name);
   }
   ::closedir(stream);
   for (const auto& name : names) {
@@ -80,7 +81,8 @@ FileResult<> removeContents(int directory, const std::string& path) {
       Descriptor child(::openat(directory, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
       if (!child.valid()) return fileErrorFromErrno(errno, FileAccess::Writing, childPath);
       TWK_TRY(removeContents(child.get(), childPath));
-      if (::unlinkat(directory, name.c_str(), AT_REMOVEDIR) != 0) return fileErrorFromErrno(errno, FileAccess::Writing, childPath);
+      if (::unlinkat(directory, name.c_str(), AT_REMOVEDIR) != 0)
+        return fileErrorFromErrno(errno, FileAccess::Writing, childPath);
     } else if (::unlinkat(directory, name.c_str(), 0) != 0 && errno != ENOENT) {
       return fileErrorFromErrno(errno, FileAccess::Writing, childPath);
     }
@@ -128,7 +130,8 @@ FileResult<> copyTree(const std::string& source, const std::string& destination)
     const ssize_t length = ::readlink(source.c_str(), target.data(), target.size());
     if (length < 0) return fileErrorFromErrno(errno, FileAccess::Reading, source);
     target.resize(static_cast<size_t>(length));
-    if (::symlink(target.c_str(), destination.c_str()) != 0) return fileErrorFromErrno(errno, FileAccess::Writing, destination);
+    if (::symlink(target.c_str(), destination.c_str()) != 0)
+      return fileErrorFromErrno(errno, FileAccess::Writing, destination);
     return {};
   }
   if (S_ISREG(info.st_mode)) return copyFileContents(source, destination, info.st_mode);
@@ -188,7 +191,8 @@ FileResult<> FileManager::createDirectoryAtPath(std::string_view path, bool with
   std::filesystem::create_directories(target, error);
   if (error) return fileErrorFromErrno(error.value(), FileAccess::Writing, target);
   bool isDirectory = false;
-  if (!fileExistsAtPath(target, &isDirectory) || !isDirectory) return fileErrorFromErrno(ENOTDIR, FileAccess::Writing, target);
+  if (!fileExistsAtPath(target, &isDirectory) || !isDirectory)
+    return fileErrorFromErrno(ENOTDIR, FileAccess::Writing, target);
   return {};
 }
 
@@ -226,7 +230,8 @@ FileResult<std::vector<std::string>> FileManager::contentsOfDirectoryAtPath(std:
   std::vector<std::string> names;
   errno = 0;
   while (dirent* entry = ::readdir(stream)) {
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.emplace_back(entry->d_name);
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+      names.emplace_back(entry->d_name);
   }
   const int error = errno;
   ::closedir(stream);
@@ -283,9 +288,9 @@ FileResult<FileAttributes> FileManager::attributesOfItemAtPath(std::string_view 
                     : S_ISDIR(info.st_mode) ? FileAttributes::Type::Directory
                                             : FileAttributes::Type::Other;
   attributes.size = static_cast<std::uint64_t>(info.st_size);
-  attributes.modificationDate = std::chrono::system_clock::time_point(
-      std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::seconds(info.st_mtim.tv_sec) +
-                                                                     std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+  attributes.modificationDate =
+      std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
   return attributes;
 }
 

@@ -2,16 +2,17 @@
 
 #include "platform/foundation/file_manager.hpp"
 
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdio>
 
 #include <cerrno>
 
 namespace twk {
 
 FileResult<AtomicFileWriter> AtomicFileWriter::toPath(std::string_view path) {
-  if (path.empty() || path.find('\0') != std::string_view::npos) return fileErrorFromErrno(ENOENT, FileAccess::Writing, path);
+  if (path.empty() || path.find('\0') != std::string_view::npos)
+    return fileErrorFromErrno(ENOENT, FileAccess::Writing, path);
   const std::string building = temporaryPathBeside(path);
   TWK_TRY(FileManager::defaultManager().createFileAtPath(building));
   // The new content takes the old file's permissions, as rewriting it in place would.
@@ -38,7 +39,8 @@ AtomicFileWriter::~AtomicFileWriter() {
 
 FileResult<> AtomicFileWriter::commit() {
   TWK_TRY(file_.synchronize());
-  if (::rename(file_.path().c_str(), target_.c_str()) != 0) return fileErrorFromErrno(errno, FileAccess::Writing, target_);
+  if (::rename(file_.path().c_str(), target_.c_str()) != 0)
+    return fileErrorFromErrno(errno, FileAccess::Writing, target_);
   committed_ = true;
   return {};
 }

@@ -1,10 +1,10 @@
 #include "platform/foundation/file_manager_beneath.hpp"
 
 #include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <climits>
+#include <cstdlib>
 
 #include <cerrno>
 #include <deque>
@@ -103,7 +103,8 @@ FileResult<ItemBeneath> ItemBeneath::locate(std::string_view root, std::string_v
     const int directory = *walked.back().directory;
     struct stat info;
     if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno == ENOENT && last) return ItemBeneath(walked.back().directory, throughDescriptor(directory, name), Kind::Missing);
+      if (errno == ENOENT && last)
+        return ItemBeneath(walked.back().directory, throughDescriptor(directory, name), Kind::Missing);
       return fileErrorFromErrno(errno, access, shown);
     }
     if (S_ISLNK(info.st_mode) && (!last || lastLink == LastLink::Follow)) {

@@ -19,8 +19,7 @@ std::int64_t RMDNotificationCenterQueries::notificationId(const Json& id) {
 }
 
 void RMDNotificationCenterQueries::registerGeneralNotificationCategory() {
-  center_->setNotificationCategories(
-      {{kGeneralCategory, {}, twk::NotificationCategoryOptionCustomDismissAction}});
+  center_->setNotificationCategories({{kGeneralCategory, {}, twk::NotificationCategoryOptionCustomDismissAction}});
 }
 
 void RMDNotificationCenterQueries::addNotificationCategory(const std::optional<twk::NotificationCategory>& category) {
@@ -44,7 +43,7 @@ std::vector<twk::NotificationRequest> RMDNotificationCenterQueries::getNotificat
 
 std::vector<Json> RMDNotificationCenterQueries::getNotificationIdsByType(unsigned type) {
   std::vector<Json> ids;
-  for (const auto& request : getNotificationsByType(type)) ids.push_back(optionsOfRequest(request).id());
+  for (const auto& request : getNotificationsByType(type)) ids.emplace_back(optionsOfRequest(request).id());
   return ids;
 }
 
