@@ -3,8 +3,8 @@
 // controller as its root and turns open-URL requests into the two open-URL
 // notifications; AppDelegate, the application's own, chooses MainViewController.
 #include "host/view_controller.hpp"
-#include "platform/ui/application_delegate.hpp"
 #include "platform/foundation/notification_center.hpp"
+#include "platform/ui/application_delegate.hpp"
 #include "platform/ui/window.hpp"
 
 #include <memory>

@@ -20,10 +20,11 @@ struct OpenURLJournal {
 
   OpenURLJournal() {
     auto& center = twk::NotificationCenter::defaultCenter();
-    observations.push_back(center.addObserver(TWKPluginHandleOpenURLNotification, nullptr, [this](const twk::Notification& n) {
-      urls.push_back(std::any_cast<twk::Url>(n.object).absoluteString());
-      order.push_back("url");
-    }));
+    observations.push_back(
+        center.addObserver(TWKPluginHandleOpenURLNotification, nullptr, [this](const twk::Notification& n) {
+          urls.push_back(std::any_cast<twk::Url>(n.object).absoluteString());
+          order.push_back("url");
+        }));
     observations.push_back(center.addObserver(TWKPluginHandleOpenURLWithAppSourceAndAnnotationNotification, nullptr,
                                               [this](const twk::Notification& n) {
                                                 dictionaries.push_back(std::any_cast<Json>(n.object));
@@ -79,8 +80,9 @@ TEST(AppDelegate, OpenURLPostsBothNotificationsInOrder) {
 }
 
 TEST(AppDelegate, SupportsAllOrientationsWhateverTheConfiguration) {
-  TWKTestApplication app("<key>UISupportedInterfaceOrientations</key><array>"
-                         "<string>UIInterfaceOrientationPortrait</string></array>\n");
+  TWKTestApplication app(
+      "<key>UISupportedInterfaceOrientations</key><array>"
+      "<string>UIInterfaceOrientationPortrait</string></array>\n");
   auto delegate = std::make_shared<AppDelegate>();
   twk::applicationMain(app.backend, delegate);
   auto application = twk::Application::shared();

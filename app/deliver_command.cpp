@@ -46,7 +46,8 @@ int tanwickDeliver(const std::vector<std::string>& arguments, const std::vector<
     std::vector<std::string> command{thisProgram(), "run", bundleDirectory};
     if (dataDirectory) command.insert(command.end(), {"--data-dir", *dataDirectory});
     command.insert(command.end(), {"--notification", identifier});
-    if (action != twk::NotificationDefaultActionIdentifier) command.insert(command.end(), {"--notification-action", action});
+    if (action != twk::NotificationDefaultActionIdentifier)
+      command.insert(command.end(), {"--notification-action", action});
     if (text) command.insert(command.end(), {"--notification-text", *text});
     command.insert(command.end(), desktopArguments.begin(), desktopArguments.end());
     if (auto process = twk::startProcess(command)) started.push_back(*process);
@@ -75,8 +76,9 @@ void armApplicationDelivery(const std::string& bundleDirectory, const std::optio
   auto bundle = twk::Bundle::mainBundle();
   auto container = twk::Container::current();
   if (!center || !bundle || !container) return;
-  DeliveryTimer timer{deliveryUnitName(twk::desktopApplicationId(bundle->bundleIdentifier(), container->homeDirectory())),
-                      thisProgram(), absolutePath(bundleDirectory),
-                      dataDirectory ? std::optional(absolutePath(*dataDirectory)) : std::nullopt};
+  DeliveryTimer timer{
+      deliveryUnitName(twk::desktopApplicationId(bundle->bundleIdentifier(), container->homeDirectory())),
+      thisProgram(), absolutePath(bundleDirectory),
+      dataDirectory ? std::optional(absolutePath(*dataDirectory)) : std::nullopt};
   armNextDelivery(timer, center->nextFireDate());
 }

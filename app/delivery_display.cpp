@@ -4,10 +4,10 @@ std::shared_ptr<DeliveryDisplay> DeliveryDisplay::create(std::shared_ptr<twk::No
                                                          ResponseHandler opener) {
   std::shared_ptr<DeliveryDisplay> display(new DeliveryDisplay(std::move(desktop), std::move(opener)));
   std::weak_ptr<DeliveryDisplay> weakDisplay = display;
-  display->desktop_->setResponseHandler([weakDisplay](const std::string& identifier, const std::string& action,
-                                                      const std::optional<std::string>& text) {
-    if (auto self = weakDisplay.lock()) self->answered(identifier, action, text);
-  });
+  display->desktop_->setResponseHandler(
+      [weakDisplay](const std::string& identifier, const std::string& action, const std::optional<std::string>& text) {
+        if (auto self = weakDisplay.lock()) self->answered(identifier, action, text);
+      });
   return display;
 }
 

@@ -12,7 +12,8 @@ twk::NotificationRequest request(const std::string& identifier) {
   return r;
 }
 
-std::string answerText(const std::string& identifier, const std::string& action, const std::optional<std::string>& text) {
+std::string answerText(const std::string& identifier, const std::string& action,
+                       const std::optional<std::string>& text) {
   return identifier + " " + action + " " + text.value_or("-");
 }
 
@@ -23,14 +24,14 @@ TEST(DeliveryDisplay, DismissalsReachTheCentreEveryOtherAnswerOpensTheApplicatio
   auto desktop = std::make_shared<twk::HeadlessNotificationDisplay>();
   std::vector<std::string> opened;
   std::vector<std::string> centre;
-  auto display = DeliveryDisplay::create(desktop, [&](const std::string& identifier, const std::string& action,
-                                                      const std::optional<std::string>& text) {
-    opened.push_back(answerText(identifier, action, text));
-  });
-  display->setResponseHandler([&](const std::string& identifier, const std::string& action,
-                                  const std::optional<std::string>& text) {
-    centre.push_back(answerText(identifier, action, text));
-  });
+  auto display = DeliveryDisplay::create(
+      desktop, [&](const std::string& identifier, const std::string& action, const std::optional<std::string>& text) {
+        opened.push_back(answerText(identifier, action, text));
+      });
+  display->setResponseHandler(
+      [&](const std::string& identifier, const std::string& action, const std::optional<std::string>& text) {
+        centre.push_back(answerText(identifier, action, text));
+      });
   for (const char* identifier : {"1", "2", "3", "4"}) display->show(request(identifier), {}, true);
   ASSERT_EQ(desktop->shown().size(), 4u);
   EXPECT_TRUE(desktop->shown()[0].withSound);

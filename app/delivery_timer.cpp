@@ -63,7 +63,9 @@ std::vector<std::string> deliveryTimerCommand(const std::string& tool, const Del
 
 void armNextDelivery(const DeliveryTimer& timer, std::optional<twk::SystemTime> next) {
   if (!userManagerReachable()) {
-    if (next) twk::log("Notifications: no user service manager is reachable; notifications fire only while the application runs");
+    if (next)
+      twk::log(
+          "Notifications: no user service manager is reachable; notifications fire only while the application runs");
     return;
   }
   const std::string systemctl = environmentOr("TANWICK_SYSTEMCTL", "systemctl");

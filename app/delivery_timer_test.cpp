@@ -1,8 +1,8 @@
 #include "app/delivery_timer.hpp"
 
+#include "platform/foundation/bundle_testing.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/scoped_environment_testing.hpp"
-#include "platform/foundation/bundle_testing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +28,20 @@ const DeliveryTimer kTimer{"tanwick-deliver-org.example.tea", "/usr/bin/tanwick"
 
 TEST(DeliveryTimer, TheCommandRunsTheDeliveryOfTheApplicationAtTheNextWholeSecond) {
   ScopedEnvironment data("XDG_DATA_HOME", "/home/me/.local/share");
-  const std::vector<std::string> expected{"systemd-run", "--user", "--unit=tanwick-deliver-org.example.tea", "--collect",
-                                          "--property=KillMode=process", "--timer-property=AccuracySec=1s",
+  const std::vector<std::string> expected{"systemd-run",
+                                          "--user",
+                                          "--unit=tanwick-deliver-org.example.tea",
+                                          "--collect",
+                                          "--property=KillMode=process",
+                                          "--timer-property=AccuracySec=1s",
                                           "--on-calendar=2026-12-14 09:30:06 UTC",
-                                          "--setenv=XDG_DATA_HOME=/home/me/.local/share", "--", "/usr/bin/tanwick",
-                                          "deliver", "/apps/tea time", "--data-dir", "/data/tea"};
+                                          "--setenv=XDG_DATA_HOME=/home/me/.local/share",
+                                          "--",
+                                          "/usr/bin/tanwick",
+                                          "deliver",
+                                          "/apps/tea time",
+                                          "--data-dir",
+                                          "/data/tea"};
   // A date within a second is not due before the timer ends.
   EXPECT_EQ(deliveryTimerCommand("systemd-run", kTimer, utc(kDate, 0.25)), expected);
   EXPECT_EQ(deliveryTimerCommand("systemd-run", kTimer, utc(kDate + 1)), expected);
@@ -60,8 +69,10 @@ std::vector<std::vector<std::string>> calls(const twk::TemporaryDirectory& dir) 
   std::vector<std::vector<std::string>> found(1);
   std::ifstream in(dir.pathOf("calls"));
   for (std::string line; std::getline(in, line);) {
-    if (line == ".") found.emplace_back();
-    else found.back().push_back(line);
+    if (line == ".")
+      found.emplace_back();
+    else
+      found.back().push_back(line);
   }
   found.pop_back();
   return found;

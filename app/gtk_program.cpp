@@ -4,6 +4,7 @@
 #include "app/register_command.hpp"
 #include "app/tanwick_main.hpp"
 #include "platform/foundation/log.hpp"
+#include "platform/gstreamer/gst_media_backend.hpp"
 #include "platform/gtk/desktop_notification_display.hpp"
 #include "platform/gtk/geoclue_location_source.hpp"
 #include "platform/gtk/glib_run_loop.hpp"
@@ -13,7 +14,6 @@
 #include "platform/gtk/gtk_ui_backend.hpp"
 #include "platform/gtk/gtk_web_backend.hpp"
 #include "platform/gtk/gtk_web_ui_presenter.hpp"
-#include "platform/gstreamer/gst_media_backend.hpp"
 
 #include <unistd.h>
 

@@ -22,11 +22,8 @@ TEST(RegionTriggerLocationSource, AFileNamedInTheEnvironmentWinsOverTheLocationS
     const char* expected;
   };
   const Case cases[] = {
-      {"/tmp/position", true, "file"},
-      {"/tmp/position", false, "file"},
-      {"", true, "service"},
-      {std::nullopt, true, "service"},
-      {std::nullopt, false, "none"},
+      {"/tmp/position", true, "file"}, {"/tmp/position", false, "file"}, {"", true, "service"},
+      {std::nullopt, true, "service"}, {std::nullopt, false, "none"},
   };
   auto service = std::make_shared<ServiceLocationSource>();
   for (const auto& c : cases) {
@@ -35,10 +32,10 @@ TEST(RegionTriggerLocationSource, AFileNamedInTheEnvironmentWinsOverTheLocationS
     if (c.file) environment.emplace("TANWICK_LOCATION", *c.file);
     twk::setLocationService(c.serviceInstalled ? service : nullptr);
     const auto source = regionTriggerLocationSource();
-    const std::string chosen = !source                                                       ? "none"
+    const std::string chosen = !source                                                           ? "none"
                                : dynamic_cast<twk::FileLocationSource*>(source.get()) != nullptr ? "file"
-                               : source == service                                           ? "service"
-                                                                                             : "other";
+                               : source == service                                               ? "service"
+                                                                                                 : "other";
     EXPECT_EQ(chosen, c.expected);
   }
   twk::setLocationService(nullptr);

@@ -5,12 +5,12 @@
 #include "host/notifications.hpp"
 #include "host/view_controller_testing.hpp"
 #include "platform/foundation/log.hpp"
-#include "platform/foundation/user_defaults.hpp"
-#include "plugins/file/file_directories.hpp"
 #include "platform/foundation/scope_exit.hpp"
 #include "platform/foundation/scoped_environment_testing.hpp"
+#include "platform/foundation/user_defaults.hpp"
 #include "platform/headless/headless_notification_display.hpp"
 #include "platform/notifications/user_notification_center.hpp"
+#include "plugins/file/file_directories.hpp"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +125,8 @@ TEST(TanwickMain, ABundleWithoutInfoPlistOrConfigurationStillStartsWithTheDefaul
   EXPECT_EQ(twk::Container::current()->homeDirectory(), app.dir.pathOf("xdg/tanwick/App"));
   auto host = runningHost();
   EXPECT_EQ(host->supportedOrientations(), std::vector<int>{1});
-  EXPECT_EQ(TWKTestApplication::engineOf(*host)->loadedRequests().at(0).url.absoluteString(), app.fileURL("index.html"));
+  EXPECT_EQ(TWKTestApplication::engineOf(*host)->loadedRequests().at(0).url.absoluteString(),
+            app.fileURL("index.html"));
 }
 
 TEST(TanwickMain, MalformedFilesAndUnknownPreferenceValuesFallBackToDefaults) {
@@ -154,7 +155,11 @@ TEST(TanwickMain, WrongCommandLinesAndMissingBundlesEndWithAStatus) {
   auto backend = std::make_shared<twk::HeadlessUIBackend>();
   twk::LogCapture capture;
   for (const std::vector<std::string>& arguments :
-       std::vector<std::vector<std::string>>{{}, {"run"}, {"open", "x"}, {"run", "x", "--data-dir"}, {"run", "x", "--bogus", "1"},
+       std::vector<std::vector<std::string>>{{},
+                                             {"run"},
+                                             {"open", "x"},
+                                             {"run", "x", "--data-dir"},
+                                             {"run", "x", "--bogus", "1"},
                                              // An action or a text belongs to a notification.
                                              {"run", "x", "--notification-action", "later"},
                                              {"run", "x", "--notification-text", "hi"}})
@@ -174,9 +179,9 @@ TEST(TanwickMain, ParsesTheOptionsInAnyOrder) {
   EXPECT_EQ(options->bundleDirectory, "/apps/demo");
   EXPECT_EQ(options->dataDirectory, "/data");
   EXPECT_EQ(options->openURL, "myapp://x");
-  options = parseTanwickArguments(
-      {"run", "/apps/demo", "--notification-text", "on my way", "--notification", "5", "--notification-action", "reply"},
-      error);
+  options = parseTanwickArguments({"run", "/apps/demo", "--notification-text", "on my way", "--notification", "5",
+                                   "--notification-action", "reply"},
+                                  error);
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->notification, "5");
   EXPECT_EQ(options->notificationAction, "reply");
@@ -221,6 +226,7 @@ TEST(TanwickMain, TheAnswerThatStartedTheApplicationWaitsInTheNotificationCentre
   EXPECT_EQ(recorder->responses, std::vector<std::string>{"5 reply on my way"});
 
   twk::LogCapture capture;
-  EXPECT_EQ(run({"run", app.bundlePath(), "--data-dir", app.dir.pathOf("home"), "--notification", "6"}, app.backend), 0);
+  EXPECT_EQ(run({"run", app.bundlePath(), "--data-dir", app.dir.pathOf("home"), "--notification", "6"}, app.backend),
+            0);
   EXPECT_TRUE(capture.contains("Notifications: an answer came for 6, which is not delivered"));
 }

@@ -51,9 +51,9 @@ class EchoPlugin : public TWKPlugin {
   }
   void echoBytes(const TWKInvokedUrlCommand& command) {
     auto bytes = command.argumentAtIndex(0, std::nullopt, TWKArgumentClass::Data);
-    commandDelegate()->sendPluginResult(
-        TWKPluginResult::resultWithStatusMessageAsArrayBuffer(TWKCommandStatusOK, bytes ? bytes->get_binary() : Bytes()),
-        command.callbackId());
+    commandDelegate()->sendPluginResult(TWKPluginResult::resultWithStatusMessageAsArrayBuffer(
+                                            TWKCommandStatusOK, bytes ? bytes->get_binary() : Bytes()),
+                                        command.callbackId());
   }
 };
 
@@ -144,10 +144,11 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (reporter.smallCommandReal > 0) {
     // CPU time is the steadier figure when other work shares the machine.
-    std::printf("small command (decode + dispatch + answer encode), against one web view round trip of 360 us "
-                "(goal: 2000 ns, 0.5 %%):\n  real %.0f ns = %.3f %%\n  cpu  %.0f ns = %.3f %%\n",
-                reporter.smallCommandReal, 100.0 * reporter.smallCommandReal / kWebViewRoundTripNanoseconds,
-                reporter.smallCommandCpu, 100.0 * reporter.smallCommandCpu / kWebViewRoundTripNanoseconds);
+    std::printf(
+        "small command (decode + dispatch + answer encode), against one web view round trip of 360 us "
+        "(goal: 2000 ns, 0.5 %%):\n  real %.0f ns = %.3f %%\n  cpu  %.0f ns = %.3f %%\n",
+        reporter.smallCommandReal, 100.0 * reporter.smallCommandReal / kWebViewRoundTripNanoseconds,
+        reporter.smallCommandCpu, 100.0 * reporter.smallCommandCpu / kWebViewRoundTripNanoseconds);
   }
   twk::BackgroundQueue::shared().waitUntilIdle();
   benchmark::Shutdown();

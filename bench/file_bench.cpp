@@ -2,9 +2,9 @@
 // built as the bridge receives it) against plain reads and writes of the same files
 // in the same run. Each figure comes from its own child process, so that the peak
 // resident memory it adds is its own.
+#include "platform/headless/headless_run_loop.hpp"
 #include "plugins/file/file_plugin.hpp"
 #include "plugins/file/file_test_support.hpp"
-#include "platform/headless/headless_run_loop.hpp"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -25,7 +25,7 @@ constexpr int kRuns = 3;
 struct Figure {
   double answerSeconds = 1e9;  // best of kRuns
   double totalSeconds = 1e9;
-  double answerPeakMiB = 0;    // resident memory the first run added
+  double answerPeakMiB = 0;  // resident memory the first run added
   double totalPeakMiB = 0;
   bool ok = true;
 };
@@ -162,8 +162,8 @@ int main() {
               kRuns);
   std::printf("%-21s %7s  %8s  %15s  %15s  %22s\n", "", "", "plain", "plug-in answer", "answer + JSON",
               "peak RSS added, MiB");
-  std::printf("%-21s %7s  %8s  %8s %6s  %8s %6s  %6s  %6s  %6s\n", "operation", "size", "MB/s", "MB/s", "ratio",
-              "MB/s", "ratio", "plain", "answer", "+JSON");
+  std::printf("%-21s %7s  %8s  %8s %6s  %8s %6s  %6s  %6s  %6s\n", "operation", "size", "MB/s", "MB/s", "ratio", "MB/s",
+              "ratio", "plain", "answer", "+JSON");
 
   for (size_t mebibytes : {1, 10, 50}) {
     const size_t size = mebibytes << 20;

@@ -107,9 +107,10 @@ void startFigures(BridgeView& view) {
     if (auto ms = milliseconds(view, trips("Echo", "echo", "[1]"))) bare.push_back(*ms / kRoundTrips);
   }
   if (starts.empty() || bare.empty()) return;
-  std::printf("(a) create + startPlayingAudio until the page has state 2 (median of %d): %.2f ms, %.1f x the bare "
-              "round trip (%.3f ms)\n",
-              kStarts, median(starts), median(starts) / median(bare), median(bare));
+  std::printf(
+      "(a) create + startPlayingAudio until the page has state 2 (median of %d): %.2f ms, %.1f x the bare "
+      "round trip (%.3f ms)\n",
+      kStarts, median(starts), median(starts) / median(bare), median(bare));
 }
 
 void positionFigures(BridgeView& view) {
@@ -142,9 +143,10 @@ void cpuFigures(BridgeView& view) {
   if (!milliseconds(view, "startPlaying('cpu')")) return;
   const double playing = measure(kPlayingSeconds);
   milliseconds(view, "stopPlaying('cpu')");
-  std::printf("(c) CPU of this process over %.0f s (percent of one core): playing one WAV %.2f %%, idle %.2f %%, "
-              "the playing itself %.2f %%\n",
-              kPlayingSeconds, playing, idle, playing - idle);
+  std::printf(
+      "(c) CPU of this process over %.0f s (percent of one core): playing one WAV %.2f %%, idle %.2f %%, "
+      "the playing itself %.2f %%\n",
+      kPlayingSeconds, playing, idle, playing - idle);
 }
 
 }  // namespace
@@ -162,7 +164,8 @@ int main(int, char** argv) {
   // 30 s of a tone, long enough for every figure.
   const std::string wav = (bundle / "www" / "long.wav").string();
   if (std::system(("gst-launch-1.0 -q audiotestsrc samplesperbuffer=4410 num-buffers=300 ! "
-                   "audio/x-raw,rate=44100,channels=2 ! wavenc ! filesink location=" + wav + " > /dev/null 2>&1")
+                   "audio/x-raw,rate=44100,channels=2 ! wavenc ! filesink location=" +
+                   wav + " > /dev/null 2>&1")
                       .c_str()) != 0) {
     std::puts("gst-launch-1.0 could not make the sound.");
     return 1;

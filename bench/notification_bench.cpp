@@ -14,12 +14,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -96,8 +96,9 @@ void BM_CentreAdd(benchmark::State& state) {
   }
   note(state, "centre add", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   state.counters["bytes per notification"] =
-      static_cast<double>(std::filesystem::file_size(file) +
-                          (std::filesystem::exists(file.string() + "-wal") ? std::filesystem::file_size(file.string() + "-wal") : 0)) /
+      static_cast<double>(std::filesystem::file_size(file) + (std::filesystem::exists(file.string() + "-wal")
+                                                                  ? std::filesystem::file_size(file.string() + "-wal")
+                                                                  : 0)) /
       id;
 }
 BENCHMARK(BM_CentreAdd)->Iterations(2000);

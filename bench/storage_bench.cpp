@@ -43,8 +43,9 @@ class BareSqlite {
   explicit BareSqlite(const std::filesystem::path& file) : database_(file.string()) {
     database_.queryText("PRAGMA journal_mode = WAL");
     database_.execute("PRAGMA synchronous = FULL");
-    database_.execute("CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
-                      "value) WITHOUT ROWID");
+    database_.execute(
+        "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+        "value) WITHOUT ROWID");
     replace_ = std::make_unique<twk::SqliteStatement>(
         database_.prepare("INSERT OR REPLACE INTO preferences (key, kind, value) VALUES (?1, 3, ?2)"));
     select_ = std::make_unique<twk::SqliteStatement>(database_.prepare("SELECT value FROM preferences WHERE key = ?1"));

@@ -57,8 +57,8 @@ struct Stage {
 };
 
 bool setUp(Stage& stage) {
-  stage.webView = std::static_pointer_cast<twk::GtkWebView>(
-      twk::webBackend().makeWebView(kWindow, twk::WebViewConfiguration{}));
+  stage.webView =
+      std::static_pointer_cast<twk::GtkWebView>(twk::webBackend().makeWebView(kWindow, twk::WebViewConfiguration{}));
   stage.host->setBackgroundColor(twk::Color::black());
   stage.host->addSubview(stage.webView);
   stage.window->addSubview(stage.host);
@@ -106,7 +106,8 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {"slide", [](Stage& stage, const std::shared_ptr<twk::ImageView>& picture, double seconds) {
+    {"slide",
+     [](Stage& stage, const std::shared_ptr<twk::ImageView>& picture, double seconds) {
        stage.host->sendSubviewToBack(picture);
        stage.webView->setFrame({{800, 0}, kWindow.size});
        twk::animate(seconds, [&] {
@@ -115,17 +116,21 @@ const Kind kKinds[] = {
          stage.webView->setFrame(kWindow);
        });
      }},
-    {"drawer", [](Stage&, const std::shared_ptr<twk::ImageView>& picture, double seconds) {
+    {"drawer",
+     [](Stage&, const std::shared_ptr<twk::ImageView>& picture, double seconds) {
        picture->setShadow(twk::Shadow{twk::Color::black(), {0, 5}, 0.5});
        twk::animate(seconds, [&] { picture->setFrame({{756, 0}, kWindow.size}); });
      }},
-    {"flip", [](Stage& stage, const std::shared_ptr<twk::ImageView>&, double seconds) {
+    {"flip",
+     [](Stage& stage, const std::shared_ptr<twk::ImageView>&, double seconds) {
        twk::transitionWithView(stage.host, seconds, twk::ViewTransitionStyle::FlipFromLeft, nullptr);
      }},
-    {"curl", [](Stage& stage, const std::shared_ptr<twk::ImageView>&, double seconds) {
+    {"curl",
+     [](Stage& stage, const std::shared_ptr<twk::ImageView>&, double seconds) {
        twk::transitionWithView(stage.host, seconds, twk::ViewTransitionStyle::CurlUp, nullptr);
      }},
-    {"fade", [](Stage& stage, const std::shared_ptr<twk::ImageView>&, double seconds) {
+    {"fade",
+     [](Stage& stage, const std::shared_ptr<twk::ImageView>&, double seconds) {
        twk::transitionWithView(stage.host, seconds, twk::ViewTransitionStyle::CrossDissolve, nullptr);
      }},
 };

@@ -117,7 +117,8 @@ struct BareView {
   explicit BareView(const std::string& url, bool wantsResults = false) : withResult(wantsResults) {
     view = WEBKIT_WEB_VIEW(webkit_web_view_new());
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
-    g_signal_connect(content, "script-message-received::bare", G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, BareView* self) {
+    g_signal_connect(content, "script-message-received::bare",
+                     G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, BareView* self) {
                        if (jsc_value_is_number(value)) {
                          const std::string reply = "bareReply(" + std::to_string(jsc_value_to_int32(value)) + ")";
                          webkit_web_view_evaluate_javascript(self->view, reply.c_str(), -1, nullptr, nullptr, nullptr,
@@ -164,8 +165,8 @@ struct BareView {
   // Microseconds the page spends on one post of a command on a bare handler.
   double postCost(int n) {
     reported.reset();
-    webkit_web_view_evaluate_javascript(view, ("profilePost(" + std::to_string(n) + ")").c_str(), -1, nullptr,
-                                        nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(view, ("profilePost(" + std::to_string(n) + ")").c_str(), -1, nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
     waitFor([&] { return reported.has_value(); });
     return reported.value_or(0);
   }
@@ -256,8 +257,9 @@ int main(int argc, char** argv) {
     }
     const double a = median(bridgeTrips.wall), b = median(bareTrips.wall);
     const double aCPU = median(bridgeTrips.cpu), bCPU = median(bareTrips.cpu);
-    std::printf("(a) bridge round trip page -> plug-in -> page callback: %8.1f us wall, %8.1f us CPU (median of %d x %d)\n",
-                a, aCPU, kRounds, kRoundTrips);
+    std::printf(
+        "(a) bridge round trip page -> plug-in -> page callback: %8.1f us wall, %8.1f us CPU (median of %d x %d)\n", a,
+        aCPU, kRounds, kRoundTrips);
     std::printf("(b) bare WebKitGTK round trip (post -> evaluate back):  %8.1f us wall, %8.1f us CPU\n", b, bCPU);
     std::printf("    ratio a/b: %.3f wall, %.3f CPU (goal <= 1.10)\n", a / b, aCPU / bCPU);
     const double r = median(resultTrips.wall), rCPU = median(resultTrips.cpu);
@@ -268,10 +270,11 @@ int main(int argc, char** argv) {
     const auto page = bridge.run("profilePageHalf(" + std::to_string(kProfileCalls) + ")");
     if (page && page->is_object()) {
       const double barePost = bare.postCost(kProfileCalls);
-      std::printf("(p) page half, us per call (page's clock, %d calls): command JSON text %.2f; post through the bridge "
-                  "%.2f, against a bare handler's post %.2f (ratio %.2f); answer statement in the page %.2f\n",
-                  kProfileCalls, page->value("stringify", 0.0), page->value("post", 0.0), barePost,
-                  page->value("post", 0.0) / barePost, page->value("nativeCallback", 0.0));
+      std::printf(
+          "(p) page half, us per call (page's clock, %d calls): command JSON text %.2f; post through the bridge "
+          "%.2f, against a bare handler's post %.2f (ratio %.2f); answer statement in the page %.2f\n",
+          kProfileCalls, page->value("stringify", 0.0), page->value("post", 0.0), barePost,
+          page->value("post", 0.0) / barePost, page->value("nativeCallback", 0.0));
     }
 
     // (c)
@@ -283,9 +286,10 @@ int main(int argc, char** argv) {
     const double perCommandUs = median(floods.wall), bareUs = median(bareFloods.wall);
     std::printf("(c) %d commands issued without waiting: %.1f ms, %.0f commands/s, %.1f us/command wall, %.1f us CPU\n",
                 kFlood, perCommandUs * kFlood / 1000, 1e6 / perCommandUs, perCommandUs, median(floods.cpu));
-    std::printf("(c') bare WebKitGTK, %d messages posted at once, each answered by an evaluation returning its result: "
-                "%.0f messages/s, %.1f us wall, %.1f us CPU\n    ratio c/c' in messages per second: %.3f\n",
-                kFlood, 1e6 / bareUs, bareUs, median(bareFloods.cpu), bareUs / perCommandUs);
+    std::printf(
+        "(c') bare WebKitGTK, %d messages posted at once, each answered by an evaluation returning its result: "
+        "%.0f messages/s, %.1f us wall, %.1f us CPU\n    ratio c/c' in messages per second: %.3f\n",
+        kFlood, 1e6 / bareUs, bareUs, median(bareFloods.cpu), bareUs / perCommandUs);
   }
 
   // (d): process start to page-did-load, alternating, medians.

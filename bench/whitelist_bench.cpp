@@ -100,9 +100,8 @@ void BM_Build_HundredEntries(benchmark::State& state) {
     TWKWhitelist list(entries);
     benchmark::DoNotOptimize(list);
   }
-  state.counters["compiles"] =
-      benchmark::Counter(static_cast<double>(TWKRegularExpression::compiledCount() - compiledBefore),
-                         benchmark::Counter::kAvgIterations);
+  state.counters["compiles"] = benchmark::Counter(
+      static_cast<double>(TWKRegularExpression::compiledCount() - compiledBefore), benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(BM_Baseline_OneEntry);

@@ -22,7 +22,8 @@ class TWKActionTable {
   TWKActionTable() = default;
 
   template <typename P>
-  static TWKActionTable of(std::initializer_list<std::pair<const char*, void (P::*)(const TWKInvokedUrlCommand&)>> entries) {
+  static TWKActionTable of(
+      std::initializer_list<std::pair<const char*, void (P::*)(const TWKInvokedUrlCommand&)>> entries) {
     TWKActionTable table;
     for (const auto& entry : entries) {
       auto member = entry.second;

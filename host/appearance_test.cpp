@@ -34,12 +34,8 @@ TEST(ColorString, ReadsTheHexForms) {
     const char* text;
     twk::Color color;
   } cases[] = {
-      {"#F80", {1, 136 / 255.0, 0, 1}},
-      {"#f80", {1, 136 / 255.0, 0, 1}},
-      {"#80FF0000", {1, 0, 0, 128 / 255.0}},
-      {"0x00FF00", {0, 1, 0, 1}},
-      {"#00ff00", {0, 1, 0, 1}},
-      {"0x4000Ff00", {0, 1, 0, 64 / 255.0}},
+      {"#F80", {1, 136 / 255.0, 0, 1}}, {"#f80", {1, 136 / 255.0, 0, 1}}, {"#80FF0000", {1, 0, 0, 128 / 255.0}},
+      {"0x00FF00", {0, 1, 0, 1}},       {"#00ff00", {0, 1, 0, 1}},        {"0x4000Ff00", {0, 1, 0, 64 / 255.0}},
       {"#000000", {0, 0, 0, 1}},
   };
   for (const auto& c : cases) {
@@ -54,8 +50,8 @@ TEST(ColorString, ReadsTheHexForms) {
 
 TEST(ColorString, RejectsTextsThatDoNotMatch) {
   EXPECT_FALSE(colorFromColorString(std::nullopt));
-  for (const char* text : {"red", "#12345", "#1234", "0xF80", "#GG0000", " #FF0000", "#FF0000 ", "", "#", "0x",
-                           "FF0000", "#1234567"})
+  for (const char* text :
+       {"red", "#12345", "#1234", "0xF80", "#GG0000", " #FF0000", "#FF0000 ", "", "#", "0x", "FF0000", "#1234567"})
     EXPECT_FALSE(colorFromColorString(std::string(text))) << text;
 }
 
@@ -76,9 +72,9 @@ TEST(ColorString, PagesHexTextsReadTheDigitsAfterTheFirstCharacter) {
 }
 
 TEST(AppURLScheme, TheFirstSchemeOfTheFirstURLType) {
-  const Json declared = {{"CFBundleURLTypes",
-                          {{{"CFBundleURLName", "x"}, {"CFBundleURLSchemes", {"myapp", "other"}}},
-                           {{"CFBundleURLSchemes", {"third"}}}}}};
+  const Json declared = {
+      {"CFBundleURLTypes",
+       {{{"CFBundleURLName", "x"}, {"CFBundleURLSchemes", {"myapp", "other"}}}, {{"CFBundleURLSchemes", {"third"}}}}}};
   EXPECT_EQ(appURLScheme(declared), "myapp");
   for (const Json& info : {Json::object(), Json{{"CFBundleURLTypes", Json::array()}},
                            Json{{"CFBundleURLTypes", {{{"CFBundleURLName", "x"}}}}},

@@ -75,10 +75,10 @@ void TWKCommandDelegateImpl::sendPluginResult(const TWKPluginResult::Ptr& result
     deliverAnswer(*callbackId, callbackStatement(*callbackId, result->status(), *message, result->keepCallback()),
                   result->keepCallback());
   } else {
-    deliverAnswer(*callbackId,
-                  callbackStatement(*callbackId, TWKCommandStatusJSONError, kUnencodableAnswerMessage,
-                                    result->keepCallback()),
-                  result->keepCallback());
+    deliverAnswer(
+        *callbackId,
+        callbackStatement(*callbackId, TWKCommandStatusJSONError, kUnencodableAnswerMessage, result->keepCallback()),
+        result->keepCallback());
   }
 }
 
@@ -112,8 +112,8 @@ void TWKCommandDelegateImpl::evalJs(const std::string& javaScript) { evalJs(java
 void TWKCommandDelegateImpl::evalJs(const std::string& javaScript, bool scheduledOnRunLoop) {
   // Life-cycle events go to every page, also to one without the page half of the
   // bridge; there the statement has nobody to reach and must not throw.
-  std::string wrapped = "if(window.tanwick)try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){" + javaScript +
-                        "})}catch(e){console.log('exception nativeEvalAndFetch : '+e);};";
+  std::string wrapped = "if(window.tanwick)try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){" +
+                        javaScript + "})}catch(e){console.log('exception nativeEvalAndFetch : '+e);};";
   if (scheduledOnRunLoop) {
     evalJsHelper(std::move(wrapped));
   } else {

@@ -131,8 +131,8 @@ TEST_F(CommandDelegateTest, AnAnswerJsonCannotCarryStillReachesThePageAsAJsonErr
   result->setKeepCallbackAsBool(true);
   send(result, "cb7");
   ASSERT_EQ(host.callbacks().size(), 1u);
-  EXPECT_EQ(host.callbacks()[0], (TWKPageCallback{"cb7", TWKCommandStatusJSONError,
-                                                  "The answer could not be encoded as JSON.", true}));
+  EXPECT_EQ(host.callbacks()[0],
+            (TWKPageCallback{"cb7", TWKCommandStatusJSONError, "The answer could not be encoded as JSON.", true}));
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_EQ(log.lines()[0].rfind("NSArray JSONString error: ", 0), 0u);
 }
@@ -178,9 +178,10 @@ TEST_F(CommandDelegateTest, EvalJsWrapsTheStatementAndDefersIt) {
   delegate->evalJs("fire('resume')");
   EXPECT_TRUE(evaluations().empty());
   loop->runUntilIdle();
-  EXPECT_EQ(evaluations(), (std::vector<std::string>{
-                               "if(window.tanwick)try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){fire('resume')})}"
-                               "catch(e){console.log('exception nativeEvalAndFetch : '+e);};"}));
+  EXPECT_EQ(evaluations(),
+            (std::vector<std::string>{
+                "if(window.tanwick)try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){fire('resume')})}"
+                "catch(e){console.log('exception nativeEvalAndFetch : '+e);};"}));
 
   // Not scheduled: evaluated before the call returns, even outside a pass.
   delegate->evalJs("fire('pause')", false);
@@ -274,7 +275,6 @@ TEST_F(PathForResourceTest, FindsFilesOfTheWebFolderInsideTheBundle) {
   };
   for (const auto& c : cases) {
     auto path = delegate->pathForResource(c.path);
-    EXPECT_EQ(path, c.expected ? std::optional<std::string>((bundle / *c.expected).string()) : std::nullopt)
-        << c.path;
+    EXPECT_EQ(path, c.expected ? std::optional<std::string>((bundle / *c.expected).string()) : std::nullopt) << c.path;
   }
 }

@@ -82,8 +82,8 @@ TEST_F(CommandQueueTest, RunsBatchesInArrivalOrder) {
 TEST_F(CommandQueueTest, BatchesArrivingDuringAPassRunInThatPassInArrivalOrder) {
   Json outer = Json::array();
   for (const char* tag : {"a", "b", "c"}) {
-    outer.push_back(
-        Json::array({"cb", "Recorder", "enqueue", Json::array({batch("record", {tag}), std::string("queued ") + tag})}));
+    outer.push_back(Json::array(
+        {"cb", "Recorder", "enqueue", Json::array({batch("record", {tag}), std::string("queued ") + tag})}));
   }
   outer.push_back(Json::array({"cb", "Recorder", "record", Json::array({"last of outer"})}));
   queue->enqueueCommandBatch(outer.dump());
@@ -174,7 +174,7 @@ TEST_F(CommandQueueTest, OnlyTextsOf4096Utf16UnitsOrMoreAreDecodedInTheBackgroun
   const Case cases[] = {
       {std::string(4095, 'a'), false},
       {std::string(4096, 'a'), true},
-      {repeat("\u00e9", 4095), false},      // two bytes, one unit each: 8190 bytes
+      {repeat("\u00e9", 4095), false},  // two bytes, one unit each: 8190 bytes
       {repeat("\u00e9", 4096), true},
       {repeat("\u20ac", 4095), false},      // three bytes, one unit each
       {repeat("\U0001F600", 2047), false},  // four bytes, a surrogate pair each: 4094 units
@@ -216,7 +216,9 @@ TEST_F(CommandQueueTest, HostileBatchesAreRefusedWithALogLineOrRunWithTheReplace
   queue->enqueueCommandBatch(batch("record", {3}));
   queue->executePending();
   ASSERT_TRUE(loop->runUntil([&] { return ran().size() == 2; }));
-  EXPECT_EQ(ran(), tags({"a\xEF\xBF\xBD" "b", 3}));
+  EXPECT_EQ(ran(), tags({"a\xEF\xBF\xBD"
+                         "b",
+                         3}));
   size_t refused = 0;
   for (const auto& line : log.lines()) refused += line.rfind("NSString JSONObject error: ", 0) == 0;
   EXPECT_EQ(refused, 2u);
@@ -271,8 +273,9 @@ TEST_F(CommandQueueTest, SlowActionsAreReported) {
   twk::LogCapture log;
   host.send(Json::parse(R"(["cb","Recorder","slow",[1, 0.02]])"));
   host.send(Json::parse(R"(["cb","Recorder","slow",[2, 0.009]])"));
-  EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                             "THREAD WARNING: ['Recorder'] took '20.000000' ms. Plugin should use a background thread."}));
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{
+                "THREAD WARNING: ['Recorder'] took '20.000000' ms. Plugin should use a background thread."}));
 }
 
 TEST_F(CommandQueueTest, FetchesTheCommandsThePageHasNotDelivered) {
@@ -286,7 +289,8 @@ TEST_F(CommandQueueTest, FetchesTheCommandsThePageHasNotDelivered) {
   EXPECT_TRUE(ran().empty());
   loop->runUntilIdle();
   EXPECT_EQ(ran(), tags({"fetched"}));
-  EXPECT_EQ(engine->evaluations(), std::vector<std::string>(3, "tanwick.require('tanwick/exec').nativeFetchMessages()"));
+  EXPECT_EQ(engine->evaluations(),
+            std::vector<std::string>(3, "tanwick.require('tanwick/exec').nativeFetchMessages()"));
 }
 
 namespace {
@@ -322,6 +326,7 @@ TEST(CommandQueueLifetime, AnActionMayEndTheHostThatRunsIt) {
   // The pass ended cleanly: the second command found no host, and the queue is gone.
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(queue.expired());
-  EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                             "ERROR: Plugin 'Hook' not found, or is not a TWKPlugin. Check your plugin mapping in config.xml."}));
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{
+                "ERROR: Plugin 'Hook' not found, or is not a TWKPlugin. Check your plugin mapping in config.xml."}));
 }

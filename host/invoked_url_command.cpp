@@ -19,8 +19,7 @@ TWKInvokedUrlCommand TWKInvokedUrlCommand::commandFromJson(Json entry) {
 }
 
 TWKInvokedUrlCommand::TWKInvokedUrlCommand(Json arguments, std::optional<std::string> callbackId,
-                                           std::optional<std::string> className,
-                                           std::optional<std::string> methodName)
+                                           std::optional<std::string> className, std::optional<std::string> methodName)
     : callbackId_(std::move(callbackId)),
       className_(std::move(className)),
       methodName_(std::move(methodName)),

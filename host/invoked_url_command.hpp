@@ -19,8 +19,8 @@ class TWKInvokedUrlCommand {
 
   // initWithArguments:callbackId:className:methodName:; runs massageArguments. Arguments
   // that are not an array are taken as none.
-  TWKInvokedUrlCommand(Json arguments, std::optional<std::string> callbackId,
-                       std::optional<std::string> className, std::optional<std::string> methodName);
+  TWKInvokedUrlCommand(Json arguments, std::optional<std::string> callbackId, std::optional<std::string> className,
+                       std::optional<std::string> methodName);
 
   const std::optional<std::string>& callbackId() const { return callbackId_; }
   const std::optional<std::string>& className() const { return className_; }

@@ -5,8 +5,7 @@
 namespace {
 
 TWKInvokedUrlCommand commandWithArguments(const char* argumentsJson) {
-  return TWKInvokedUrlCommand::commandFromJson(
-      Json::array({"cb1", "Service", "action", Json::parse(argumentsJson)}));
+  return TWKInvokedUrlCommand::commandFromJson(Json::array({"cb1", "Service", "action", Json::parse(argumentsJson)}));
 }
 
 }  // namespace
@@ -65,8 +64,8 @@ TEST(InvokedUrlCommand, TopLevelByteBufferArgumentsAreDecoded) {
 
 TEST(InvokedUrlCommand, ByteBufferFormsThatDoNotQualifyStayDictionaries) {
   const char* untouched[] = {
-      R"([[{"TWKType":"ArrayBuffer","data":"AQID"}]])",           // nested in an array
-      R"([{"inner":{"TWKType":"ArrayBuffer","data":"AQID"}}])",   // nested in a dictionary
+      R"([[{"TWKType":"ArrayBuffer","data":"AQID"}]])",          // nested in an array
+      R"([{"inner":{"TWKType":"ArrayBuffer","data":"AQID"}}])",  // nested in a dictionary
       R"([{"TWKType":"ArrayBuffer"}])",                          // no data
       R"([{"TWKType":"ArrayBuffer","data":"not base64!"}])",     // invalid Base64
       R"([{"TWKType":"ArrayBuffer","data":"AQI"}])",             // wrong length
@@ -105,7 +104,8 @@ TEST(InvokedUrlCommand, ArgumentReadersFallBackToTheDefault) {
       {2, TWKArgumentClass::Data, fallback},
   };
   for (const auto& c : cases) {
-    auto value = c.wanted ? command.argumentAtIndex(c.index, fallback, *c.wanted) : command.argumentAtIndex(c.index, fallback);
+    auto value =
+        c.wanted ? command.argumentAtIndex(c.index, fallback, *c.wanted) : command.argumentAtIndex(c.index, fallback);
     EXPECT_EQ(value, c.expected) << "index " << c.index;
   }
   // Without a default, a null or missing argument is absent (not a JSON null).

@@ -14,8 +14,9 @@ constexpr double kMinimumFadeMilliseconds = 250;
 
 TWKLaunchScreenTiming launchScreenTiming(const Json& settings) {
   const double delay = tanwickFloatSettingForKey(settings, "SplashScreenDelay", 0);
-  const double fade = std::max(tanwickFloatSettingForKey(settings, "FadeSplashScreenDuration", kMinimumFadeMilliseconds),
-                               kMinimumFadeMilliseconds);
+  const double fade =
+      std::max(tanwickFloatSettingForKey(settings, "FadeSplashScreenDuration", kMinimumFadeMilliseconds),
+               kMinimumFadeMilliseconds);
   const double wait = std::max(delay, fade) - fade;
   return {wait / 1000, fade / 1000};
 }

@@ -15,11 +15,9 @@ TEST(Logger, WritesThePageLinesWithTheirLevel) {
     const char* line;
   };
   const Case cases[] = {
-      {R"(["LOG","hello"])", "hello"},
-      {R"(["WARN","hello"])", "WARN: hello"},
+      {R"(["LOG","hello"])", "hello"},      {R"(["WARN","hello"])", "WARN: hello"},
       {R"(["log","hello"])", "log: hello"},  // the level is compared exactly
-      {R"(["ERROR",42])", "ERROR: 42"},
-      {R"(["LOG"])", "(null)"},
+      {R"(["ERROR",42])", "ERROR: 42"},     {R"(["LOG"])", "(null)"},
   };
   for (const auto& c : cases) {
     twk::LogCapture log;

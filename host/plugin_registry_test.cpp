@@ -92,8 +92,7 @@ TEST_F(RegistryTest, UnknownServiceAndMissingClass) {
   EXPECT_TRUE(log.lines().empty());
 
   EXPECT_FALSE(host->getCommandInstance("Ghost"));
-  EXPECT_EQ(log.lines(),
-            (std::vector<std::string>{"TWKPlugin class GhostPlugin (pluginName: Ghost) does not exist."}));
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"TWKPlugin class GhostPlugin (pluginName: Ghost) does not exist."}));
   EXPECT_TRUE(host->pluginObjects().empty());
 
   // Nothing is remembered: once the class exists, the next request finds it.
@@ -105,7 +104,8 @@ TEST_F(RegistryTest, UnknownServiceAndMissingClass) {
 TEST_F(RegistryTest, ClassKnownOnlyUnderTheExecutableQualifiedName) {
   host->setBundleExecutable("MyApp");
   host->setPluginsMap({{"apponly", "AppOnlyPlugin"}});
-  TWKPluginClassTable::shared().add("MyApp.AppOnlyPlugin", [] { return std::make_shared<ProbePlugin>("AppOnlyPlugin"); });
+  TWKPluginClassTable::shared().add("MyApp.AppOnlyPlugin",
+                                    [] { return std::make_shared<ProbePlugin>("AppOnlyPlugin"); });
   auto plugin = probe("AppOnly");
   ASSERT_TRUE(plugin);
   EXPECT_EQ(host->pluginObjects().count("AppOnlyPlugin"), 1u);
@@ -225,7 +225,8 @@ TEST_F(RegistryTest, PluginsThatAdoptTheAppEventMarkerHearTheEventsTheyOfferHand
     std::shared_ptr<EventHearingPlugin> plugin;
     std::vector<std::string> heard;
   };
-  const std::vector<std::string> everything{"initialize", R"(local {"id":1})", "launched {}", R"(settings {"types":7})"};
+  const std::vector<std::string> everything{"initialize", R"(local {"id":1})", "launched {}",
+                                            R"(settings {"types":7})"};
   const std::vector<Case> cases{
       {std::make_shared<AppEventPlugin>(), everything},
       // The local-notification plug-in hears them by its name.

@@ -67,8 +67,8 @@ TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsMultipart(unsigne
   for (const auto& part : parts) {
     messages.push_back(part.is_binary() ? twkArrayBufferMessage(part.get_binary()) : part);
   }
-  return std::make_shared<TWKPluginResult>(
-      status, Json::object({{"TWKType", "MultiPart"}, {"messages", std::move(messages)}}));
+  return std::make_shared<TWKPluginResult>(status,
+                                           Json::object({{"TWKType", "MultiPart"}, {"messages", std::move(messages)}}));
 }
 
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageToErrorObject(unsigned status, std::int32_t code) {
@@ -90,8 +90,8 @@ std::optional<std::string> TWKPluginResult::argumentsAsJSON() const {
 
 const std::vector<std::string>& TWKPluginResult::statusMessages() {
   static const std::vector<std::string> messages = {
-      "No result",      "OK",     "Class not found", "Illegal access", "Instantiation error",
-      "Malformed url",  "IO error", "Invalid action", "JSON error",     "Error",
+      "No result",     "OK",       "Class not found", "Illegal access", "Instantiation error",
+      "Malformed url", "IO error", "Invalid action",  "JSON error",     "Error",
   };
   return messages;
 }

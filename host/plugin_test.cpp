@@ -15,7 +15,9 @@ class ListeningPlugin : public TWKPlugin {
  public:
   ListeningPlugin() : TWKPlugin("ListeningPlugin") {}
 
-  void handleOpenURL(const twk::Notification& n) override { heard.push_back("open " + std::any_cast<std::string>(n.object)); }
+  void handleOpenURL(const twk::Notification& n) override {
+    heard.push_back("open " + std::any_cast<std::string>(n.object));
+  }
   void handleOpenURLWithApplicationSourceAndAnnotation(const twk::Notification&) override {
     heard.push_back("open with source");
   }
@@ -91,7 +93,8 @@ TEST(Plugin, FindsItsStringsAndImagesInItsOwnResourceBundle) {
   ListeningPlugin plugin;
   EXPECT_EQ(plugin.pluginLocalizedString("title"), std::optional<std::string>("Record"));
   EXPECT_EQ(plugin.pluginLocalizedString("only"), std::nullopt);
-  EXPECT_EQ(plugin.pluginImageResource("mic"), twk::Url::fileURLWithPath(main.pathOf("ListeningPlugin.bundle/mic.png")));
+  EXPECT_EQ(plugin.pluginImageResource("mic"),
+            twk::Url::fileURLWithPath(main.pathOf("ListeningPlugin.bundle/mic.png")));
   EXPECT_EQ(plugin.pluginImageResource("mic.png"),
             twk::Url::fileURLWithPath(main.pathOf("ListeningPlugin.bundle/mic.png")));
   EXPECT_EQ(plugin.pluginImageResource("stop.jpg"),
@@ -107,7 +110,8 @@ TEST(Plugin, FindsItsStringsAndImagesInItsOwnResourceBundle) {
 }
 
 TEST(ActionTable, FindsActionsByNameAndMergesTables) {
-  const auto base = TWKActionTable::of<ListeningPlugin>({{"act", &ListeningPlugin::act}, {"keep", &ListeningPlugin::act}});
+  const auto base =
+      TWKActionTable::of<ListeningPlugin>({{"act", &ListeningPlugin::act}, {"keep", &ListeningPlugin::act}});
   const auto merged = base.with(TWKActionTable::of<ListeningPlugin>({{"act", &ListeningPlugin::other}}));
   ListeningPlugin plugin;
   const TWKInvokedUrlCommand command(Json::array(), "cb", "Listening", "act");

@@ -21,10 +21,10 @@ TEST(Settings, BooleanReadings) {
     bool defaultValue;
     bool expected;
   } cases[] = {
-      {"true", false, true},  {"TrUe", false, true},  {"1", false, true},     {"false", true, false},
-      {"FALSE", true, false}, {"0", true, false},     {"no", true, true},     {"yes", false, false},
-      {"", true, true},       {"", false, false},     {1, false, true},       {0, true, false},
-      {0.0, true, false},     {2, true, true},        {2, false, false},      {Json::array(), true, true},
+      {"true", false, true},  {"TrUe", false, true}, {"1", false, true}, {"false", true, false},
+      {"FALSE", true, false}, {"0", true, false},    {"no", true, true}, {"yes", false, false},
+      {"", true, true},       {"", false, false},    {1, false, true},   {0, true, false},
+      {0.0, true, false},     {2, true, true},       {2, false, false},  {Json::array(), true, true},
       {Json(), false, false},
   };
   for (const auto& c : cases) {

@@ -48,7 +48,8 @@ TEST_F(StartPageTest, ResolvesTheStartPage) {
   auto previous = twk::Bundle::mainBundle();
   twk::Bundle::setMainBundle(twk::Bundle::bundleWithPath(dir.pathOf("App")));
   for (const auto& c : cases)
-    EXPECT_EQ(text(resolveStartPageURL(c.startPage, c.folder, lookup)), c.expected) << c.startPage << " in " << c.folder;
+    EXPECT_EQ(text(resolveStartPageURL(c.startPage, c.folder, lookup)), c.expected)
+        << c.startPage << " in " << c.folder;
   twk::Bundle::setMainBundle(previous);
 }
 

@@ -5,8 +5,7 @@
 #include "platform/foundation/run_loop.hpp"
 
 void TWKTimerItem::log() const {
-  const double milliseconds =
-      std::chrono::duration<double, std::milli>(ended_.value_or(started_) - started_).count();
+  const double milliseconds = std::chrono::duration<double, std::milli>(ended_.value_or(started_) - started_).count();
   twk::log("[TWKTimer][%@] %fms", name_, milliseconds);
 }
 

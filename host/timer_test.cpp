@@ -32,8 +32,8 @@ TEST_F(TimerTest, NamesIgnoreCaseAndKeepTheStartingCase) {
   TWKTimer::start("DEVICE");  // already running: keeps the first start
   loop->advance(0.002);
   TWKTimer::stop("device");
-  EXPECT_EQ(log.lines(), (std::vector<std::string>{"Timer called 'DEVICE' already exists.",
-                                                   "[TWKTimer][Device] 3.000000ms"}));
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{"Timer called 'DEVICE' already exists.", "[TWKTimer][Device] 3.000000ms"}));
 }
 
 TEST_F(TimerTest, ClearAllForgetsWithoutLogging) {
@@ -43,6 +43,6 @@ TEST_F(TimerTest, ClearAllForgetsWithoutLogging) {
   EXPECT_TRUE(log.lines().empty());
   TWKTimer::stop("a");
   TWKTimer::stop("never");
-  EXPECT_EQ(log.lines(), (std::vector<std::string>{"Timer called 'a' does not exist.",
-                                                   "Timer called 'never' does not exist."}));
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{"Timer called 'a' does not exist.", "Timer called 'never' does not exist."}));
 }

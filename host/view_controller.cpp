@@ -45,9 +45,8 @@ void TWKViewController::observeApplication() {
   // The handlers capture `this`: the observations end with the controller.
   auto& center = twk::NotificationCenter::defaultCenter();
   const auto on = [&](const char* name, void (TWKViewController::*handler)()) {
-    observations_.push_back(center.addObserver(name, nullptr, [this, handler](const twk::Notification&) {
-      (this->*handler)();
-    }));
+    observations_.push_back(
+        center.addObserver(name, nullptr, [this, handler](const twk::Notification&) { (this->*handler)(); }));
   };
   on(UIApplicationWillTerminateNotification, &TWKViewController::onAppWillTerminate);
   on(UIApplicationWillResignActiveNotification, &TWKViewController::onAppWillResignActive);

@@ -47,8 +47,8 @@ TEST_F(LifecycleTest, ResumeAndActiveAreDeferredToALaterTurn) {
   post(UIApplicationDidBecomeActiveNotification);
   EXPECT_TRUE(engine->evaluations().empty());
   app.loop->runUntilIdle();
-  EXPECT_EQ(engine->evaluatedScripts(), (std::vector<std::string>{"tanwick.fireDocumentEvent('resume');",
-                                                                  "tanwick.fireDocumentEvent('active');"}));
+  EXPECT_EQ(engine->evaluatedScripts(),
+            (std::vector<std::string>{"tanwick.fireDocumentEvent('resume');", "tanwick.fireDocumentEvent('active');"}));
   EXPECT_TRUE(engine->loadedRequests().empty());  // the page was there: nothing reloads
 }
 
@@ -155,11 +155,12 @@ TEST_F(LifecycleTest, ViewEventsReachThePlugInsAsNotifications) {
   std::vector<std::string> seen;
   std::optional<twk::Size> transitionSize;
   std::vector<twk::Observation> observations;
-  for (const char* name : {TWKViewWillAppearNotification, TWKViewDidAppearNotification, TWKViewWillDisappearNotification,
-                           TWKViewDidDisappearNotification, TWKViewWillLayoutSubviewsNotification,
-                           TWKViewDidLayoutSubviewsNotification, TWKViewWillTransitionToSizeNotification})
-    observations.push_back(twk::NotificationCenter::defaultCenter().addObserver(
-        name, nullptr, [&](const twk::Notification& n) {
+  for (const char* name :
+       {TWKViewWillAppearNotification, TWKViewDidAppearNotification, TWKViewWillDisappearNotification,
+        TWKViewDidDisappearNotification, TWKViewWillLayoutSubviewsNotification, TWKViewDidLayoutSubviewsNotification,
+        TWKViewWillTransitionToSizeNotification})
+    observations.push_back(
+        twk::NotificationCenter::defaultCenter().addObserver(name, nullptr, [&](const twk::Notification& n) {
           seen.push_back(n.name);
           if (auto* size = std::any_cast<twk::Size>(&n.object)) transitionSize = *size;
         }));
@@ -183,8 +184,9 @@ TEST_F(LifecycleTest, ViewEventsReachThePlugInsAsNotifications) {
 
 TEST(HostURLScheme, TheFirstDeclaredSchemeOrNone) {
   {
-    TWKTestApplication app("<key>CFBundleURLTypes</key><array><dict><key>CFBundleURLSchemes</key>"
-                           "<array><string>myapp</string></array></dict></array>\n");
+    TWKTestApplication app(
+        "<key>CFBundleURLTypes</key><array><dict><key>CFBundleURLSchemes</key>"
+        "<array><string>myapp</string></array></dict></array>\n");
     EXPECT_EQ(TWKViewController::create()->appURLScheme(), "myapp");
   }
   TWKTestApplication app;

@@ -51,10 +51,11 @@ std::shared_ptr<TWKViewController> startHost(const std::function<void(TWKViewCon
 }  // namespace
 
 TEST(HostConstruction, WritesTheStartupLinesAndObservesOnce) {
-  TWKTestApplication app("<key>UIApplicationExitsOnSuspend</key><true/>\n"
-                         "<key>UISupportedInterfaceOrientations</key><array>"
-                         "<string>UIInterfaceOrientationLandscapeLeft</string>"
-                         "<string>UIInterfaceOrientationLandscapeRight</string></array>\n");
+  TWKTestApplication app(
+      "<key>UIApplicationExitsOnSuspend</key><true/>\n"
+      "<key>UISupportedInterfaceOrientations</key><array>"
+      "<string>UIInterfaceOrientationLandscapeLeft</string>"
+      "<string>UIInterfaceOrientationLandscapeRight</string></array>\n");
   app.backend->device.multitaskingSupported = false;
   const size_t before = twk::NotificationCenter::defaultCenter().observerCount(UIApplicationWillTerminateNotification);
   twk::LogCapture capture;
@@ -62,10 +63,9 @@ TEST(HostConstruction, WritesTheStartupLinesAndObservesOnce) {
   EXPECT_TRUE(host->initialized());
   EXPECT_EQ(capture.lines(), (std::vector<std::string>{"Ostran Tanwick native platform version 6.1.1 is starting.",
                                                        "Multi-tasking -> Device: NO, App: NO"}));
-  for (const char* name :
-       {UIApplicationWillTerminateNotification, UIApplicationWillResignActiveNotification,
-        UIApplicationDidBecomeActiveNotification, UIApplicationWillEnterForegroundNotification,
-        UIApplicationDidEnterBackgroundNotification, "TWKPageDidLoadNotification"})
+  for (const char* name : {UIApplicationWillTerminateNotification, UIApplicationWillResignActiveNotification,
+                           UIApplicationDidBecomeActiveNotification, UIApplicationWillEnterForegroundNotification,
+                           UIApplicationDidEnterBackgroundNotification, "TWKPageDidLoadNotification"})
     EXPECT_EQ(twk::NotificationCenter::defaultCenter().observerCount(name), before + 1) << name;
   EXPECT_EQ(host->supportedOrientations(), (std::vector<int>{4, 3}));
   EXPECT_EQ(host->supportedInterfaceOrientations(), 24u);
@@ -83,8 +83,9 @@ TEST(HostConstruction, WarnsOnOldSystems) {
   app.backend->device.systemVersion = "7.1";
   twk::LogCapture capture;
   auto host = TWKViewController::create();
-  EXPECT_TRUE(capture.contains("CRITICAL: For Tanwick 4.0.0 and above, you will need to upgrade to at least iOS 8.0 "
-                               "or greater. Your current version of iOS is 7.1."));
+  EXPECT_TRUE(
+      capture.contains("CRITICAL: For Tanwick 4.0.0 and above, you will need to upgrade to at least iOS 8.0 "
+                       "or greater. Your current version of iOS is 7.1."));
   EXPECT_EQ(host->supportedOrientations(), std::vector<int>{1});
 }
 
@@ -102,7 +103,8 @@ TEST(HostStartup, ReadsTheConfigurationAndLoadsTheStartPage) {
   auto host = startHost();
   auto engine = TWKTestApplication::engineOf(*host);
   ASSERT_NE(engine, nullptr);
-  EXPECT_EQ(host->pluginsMap(), (std::map<std::string, std::string>{{"lazy", "LazyPlugin"}, {"startup", "StartupPlugin"}}));
+  EXPECT_EQ(host->pluginsMap(),
+            (std::map<std::string, std::string>{{"lazy", "LazyPlugin"}, {"startup", "StartupPlugin"}}));
   EXPECT_EQ(host->settings(), (Json{{"backupwebstorage", "local"}}));
   EXPECT_EQ(host->wwwFolderName(), "www");
   EXPECT_EQ(host->startPage(), "index.html?x=1#top");
@@ -146,7 +148,8 @@ TEST(HostStartup, WithoutConfigurationTheDefaultsLoadWwwIndexHtml) {
 }
 
 TEST(HostStartup, AMalformedConfigurationKeepsWhatCameBeforeTheError) {
-  TWKTestApplication app("", configWith(R"(<preference name="ErrorUrl" value="index.html"/><content src="other.html"/><broken>)"));
+  TWKTestApplication app(
+      "", configWith(R"(<preference name="ErrorUrl" value="index.html"/><content src="other.html"/><broken>)"));
   app.dir.write("App/www/other.html", "");
   auto host = startHost();
   EXPECT_EQ(host->settings().value("errorurl", ""), "index.html");
@@ -167,7 +170,8 @@ TEST(HostStartup, StartPagesAndWebFoldersSetBeforeTheViewLoadsWin) {
 TEST(HostStartup, AnAbsoluteStartPageIsLoadedUnchanged) {
   TWKTestApplication app("", configWith(R"(<content src="https://example.org/app/?v=2#x"/>)"));
   auto host = startHost();
-  EXPECT_EQ(loadedURLs(*TWKTestApplication::engineOf(*host)), std::vector<std::string>{"https://example.org/app/?v=2#x"});
+  EXPECT_EQ(loadedURLs(*TWKTestApplication::engineOf(*host)),
+            std::vector<std::string>{"https://example.org/app/?v=2#x"});
 }
 
 TEST(HostStartup, AStartPageInsideAWebFolderBundle) {
@@ -182,7 +186,8 @@ TEST(HostStartup, AStartPageInsideAWebFolderBundle) {
 }
 
 TEST(HostStartup, AMissingStartPageShowsTheErrorPageWithTheMessage) {
-  TWKTestApplication app("", configWith(R"(<content src="missing.html"/><preference name="ErrorUrl" value="error.html"/>)"));
+  TWKTestApplication app(
+      "", configWith(R"(<content src="missing.html"/><preference name="ErrorUrl" value="error.html"/>)"));
   app.dir.write("App/www/error.html", "");
   twk::LogCapture capture;
   auto host = startHost();

@@ -27,10 +27,9 @@ class TWKTestApplication {
  public:
   // `infoBody` goes into Info.plist's dictionary; `config` becomes config.xml unless empty.
   explicit TWKTestApplication(const std::string& infoBody = "", const std::string& config = "") {
-    dir.write("App/Info.plist",
-              twk::infoPlistWith("<key>CFBundleIdentifier</key><string>org.example.test</string>\n"
-                                 "<key>CFBundleExecutable</key><string>TestApp</string>\n" +
-                                 infoBody));
+    dir.write("App/Info.plist", twk::infoPlistWith("<key>CFBundleIdentifier</key><string>org.example.test</string>\n"
+                                                   "<key>CFBundleExecutable</key><string>TestApp</string>\n" +
+                                                   infoBody));
     if (!config.empty()) dir.write("App/config.xml", config);
     dir.write("App/www/index.html", "<html></html>");
     twk::Bundle::setMainBundle(twk::Bundle::bundleWithPath(dir.pathOf("App")));

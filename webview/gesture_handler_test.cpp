@@ -2,9 +2,9 @@
 
 #include "host/testing/test_host.hpp"
 #include "host/view_controller.hpp"
+#include "platform/foundation/log.hpp"
 #include "platform/headless/headless_run_loop.hpp"
 #include "platform/headless/headless_web_backend.hpp"
-#include "platform/foundation/log.hpp"
 #include "platform/ui/scroll_view.hpp"
 #include "webview/web_view_engine.hpp"
 

@@ -4,10 +4,10 @@
 #include "host/testing/recording_engine.hpp"
 #include "host/view_controller.hpp"
 #include "platform/foundation/log.hpp"
+#include "platform/foundation/notification_center.hpp"
 #include "platform/headless/headless_run_loop.hpp"
 #include "platform/headless/headless_web_backend.hpp"
 #include "webview/web_view_engine.hpp"
-#include "platform/foundation/notification_center.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,8 @@ twk::Url url(const char* text) { return *twk::Url::parse(text); }
 
 std::string statementFor(const std::string& absoluteURL) {
   return "document.addEventListener('deviceready',function(){if (typeof handleOpenURL === 'function') { "
-         "handleOpenURL(\"" + absoluteURL + "\");}});";
+         "handleOpenURL(\"" +
+         absoluteURL + "\");}});";
 }
 
 class HandleOpenURLTest : public testing::Test {

@@ -63,8 +63,7 @@ bool TWKIntentAndNavigationFilter::shouldOverrideLoadWithRequest(const twk::URLR
                                                                  TWKIntentAndNavigationFilterValue filterValue) {
   const std::string& urlText = request.url.absoluteString();
   switch (filterValue) {
-    case TWKIntentAndNavigationFilterValueNavigationAllowed:
-      return true;
+    case TWKIntentAndNavigationFilterValueNavigationAllowed: return true;
     case TWKIntentAndNavigationFilterValueIntentAllowed:
       // The web view stays where it is; another application shows the URL.
       if (shouldOpenURLRequest(request, navigationType)) twk::uiBackend().openExternalURL(request.url, nullptr);

@@ -218,8 +218,8 @@ TEST_F(FilterTest, WithoutEntriesOnlyBundlePagesNavigate) {
   EXPECT_TRUE(navigate("file:///app/www/index.html"));
   EXPECT_TRUE(log_.lines().empty());
   EXPECT_FALSE(navigate("https://example.com"));
-  EXPECT_EQ(log_.lines(), (std::vector<std::string>{line(kInternal, "https://example.com"),
-                                                    line(kExternal, "https://example.com")}));
+  EXPECT_EQ(log_.lines(),
+            (std::vector<std::string>{line(kInternal, "https://example.com"), line(kExternal, "https://example.com")}));
   EXPECT_TRUE(desktop_->openedURLs.empty());
 }
 
@@ -307,8 +307,7 @@ TEST_F(FilterTest, DecidesTheWebViewsNavigationsInApplicationSchemeMode) {
 
   std::vector<std::string> handedToPlugins;
   auto observation = twk::NotificationCenter::defaultCenter().addObserver(
-      TWKPluginHandleOpenURLNotification, nullptr,
-      [&](const twk::Notification& n) {
+      TWKPluginHandleOpenURLNotification, nullptr, [&](const twk::Notification& n) {
         handedToPlugins.push_back(std::any_cast<twk::Url>(n.object).absoluteString());
       });
   const auto decide = [&](const char* url, twk::NavigationType type) {

@@ -20,7 +20,8 @@ namespace {
 constexpr std::string_view kAppFilePrefix = "/_app_file_";
 
 std::string lowercased(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
 }
 
@@ -133,12 +134,12 @@ void answerMedia(twk::URLSchemeTask& task, const twk::Url& url, const std::strin
   const std::string length = std::to_string(*size);
   switch (twkParseByteRanges(rangeHeader, *size, ranges)) {
     case TWKRangeRequest::Unsatisfiable:
-      answer(task,
-             httpResponse(url, mimeType, 416,
-                          {{"Content-Type", mimeType}, {"Content-Range", "bytes */" + length},
-                           {"Accept-Ranges", "bytes"}},
-                          std::string()),
-             std::nullopt);
+      answer(
+          task,
+          httpResponse(url, mimeType, 416,
+                       {{"Content-Type", mimeType}, {"Content-Range", "bytes */" + length}, {"Accept-Ranges", "bytes"}},
+                       std::string()),
+          std::nullopt);
       return;
     case TWKRangeRequest::Part: {
       auto contentRange = [&](const TWKByteRange& range) {
@@ -215,9 +216,11 @@ void TWKURLSchemeHandler::startURLSchemeTask(twk::WebView&, const std::shared_pt
     if (path.starts_with(kAppFilePrefix)) {
       const std::string devicePath = withoutEvery(path, kAppFilePrefix);
       if (!devicePath.empty() && !isApplicationFile(devicePath, host->bundleDirectory())) {
-        twk::log("Refused %@: only files of the application's data container and bundle are served", url.absoluteString());
-        answer(*task, httpResponse(url, mimeType, 403, {{"Content-Type", mimeType}, {"Cache-Control", "no-cache"}},
-                                   std::string()),
+        twk::log("Refused %@: only files of the application's data container and bundle are served",
+                 url.absoluteString());
+        answer(*task,
+               httpResponse(url, mimeType, 403, {{"Content-Type", mimeType}, {"Cache-Control", "no-cache"}},
+                            std::string()),
                std::nullopt);
         return;
       }
@@ -246,7 +249,7 @@ std::string TWKURLSchemeHandler::getMimeType(const std::string& fileExtension) {
 }
 
 bool TWKURLSchemeHandler::isMediaExtension(const std::string& pathExtension) {
-  static constexpr std::array<std::string_view, 11> media = {"m4v", "mov", "mp4", "aac",  "ac3", "aiff",
+  static constexpr std::array<std::string_view, 11> media = {"m4v", "mov",  "mp4", "aac", "ac3", "aiff",
                                                              "au",  "flac", "m4a", "mp3", "wav"};
   const std::string lowered = lowercased(pathExtension);
   return std::find(media.begin(), media.end(), lowered) != media.end();

@@ -113,13 +113,18 @@ TEST_F(URLSchemeHandlerTest, MediaComesWithItsLengthAndInTheRangesAsked) {
   };
   const std::string mp4 = twk::mimeTypeForExtension("mp4").value();
   const Case cases[] = {
-      {std::nullopt, 200, "0123456789",
-       {{"Content-Type", mp4}, {"Content-Length", "10"}, {"Accept-Ranges", "bytes"}}},
-      {"bytes=2-5", 206, "2345",
+      {std::nullopt, 200, "0123456789", {{"Content-Type", mp4}, {"Content-Length", "10"}, {"Accept-Ranges", "bytes"}}},
+      {"bytes=2-5",
+       206,
+       "2345",
        {{"Content-Type", mp4}, {"Content-Length", "4"}, {"Content-Range", "bytes 2-5/10"}, {"Accept-Ranges", "bytes"}}},
-      {"bytes=8-", 206, "89",
+      {"bytes=8-",
+       206,
+       "89",
        {{"Content-Type", mp4}, {"Content-Length", "2"}, {"Content-Range", "bytes 8-9/10"}, {"Accept-Ranges", "bytes"}}},
-      {"bytes=-3", 206, "789",
+      {"bytes=-3",
+       206,
+       "789",
        {{"Content-Type", mp4}, {"Content-Length", "3"}, {"Content-Range", "bytes 7-9/10"}, {"Accept-Ranges", "bytes"}}},
       {"bytes=10-", 416, "", {{"Content-Type", mp4}, {"Content-Range", "bytes */10"}, {"Accept-Ranges", "bytes"}}},
   };
@@ -182,7 +187,8 @@ TEST_F(URLSchemeHandlerTest, DeviceFilesOnlyFromTheDataContainerAndTheBundle) {
 }
 
 TEST_F(URLSchemeHandlerTest, HeadAnswersLikeGetWithoutTheBody) {
-  for (const char* url : {"app://localhost/js/app.js", "app://localhost/video/clip.MP4", "app://localhost/missing.css"}) {
+  for (const char* url :
+       {"app://localhost/js/app.js", "app://localhost/video/clip.MP4", "app://localhost/missing.css"}) {
     auto get = request(url);
     auto head = view->requestURLScheme(twk::URLRequest{*twk::Url::parse(url)}, "HEAD");
     ASSERT_TRUE(get && get->response() && head && head->finished() && head->response()) << url;
@@ -210,9 +216,9 @@ TEST_F(URLSchemeHandlerTest, EveryAudioAndVideoTypeIsServedInRangesSeveralRanges
   ASSERT_TRUE(task && task->response());
   const std::string webm = twk::mimeTypeForExtension("webm").value();
   const std::string boundary = "tanwick-byte-ranges-7d1f3a9c";
-  const std::string body = "--" + boundary + "\r\nContent-Type: " + webm + "\r\nContent-Range: bytes 0-1/8\r\n\r\nab\r\n" +
-                           "--" + boundary + "\r\nContent-Type: " + webm + "\r\nContent-Range: bytes 6-7/8\r\n\r\ngh\r\n" +
-                           "--" + boundary + "--\r\n";
+  const std::string body =
+      "--" + boundary + "\r\nContent-Type: " + webm + "\r\nContent-Range: bytes 0-1/8\r\n\r\nab\r\n" + "--" + boundary +
+      "\r\nContent-Type: " + webm + "\r\nContent-Range: bytes 6-7/8\r\n\r\ngh\r\n" + "--" + boundary + "--\r\n";
   EXPECT_EQ(task->response()->statusCode, 206);
   EXPECT_EQ(task->response()->headerFields, (Headers{{"Content-Type", "multipart/byteranges; boundary=" + boundary},
                                                      {"Content-Length", std::to_string(body.size())},
@@ -232,7 +238,8 @@ TEST(URLSchemeHandler, MimeTypesAndMediaExtensions) {
   EXPECT_EQ(TWKURLSchemeHandler::getMimeType("zzqunknown"), "application/octet-stream");
   EXPECT_EQ(TWKURLSchemeHandler::getMimeType("css"), "text/css");
   EXPECT_EQ(TWKURLSchemeHandler::getMimeType("mp3"), "audio/mpeg");
-  for (const char* media : {"m4v", "mov", "mp4", "aac", "ac3", "aiff", "au", "flac", "m4a", "mp3", "wav", "MP3", "Wav"}) {
+  for (const char* media :
+       {"m4v", "mov", "mp4", "aac", "ac3", "aiff", "au", "flac", "m4a", "mp3", "wav", "MP3", "Wav"}) {
     EXPECT_TRUE(TWKURLSchemeHandler::isMediaExtension(media)) << media;
   }
   for (const char* other : {"", "html", "ogg", "webm", "mp33"}) {

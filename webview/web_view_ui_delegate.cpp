@@ -52,9 +52,10 @@ std::shared_ptr<twk::WebView> TWKWebViewUIDelegate::createWebView(twk::WebView& 
     // holds must be one that may.
     const auto& frames = action.possibleSourceFrames;
     if (trustsFrame_ && !std::all_of(frames.begin(), frames.end(), trustsFrame_)) {
-      twk::log("Refused to load a new window in place of the page: a frame that is not the application's may have "
-               "asked for it: %@",
-               action.request.url.absoluteString());
+      twk::log(
+          "Refused to load a new window in place of the page: a frame that is not the application's may have "
+          "asked for it: %@",
+          action.request.url.absoluteString());
       return nullptr;
     }
     // The page navigates in place, through the usual navigation decision.

@@ -15,7 +15,8 @@ class WebViewUIDelegateTest : public testing::Test {
     view->setNavigationDelegate(navigation);
   }
 
-  twk::NavigationAction newWindow(const std::string& url, twk::NavigationTarget target = twk::NavigationTarget::NewWindow) {
+  twk::NavigationAction newWindow(const std::string& url,
+                                  twk::NavigationTarget target = twk::NavigationTarget::NewWindow) {
     return {twk::URLRequest{*twk::Url::parse(url)}, twk::NavigationType::LinkActivated, target};
   }
 

@@ -7,11 +7,22 @@ namespace {
 
 bool isRegexMetacharacter(char c) {
   switch (c) {
-    case '\\': case '^': case '$': case '.': case '|': case '?': case '*': case '+':
-    case '(': case ')': case '[': case ']': case '{': case '}': case '/':
-      return true;
-    default:
-      return false;
+    case '\\':
+    case '^':
+    case '$':
+    case '.':
+    case '|':
+    case '?':
+    case '*':
+    case '+':
+    case '(':
+    case ')':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case '/': return true;
+    default: return false;
   }
 }
 
@@ -51,8 +62,7 @@ std::string TWKWhitelistPattern::regexFromPattern(std::string_view pattern, bool
 }
 
 TWKWhitelistPattern::TWKWhitelistPattern(const std::optional<std::string>& scheme,
-                                         const std::optional<std::string>& host,
-                                         const std::optional<std::string>& port,
+                                         const std::optional<std::string>& host, const std::optional<std::string>& port,
                                          const std::optional<std::string>& path) {
   using LetterCase = TWKRegularExpression::LetterCase;
   if (scheme && *scheme != "*") {

@@ -38,16 +38,13 @@ INSTANTIATE_TEST_SUITE_P(
     Entries, WhitelistDecision,
     testing::Values(
         // A bare host covers http and https only, and only that host.
-        Case{{"example.com"}, "http://example.com/anything", true},
-        Case{{"example.com"}, "https://example.com/", true},
-        Case{{"example.com"}, "HTTPS://Example.COM/", true},
-        Case{{"example.com"}, "ftp://example.com/", false},
+        Case{{"example.com"}, "http://example.com/anything", true}, Case{{"example.com"}, "https://example.com/", true},
+        Case{{"example.com"}, "HTTPS://Example.COM/", true}, Case{{"example.com"}, "ftp://example.com/", false},
         Case{{"example.com"}, "http://www2.example.com/", false},
         Case{{"example.com"}, "http://example.com.evil.org/", false},
         Case{{"example.com"}, "http://exampleXcom/", false},
         // "*." covers the domain and every subdomain.
-        Case{{"*.example.com"}, "http://example.com", true},
-        Case{{"*.example.com"}, "https://a.b.EXAMPLE.com/x", true},
+        Case{{"*.example.com"}, "http://example.com", true}, Case{{"*.example.com"}, "https://a.b.EXAMPLE.com/x", true},
         Case{{"*.example.com"}, "https://badexample.com/", false},
         Case{{"*.example.com"}, "https://example.com.evil.org/", false},
         // A path ending in "/*" covers the directory itself; paths compare with case.
@@ -69,43 +66,32 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"http://example.com:99999999999/*"}, "http://example.com:65535/x", false},
         Case{{"example.com:0"}, "https://example.com:0/", true},
         // file:// and content:// without a host cover every URL of their scheme.
-        Case{{"file://"}, "file:///var/app/www/index.html", true},
-        Case{{"file://"}, "file://server/share/x", true},
+        Case{{"file://"}, "file:///var/app/www/index.html", true}, Case{{"file://"}, "file://server/share/x", true},
         Case{{"content://"}, "content://media/external/1", true},
         Case{{"file:///var/app/*"}, "file:///var/app/www/index.html", true},
         Case{{"file:///var/app/*"}, "file:///etc/passwd", false},
         // Schemes beyond the network ones need an entry naming them, in lower case.
-        Case{{"myapp://*"}, "myapp://anything", true},
-        Case{{"myapp://*"}, "MyApp://anything/x", true},
-        Case{{"myapp://*"}, "otherapp://x", false},
-        Case{{"MyApp://*"}, "myapp://x", false},
+        Case{{"myapp://*"}, "myapp://anything", true}, Case{{"myapp://*"}, "MyApp://anything/x", true},
+        Case{{"myapp://*"}, "otherapp://x", false}, Case{{"MyApp://*"}, "myapp://x", false},
         Case{{"MyApp://*"}, "MyApp://x", false},
         // URLs without a host.
-        Case{{"mailto:*"}, "mailto:someone@example.com", true},
-        Case{{"tel:*"}, "tel:+15551234", true},
-        Case{{"tel:*"}, "sms:+15551234", false},
-        Case{{"example.com"}, "http:example.com", false},
+        Case{{"mailto:*"}, "mailto:someone@example.com", true}, Case{{"tel:*"}, "tel:+15551234", true},
+        Case{{"tel:*"}, "sms:+15551234", false}, Case{{"example.com"}, "http:example.com", false},
         // "*://*" permits every scheme and matches everything.
-        Case{{"*://*"}, "otherapp://x", true},
-        Case{{"*://*"}, "https://any.where:444/x?y#z", true},
-        Case{{"*://*/docs/*"}, "gopher://h/docs/x", true},
-        Case{{"*://*/docs/*"}, "gopher://h/other", false},
+        Case{{"*://*"}, "otherapp://x", true}, Case{{"*://*"}, "https://any.where:444/x?y#z", true},
+        Case{{"*://*/docs/*"}, "gopher://h/docs/x", true}, Case{{"*://*/docs/*"}, "gopher://h/other", false},
         // The grammar stops before an asterisk in a host: this is the host "foo".
-        Case{{"http://foo*.com"}, "http://foo/", true},
-        Case{{"http://foo*.com"}, "http://foo:9/any/path", true},
-        Case{{"http://foo*.com"}, "http://foo.com/", false},
-        Case{{"http://foo*.com"}, "http://fooX.com/", false},
+        Case{{"http://foo*.com"}, "http://foo/", true}, Case{{"http://foo*.com"}, "http://foo:9/any/path", true},
+        Case{{"http://foo*.com"}, "http://foo.com/", false}, Case{{"http://foo*.com"}, "http://fooX.com/", false},
         // Patterns are tried in order; any one allows.
         Case{{"a.org", "b.org", "https://c.org/x"}, "https://b.org/", true},
         Case{{"a.org", "b.org", "https://c.org/x"}, "https://c.org/x", true},
         Case{{"a.org", "b.org", "https://c.org/x"}, "https://c.org/y", false},
         // Entries the grammar reads nothing from are ignored, the others still count.
-        Case{{""}, "http://example.com/", false},
-        Case{{"::::"}, "https://example.com/", false},
+        Case{{""}, "http://example.com/", false}, Case{{"::::"}, "https://example.com/", false},
         Case{{":/x", "example.com"}, "https://example.com/", true},
         // No entries: nothing is allowed.
-        Case{{}, "http://example.com/", false},
-        Case{{}, "file:///index.html", false}));
+        Case{{}, "http://example.com/", false}, Case{{}, "file:///index.html", false}));
 
 TEST(WhitelistTest, StarEntryAllowsEverythingForGoodAndLogsOnce) {
   twk::LogCapture capture;
@@ -177,8 +163,8 @@ TEST(WhitelistTest, AnySchemePatternsCoverNetworkURLsWithoutPortQueryOrFragment)
 
   // Without the scheme permitted the second try cannot pass.
   TWKWhitelist notPermitted;
-  notPermitted.setWhitelist(TWKWhitelist::Patterns{
-      TWKWhitelistPattern("twk-default-scheme", "example.com", std::nullopt, std::nullopt)});
+  notPermitted.setWhitelist(
+      TWKWhitelist::Patterns{TWKWhitelistPattern("twk-default-scheme", "example.com", std::nullopt, std::nullopt)});
   EXPECT_FALSE(notPermitted.URLIsAllowed(url("http://example.com/"), false));
   notPermitted.setPermittedSchemes(TWKWhitelist::Schemes{"twk-default-scheme"});
   EXPECT_TRUE(notPermitted.URLIsAllowed(url("http://example.com/"), false));

@@ -3,7 +3,8 @@
 namespace {
 
 constexpr std::string_view kCallbackPrefix = "tanwick.require('tanwick/exec').nativeCallback('";
-constexpr std::string_view kEvalPrefix = "if(window.tanwick)try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){";
+constexpr std::string_view kEvalPrefix =
+    "if(window.tanwick)try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){";
 constexpr std::string_view kEvalSuffix = "})}catch(e){console.log('exception nativeEvalAndFetch : '+e);};";
 
 }  // namespace

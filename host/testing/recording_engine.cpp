@@ -54,7 +54,6 @@ void TWKRecordingEngine::evaluateJavaScript(const std::string& javaScript, Evalu
     answer = responder_(javaScript);
   }
   if (!completion) return;
-  twk::mainRunLoop().post([completion = std::move(completion), answer = std::move(answer)] {
-    completion(answer.result, answer.error);
-  });
+  twk::mainRunLoop().post(
+      [completion = std::move(completion), answer = std::move(answer)] { completion(answer.result, answer.error); });
 }

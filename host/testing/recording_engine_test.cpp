@@ -55,9 +55,10 @@ TEST(RecordingEngine, RecordsLoadsAndReadsBackWhatReachedThePage) {
   EXPECT_FALSE(engine.URL());
 
   engine.evaluateJavaScript("tanwick.require('tanwick/exec').nativeCallback('cb',1,[2],1, 0)", nullptr);
-  engine.evaluateJavaScript("if(window.tanwick)try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){go()})}catch(e)"
-                            "{console.log('exception nativeEvalAndFetch : '+e);};",
-                            nullptr);
+  engine.evaluateJavaScript(
+      "if(window.tanwick)try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){go()})}catch(e)"
+      "{console.log('exception nativeEvalAndFetch : '+e);};",
+      nullptr);
   EXPECT_EQ(engine.callbacks(), (std::vector<TWKPageCallback>{{"cb", 1, Json::array({2}), true}}));
   EXPECT_EQ(engine.evaluatedScripts(), (std::vector<std::string>{"go()"}));
 

@@ -19,8 +19,7 @@ BackgroundQueue::~BackgroundQueue() {
   std::unique_lock lock(state_->mutex);
   state_->stopping = true;
   state_->wake.notify_all();
-  const bool finished =
-      state_->idle.wait_for(lock, endWait_, [this] { return state_->workersLeft == 0; });
+  const bool finished = state_->idle.wait_for(lock, endWait_, [this] { return state_->workersLeft == 0; });
   std::deque<Task> dropped;
   if (!finished) {
     // Tasks not started yet are dropped; the ones running keep their threads. Written

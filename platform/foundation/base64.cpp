@@ -21,7 +21,8 @@ std::string encode(const Byte* data, size_t size) {
   out.reserve((size + 2) / 3 * 4);
   size_t i = 0;
   for (; i + 3 <= size; i += 3) {
-    const unsigned n = (unsigned(uint8_t(data[i])) << 16) | (unsigned(uint8_t(data[i + 1])) << 8) | uint8_t(data[i + 2]);
+    const unsigned n =
+        (unsigned(uint8_t(data[i])) << 16) | (unsigned(uint8_t(data[i + 1])) << 8) | uint8_t(data[i + 2]);
     out += kAlphabet[(n >> 18) & 63];
     out += kAlphabet[(n >> 12) & 63];
     out += kAlphabet[(n >> 6) & 63];

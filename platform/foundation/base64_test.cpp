@@ -6,9 +6,11 @@ using twk::base64Decode;
 using twk::base64Encode;
 
 TEST(Base64, EncodesWithPaddingOnOneLine) {
-  const struct { std::string in, out; } cases[] = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"},
-      {std::string("\xff\xfe\x00", 3), "//4A"},
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"", ""},        {"f", "Zg=="},          {"fo", "Zm8="},
+      {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {std::string("\xff\xfe\x00", 3), "//4A"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(base64Encode(c.in), c.out) << c.in;

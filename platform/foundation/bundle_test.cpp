@@ -18,8 +18,10 @@ struct ScopedLang {
     setenv("LANG", value, 1);
   }
   ~ScopedLang() {
-    if (saved) setenv("LANG", saved->c_str(), 1);
-    else unsetenv("LANG");
+    if (saved)
+      setenv("LANG", saved->c_str(), 1);
+    else
+      unsetenv("LANG");
   }
   std::optional<std::string> saved;
 };
@@ -94,8 +96,9 @@ TEST(Bundle, LocalizedStringsPreferTheUserLanguageThenBaseThenTheTop) {
   dir.write("App/Info.plist", twk::infoPlistWith(""));
   dir.write("App/de.lproj/Localizable.strings", "\"stop\" = \"Halt\";\n");
   dir.write("App/Base.lproj/Localizable.strings", "\"stop\" = \"Stop\";\n\"play\" = \"Play\";\n");
-  dir.write("App/Localizable.strings",
-            "/* top */ \"play\" = \"ignored\"; // later places only fill gaps\n\"quote\" = \"say \\\"hi\\\"\\n\\u00e9\";");
+  dir.write(
+      "App/Localizable.strings",
+      "/* top */ \"play\" = \"ignored\"; // later places only fill gaps\n\"quote\" = \"say \\\"hi\\\"\\n\\u00e9\";");
   dir.write("App/Other.strings", "\"broken\" = ");
 
   ScopedLang german("de_DE.UTF-8");

@@ -15,5 +15,6 @@ TEST(ChildProcess, AProgramThatCannotBeStartedIsLogged) {
   twk::LogCapture log;
   EXPECT_EQ(twk::runProcess({"/nonexistent/tanwick-helper", "x"}), std::nullopt);
   EXPECT_EQ(twk::runProcess({}), std::nullopt);
-  EXPECT_EQ(log.lines(), std::vector<std::string>{"/nonexistent/tanwick-helper could not be started: No such file or directory"});
+  EXPECT_EQ(log.lines(),
+            std::vector<std::string>{"/nonexistent/tanwick-helper could not be started: No such file or directory"});
 }

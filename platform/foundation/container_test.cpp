@@ -15,12 +15,16 @@ namespace {
 struct ScopedEnv {
   ScopedEnv(const char* name, const char* value) : name(name) {
     if (const char* old = std::getenv(name)) saved = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   ~ScopedEnv() {
-    if (saved) setenv(name, saved->c_str(), 1);
-    else unsetenv(name);
+    if (saved)
+      setenv(name, saved->c_str(), 1);
+    else
+      unsetenv(name);
   }
   const char* name;
   std::optional<std::string> saved;
@@ -38,8 +42,8 @@ TEST(Container, CreatesTheSandboxFoldersOnFirstOpenAndKeepsTheirContent) {
   EXPECT_EQ(container->libraryDirectory(), home + "/Library");
   EXPECT_EQ(container->cachesDirectory(), home + "/Library/Caches");
   EXPECT_EQ(container->temporaryDirectory(), home + "/tmp/");
-  for (const std::string& folder : {container->documentsDirectory(), container->cachesDirectory(),
-                                    container->temporaryDirectory()})
+  for (const std::string& folder :
+       {container->documentsDirectory(), container->cachesDirectory(), container->temporaryDirectory()})
     EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
 
   dir.write("data/org.example.app/Documents/kept.txt", "x");
@@ -53,8 +57,9 @@ TEST(Container, ReportsAHomeThatCannotBeCreated) {
   twk::LogCapture capture;
   EXPECT_EQ(Container::openAt(dir.pathOf("blocker/app")), nullptr);
   ASSERT_EQ(capture.lines().size(), 1u);
-  EXPECT_EQ(capture.lines()[0].rfind("Cannot create the data container folder " + dir.pathOf("blocker/app/Documents"), 0),
-            0u);
+  EXPECT_EQ(
+      capture.lines()[0].rfind("Cannot create the data container folder " + dir.pathOf("blocker/app/Documents"), 0),
+      0u);
 }
 
 TEST(Container, DefaultHomeFollowsXdgDataHomeElseTheHomeFolder) {

@@ -72,7 +72,8 @@ FileResult<std::size_t> FileHandle::readAt(std::uint64_t offset, std::span<std::
   if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return std::size_t{0};
   std::size_t filled = 0;
   while (filled < buffer.size()) {
-    const ssize_t got = ::pread(fd_, buffer.data() + filled, buffer.size() - filled, static_cast<off_t>(offset + filled));
+    const ssize_t got =
+        ::pread(fd_, buffer.data() + filled, buffer.size() - filled, static_cast<off_t>(offset + filled));
     if (got < 0) {
       if (errno == EINTR) continue;
       return fileErrorFromErrno(errno, FileAccess::Reading, path_);

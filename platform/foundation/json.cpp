@@ -117,21 +117,19 @@ std::optional<Json> decodeJson(std::string_view text, std::string* error) {
 
 std::optional<std::string> jsonEncodingProblem(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::binary:
-      return std::string("Invalid type in JSON write (bytes)");
+    case Json::value_t::binary: return std::string("Invalid type in JSON write (bytes)");
     case Json::value_t::number_float:
-      if (!std::isfinite(value.get<double>())) return std::string("Invalid number value (NaN or infinity) in JSON write");
+      if (!std::isfinite(value.get<double>()))
+        return std::string("Invalid number value (NaN or infinity) in JSON write");
       return std::nullopt;
-    case Json::value_t::discarded:
-      return std::string("Invalid value in JSON write");
+    case Json::value_t::discarded: return std::string("Invalid value in JSON write");
     case Json::value_t::array:
     case Json::value_t::object:
       for (const auto& element : value) {
         if (auto problem = jsonEncodingProblem(element)) return problem;
       }
       return std::nullopt;
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 

@@ -83,7 +83,8 @@ TEST(JsonDecoding, HostileTexts) {
       {R"(["\uDC00x"])", Json::array({replacement + "x"})},
       {R"(["\ud800\ud800", "\ud800\"", {"\udfff": 1}])",
        Json::array({replacement + replacement, replacement + "\"", Json::object({{replacement, 1}})})},
-      {R"(["\ud83d\ude00", "\ud83d\ude00\ud800"])", Json::array({"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80" + replacement})},
+      {R"(["\ud83d\ude00", "\ud83d\ude00\ud800"])",
+       Json::array({"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80" + replacement})},
       // An escaped backslash before "ud800" is no escape of a surrogate.
       {R"(["\\ud800", "\\\ud800"])", Json::array({"\\ud800", "\\" + replacement})},
       // Numbers a double cannot hold have no value to answer with.

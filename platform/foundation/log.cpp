@@ -28,17 +28,21 @@ std::string printfNumber(const std::string& spec, const LogArg& arg) {
   char buffer[128];
   const char conversion = spec.back();
   switch (conversion) {
-    case 'f': case 'F': case 'e': case 'E': case 'g': case 'G':
-      std::snprintf(buffer, sizeof buffer, spec.c_str(), arg.asReal());
-      break;
-    case 'u': case 'x': case 'X': case 'o': {
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G': std::snprintf(buffer, sizeof buffer, spec.c_str(), arg.asReal()); break;
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'o': {
       std::string wide = spec.substr(0, spec.size() - 1) + "ll" + conversion;
       std::snprintf(buffer, sizeof buffer, wide.c_str(), arg.asUnsigned());
       break;
     }
-    case 'c':
-      std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<int>(arg.asSigned()));
-      break;
+    case 'c': std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<int>(arg.asSigned())); break;
     default: {  // d, i
       std::string wide = spec.substr(0, spec.size() - 1) + "lld";
       std::snprintf(buffer, sizeof buffer, wide.c_str(), arg.asSigned());
@@ -135,7 +139,8 @@ std::string formatLogLine(std::string_view format, const std::vector<LogArg>& ar
     // %[flags][width][.precision][length]conversion
     size_t j = i + 1;
     std::string spec = "%";
-    while (j < format.size() && std::string_view("-+ #0").find(format[j]) != std::string_view::npos) spec += format[j++];
+    while (j < format.size() && std::string_view("-+ #0").find(format[j]) != std::string_view::npos)
+      spec += format[j++];
     while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j]))) spec += format[j++];
     if (j < format.size() && format[j] == '.') {
       spec += format[j++];

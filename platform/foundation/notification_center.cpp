@@ -18,8 +18,8 @@ NotificationCenter& NotificationCenter::defaultCenter() {
 }
 
 Observation NotificationCenter::addObserver(std::string name, const void* senderFilter, Handler handler) {
-  auto entry = std::make_shared<Observation::Entry>(
-      Observation::Entry{this, std::move(name), senderFilter, std::move(handler)});
+  auto entry =
+      std::make_shared<Observation::Entry>(Observation::Entry{this, std::move(name), senderFilter, std::move(handler)});
   entries_.push_back(entry);
   return Observation(std::move(entry));
 }
@@ -39,13 +39,12 @@ void NotificationCenter::post(std::string name, const void* sender, std::any obj
 }
 
 size_t NotificationCenter::observerCount(const std::string& name) const {
-  return std::count_if(entries_.begin(), entries_.end(),
-                       [&](const auto& entry) { return entry->name == name; });
+  return std::count_if(entries_.begin(), entries_.end(), [&](const auto& entry) { return entry->name == name; });
 }
 
 void NotificationCenter::remove(const Observation::Entry* entry) {
-  auto it = std::find_if(entries_.begin(), entries_.end(),
-                         [&](const auto& candidate) { return candidate.get() == entry; });
+  auto it =
+      std::find_if(entries_.begin(), entries_.end(), [&](const auto& candidate) { return candidate.get() == entry; });
   if (it == entries_.end()) return;
   (*it)->removed = true;
   entries_.erase(it);

@@ -9,9 +9,8 @@ TEST(NotificationCenter, DeliversByNameAndSenderFilterInOrder) {
   NotificationCenter center;
   int a = 0, b = 0;
   std::vector<std::string> seen;
-  auto any = center.addObserver("N", nullptr, [&](const Notification& n) {
-    seen.push_back("any:" + std::any_cast<std::string>(n.object));
-  });
+  auto any = center.addObserver(
+      "N", nullptr, [&](const Notification& n) { seen.push_back("any:" + std::any_cast<std::string>(n.object)); });
   auto onlyA = center.addObserver("N", &a, [&](const Notification&) { seen.push_back("onlyA"); });
   auto other = center.addObserver("Other", nullptr, [&](const Notification&) { seen.push_back("other"); });
 

@@ -61,7 +61,8 @@ class PropertyListBuilder : public XMLParserDelegate {
 
   void parseErrorOccurred(XMLParser&, const XMLParseError& error) override {
     if (problem.empty())
-      problem = error.description + " at line " + std::to_string(error.line) + ", column " + std::to_string(error.column);
+      problem =
+          error.description + " at line " + std::to_string(error.line) + ", column " + std::to_string(error.column);
     result.reset();
   }
 

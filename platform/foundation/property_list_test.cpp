@@ -38,7 +38,8 @@ TEST(PropertyList, ReadsEveryValueKindIntoJson) {
       {"When", "2026-01-02T03:04:05Z"},
       {"Blob", Json::binary({0, 1, 2, 255})},
       {"Empty", ""},
-      {"UISupportedInterfaceOrientations", Json::array({"UIInterfaceOrientationPortrait", Json::array(), Json::object()})},
+      {"UISupportedInterfaceOrientations",
+       Json::array({"UIInterfaceOrientationPortrait", Json::array(), Json::object()})},
       {"Escaped", "a < b & c"},
   };
   EXPECT_EQ(*value, expected);
@@ -52,17 +53,17 @@ TEST(PropertyList, ATopLevelArrayOrScalarIsAValueToo) {
 
 TEST(PropertyList, MalformedDocumentsGiveNothingWithAReason) {
   const char* cases[] = {
-      "<plist><dict><key>a</key></dict></plist>",                         // key without value
-      "<plist><dict><string>x</string></dict></plist>",                   // value without key
-      "<plist><dict><key>a</key><integer>12x</integer></dict></plist>",   // bad integer
-      "<plist><dict><key>a</key><real></real></dict></plist>",            // empty real
-      "<plist><dict><key>a</key><data>!!!</data></dict></plist>",         // bad Base64
-      "<plist><dict><key>a</key><color>red</color></dict></plist>",       // unknown element
-      "<plist><array><key>a</key></array></plist>",                       // key in an array
-      "<plist><dict><key>a</key><string>x</string></plist>",              // not well-formed
-      "<plist></plist>",                                                  // no value
-      "<plist><string>a</string><string>b</string></plist>",              // two top values
-      "<string>outside</string>",                                         // no plist element
+      "<plist><dict><key>a</key></dict></plist>",                        // key without value
+      "<plist><dict><string>x</string></dict></plist>",                  // value without key
+      "<plist><dict><key>a</key><integer>12x</integer></dict></plist>",  // bad integer
+      "<plist><dict><key>a</key><real></real></dict></plist>",           // empty real
+      "<plist><dict><key>a</key><data>!!!</data></dict></plist>",        // bad Base64
+      "<plist><dict><key>a</key><color>red</color></dict></plist>",      // unknown element
+      "<plist><array><key>a</key></array></plist>",                      // key in an array
+      "<plist><dict><key>a</key><string>x</string></plist>",             // not well-formed
+      "<plist></plist>",                                                 // no value
+      "<plist><string>a</string><string>b</string></plist>",             // two top values
+      "<string>outside</string>",                                        // no plist element
   };
   for (const char* xml : cases) {
     std::string error;

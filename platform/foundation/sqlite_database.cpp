@@ -87,9 +87,7 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
 
 SqliteDatabase::~SqliteDatabase() { sqlite3_close_v2(database_); }
 
-std::string SqliteDatabase::errorMessage() const {
-  return database_ ? sqlite3_errmsg(database_) : openError_;
-}
+std::string SqliteDatabase::errorMessage() const { return database_ ? sqlite3_errmsg(database_) : openError_; }
 
 int SqliteDatabase::execute(const char* sql) {
   if (!database_) return lastError_;

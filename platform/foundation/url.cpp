@@ -13,9 +13,7 @@ bool isSchemeChar(char c, bool first) {
   return !first && (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.');
 }
 
-bool isUnreserved(unsigned char c) {
-  return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
-}
+bool isUnreserved(unsigned char c) { return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -32,7 +30,8 @@ std::string removeDotSegments(std::string_view input) {
   bool trailingSlash = false;
   while (pos <= input.size()) {
     size_t slash = input.find('/', pos);
-    std::string_view segment = input.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
+    std::string_view segment =
+        input.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
     const bool last = slash == std::string_view::npos;
     if (segment == ".") {
       trailingSlash = last;
@@ -92,8 +91,8 @@ std::string percentEncode(std::string_view text, std::string_view keep) {
 
 std::optional<Url> Url::parse(std::string_view text) {
   for (unsigned char c : text) {
-    if (c <= 0x20 || c == 0x7f || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' || c == '`' ||
-        c == '{' || c == '|' || c == '}')
+    if (c <= 0x20 || c == 0x7f || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' || c == '`' || c == '{' ||
+        c == '|' || c == '}')
       return std::nullopt;
   }
   size_t colon = text.find(':');
@@ -138,7 +137,8 @@ std::optional<Url> Url::parse(std::string_view text) {
       hostPart = authority.substr(0, portColon);
       std::string_view portText = authority.substr(portColon + 1);
       if (!portText.empty()) {
-        if (portText.size() > 5 || !std::all_of(portText.begin(), portText.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+        if (portText.size() > 5 || !std::all_of(portText.begin(), portText.end(),
+                                                [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
           return std::nullopt;
         int port = std::stoi(std::string(portText));
         if (port > 65535) return std::nullopt;

@@ -45,6 +45,7 @@ TEST(Url, FileUrlsEscapeTheirPath) {
 TEST(Url, ResolvesReferences) {
   // RFC 3986 section 5.4 examples.
   auto base = *Url::parse("http://a/b/c/d;p?q");
+  // clang-format off
   const std::pair<const char*, const char*> cases[] = {
       {"g", "http://a/b/c/g"},       {"./g", "http://a/b/c/g"},     {"g/", "http://a/b/c/g/"},
       {"/g", "http://a/g"},          {"//g", "http://g"},           {"?y", "http://a/b/c/d;p?y"},
@@ -52,6 +53,7 @@ TEST(Url, ResolvesReferences) {
       {"../..", "http://a/"},        {"../../../g", "http://a/g"},  {"g;x=1/../y", "http://a/b/c/y"},
       {"https://other/x", "https://other/x"},
   };
+  // clang-format on
   for (const auto& [ref, expected] : cases) {
     auto resolved = base.resolve(ref);
     ASSERT_TRUE(resolved) << ref;

@@ -181,7 +181,9 @@ UserDefaultsResult UserDefaults::setObject(const Json& value, const std::string&
 
 UserDefaultsResult UserDefaults::setBool(bool value, const std::string& key) { return setObject(Json(value), key); }
 
-UserDefaultsResult UserDefaults::setInteger(std::int64_t value, const std::string& key) { return setObject(Json(value), key); }
+UserDefaultsResult UserDefaults::setInteger(std::int64_t value, const std::string& key) {
+  return setObject(Json(value), key);
+}
 
 UserDefaultsResult UserDefaults::setDouble(double value, const std::string& key) { return setObject(Json(value), key); }
 

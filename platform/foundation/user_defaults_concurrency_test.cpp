@@ -24,8 +24,8 @@ TEST_F(UserDefaultsTest, ManyWriterThreadsLoseNothing) {
       seen[t] = defaults;
       for (int i = 0; i < kWrites; ++i) {
         const std::string key = "t" + std::to_string(t) + "-" + std::to_string(i);
-        const bool written = defaults->setInteger(t * 1000 + i, key) && suite->setObject(key, key) &&
-                             defaults->setInteger(t, "shared");
+        const bool written =
+            defaults->setInteger(t * 1000 + i, key) && suite->setObject(key, key) && defaults->setInteger(t, "shared");
         if (!written || defaults->integerForKey(key) != t * 1000 + i) ++mismatches[t];
         if (suite->stringForKey(key) != key) ++mismatches[t];
       }

@@ -50,8 +50,7 @@ void bindValue(SqliteStatement& statement, int kindIndex, int valueIndex, const 
       statement.bindInteger(kindIndex, Data);
       statement.bindBlob(valueIndex, value.get_binary());
       return;
-    default:
-      break;
+    default: break;
   }
   statement.bindInteger(kindIndex, JsonText);
   statement.bindText(valueIndex, value.dump(-1, ' ', false, Json::error_handler_t::replace));
@@ -133,7 +132,7 @@ UserDefaultsDatabase::~UserDefaultsDatabase() {
 }
 
 std::unique_ptr<SqliteDatabase> UserDefaultsDatabase::openDatabase(const std::string& path, std::string& problem,
-                                                                  bool& damaged) {
+                                                                   bool& damaged) {
   auto database = std::make_unique<SqliteDatabase>(path);
   auto fail = [&](int result) -> std::unique_ptr<SqliteDatabase> {
     problem = database->errorMessage();
@@ -190,14 +189,10 @@ std::optional<std::filesystem::path> UserDefaultsDatabase::moveAside(std::string
 bool UserDefaultsDatabase::canStore(const Json& value) {
   switch (value.type()) {
     case Json::value_t::null:
-    case Json::value_t::discarded:
-      return false;
-    case Json::value_t::binary:
-      return true;
-    case Json::value_t::number_float:
-      return !std::isnan(value.get<double>());
-    default:
-      return !jsonEncodingProblem(value);
+    case Json::value_t::discarded: return false;
+    case Json::value_t::binary: return true;
+    case Json::value_t::number_float: return !std::isnan(value.get<double>());
+    default: return !jsonEncodingProblem(value);
   }
 }
 

@@ -40,10 +40,12 @@ std::string databaseWithDamagedPages(const std::filesystem::path& file) {
   std::filesystem::create_directories(file.parent_path());
   {
     SqliteDatabase database(file.string());
-    database.execute("CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) "
-                     "WITHOUT ROWID");
-    database.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-                     "INSERT INTO preferences SELECT 'key' || i, 3, printf('%0500d', i) FROM n");
+    database.execute(
+        "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) "
+        "WITHOUT ROWID");
+    database.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+        "INSERT INTO preferences SELECT 'key' || i, 3, printf('%0500d', i) FROM n");
   }
   std::string content = readFile(file);
   EXPECT_GT(content.size(), 500000u);
@@ -58,7 +60,8 @@ TEST_F(UserDefaultsTest, AnUnreadableDatabaseIsMovedAsideNeverEmptied) {
     std::function<std::string(const std::filesystem::path&)> damage;
   };
   const Case cases[] = {
-      {"not a database", [](const std::filesystem::path& file) {
+      {"not a database",
+       [](const std::filesystem::path& file) {
          std::string text(8192, '#');
          writeFile(file, text);
          return text;

@@ -69,8 +69,8 @@ double doubleOfText(std::string_view text) {
   text = skipBlanks(text);
   const bool negative = takeSign(text);
   // Only decimal numbers: "inf", "nan" and hexadecimal texts are not numbers here.
-  const bool startsNumber = !text.empty() && (isDigit(text.front()) ||
-                                              (text.front() == '.' && text.size() > 1 && isDigit(text[1])));
+  const bool startsNumber =
+      !text.empty() && (isDigit(text.front()) || (text.front() == '.' && text.size() > 1 && isDigit(text[1])));
   if (!startsNumber) return 0;
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

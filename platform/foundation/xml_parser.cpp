@@ -67,7 +67,8 @@ struct XMLParserCallbacks {
 
   static void characters(void* userData, const XML_Char* text, int length) {
     XMLParser& parser = parserOf(userData);
-    if (delivers(parser)) parser.delegate_->foundCharacters(parser, std::string_view(text, static_cast<size_t>(length)));
+    if (delivers(parser))
+      parser.delegate_->foundCharacters(parser, std::string_view(text, static_cast<size_t>(length)));
   }
 };
 
@@ -118,10 +119,10 @@ bool XMLParser::parse() {
     const bool last = piece.empty();
     if (XML_Parse(expat, piece.data(), static_cast<int>(piece.size()), last) == XML_STATUS_ERROR) {
       if (aborted_) return false;
-      error_ = XMLParseError{tooDeep_ ? "elements nested deeper than " + std::to_string(kMaximumNestingDepth) + " levels"
-                                      : XML_ErrorString(XML_GetErrorCode(expat)),
-                             static_cast<size_t>(XML_GetCurrentLineNumber(expat)),
-                             static_cast<size_t>(XML_GetCurrentColumnNumber(expat))};
+      error_ = XMLParseError{
+          tooDeep_ ? "elements nested deeper than " + std::to_string(kMaximumNestingDepth) + " levels"
+                   : XML_ErrorString(XML_GetErrorCode(expat)),
+          static_cast<size_t>(XML_GetCurrentLineNumber(expat)), static_cast<size_t>(XML_GetCurrentColumnNumber(expat))};
       break;
     }
     if (last) {

@@ -60,8 +60,8 @@ TEST(XMLParser, AnErrorStopsTheParseAfterTheEventsBeforeIt) {
   bool parsed = true;
   auto events = eventsOf("<a>\n<b/>\n<c></a>\n<d/>", &parsed);
   EXPECT_FALSE(parsed);
-  EXPECT_EQ(events, (std::vector<std::string>{"start a", "text \n", "start b", "end b", "text \n", "start c",
-                                              "error line 3"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"start a", "text \n", "start b", "end b", "text \n", "start c", "error line 3"}));
 }
 
 std::string nested(const std::string& element, size_t depth, const std::string& inside = "") {

@@ -56,8 +56,9 @@ TEST(GLibBox, HandlerDataReachesTheHandlerAndGoesWithIt) {
 
 TEST(GLibBox, SourceDataIsFreedWhenTheSourceIsRemoved) {
   auto alive = std::make_shared<int>(0);
-  const guint source = g_timeout_add_full(G_PRIORITY_DEFAULT, 60000, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; },
-                                          twk::glib::boxed(Counted(alive)), &twk::glib::freeBoxed<Counted>);
+  const guint source = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, 60000, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; },
+      twk::glib::boxed(Counted(alive)), &twk::glib::freeBoxed<Counted>);
   EXPECT_EQ(*alive, 1);
   g_source_remove(source);
   EXPECT_EQ(*alive, 0);

@@ -17,7 +17,9 @@ void GstAudioSession::requestRecordPermission(std::function<void(bool granted)> 
   waiting_.push_back(std::move(answer));
   if (waiting_.size() > 1) return;
   // Closing the dialog presses its last button: no answer is a refusal.
-  Alert alert{"Microphone", "This application wants to record audio from the microphone.", {"Allow", "Don't Allow"},
+  Alert alert{"Microphone",
+              "This application wants to record audio from the microphone.",
+              {"Allow", "Don't Allow"},
               std::nullopt};
   webUIPresenter().presentAlert(alert, [this, defaults](const AlertAnswer& pressed) {
     const bool granted = pressed.buttonIndex == 0;

@@ -27,8 +27,7 @@ class GstCameraSession {
   // The camera shown and recorded into a movie file at `path`, with the audio input
   // when `withSound`.
   static CaptureResult<std::unique_ptr<GstCameraSession>> record(const std::string& path, const MovieFormat& format,
-                                                                  bool withSound, FrameHandler frames,
-                                                                  EndHandler ended);
+                                                                 bool withSound, FrameHandler frames, EndHandler ended);
   ~GstCameraSession();
   GstCameraSession(const GstCameraSession&) = delete;
   GstCameraSession& operator=(const GstCameraSession&) = delete;
@@ -42,8 +41,8 @@ class GstCameraSession {
   struct FrameSlot;
   GstCameraSession() = default;
   static CaptureResult<std::unique_ptr<GstCameraSession>> start(const std::string& description, bool withAudio,
-                                                                 const std::string& path, FrameHandler frames,
-                                                                 EndHandler ended);
+                                                                const std::string& path, FrameHandler frames,
+                                                                EndHandler ended);
   void onMain(GstMessage* message);
 
   GstElement* pipeline_ = nullptr;

@@ -48,8 +48,9 @@ class GstCameraTest : public testing::Test {
 
   std::filesystem::path folder = std::filesystem::temp_directory_path() / ("twk-camera-" + std::to_string(getpid()));
   std::shared_ptr<twk::HeadlessRunLoop> loop;
-  ScopedEnvironment camera{"TANWICK_CAMERA_SOURCE",
-                           "videotestsrc is-live=true ! capsfilter caps=video/x-raw,width=320,height=180,framerate=30/1"};
+  ScopedEnvironment camera{
+      "TANWICK_CAMERA_SOURCE",
+      "videotestsrc is-live=true ! capsfilter caps=video/x-raw,width=320,height=180,framerate=30/1"};
   ScopedEnvironment microphone{"TANWICK_AUDIO_SOURCE", "audiotestsrc is-live=true"};
   Seen seen;
 };
@@ -64,8 +65,8 @@ TEST_F(GstCameraTest, PreviewFramesEncodeToPicturesOfTheirSize) {
   EXPECT_EQ(frame->size(), (twk::Size{320, 180}));
   EXPECT_EQ(frame->stride(), 320 * 4);
 
-  const std::pair<std::string, twk::CaptureResult<Bytes>> encodings[] = {
-      {"photo.jpg", frame->jpegData(0.5)}, {"photo.png", frame->pngData()}};
+  const std::pair<std::string, twk::CaptureResult<Bytes>> encodings[] = {{"photo.jpg", frame->jpegData(0.5)},
+                                                                         {"photo.png", frame->pngData()}};
   for (const auto& [name, data] : encodings) {
     ASSERT_TRUE(data) << name << ": " << data.error().description;
     std::ofstream(path(name), std::ios::binary)
@@ -106,7 +107,8 @@ TEST_F(GstCameraTest, MovieIsWholeAndLastsAsLongAsItRanWithSoundOnlyWhenAsked) {
 
 TEST_F(GstCameraTest, CameraFailingMidMovieEndsTheSessionWithTheReason) {
   ScopedEnvironment failing{"TANWICK_CAMERA_SOURCE", "videotestsrc is-live=true ! identity error-after=10"};
-  auto session = twk::GstCameraSession::record(path("broken.mp4"), *twk::movieFormat(), false, countFrames(), noteEnd());
+  auto session =
+      twk::GstCameraSession::record(path("broken.mp4"), *twk::movieFormat(), false, countFrames(), noteEnd());
   ASSERT_TRUE(session) << session.error().description;
   ASSERT_TRUE(loop->runUntil([&] { return seen.ended; }, 10));
   ASSERT_TRUE(seen.failure.has_value());

@@ -52,7 +52,9 @@ class GstMediaBackendTest : public testing::Test {
   // Lets a live recording run for about `seconds` of real time; returns how long it did.
   double recordFor(double seconds) {
     const auto start = std::chrono::steady_clock::now();
-    const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    const auto elapsed = [&] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     loop->runUntil([&] { return elapsed() >= seconds; }, seconds);
     return elapsed();
   }
@@ -150,8 +152,16 @@ struct WavHeader {
 WavHeader readWavHeader(const std::string& bytes) {
   WavHeader header;
   if (bytes.size() < 44) return header;
-  auto u16 = [&](size_t at) { std::uint16_t v; std::memcpy(&v, bytes.data() + at, 2); return v; };
-  auto u32 = [&](size_t at) { std::uint32_t v; std::memcpy(&v, bytes.data() + at, 4); return v; };
+  auto u16 = [&](size_t at) {
+    std::uint16_t v;
+    std::memcpy(&v, bytes.data() + at, 2);
+    return v;
+  };
+  auto u32 = [&](size_t at) {
+    std::uint32_t v;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+  };
   header.riff = bytes.substr(0, 4);
   header.wave = bytes.substr(8, 4);
   header.fmt = bytes.substr(12, 4);

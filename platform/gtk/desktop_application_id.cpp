@@ -22,8 +22,8 @@ std::string validApplicationId(const std::string& identifier) {
   for (std::string element; std::getline(parts, element, '.');) {
     if (element.empty()) continue;
     for (char& c : element) {
-      const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                           c == '-';
+      const bool allowed =
+          (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
       if (!allowed) c = '_';
     }
     if (element[0] >= '0' && element[0] <= '9') element.insert(0, "_");

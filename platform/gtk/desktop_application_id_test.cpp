@@ -14,8 +14,10 @@ class DesktopApplicationId : public testing::Test {
     setenv("XDG_DATA_HOME", "/home/ada/.local/share", 1);
   }
   void TearDown() override {
-    if (saved_) setenv("XDG_DATA_HOME", saved_->c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
+    if (saved_)
+      setenv("XDG_DATA_HOME", saved_->c_str(), 1);
+    else
+      unsetenv("XDG_DATA_HOME");
   }
 
  private:
@@ -47,7 +49,8 @@ TEST_F(DesktopApplicationId, IsTheBundleIdentifierMadeValidForTheBus) {
 
 TEST_F(DesktopApplicationId, CopiesWithTheirOwnDataHaveTheirOwnNameAndStartsOnTheSameDataShareOne) {
   const std::optional<std::string> identifier = "org.example.notes";
-  const std::string defaultName = twk::desktopApplicationId(identifier, "/home/ada/.local/share/tanwick/org.example.notes/");
+  const std::string defaultName =
+      twk::desktopApplicationId(identifier, "/home/ada/.local/share/tanwick/org.example.notes/");
   const std::string first = twk::desktopApplicationId(identifier, "/data/first");
   const std::string second = twk::desktopApplicationId(identifier, "/data/second");
 
@@ -67,8 +70,7 @@ TEST_F(DesktopApplicationId, AVeryLongIdentifierStillGivesAValidNameThatKeepsCop
   const std::string first = twk::desktopApplicationId(identifier, "/data/first");
   const std::string second = twk::desktopApplicationId(identifier, "/data/second");
   EXPECT_TRUE(g_application_id_is_valid(first.c_str())) << first;
-  EXPECT_TRUE(g_application_id_is_valid(twk::desktopApplicationId(identifier, "/home/ada/.local/share/tanwick/" +
-                                                                                   identifier)
-                                            .c_str()));
+  EXPECT_TRUE(g_application_id_is_valid(
+      twk::desktopApplicationId(identifier, "/home/ada/.local/share/tanwick/" + identifier).c_str()));
   EXPECT_NE(first, second);
 }

@@ -18,7 +18,8 @@ std::string trim(std::string_view text) {
 
 // A value as the shell would read it: quotes removed, backslash escapes resolved.
 std::string unquote(const std::string& value) {
-  if (value.size() < 2 || (value.front() != '"' && value.front() != '\'') || value.back() != value.front()) return value;
+  if (value.size() < 2 || (value.front() != '"' && value.front() != '\'') || value.back() != value.front())
+    return value;
   std::string out;
   for (size_t i = 1; i + 1 < value.size(); ++i) {
     if (value[i] == '\\' && i + 2 < value.size()) ++i;

@@ -114,12 +114,17 @@ std::string desktopEntryText(const UrlHandlerEntry& entry) {
   std::string exec;
   for (const auto& argument : entry.command) exec += desktopEntryExecArgument(argument) + " ";
   exec += "%u";
-  std::string text = "[Desktop Entry]\n"
-                     "Type=Application\n"
-                     "Version=1.5\n"
-                     "Name=" + keyFileValue(entry.name) + "\n"
-                     "Exec=" + keyFileValue(exec) + "\n"
-                     "Terminal=false\n";
+  std::string text =
+      "[Desktop Entry]\n"
+      "Type=Application\n"
+      "Version=1.5\n"
+      "Name=" +
+      keyFileValue(entry.name) +
+      "\n"
+      "Exec=" +
+      keyFileValue(exec) +
+      "\n"
+      "Terminal=false\n";
   if (!entry.schemes.empty()) {
     text += "MimeType=";
     for (const auto& scheme : entry.schemes) text += "x-scheme-handler/" + scheme + ";";

@@ -85,8 +85,8 @@ TEST(DesktopEntry, TheDesktopRunsTheProgramOnTheBundleWithTheURLWhateverThePaths
   for (const std::string program : {"/usr/bin/tanwick", "/opt/Tan wick/bin/tanwick"}) {
     for (const std::string bundle : {"/apps/notes", "/home/ada/My Apps 100%/it's \"$HOME\" `x` back\\slash\\"}) {
       SCOPED_TRACE(program + " " + bundle);
-      twk::UrlHandlerEntry entry{"tanwick-org.example.notes.desktop", " Notes\n[Other]\\", {program, "run", bundle, "--open"},
-                                 {"myapp"}};
+      twk::UrlHandlerEntry entry{
+          "tanwick-org.example.notes.desktop", " Notes\n[Other]\\", {program, "run", bundle, "--open"}, {"myapp"}};
       const auto parsed = parse(twk::desktopEntryText(entry));
       EXPECT_EQ(parsed.commandFor(url), (std::vector<std::string>{program, "run", bundle, "--open", url}));
       EXPECT_EQ(parsed.name, " Notes\n[Other]\\");
@@ -118,8 +118,9 @@ Exec=evil</string><string>9lives</string><integer>3</integer></array></dict>
   EXPECT_EQ(entry.name, "My Notes");
   EXPECT_EQ(entry.command, (std::vector<std::string>{"/usr/bin/tanwick", "run", bundle->bundlePath(), "--open"}));
   EXPECT_EQ(entry.schemes, (std::vector<std::string>{"myapp", "notes+x"}));
-  EXPECT_EQ(capture.lines(), (std::vector<std::string>{"Left out bad scheme\nExec=evil of CFBundleURLSchemes: it is not a URL scheme.",
-                                                       "Left out 9lives of CFBundleURLSchemes: it is not a URL scheme."}));
+  EXPECT_EQ(capture.lines(),
+            (std::vector<std::string>{"Left out bad scheme\nExec=evil of CFBundleURLSchemes: it is not a URL scheme.",
+                                      "Left out 9lives of CFBundleURLSchemes: it is not a URL scheme."}));
   EXPECT_EQ(parse(twk::desktopEntryText(entry)).mimeType, "x-scheme-handler/myapp;x-scheme-handler/notes+x;");
 }
 

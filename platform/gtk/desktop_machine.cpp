@@ -28,9 +28,8 @@ std::string readTrimmed(const std::filesystem::path& path) {
 
 // 32 hexadecimal digits, as systemd writes it.
 bool isMachineId(const std::string& text) {
-  return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
-           return std::isxdigit(static_cast<unsigned char>(c));
-         });
+  return text.size() == 32 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
 }  // namespace
@@ -41,8 +40,8 @@ std::filesystem::path systemRoot() {
 }
 
 std::string machineModel(const std::filesystem::path& systemRoot) {
-  for (const char* file : {"sys/class/dmi/id/product_name", "sys/firmware/devicetree/base/model",
-                           "proc/device-tree/model"}) {
+  for (const char* file :
+       {"sys/class/dmi/id/product_name", "sys/firmware/devicetree/base/model", "proc/device-tree/model"}) {
     std::string model = readTrimmed(systemRoot / file);
     if (!model.empty()) return model;
   }

@@ -8,7 +8,6 @@
 
 #include <gio/gio.h>
 
-
 namespace twk {
 
 namespace {
@@ -31,8 +30,7 @@ std::string bundlePath() {
 }  // namespace
 
 DesktopNotificationDisplay::DesktopNotificationDisplay()
-    : cancellable_(g_cancellable_new()),
-      self_(std::make_shared<DesktopNotificationDisplay*>(this)) {}
+    : cancellable_(g_cancellable_new()), self_(std::make_shared<DesktopNotificationDisplay*>(this)) {}
 
 DesktopNotificationDisplay::~DesktopNotificationDisplay() {
   *self_ = nullptr;
@@ -65,10 +63,9 @@ bool DesktopNotificationDisplay::connect() {
 
 void DesktopNotificationDisplay::readCapabilities() {
   g_autoptr(GError) error = nullptr;
-  g_autoptr(GVariant) reply = g_dbus_connection_call_sync(connection_.get(), kBusName, kObjectPath, kInterface,
-                                                          "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
-                                                          G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMilliseconds,
-                                                          cancellable_.get(), &error);
+  g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
+      connection_.get(), kBusName, kObjectPath, kInterface, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
+      G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMilliseconds, cancellable_.get(), &error);
   if (!reply) return;
   g_autoptr(GVariantIter) iter = nullptr;
   g_variant_get(reply, "(as)", &iter);
@@ -76,8 +73,8 @@ void DesktopNotificationDisplay::readCapabilities() {
   while (g_variant_iter_next(iter, "&s", &capability)) capabilities_.insert(capability);
 }
 
-void DesktopNotificationDisplay::show(const NotificationRequest& request, const std::vector<NotificationAction>& actions,
-                                      bool withSound) {
+void DesktopNotificationDisplay::show(const NotificationRequest& request,
+                                      const std::vector<NotificationAction>& actions, bool withSound) {
   if (!connect()) return;
   std::optional<std::string> replyAction;
   GVariantBuilder actionList;
@@ -99,7 +96,8 @@ void DesktopNotificationDisplay::show(const NotificationRequest& request, const 
   if (withSound && sound && sound->isDefault) {
     g_variant_builder_add(&hints, "{sv}", "sound-name", g_variant_new_string("message-new-instant"));
   } else if (withSound && sound) {
-    g_variant_builder_add(&hints, "{sv}", "sound-file", g_variant_new_string((bundlePath() + "/" + sound->name).c_str()));
+    g_variant_builder_add(&hints, "{sv}", "sound-file",
+                          g_variant_new_string((bundlePath() + "/" + sound->name).c_str()));
   }
   if (!request.content.attachments.empty()) {
     g_variant_builder_add(&hints, "{sv}", "image-path",
@@ -190,11 +188,12 @@ void DesktopNotificationDisplay::answer(std::uint32_t serverId, const std::strin
 
 void DesktopNotificationDisplay::requestAuthorization(std::function<void(bool granted)> answer) {
   // Closing the dialog presses its last button: no answer is a refusal.
-  Alert alert{"Notifications", "Allow " + mainBundleDisplayName() + " to show notifications?", {"Allow", "Don't Allow"},
+  Alert alert{"Notifications",
+              "Allow " + mainBundleDisplayName() + " to show notifications?",
+              {"Allow", "Don't Allow"},
               std::nullopt};
-  webUIPresenter().presentAlert(alert, [answer = std::move(answer)](const AlertAnswer& pressed) {
-    answer(pressed.buttonIndex == 0);
-  });
+  webUIPresenter().presentAlert(
+      alert, [answer = std::move(answer)](const AlertAnswer& pressed) { answer(pressed.buttonIndex == 0); });
 }
 
 }  // namespace twk

@@ -120,11 +120,12 @@ void GeoClueLocationSource::askPermission() {
   askOnce_(
       [](Answer answer) {
         // Closing the dialog presses its last button: no answer is a refusal.
-        Alert alert{"Location", "Allow " + mainBundleDisplayName() + " to use your location?",
-                    {"Allow", "Don't Allow"}, std::nullopt};
-        webUIPresenter().presentAlert(alert, [answer = std::move(answer)](const AlertAnswer& pressed) {
-          answer(pressed.buttonIndex == 0);
-        });
+        Alert alert{"Location",
+                    "Allow " + mainBundleDisplayName() + " to use your location?",
+                    {"Allow", "Don't Allow"},
+                    std::nullopt};
+        webUIPresenter().presentAlert(
+            alert, [answer = std::move(answer)](const AlertAnswer& pressed) { answer(pressed.buttonIndex == 0); });
       },
       [self](bool granted) {
         auto* source = *self;
@@ -159,7 +160,8 @@ void GeoClueLocationSource::startClient() {
          auto bundle = Bundle::mainBundle();
          const std::string desktopId = bundle ? desktopIdForBundle(*bundle) : "tanwick";
          source.setClientProperty(
-             "DesktopId", g_variant_new_string(desktopId.c_str()), [](GeoClueLocationSource& source, GVariant*, GError*) {
+             "DesktopId", g_variant_new_string(desktopId.c_str()),
+             [](GeoClueLocationSource& source, GVariant*, GError*) {
                source.setClientProperty(
                    "RequestedAccuracyLevel", g_variant_new_uint32(kExactAccuracy),
                    [](GeoClueLocationSource& source, GVariant*, GError*) { source.startUpdates(); });

@@ -8,9 +8,10 @@ std::shared_ptr<GtkAudioRecorderScreen> GtkAudioRecorderScreen::present(Handlers
   auto screen = std::make_shared<GtkAudioRecorderScreen>(std::move(handlers));
   screen->build();
   if (screen->automation_) {
-    screen->pressLater(screen->automation_->delaySeconds, screen->automation_->press == CaptureAutomation::Press::Shutter
-                                                             ? &GtkAudioRecorderScreen::pressRecord
-                                                             : &GtkAudioRecorderScreen::pressDone);
+    screen->pressLater(screen->automation_->delaySeconds,
+                       screen->automation_->press == CaptureAutomation::Press::Shutter
+                           ? &GtkAudioRecorderScreen::pressRecord
+                           : &GtkAudioRecorderScreen::pressDone);
   }
   return screen;
 }
@@ -25,10 +26,9 @@ void GtkAudioRecorderScreen::build() {
   GtkWidget* header = gtk_header_bar_new();
   doneButton_ = gtk_button_new_with_label("Done");
   gtk_widget_add_css_class(doneButton_, "suggested-action");
-  g_signal_connect(doneButton_, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
-                     static_cast<GtkAudioRecorderScreen*>(self)->pressDone();
-                   }),
-                   this);
+  g_signal_connect(
+      doneButton_, "clicked",
+      G_CALLBACK(+[](GtkButton*, gpointer self) { static_cast<GtkAudioRecorderScreen*>(self)->pressDone(); }), this);
   gtk_header_bar_pack_end(GTK_HEADER_BAR(header), doneButton_);
   gtk_window_set_titlebar(window_, header);
 
@@ -52,12 +52,11 @@ void GtkAudioRecorderScreen::build() {
   gtk_widget_set_margin_top(recordButton_, 16);
   gtk_widget_set_margin_bottom(recordButton_, 24);
   gtk_widget_set_size_request(recordButton_, 64, 64);
-  gtk_accessible_update_property(GTK_ACCESSIBLE(recordButton_), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                 "toggle audio recording", -1);
-  g_signal_connect(recordButton_, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
-                     static_cast<GtkAudioRecorderScreen*>(self)->pressRecord();
-                   }),
-                   this);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(recordButton_), GTK_ACCESSIBLE_PROPERTY_LABEL, "toggle audio recording",
+                                 -1);
+  g_signal_connect(
+      recordButton_, "clicked",
+      G_CALLBACK(+[](GtkButton*, gpointer self) { static_cast<GtkAudioRecorderScreen*>(self)->pressRecord(); }), this);
   gtk_box_append(GTK_BOX(box), recordButton_);
   gtk_window_set_child(window_, box);
   // Closing the window is Done, also while recording: the clip is completed first.
@@ -77,7 +76,8 @@ void GtkAudioRecorderScreen::setRecording(bool recording) {
   if (!window_) return;
   const bool ended = recording_ && !recording;
   recording_ = recording;
-  gtk_button_set_icon_name(GTK_BUTTON(recordButton_), recording ? "media-playback-stop-symbolic" : "media-record-symbolic");
+  gtk_button_set_icon_name(GTK_BUTTON(recordButton_),
+                           recording ? "media-playback-stop-symbolic" : "media-record-symbolic");
   if (recording) {
     gtk_widget_add_css_class(strip_, "recording");
   } else {

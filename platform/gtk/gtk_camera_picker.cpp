@@ -52,13 +52,9 @@ std::shared_ptr<GtkCameraPicker> GtkCameraPicker::present(const CameraPickerConf
       picker->allowed_ = true;
       picker->startPreview();
       break;
-    case CameraAuthorizationStatus::NotDetermined:
-      picker->askPermission();
-      break;
+    case CameraAuthorizationStatus::NotDetermined: picker->askPermission(); break;
     case CameraAuthorizationStatus::Denied:
-    case CameraAuthorizationStatus::Restricted:
-      picker->showNotice("This application may not use the camera.");
-      break;
+    case CameraAuthorizationStatus::Restricted: picker->showNotice("This application may not use the camera."); break;
   }
   picker->updateControls();
   return picker;
@@ -75,8 +71,8 @@ GtkCameraPicker::GtkCameraPicker(const CameraPickerConfiguration& configuration,
 GtkCameraPicker::~GtkCameraPicker() { dismiss(); }
 
 void GtkCameraPicker::build() {
-  window_ = makeCaptureWindow(offersMovies(configuration_) && !offers(configuration_, kUTTypeImage) ? "Video" : "Camera",
-                              640, 560);
+  window_ = makeCaptureWindow(
+      offersMovies(configuration_) && !offers(configuration_, kUTTypeImage) ? "Video" : "Camera", 640, 560);
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   GtkWidget* stage = gtk_overlay_new();
   gtk_widget_set_vexpand(stage, TRUE);
@@ -101,16 +97,14 @@ void GtkCameraPicker::build() {
   gtk_widget_set_margin_start(bar, 12);
   gtk_widget_set_margin_end(bar, 12);
   GtkWidget* cancel = gtk_button_new_with_label("Cancel");
-  g_signal_connect(cancel, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
-                     static_cast<GtkCameraPicker*>(self)->pressCancel();
-                   }),
+  g_signal_connect(cancel, "clicked",
+                   G_CALLBACK(+[](GtkButton*, gpointer self) { static_cast<GtkCameraPicker*>(self)->pressCancel(); }),
                    this);
   gtk_center_box_set_start_widget(GTK_CENTER_BOX(bar), cancel);
   shutter_ = gtk_button_new();
   gtk_widget_add_css_class(shutter_, "suggested-action");
-  g_signal_connect(shutter_, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
-                     static_cast<GtkCameraPicker*>(self)->pressShutter();
-                   }),
+  g_signal_connect(shutter_, "clicked",
+                   G_CALLBACK(+[](GtkButton*, gpointer self) { static_cast<GtkCameraPicker*>(self)->pressShutter(); }),
                    this);
   gtk_center_box_set_center_widget(GTK_CENTER_BOX(bar), shutter_);
   if (offers(configuration_, kUTTypeImage) && offersMovies(configuration_)) {

@@ -33,8 +33,8 @@ icu::Locale localeOf(const DatePicker& picker) {
   if (!picker.locale()) return icu::Locale::getDefault();
   UErrorCode status = U_ZERO_ERROR;
   const std::string& id = *picker.locale();
-  icu::Locale locale = id.find('-') != std::string::npos ? icu::Locale::forLanguageTag(id, status)
-                                                          : icu::Locale(id.c_str());
+  icu::Locale locale =
+      id.find('-') != std::string::npos ? icu::Locale::forLanguageTag(id, status) : icu::Locale(id.c_str());
   // An identifier ICU cannot read shows the user's own locale.
   return U_FAILURE(status) || locale.isBogus() ? icu::Locale::getDefault() : locale;
 }
@@ -110,7 +110,8 @@ void applyLocale(WheelState& state, const icu::Locale& locale) {
     setStrings(state.meridiem, amPm, count);
   }
   status = U_ZERO_ERROR;
-  std::unique_ptr<icu::DateTimePatternGenerator> patterns(icu::DateTimePatternGenerator::createInstance(locale, status));
+  std::unique_ptr<icu::DateTimePatternGenerator> patterns(
+      icu::DateTimePatternGenerator::createInstance(locale, status));
   if (U_FAILURE(status)) return;
   const std::string clock = withoutLiterals(utf8(patterns->getBestPattern(icu::UnicodeString("j"), status)));
   state.twelveHour = clock.find_first_of("hK") != std::string::npos;
@@ -155,10 +156,10 @@ void show(WheelState& state) {
   gtk_widget_set_visible(state.dateRow, mode != DatePickerMode::Time);
   gtk_widget_set_visible(state.timeRow, mode != DatePickerMode::Date);
   std::unique_ptr<icu::DateFormat> format(
-      mode == DatePickerMode::Date   ? icu::DateFormat::createDateInstance(icu::DateFormat::kFull, locale)
-      : mode == DatePickerMode::Time ? icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale)
-                                     : icu::DateFormat::createDateTimeInstance(icu::DateFormat::kFull,
-                                                                               icu::DateFormat::kShort, locale));
+      mode == DatePickerMode::Date ? icu::DateFormat::createDateInstance(icu::DateFormat::kFull, locale)
+      : mode == DatePickerMode::Time
+          ? icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale)
+          : icu::DateFormat::createDateTimeInstance(icu::DateFormat::kFull, icu::DateFormat::kShort, locale));
   if (format) {
     icu::UnicodeString written;
     format->format(when, written);
@@ -193,9 +194,8 @@ void fieldChanged(WheelState& state) {
 
 template <typename Widget>
 void onChange(Widget* widget, const char* signal, WheelState* state) {
-  g_signal_connect(widget, signal, G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                     fieldChanged(*static_cast<WheelState*>(data));
-                   }),
+  g_signal_connect(widget, signal,
+                   G_CALLBACK(+[](GtkWidget*, gpointer data) { fieldChanged(*static_cast<WheelState*>(data)); }),
                    state);
 }
 
@@ -239,7 +239,8 @@ GtkWidget* gtkDatePickerWidgetNew(const std::shared_ptr<DatePicker>& picker) {
   gtk_box_append(GTK_BOX(box), state->timeRow);
 
   show(*state);
-  for (GtkWidget* field : {state->day, state->year, state->hour, state->minute}) onChange(field, "value-changed", state);
+  for (GtkWidget* field : {state->day, state->year, state->hour, state->minute})
+    onChange(field, "value-changed", state);
   onSelected(state->month, state);
   onSelected(state->meridiem, state);
 

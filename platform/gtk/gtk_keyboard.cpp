@@ -43,20 +43,21 @@ void GtkKeyboardWatcher::windowResized(Size size) {
     return;
   }
   std::weak_ptr<GtkKeyboardWatcher> weak = shared_from_this();
-  webView->evaluateJavaScript(kFocusIsEditable, [weak, resize, size](const std::optional<Json>& result,
-                                                                      const std::optional<WebError>&) {
-    auto self = weak.lock();
-    if (!self || self->resizes_ != resize) return;
-    if (result && result->is_boolean() && result->get<bool>()) {
-      self->postWillShow(size);
-    } else {
-      self->fullSize_ = size;
-    }
-  });
+  webView->evaluateJavaScript(kFocusIsEditable,
+                              [weak, resize, size](const std::optional<Json>& result, const std::optional<WebError>&) {
+                                auto self = weak.lock();
+                                if (!self || self->resizes_ != resize) return;
+                                if (result && result->is_boolean() && result->get<bool>()) {
+                                  self->postWillShow(size);
+                                } else {
+                                  self->fullSize_ = size;
+                                }
+                              });
 }
 
 void GtkKeyboardWatcher::postWillShow(Size size) {
-  const Rect before{{0, fullSize_.height - (shown_ ? keyboardHeight_ : 0)}, {fullSize_.width, shown_ ? keyboardHeight_ : 0}};
+  const Rect before{{0, fullSize_.height - (shown_ ? keyboardHeight_ : 0)},
+                    {fullSize_.width, shown_ ? keyboardHeight_ : 0}};
   shown_ = true;
   keyboardHeight_ = fullSize_.height - size.height;
   const Rect after{{0, size.height}, {size.width, keyboardHeight_}};

@@ -3,9 +3,18 @@
 #include <gtest/gtest.h>
 
 TEST(GtkProgramOptions, TakesItsOwnOptionsAndLeavesTheRestInOrder) {
-  std::vector<std::string> arguments{"run",         "app",    "--screenshot", "shot.png", "--data-dir",
-                                     "data",        "--exit-when-title", "done", "--exit-after-seconds",
-                                     "2.5",         "--open", "x://y"};
+  std::vector<std::string> arguments{"run",
+                                     "app",
+                                     "--screenshot",
+                                     "shot.png",
+                                     "--data-dir",
+                                     "data",
+                                     "--exit-when-title",
+                                     "done",
+                                     "--exit-after-seconds",
+                                     "2.5",
+                                     "--open",
+                                     "x://y"};
   std::string error;
   auto options = twk::takeGtkProgramOptions(arguments, error);
   ASSERT_TRUE(options) << error;

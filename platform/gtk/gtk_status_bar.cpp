@@ -134,9 +134,8 @@ GtkWidget* gtkStatusBarStripNew(StatusBar& statusBar) {
   glib::attach(strip->widget, "tanwick-strip", std::move(owned));
 
   GtkGesture* click = gtk_gesture_click_new();
-  g_signal_connect(click, "released", G_CALLBACK(+[](GtkGestureClick*, int, double, double, Strip* strip) {
-                     strip->statusBar->tap();
-                   }),
+  g_signal_connect(click, "released",
+                   G_CALLBACK(+[](GtkGestureClick*, int, double, double, Strip* strip) { strip->statusBar->tap(); }),
                    strip);
   gtk_widget_add_controller(strip->widget, GTK_EVENT_CONTROLLER(click));
   g_signal_connect(strip->widget, "realize", G_CALLBACK(realized), nullptr);
@@ -144,10 +143,13 @@ GtkWidget* gtkStatusBarStripNew(StatusBar& statusBar) {
 
   strip->appearance = NotificationCenter::defaultCenter().addObserver(
       StatusBarAppearanceDidChangeNotification, &statusBar, [strip](const Notification&) { strip->showAppearance(); });
-  strip->clock = g_timeout_add_seconds(kClockIntervalSeconds, +[](gpointer data) -> gboolean {
-    static_cast<Strip*>(data)->showTime();
-    return G_SOURCE_CONTINUE;
-  }, strip);
+  strip->clock = g_timeout_add_seconds(
+      kClockIntervalSeconds,
+      +[](gpointer data) -> gboolean {
+        static_cast<Strip*>(data)->showTime();
+        return G_SOURCE_CONTINUE;
+      },
+      strip);
   strip->showTime();
   strip->showAppearance();
   watchBattery(*strip);

@@ -37,10 +37,8 @@ gboolean onBusMessage(GstBus*, GstMessage* message, gpointer data) {
       log("A sound could not be played: %@", error ? error->message : "unknown error");
       break;
     }
-    case GST_MESSAGE_EOS:
-      break;
-    default:
-      return G_SOURCE_CONTINUE;
+    case GST_MESSAGE_EOS: break;
+    default: return G_SOURCE_CONTINUE;
   }
   // The watch ends with this return; the pipeline goes on a turn of its own.
   playing->busWatch = 0;

@@ -2,13 +2,13 @@
 
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/container.hpp"
-#include "platform/foundation/log.hpp"
 #include "platform/foundation/json.hpp"
+#include "platform/foundation/log.hpp"
 #include "platform/foundation/run_loop.hpp"
 #include "platform/glib/glib_box.hpp"
 #include "platform/gtk/desktop_application_id.hpp"
-#include "platform/gtk/desktop_entry.hpp"
 #include "platform/gtk/desktop_device.hpp"
+#include "platform/gtk/desktop_entry.hpp"
 #include "platform/gtk/desktop_machine.hpp"
 #include "platform/gtk/gtk_keyboard.hpp"
 #include "platform/gtk/gtk_pasteboard.hpp"
@@ -117,7 +117,8 @@ Device GtkUIBackend::currentDevice() const {
   if (auto bundle = Bundle::mainBundle())
     if (auto identifier = bundle->bundleIdentifier()) device.identifierForVendor = vendorIdentifier(root, *identifier);
   const Size screen = mainScreen().bounds.size;
-  device.orientation = screen.width > screen.height ? InterfaceOrientation::LandscapeLeft : InterfaceOrientation::Portrait;
+  device.orientation =
+      screen.width > screen.height ? InterfaceOrientation::LandscapeLeft : InterfaceOrientation::Portrait;
   return device;
 }
 
@@ -147,8 +148,7 @@ void GtkUIBackend::presentWindow(Window& window) {
   auto presented = std::make_unique<PresentedWindow>();
   presented->backend = this;
   presented->window = shared;
-  presented->gtkWindow =
-      GTK_WINDOW(gtkApplication_ ? gtk_application_window_new(gtkApplication_) : gtk_window_new());
+  presented->gtkWindow = GTK_WINDOW(gtkApplication_ ? gtk_application_window_new(gtkApplication_) : gtk_window_new());
 
   auto observer = std::make_shared<GtkViewTreeObserver>();
   std::weak_ptr<Window> weakWindow = shared;
@@ -318,12 +318,11 @@ int GtkUIBackend::run(Application& application, const Json& launchOptions) {
     GtkUIBackend* backend;
     const Json* launchOptions;
   } activation{this, &launchOptions};
-  g_signal_connect(gtkApplication_, "activate", G_CALLBACK(+[](GApplication*, Activation* a) {
-                     a->backend->activate(*a->launchOptions);
-                   }),
+  g_signal_connect(gtkApplication_, "activate",
+                   G_CALLBACK(+[](GApplication*, Activation* a) { a->backend->activate(*a->launchOptions); }),
                    &activation);
-  g_signal_connect(gtkApplication_, "open", G_CALLBACK(+[](GApplication*, GFile** files, int count, const char*,
-                                                           Activation* a) {
+  g_signal_connect(gtkApplication_, "open",
+                   G_CALLBACK(+[](GApplication*, GFile** files, int count, const char*, Activation* a) {
                      a->backend->open(files, count, *a->launchOptions);
                    }),
                    &activation);
@@ -366,8 +365,7 @@ int GtkUIBackend::run(Application& application, const Json& launchOptions) {
   // running copy, this one or another, gets it as an "open" request.
   std::vector<char*> arguments{const_cast<char*>("tanwick")};
   std::string launchURL;
-  if (auto url = launchOptions.find(UIApplicationLaunchOptionsURLKey);
-      url != launchOptions.end() && url->is_string()) {
+  if (auto url = launchOptions.find(UIApplicationLaunchOptionsURLKey); url != launchOptions.end() && url->is_string()) {
     launchURL = url->get<std::string>();
     arguments.push_back(const_cast<char*>("--"));
     arguments.push_back(launchURL.data());

@@ -29,7 +29,7 @@ GtkURLSchemeTask::GtkURLSchemeTask(WebKitURISchemeRequest* request)
     : webKitRequest_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))),
       request_(requestOf(request)),
       method_(webkit_uri_scheme_request_get_http_method(request) ? webkit_uri_scheme_request_get_http_method(request)
-                                                                  : "GET") {}
+                                                                 : "GET") {}
 
 GtkURLSchemeTask::~GtkURLSchemeTask() {
   if (!ended_) fail("The request was dropped unanswered");

@@ -74,29 +74,17 @@ GtkViewBacking::~GtkViewBacking() {
 
 void GtkViewBacking::viewDidChange(View& view, ViewProperty property) {
   switch (property) {
-    case ViewProperty::Frame:
-      placeInParent();
-      break;
+    case ViewProperty::Frame: placeInParent(); break;
     case ViewProperty::Hidden:
-    case ViewProperty::Alpha:
-      applyVisibility(view);
-      break;
-    case ViewProperty::BackgroundColor:
-      applyBackground(view);
-      break;
-    case ViewProperty::Subviews:
-      syncSubviews(view);
-      break;
-    case ViewProperty::GestureRecognizers:
-      syncGestureRecognizers(widget_, view);
-      break;
+    case ViewProperty::Alpha: applyVisibility(view); break;
+    case ViewProperty::BackgroundColor: applyBackground(view); break;
+    case ViewProperty::Subviews: syncSubviews(view); break;
+    case ViewProperty::GestureRecognizers: syncGestureRecognizers(widget_, view); break;
     case ViewProperty::Shadow:
       // The superview's widget draws its children's shadows.
       if (GtkWidget* parent = gtk_widget_get_parent(widget_)) gtk_widget_queue_draw(parent);
       break;
-    case ViewProperty::Contents:
-      gtk_widget_queue_draw(widget_);
-      break;
+    case ViewProperty::Contents: gtk_widget_queue_draw(widget_); break;
     case ViewProperty::Transition:
       if (!holdsChildren_) break;
       if (view.transition())

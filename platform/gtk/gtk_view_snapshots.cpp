@@ -68,8 +68,8 @@ SnapshotOutcome compose(View& view, GtkWebView& webView, GdkTexture* page) {
   gtk_snapshot_append_texture(picture, page, &pageBounds);
   GskRenderNode* node = gtk_snapshot_free_to_node(picture);
   if (!node) return SnapshotError::Failed;
-  const graphene_rect_t viewport = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(size.width * scale),
-                                                      static_cast<float>(size.height * scale));
+  const graphene_rect_t viewport =
+      GRAPHENE_RECT_INIT(0, 0, static_cast<float>(size.width * scale), static_cast<float>(size.height * scale));
   g_autoptr(GdkTexture) whole = gsk_renderer_render_texture(renderer, node, &viewport);
   gsk_render_node_unref(node);
   if (!whole) return SnapshotError::Failed;

@@ -16,8 +16,9 @@ void answerSchemeRequest(WebKitURISchemeRequest* request, gpointer) {
   auto task = std::make_shared<GtkURLSchemeTask>(request);
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   auto webView = view ? GtkWebView::wrapperOf(view) : nullptr;
-  auto handler = webView ? webView->configuration().urlSchemeHandlerForURLScheme(webkit_uri_scheme_request_get_scheme(request))
-                         : nullptr;
+  auto handler =
+      webView ? webView->configuration().urlSchemeHandlerForURLScheme(webkit_uri_scheme_request_get_scheme(request))
+              : nullptr;
   if (!handler) {
     task->didFailWithError(WebError{"", 0, "No handler for this URL scheme", false});
     return;

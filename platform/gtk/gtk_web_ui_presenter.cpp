@@ -108,10 +108,12 @@ void GtkWebUIPresenter::answerFromScript(const Alert& alert, const std::function
           scripted.buttonIndex = button->get<std::size_t>();
         } else if (button->is_string()) {
           auto named = std::find(alert.buttons.begin(), alert.buttons.end(), button->get<std::string>());
-          if (named != alert.buttons.end()) scripted.buttonIndex = static_cast<std::size_t>(named - alert.buttons.begin());
+          if (named != alert.buttons.end())
+            scripted.buttonIndex = static_cast<std::size_t>(named - alert.buttons.begin());
         }
       }
-      if (auto text = line.find("text"); text != line.end() && text->is_string()) scripted.text = text->get<std::string>();
+      if (auto text = line.find("text"); text != line.end() && text->is_string())
+        scripted.text = text->get<std::string>();
     }
   }
   const std::string pressed = alert.buttons.empty() ? std::string() : alert.buttons[scripted.buttonIndex];
@@ -167,7 +169,8 @@ void GtkWebUIPresenter::showAlertWindow(const Alert& alert, std::function<void(c
     g_object_set_data(G_OBJECT(button), "tanwick-button", GSIZE_TO_POINTER(index));
     g_signal_connect(button, "clicked", G_CALLBACK(+[](GtkButton* pressed, GtkWindow* owner) {
                        auto* alertWindow = glib::attached<AlertWindow>(owner, "tanwick-alert");
-                       alertWindow->press(owner, GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(pressed), "tanwick-button")));
+                       alertWindow->press(owner,
+                                          GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(pressed), "tanwick-button")));
                      }),
                      window);
     gtk_box_append(GTK_BOX(buttons), button);
@@ -207,7 +210,8 @@ void GtkWebUIPresenter::presentView(const std::shared_ptr<View>& view) {
   GtkWindow* parent = parentWindow();
   if (parent) {
     gtk_window_set_transient_for(window, parent);
-    gtk_window_set_default_size(window, gtk_widget_get_width(GTK_WIDGET(parent)), gtk_widget_get_height(GTK_WIDGET(parent)));
+    gtk_window_set_default_size(window, gtk_widget_get_width(GTK_WIDGET(parent)),
+                                gtk_widget_get_height(GTK_WIDGET(parent)));
   }
   gtk_window_set_child(window, webView->widget());
   // Closing the window closes the page, which then asks for its own dismissal.

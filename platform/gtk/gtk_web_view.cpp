@@ -1,9 +1,9 @@
 #include "platform/gtk/gtk_web_view.hpp"
 
-#include "platform/gtk/gtk_web_backend.hpp"
-#include "platform/gtk/script_message_bridge.hpp"
 #include "platform/foundation/run_loop.hpp"
 #include "platform/glib/glib_box.hpp"
+#include "platform/gtk/gtk_web_backend.hpp"
+#include "platform/gtk/script_message_bridge.hpp"
 #include "platform/web/completion_once.hpp"
 
 #include <webkit/webkit.h>
@@ -20,8 +20,9 @@ constexpr const char* kWrapperKey = "tanwick-web-view";
 
 WebError errorOf(const GError* error) {
   WebError result{g_quark_to_string(error->domain), error->code, error->message ? error->message : "", false};
-  result.cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-                     g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+  result.cancelled =
+      g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+      g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
   return result;
 }
 
@@ -63,7 +64,8 @@ struct GtkWebView::Signals {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;  // new windows: see `create`
     auto delegate = self->navigationDelegate();
     if (!delegate) return FALSE;
-    auto* navigation = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    auto* navigation =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const auto action = actionOf(navigation, NavigationTarget::ExistingFrame);
     g_object_ref(decision);
     CompletionOnce<NavigationActionPolicy> decide(
@@ -99,8 +101,7 @@ struct GtkWebView::Signals {
         // WebKitGTK ends a failed load too; its failure was reported already.
         if (!self->failed_ && delegate) delegate->didFinishNavigation(*self, self->currentNavigation_);
         break;
-      case WEBKIT_LOAD_REDIRECTED:
-        break;
+      case WEBKIT_LOAD_REDIRECTED: break;
     }
   }
 
@@ -146,28 +147,29 @@ struct GtkWebView::Signals {
         delegate->runJavaScriptAlertPanel(*self, message, CompletionOnce<>(close, std::tuple<>()));
         break;
       case WEBKIT_SCRIPT_DIALOG_CONFIRM:
-        delegate->runJavaScriptConfirmPanel(*self, message, CompletionOnce<bool>(
-                                                                [dialog, close](bool confirmed) {
-                                                                  webkit_script_dialog_confirm_set_confirmed(dialog, confirmed);
-                                                                  close();
-                                                                },
-                                                                std::tuple<bool>(false)));
+        delegate->runJavaScriptConfirmPanel(*self, message,
+                                            CompletionOnce<bool>(
+                                                [dialog, close](bool confirmed) {
+                                                  webkit_script_dialog_confirm_set_confirmed(dialog, confirmed);
+                                                  close();
+                                                },
+                                                std::tuple<bool>(false)));
         break;
       case WEBKIT_SCRIPT_DIALOG_PROMPT: {
         const char* defaultText = webkit_script_dialog_prompt_get_default_text(dialog);
-        delegate->runJavaScriptTextInputPanel(
-            *self, message, defaultText ? std::optional<std::string>(defaultText) : std::nullopt,
-            CompletionOnce<std::optional<std::string>>(
-                [dialog, close](std::optional<std::string> text) {
-                  // Without a text the page's prompt() returns null.
-                  if (text) webkit_script_dialog_prompt_set_text(dialog, text->c_str());
-                  close();
-                },
-                std::tuple<std::optional<std::string>>()));
+        delegate->runJavaScriptTextInputPanel(*self, message,
+                                              defaultText ? std::optional<std::string>(defaultText) : std::nullopt,
+                                              CompletionOnce<std::optional<std::string>>(
+                                                  [dialog, close](std::optional<std::string> text) {
+                                                    // Without a text the page's prompt() returns null.
+                                                    if (text)
+                                                      webkit_script_dialog_prompt_set_text(dialog, text->c_str());
+                                                    close();
+                                                  },
+                                                  std::tuple<std::optional<std::string>>()));
         break;
       }
-      case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
-        break;
+      case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM: break;
     }
     return TRUE;
   }
@@ -230,9 +232,8 @@ GtkWebView::GtkWebView(ConstructionKey, const Rect& frame, const WebViewConfigur
   view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(
       related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager", userContent_,
                              "website-policies", policies, nullptr)
-              : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "network-session",
-                             backend.networkSession(), "user-content-manager", userContent_, "website-policies",
-                             policies, nullptr)));
+              : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "network-session", backend.networkSession(),
+                             "user-content-manager", userContent_, "website-policies", policies, nullptr)));
   gtk_widget_set_size_request(GTK_WIDGET(view_), static_cast<int>(std::lround(frame.size.width)),
                               static_cast<int>(std::lround(frame.size.height)));
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
@@ -290,10 +291,9 @@ int GtkWebView::refuseFailedPage(WebKitResponsePolicyDecision* decision) {
   const char* uri = webkit_uri_response_get_uri(response);
   auto url = Url::parse(uri ? uri : "");
   if (status < 400 || !url || !configuration().urlSchemeHandlerForURLScheme(url->scheme())) return FALSE;
-  refusedPage_ = WebError{"WebKitNetworkError", static_cast<int>(status),
-                          url->absoluteString() + ": " + std::to_string(status) + " " +
-                              soup_status_get_phrase(status),
-                          false};
+  refusedPage_ =
+      WebError{"WebKitNetworkError", static_cast<int>(status),
+               url->absoluteString() + ": " + std::to_string(status) + " " + soup_status_get_phrase(status), false};
   webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
   return TRUE;
 }
@@ -304,13 +304,13 @@ void GtkWebView::syncUserContent() {
   for (const auto& name : registeredHandlers_) {
     if (std::find(names.begin(), names.end(), name) == names.end()) {
       webkit_user_content_manager_unregister_script_message_handler(userContent_, name.c_str(),
-                                                                     script_message_bridge::kWorldName);
+                                                                    script_message_bridge::kWorldName);
     }
   }
   for (const auto& name : names) {
     if (!registeredHandlers_.contains(name)) {
       webkit_user_content_manager_register_script_message_handler(userContent_, name.c_str(),
-                                                                   script_message_bridge::kWorldName);
+                                                                  script_message_bridge::kWorldName);
     }
   }
   registeredHandlers_ = std::set<std::string>(names.begin(), names.end());
@@ -318,8 +318,9 @@ void GtkWebView::syncUserContent() {
   webkit_user_content_manager_remove_all_scripts(userContent_);
   auto add = [this](const std::string& source, WebKitUserContentInjectedFrames frames,
                     WebKitUserScriptInjectionTime time, const char* world) {
-    WebKitUserScript* script = world ? webkit_user_script_new_for_world(source.c_str(), frames, time, world, nullptr, nullptr)
-                                     : webkit_user_script_new(source.c_str(), frames, time, nullptr, nullptr);
+    WebKitUserScript* script =
+        world ? webkit_user_script_new_for_world(source.c_str(), frames, time, world, nullptr, nullptr)
+              : webkit_user_script_new(source.c_str(), frames, time, nullptr, nullptr);
     webkit_user_content_manager_add_script(userContent_, script);
     webkit_user_script_unref(script);
   };
@@ -330,7 +331,8 @@ void GtkWebView::syncUserContent() {
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, script_message_bridge::kWorldName);
   }
   for (const auto& script : controller.userScripts()) {
-    add(script.source, script.forMainFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+    add(script.source,
+        script.forMainFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
         script.injectionTime == UserScriptInjectionTime::AtDocumentStart ? WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START
                                                                          : WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
         nullptr);

@@ -27,7 +27,8 @@ std::string pageScript(const std::vector<std::string>& handlerNames) {
          "var text=JSON.stringify(body===undefined?null:body);if(text===undefined)text='null';"
          "if(text.length>limit)throw new RangeError('The message is '+text.length+' characters long; "
          "the bridge carries at most '+limit);"
-         "document.dispatchEvent(new CustomEvent('" + kEventName +
+         "document.dispatchEvent(new CustomEvent('" +
+         kEventName +
          "',{detail:name+'\\n'+text}));}});});"
          "Object.defineProperty(window,'webkit',{value:Object.freeze({messageHandlers:Object.freeze(handlers)})});"
          "})();";
@@ -52,7 +53,8 @@ std::string privateWorldScript(const std::vector<std::string>& handlerNames) {
          "var length=detail.length-cut-1;"
          "if(length>limit){handler.postMessage(stringify({name:name,frame:frame,refusedLength:length}));return;}"
          "handler.postMessage(stringify({name:name,frame:frame})+'\\n'+detail.slice(cut+1));},true);"
-         "var first=" + Json(handlerNames.empty() ? std::string() : handlerNames.front()).dump() +
+         "var first=" +
+         Json(handlerNames.empty() ? std::string() : handlerNames.front()).dump() +
          ";if(handlers[first])handlers[first].postMessage(stringify({name:first,frame:frame,started:true}));"
          "})();";
 }

@@ -43,9 +43,9 @@ TEST(ScriptMessageEnvelope, TheBodyIsLeftUndecodedForTheReceiver) {
   // Whatever follows the first line is the receiver's to read, after it has checked the
   // frame: a body that is not JSON still arrives, as text.
   twk::LogCapture log;
-  auto message = messageFrom(
-      R"({"name": "tanwick", "frame": {"mainFrame": false, "url": "about:srcdoc", "origin": "null"}})"
-      "\n[1,");
+  auto message =
+      messageFrom(R"({"name": "tanwick", "frame": {"mainFrame": false, "url": "about:srcdoc", "origin": "null"}})"
+                  "\n[1,");
   ASSERT_TRUE(message);
   EXPECT_EQ(message->bodyText, "[1,");
   EXPECT_EQ(message->frameInfo.securityOrigin.protocol, "");
@@ -58,8 +58,9 @@ TEST(ScriptMessageEnvelope, ABodyLeftBehindForItsLengthIsLoggedAndNoMessage) {
   EXPECT_FALSE(messageFrom(
       R"({"name": "tanwick", "frame": {"mainFrame": false, "url": "https://a.example/f.html", "origin": "https://a.example"},)"
       R"( "refusedLength": 104857600})"));
-  EXPECT_TRUE(log.contains("Refused a script message of 104857600 characters on \"tanwick\" from "
-                           "https://a.example/f.html: the bridge carries at most 33554432"))
+  EXPECT_TRUE(
+      log.contains("Refused a script message of 104857600 characters on \"tanwick\" from "
+                   "https://a.example/f.html: the bridge carries at most 33554432"))
       << testing::PrintToString(log.lines());
 }
 
@@ -88,7 +89,8 @@ TEST(ScriptMessageEnvelope, AnythingElseIsNoMessage) {
 TEST(ScriptMessageEnvelope, HostileBodiesAreReadByTheBridgeDecoder) {
   auto envelope = [](const std::string& body) {
     return R"({"name": "tanwick", "frame": {"mainFrame": true, "url": "app://localhost/", "origin": "app://localhost"}})"
-           "\n" + body;
+           "\n" +
+           body;
   };
   // A lone surrogate in the body's text reads as U+FFFD.
   auto lone = messageFrom(envelope(R"(["cb", "S", "a", ["x\ud800"]])"));
@@ -125,23 +127,24 @@ TEST(ScriptMessageSender, IsTheViewWhosePageIsAtTheTopDocumentsOriginAndNeverThe
     std::optional<std::size_t> sender;
   };
   const Case cases[] = {
-      {"alone, the receiver sent it whatever its page", frame(true, "https://b.example/", "https://b.example", {}),
-       {"app://localhost/index.html"}, 0},
-      {"the application's page", frame(true, "app://localhost/index.html", "app://localhost", {}),
-       appAndForeignPopup, 0},
+      {"alone, the receiver sent it whatever its page",
+       frame(true, "https://b.example/", "https://b.example", {}),
+       {"app://localhost/index.html"},
+       0},
+      {"the application's page", frame(true, "app://localhost/index.html", "app://localhost", {}), appAndForeignPopup,
+       0},
       {"a foreign popup", frame(true, "http://127.0.0.1:4000/popup.html", "http://127.0.0.1:4000", {}),
        appAndForeignPopup, 1},
       {"a foreign popup after a history change",
        frame(true, "http://127.0.0.1:4000/elsewhere", "http://127.0.0.1:4000", {}), appAndForeignPopup, 1},
       {"a frame inside the foreign popup",
-       frame(false, "app://localhost/index.html", "app://localhost", {"http://127.0.0.1:4000"}), appAndForeignPopup,
-       1},
+       frame(false, "app://localhost/index.html", "app://localhost", {"http://127.0.0.1:4000"}), appAndForeignPopup, 1},
       {"an empty popup written by a foreign page", frame(true, "about:blank", "http://127.0.0.1:9", {}),
        appAndForeignPopup, std::nullopt},
       {"the application's own popup, by its URL", frame(true, "app://localhost/popup.html", "app://localhost", {}),
        appAndOwnPopup, 1},
-      {"the application's page, its fragment aside", frame(true, "app://localhost/index.html#next", "app://localhost", {}),
-       appAndOwnPopup, 0},
+      {"the application's page, its fragment aside",
+       frame(true, "app://localhost/index.html#next", "app://localhost", {}), appAndOwnPopup, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(bridge::senderAmong(c.frame, c.views), c.sender) << c.what;

@@ -19,17 +19,23 @@ TEST(WindowSystemText, LongTextsAreCutAtACharacterWithAnEllipsis) {
       {"one byte over", std::string(limit + 1, 'a'), std::string(limit - ellipsis.size(), 'a') + ellipsis},
       // The cut would fall inside an "é" (limit - 3 is odd after one leading "x"): the
       // whole character goes.
-      {"inside a character", "x" + [&] {
-         std::string s;
-         while (s.size() < limit * 2) s += twoByte;
-         return s;
-       }(),
-       "x" + [&] {
-         std::string s;
-         while (s.size() + twoByte.size() <= limit - ellipsis.size() - 1) s += twoByte;
-         return s;
-       }() + ellipsis},
-      {"invalid bytes", std::string("a\xff") + "b", "a\ufffd" "b"},
+      {"inside a character",
+       "x" +
+           [&] {
+             std::string s;
+             while (s.size() < limit * 2) s += twoByte;
+             return s;
+           }(),
+       "x" +
+           [&] {
+             std::string s;
+             while (s.size() + twoByte.size() <= limit - ellipsis.size() - 1) s += twoByte;
+             return s;
+           }() +
+           ellipsis},
+      {"invalid bytes", std::string("a\xff") + "b",
+       "a\ufffd"
+       "b"},
       {"fifty megabytes", std::string(50 << 20, 'n'), std::string(limit - ellipsis.size(), 'n') + ellipsis},
   };
   for (const auto& c : cases) {

@@ -42,9 +42,9 @@ std::shared_ptr<HeadlessCaptureBackend> HeadlessCaptureBackend::install() {
   return backend;
 }
 
-std::shared_ptr<CameraPicker> HeadlessCaptureBackend::presentCameraPicker(const CameraPickerConfiguration& configuration,
-                                                                          CameraPicker::PickedHandler picked,
-                                                                          CameraPicker::CancelledHandler cancelled) {
+std::shared_ptr<CameraPicker> HeadlessCaptureBackend::presentCameraPicker(
+    const CameraPickerConfiguration& configuration, CameraPicker::PickedHandler picked,
+    CameraPicker::CancelledHandler cancelled) {
   auto picker = std::make_shared<HeadlessCameraPicker>(configuration, std::move(picked), std::move(cancelled));
   pickers.push_back(picker);
   return picker;

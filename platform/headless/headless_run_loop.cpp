@@ -52,7 +52,8 @@ double HeadlessRunLoop::now() const {
 
 std::chrono::system_clock::time_point HeadlessRunLoop::date() const {
   std::lock_guard lock(mutex_);
-  return startDate_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(now_));
+  return startDate_ +
+         std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(now_));
 }
 
 bool HeadlessRunLoop::runOne() {

@@ -46,8 +46,8 @@ void HeadlessUIBackend::snapshotView(View& view, std::function<void(SnapshotOutc
     outcome = *snapshotError;
   } else {
     const Size size = view.bounds().size;
-    auto contents = std::make_shared<HeadlessImageContents>("snapshot " + std::to_string(++snapshotCount),
-                                                            Size{size.width * screen.scale, size.height * screen.scale});
+    auto contents = std::make_shared<HeadlessImageContents>(
+        "snapshot " + std::to_string(++snapshotCount), Size{size.width * screen.scale, size.height * screen.scale});
     outcome = Image{std::move(contents), screen.scale, std::nullopt};
   }
   mainRunLoop().post([done = std::move(done), outcome = std::move(outcome)] { done(outcome); });

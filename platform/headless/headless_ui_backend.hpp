@@ -58,7 +58,7 @@ class HeadlessUIBackend : public UIBackend {
   int run(Application& application, const Json& launchOptions) override;
 
   Screen screen{{{0, 0}, {390, 844}}, 3};
-  Device device{"Headless", "Linux", "17.0", "Headless", "Headless", true, InterfaceOrientation::Portrait,
+  Device device{"Headless",    "Linux",      "17.0", "Headless", "Headless", true, InterfaceOrientation::Portrait,
                 "Headless1,1", std::nullopt, "17.0"};
   HeadlessPasteboard pasteboard;
   // What the backend answers to requests to open URLs elsewhere; schemes not listed cannot be opened.

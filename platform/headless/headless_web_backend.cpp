@@ -68,8 +68,6 @@ bool HeadlessWebUIPresenter::answerPanel(const Json& answer) {
 
 void HeadlessWebUIPresenter::presentView(const std::shared_ptr<View>& view) { presentedViews_.push_back(view); }
 
-void HeadlessWebUIPresenter::dismissView(const std::shared_ptr<View>& view) {
-  std::erase(presentedViews_, view);
-}
+void HeadlessWebUIPresenter::dismissView(const std::shared_ptr<View>& view) { std::erase(presentedViews_, view); }
 
 }  // namespace twk

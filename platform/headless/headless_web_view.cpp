@@ -102,9 +102,8 @@ void HeadlessWebView::evaluateJavaScript(const std::string& javaScript, Evaluati
   evaluatedScripts_.push_back(javaScript);
   if (!completion) return;
   auto answer = evaluator_ ? evaluator_(javaScript) : Evaluation{};
-  mainRunLoop().post([completion = std::move(completion), answer = std::move(answer)] {
-    completion(answer.first, answer.second);
-  });
+  mainRunLoop().post(
+      [completion = std::move(completion), answer = std::move(answer)] { completion(answer.first, answer.second); });
 }
 
 std::shared_ptr<PageAnswer<NavigationActionPolicy>> HeadlessWebView::decidePolicy(const NavigationAction& action) {

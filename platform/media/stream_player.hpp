@@ -40,9 +40,15 @@ class StreamPlayer {
   void setFailedHandler(Handler handler) { failed_ = std::move(handler); }
 
  protected:
-  void playedToEnd() { if (playedToEnd_) playedToEnd_(); }
-  void stalled() { if (stalled_) stalled_(); }
-  void failed() { if (failed_) failed_(); }
+  void playedToEnd() {
+    if (playedToEnd_) playedToEnd_();
+  }
+  void stalled() {
+    if (stalled_) stalled_();
+  }
+  void failed() {
+    if (failed_) failed_();
+  }
 
  private:
   Handler playedToEnd_;

@@ -32,8 +32,8 @@ UDate toUDate(SystemTime date) {
 }
 
 SystemTime fromUDate(UDate date) {
-  return SystemTime(std::chrono::duration_cast<SystemTime::duration>(
-      std::chrono::milliseconds(static_cast<std::int64_t>(date))));
+  return SystemTime(
+      std::chrono::duration_cast<SystemTime::duration>(std::chrono::milliseconds(static_cast<std::int64_t>(date))));
 }
 
 int field(icu::Calendar& calendar, UCalendarDateFields which) {
@@ -103,8 +103,8 @@ std::optional<SystemTime> nextDateMatching(const DateComponents& c, SystemTime a
   if (U_FAILURE(status)) return std::nullopt;
   const int startYear = field(*calendar, UCAL_EXTENDED_YEAR);
   if (c.year && *c.year < startYear) return std::nullopt;
-  const int firstDayTime = (field(*calendar, UCAL_HOUR_OF_DAY) * 60 + field(*calendar, UCAL_MINUTE)) * 60 +
-                           field(*calendar, UCAL_SECOND);
+  const int firstDayTime =
+      (field(*calendar, UCAL_HOUR_OF_DAY) * 60 + field(*calendar, UCAL_MINUTE)) * 60 + field(*calendar, UCAL_SECOND);
   // Noon of each day is never skipped by a clock change, so the day fields read true there.
   calendar->set(UCAL_HOUR_OF_DAY, 12);
   calendar->set(UCAL_MINUTE, 0);

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unicode/timezone.h>
 #include <cstdlib>
 #include <ctime>
-#include <unicode/timezone.h>
 
 namespace twk {
 namespace {
@@ -18,7 +18,10 @@ class ScopedTimeZone {
     apply();
   }
   ~ScopedTimeZone() {
-    if (previous_) setenv("TZ", previous_->c_str(), 1); else unsetenv("TZ");
+    if (previous_)
+      setenv("TZ", previous_->c_str(), 1);
+    else
+      unsetenv("TZ");
     apply();
   }
 
@@ -65,6 +68,7 @@ struct NextCase {
 };
 
 TEST(NotificationCalendar, NextMatchingDate) {
+  // clang-format off
   const NextCase cases[] = {
       {"daily, later today", "UTC", {.hour = 9, .minute = 0, .second = 0}, "2026-03-10 08:00:00", "2026-03-10 09:00:00"},
       {"daily, exactly now is not next", "UTC", {.hour = 9, .minute = 0, .second = 0}, "2026-03-10 09:00:00",
@@ -90,6 +94,7 @@ TEST(NotificationCalendar, NextMatchingDate) {
        "2026-06-01 00:00:00", "2026-06-09 00:00:00"},
       {"an impossible date", "UTC", {.month = 2, .day = 30, .second = 0}, "2026-06-01 00:00:00", "none"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     ScopedTimeZone zone(c.zone);
     EXPECT_EQ(utcText(nextDateMatching(c.components, utc(c.after))), c.expected) << c.name;

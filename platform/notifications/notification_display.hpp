@@ -17,9 +17,8 @@ class NotificationDisplay {
   // The person's answer to a shown notification: its identifier, the picked action's
   // identifier (or the default or dismiss identifier) and any typed text. Runs on the
   // main run loop.
-  using ResponseHandler =
-      std::function<void(const std::string& identifier, const std::string& actionIdentifier,
-                         const std::optional<std::string>& userText)>;
+  using ResponseHandler = std::function<void(const std::string& identifier, const std::string& actionIdentifier,
+                                             const std::optional<std::string>& userText)>;
 
   virtual ~NotificationDisplay() = default;
 

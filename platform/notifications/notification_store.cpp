@@ -20,9 +20,7 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS categories (identifier TEXT PRIMARY KEY NOT NULL, category TEXT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);";
 
-double secondsSince1970(SystemTime date) {
-  return std::chrono::duration<double>(date.time_since_epoch()).count();
-}
+double secondsSince1970(SystemTime date) { return std::chrono::duration<double>(date.time_since_epoch()).count(); }
 
 SystemTime dateOf(double seconds) {
   return SystemTime(std::chrono::duration_cast<SystemTime::duration>(std::chrono::duration<double>(seconds)));
@@ -90,8 +88,8 @@ std::vector<PendingNotification> NotificationStore::pending() {
     // An entry this version cannot read stays stored; it is only left out of the list.
     auto request = requestFromText(select.columnText(0));
     if (!request) continue;
-    list.push_back({std::move(*request), select.columnInteger(1) ? std::nullopt
-                                                                 : std::optional(select.columnDouble(2))});
+    list.push_back(
+        {std::move(*request), select.columnInteger(1) ? std::nullopt : std::optional(select.columnDouble(2))});
   }
   return list;
 }
@@ -121,7 +119,7 @@ std::vector<NotificationCategory> NotificationStore::categories() {
 
 NotificationStoreResult NotificationStore::putPending(const PendingNotification& entry) {
   if (!database_) return NotificationStoreError::Unavailable;
-    // A replaced request keeps its place in the list.
+  // A replaced request keeps its place in the list.
   auto insert = database_->prepare(
       "INSERT INTO pending (identifier, request, next_fire) VALUES (?1, ?2, ?3) ON CONFLICT (identifier) DO UPDATE "
       "SET request = excluded.request, next_fire = excluded.next_fire");
@@ -140,7 +138,8 @@ NotificationStoreResult NotificationStore::putDelivered(const DeliveredNotificat
   return run(insert);
 }
 
-NotificationStoreResult NotificationStore::removeIdentifiers(const char* sql, const std::vector<std::string>& identifiers) {
+NotificationStoreResult NotificationStore::removeIdentifiers(const char* sql,
+                                                             const std::vector<std::string>& identifiers) {
   if (!database_) return NotificationStoreError::Unavailable;
   return inTransaction([&]() -> NotificationStoreResult {
     auto remove = database_->prepare(sql);

@@ -55,10 +55,14 @@ Json encodeTrigger(const NotificationTrigger& trigger) {
         } else if constexpr (std::is_same_v<T, TimeIntervalTrigger>) {
           return {{"kind", "interval"}, {"interval", t.timeInterval}, {"repeats", t.repeats}};
         } else {
-          return {{"kind", "location"},        {"latitude", t.region.latitude},
-                  {"longitude", t.region.longitude}, {"radius", t.region.radius},
-                  {"identifier", t.region.identifier}, {"onEntry", t.region.notifyOnEntry},
-                  {"onExit", t.region.notifyOnExit},   {"repeats", t.repeats}};
+          return {{"kind", "location"},
+                  {"latitude", t.region.latitude},
+                  {"longitude", t.region.longitude},
+                  {"radius", t.region.radius},
+                  {"identifier", t.region.identifier},
+                  {"onEntry", t.region.notifyOnEntry},
+                  {"onExit", t.region.notifyOnExit},
+                  {"repeats", t.repeats}};
         }
       },
       trigger);
@@ -70,10 +74,10 @@ NotificationTrigger decodeTrigger(const Json& json) {
   if (kind == "calendar") return CalendarTrigger{decodeComponents(json.at("components")), repeats};
   if (kind == "interval") return TimeIntervalTrigger{json.at("interval").get<double>(), repeats};
   if (kind == "location") {
-    return LocationTrigger{{json.at("latitude").get<double>(), json.at("longitude").get<double>(),
-                            json.at("radius").get<double>(), json.at("identifier").get<std::string>(),
-                            json.at("onEntry").get<bool>(), json.at("onExit").get<bool>()},
-                           repeats};
+    return LocationTrigger{
+        {json.at("latitude").get<double>(), json.at("longitude").get<double>(), json.at("radius").get<double>(),
+         json.at("identifier").get<std::string>(), json.at("onEntry").get<bool>(), json.at("onExit").get<bool>()},
+        repeats};
   }
   throw Json::other_error::create(501, "unknown trigger kind " + kind, &json);
 }
@@ -88,8 +92,8 @@ Json encodeAction(const NotificationAction& a) {
 }
 
 NotificationAction decodeAction(const Json& json) {
-  return {json.at("identifier").get<std::string>(), json.at("title").get<std::string>(),
-          json.at("options").get<unsigned>(),       json.at("textInput").get<bool>(),
+  return {json.at("identifier").get<std::string>(),  json.at("title").get<std::string>(),
+          json.at("options").get<unsigned>(),        json.at("textInput").get<bool>(),
           json.at("buttonTitle").get<std::string>(), json.at("placeholder").get<std::string>()};
 }
 
@@ -106,7 +110,8 @@ Json encodeRequest(const NotificationRequest& request) {
                   {"userInfo", c.userInfo}, {"attachments", Json::array()}};
   if (c.sound) content["sound"] = {{"default", c.sound->isDefault}, {"name", c.sound->name}};
   if (c.badge) content["badge"] = *c.badge;
-  for (const auto& a : c.attachments) content["attachments"].push_back({{"identifier", a.identifier}, {"path", a.path}});
+  for (const auto& a : c.attachments)
+    content["attachments"].push_back({{"identifier", a.identifier}, {"path", a.path}});
   return {{"identifier", request.identifier}, {"content", content}, {"trigger", encodeTrigger(request.trigger)}};
 }
 
@@ -122,7 +127,8 @@ std::optional<NotificationRequest> decodeRequest(const Json& json) {
     c.categoryIdentifier = content.at("category").get<std::string>();
     c.userInfo = content.at("userInfo");
     if (content.contains("sound")) {
-      c.sound = NotificationSound{content["sound"].at("default").get<bool>(), content["sound"].at("name").get<std::string>()};
+      c.sound =
+          NotificationSound{content["sound"].at("default").get<bool>(), content["sound"].at("name").get<std::string>()};
     }
     if (content.contains("badge")) c.badge = content["badge"].get<std::int32_t>();
     for (const auto& a : content.at("attachments")) {

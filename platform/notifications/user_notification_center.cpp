@@ -5,8 +5,8 @@
 #include "platform/notifications/notification_calendar.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <tuple>
 
 namespace twk {
@@ -75,7 +75,8 @@ double distanceInMetres(double latitude1, double longitude1, double latitude2, d
 }
 
 std::optional<SystemTime> firstFireDate(const NotificationTrigger& trigger, SystemTime after) {
-  if (const auto* interval = std::get_if<TimeIntervalTrigger>(&trigger)) return addSeconds(after, interval->timeInterval);
+  if (const auto* interval = std::get_if<TimeIntervalTrigger>(&trigger))
+    return addSeconds(after, interval->timeInterval);
   if (const auto* calendar = std::get_if<CalendarTrigger>(&trigger))
     return nextDateMatching(calendar->dateComponents, after);
   return std::nullopt;
@@ -97,10 +98,10 @@ void UserNotificationCenter::setCurrentNotificationCenter(std::shared_ptr<UserNo
   installed.set(center);
   if (!center) return;
   std::weak_ptr<UserNotificationCenter> weakCenter = center;
-  center->display_->setResponseHandler([weakCenter](const std::string& identifier, const std::string& action,
-                                                    const std::optional<std::string>& text) {
-    if (auto self = weakCenter.lock()) self->receiveResponse(identifier, action, text);
-  });
+  center->display_->setResponseHandler(
+      [weakCenter](const std::string& identifier, const std::string& action, const std::optional<std::string>& text) {
+        if (auto self = weakCenter.lock()) self->receiveResponse(identifier, action, text);
+      });
   center->scheduleArming();
 }
 
@@ -131,7 +132,8 @@ NotificationStoreResult UserNotificationCenter::addNotificationRequest(const Not
   return addNotificationRequests({request});
 }
 
-NotificationStoreResult UserNotificationCenter::addNotificationRequests(const std::vector<NotificationRequest>& requests) {
+NotificationStoreResult UserNotificationCenter::addNotificationRequests(
+    const std::vector<NotificationRequest>& requests) {
   {
     std::lock_guard lock(mutex_);
     const auto now = mainRunLoop().date();
@@ -286,8 +288,7 @@ void UserNotificationCenter::updateLocation(double latitude, double longitude) {
         const auto* trigger = std::get_if<LocationTrigger>(&entry.request.trigger);
         if (!trigger) continue;
         const auto& region = trigger->region;
-        const bool isInside =
-            distanceInMetres(latitude, longitude, region.latitude, region.longitude) <= region.radius;
+        const bool isInside = distanceInMetres(latitude, longitude, region.latitude, region.longitude) <= region.radius;
         const auto& identifier = entry.request.identifier;
         inside[identifier] = isInside;
         // A region added since the last position starts from where the device was then.
@@ -419,9 +420,8 @@ std::optional<NotificationCategory> UserNotificationCenter::categoryNamed(const 
 void UserNotificationCenter::present(const NotificationRequest& request) {
   const bool authorized = notificationSettings().authorizationStatus == AuthorizationStatus::Authorized;
   const auto category = categoryNamed(request.content.categoryIdentifier);
-  auto show = [display = display_, request, authorized, actions = category ? category->actions
-                                                                           : std::vector<NotificationAction>{}](
-                  unsigned options) {
+  auto show = [display = display_, request, authorized,
+               actions = category ? category->actions : std::vector<NotificationAction>{}](unsigned options) {
     if (!authorized || !(options & NotificationPresentationOptionAlert)) return;
     display->show(request, actions, (options & NotificationPresentationOptionSound) != 0);
   };
@@ -434,9 +434,8 @@ void UserNotificationCenter::present(const NotificationRequest& request) {
     show(NotificationPresentationOptionAlert | NotificationPresentationOptionSound);
     return;
   }
-  delegate->willPresentNotification(request, [show](unsigned options) {
-    mainRunLoop().post([show, options] { show(options); });
-  });
+  delegate->willPresentNotification(
+      request, [show](unsigned options) { mainRunLoop().post([show, options] { show(options); }); });
 }
 
 void UserNotificationCenter::receiveResponse(const std::string& identifier, const std::string& actionIdentifier,

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace twk {
 namespace {
@@ -194,8 +194,8 @@ TEST_F(UserNotificationCenterTest, ResponsesReachTheDelegateWithTheCategoryActio
 // A click that started the program comes before anyone listens: it waits for the delegate
 // and reaches it once.
 TEST_F(UserNotificationCenterTest, AResponseWithoutADelegateWaitsForTheNextDelegate) {
-  ASSERT_TRUE(center_->addNotificationRequests({request("5", TimeIntervalTrigger{1, false}),
-                                              request("6", TimeIntervalTrigger{1, false})}));
+  ASSERT_TRUE(center_->addNotificationRequests(
+      {request("5", TimeIntervalTrigger{1, false}), request("6", TimeIntervalTrigger{1, false})}));
   loop_->runUntilIdle();
   loop_->advance(1);
   // The program's next run, before its plug-in exists.
@@ -260,11 +260,12 @@ NotificationRequest regionRequest(const std::string& identifier, bool onEntry, b
 }
 
 TEST_F(UserNotificationCenterTest, RegionTriggersFireOnCrossingTheEdgeAsTheyAsk) {
-  ASSERT_TRUE(center_->addNotificationRequests({regionRequest("1", true, false, false), regionRequest("2", false, true, true),
-                                              regionRequest("3", true, true, true)}));
+  ASSERT_TRUE(
+      center_->addNotificationRequests({regionRequest("1", true, false, false), regionRequest("2", false, true, true),
+                                        regionRequest("3", true, true, true)}));
   loop_->runUntilIdle();
-  const double outside[] = {52.5400, 13.4050};  // some 2.2 km north
-  const double inside[] = {52.5210, 13.4050};   // some 110 m north
+  const double outside[] = {52.5400, 13.4050};    // some 2.2 km north
+  const double inside[] = {52.5210, 13.4050};     // some 110 m north
   center_->updateLocation(inside[0], inside[1]);  // where the device is: nothing fires
   EXPECT_TRUE(delegate_->presented.empty());
   center_->updateLocation(outside[0], outside[1]);

@@ -11,8 +11,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -50,7 +50,8 @@ std::optional<std::string> queryItem(const Url& url, std::string_view name) {
 
 Url PhotoAsset::url() const {
   std::string extension = extensionOf(filename);
-  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::toupper(c); });
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return std::toupper(c); });
   const std::string escaped = percentEncode(extension, "");
   return *Url::parse("assets-library://asset/asset." + escaped + "?id=" + identifier + "&ext=" + escaped);
 }

@@ -67,8 +67,8 @@ TEST_F(PhotoLibraryTest, AssetURLsCarryAStableIdentifierAndFindTheirAssetAgain) 
 TEST_F(PhotoLibraryTest, UnknownIdentifiersAndFilesOutsideTheLibraryAreNotFound) {
   twk::PhotoLibrary library(root + "/Pictures");
   for (const std::string relative : {"linked/secret.png", "../outside/secret.png", "notes.txt", ".thumbnails/t.png"}) {
-    const auto url = *twk::Url::parse("assets-library://asset/asset.PNG?id=" +
-                                      twk::PhotoLibrary::identifierForRelativePath(relative) + "&ext=PNG");
+    const auto url = *twk::Url::parse(
+        "assets-library://asset/asset.PNG?id=" + twk::PhotoLibrary::identifierForRelativePath(relative) + "&ext=PNG");
     auto lookup = library.assetForURL(url);
     EXPECT_FALSE(lookup.asset) << relative;
     EXPECT_FALSE(lookup.failure) << relative;

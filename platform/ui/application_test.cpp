@@ -17,10 +17,9 @@ struct Journal {
   std::vector<twk::Observation> observations;
 
   Journal() {
-    for (const char* name :
-         {UIApplicationWillResignActiveNotification, UIApplicationDidEnterBackgroundNotification,
-          UIApplicationWillEnterForegroundNotification, UIApplicationDidBecomeActiveNotification,
-          UIApplicationWillTerminateNotification, UIApplicationDidReceiveMemoryWarningNotification})
+    for (const char* name : {UIApplicationWillResignActiveNotification, UIApplicationDidEnterBackgroundNotification,
+                             UIApplicationWillEnterForegroundNotification, UIApplicationDidBecomeActiveNotification,
+                             UIApplicationWillTerminateNotification, UIApplicationDidReceiveMemoryWarningNotification})
       observations.push_back(twk::NotificationCenter::defaultCenter().addObserver(
           name, nullptr, [this](const twk::Notification& n) { entries.push_back(n.name); }));
   }
@@ -91,8 +90,9 @@ TEST_F(ApplicationTest, AnApplicationStartedToOpenAURLIsAskedToOpenItBeforeItBec
       {false,
        {{"UIApplicationLaunchOptionsURLKey", "myapp://item/7"}},
        {R"(launch {"UIApplicationLaunchOptionsURLKey":"myapp://item/7"})", "delegate active", active}},
-      {true, {{"UIApplicationLaunchOptionsURLKey", 7}}, {R"(launch {"UIApplicationLaunchOptionsURLKey":7})",
-                                                         "delegate active", active}},
+      {true,
+       {{"UIApplicationLaunchOptionsURLKey", 7}},
+       {R"(launch {"UIApplicationLaunchOptionsURLKey":7})", "delegate active", active}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.launchOptions.dump());
@@ -118,8 +118,8 @@ TEST_F(ApplicationTest, TransitionsFollowTheLifeCycleAndIgnoreWhatDoesNotFit) {
             (std::vector<std::string>{"delegate resign", UIApplicationWillResignActiveNotification,
                                       "delegate background", UIApplicationDidEnterBackgroundNotification,
                                       "delegate foreground", UIApplicationWillEnterForegroundNotification,
-                                      "delegate active", UIApplicationDidBecomeActiveNotification,
-                                      "delegate terminate", UIApplicationWillTerminateNotification}));
+                                      "delegate active", UIApplicationDidBecomeActiveNotification, "delegate terminate",
+                                      UIApplicationWillTerminateNotification}));
 }
 
 TEST_F(ApplicationTest, MemoryWarningsReachObserversAndRootControllers) {

@@ -10,13 +10,13 @@
 namespace twk {
 
 struct Device {
-  std::string name;           // the machine's name
-  std::string systemName;     // the operating system
+  std::string name;        // the machine's name
+  std::string systemName;  // the operating system
   // The version the host's version gates compare with compareVersions ("13.4"): the
   // mobile system's own on a phone; on a backend without that system, a version that no
   // work-around for an old phone system applies to.
   std::string systemVersion;
-  std::string model;          // the kind of device
+  std::string model;  // the kind of device
   std::string localizedModel;
   bool multitaskingSupported = true;
   InterfaceOrientation orientation = InterfaceOrientation::Portrait;

@@ -12,7 +12,7 @@ TEST(Device, VersionsCompareNumerically) {
     const char* left;
     const char* right;
     int sign;
-  } cases[] = {{"10.0", "9.3", 1}, {"8", "8.0", 0}, {"7.1.2", "8.0", -1}, {"11.0", "11.0.1", -1},
+  } cases[] = {{"10.0", "9.3", 1},    {"8", "8.0", 0}, {"7.1.2", "8.0", -1}, {"11.0", "11.0.1", -1},
                {"17.4", "17.10", -1}, {"abc", "0", 0}, {"", "0.0", 0}};
   for (const auto& c : cases) {
     const int result = twk::compareVersions(c.left, c.right);
@@ -48,6 +48,7 @@ TEST(Color, NamedColoursComeFromTheBundlesColorsFolder) {
   twk::LogCapture capture;
   EXPECT_FALSE(twk::Color::named("Broken", *bundle));
   EXPECT_FALSE(twk::Color::named("TooBright", *bundle));
-  EXPECT_EQ(capture.count("The colour file " + dir.pathOf("App/Colors/Broken.json") + " is malformed and was ignored."), 1u);
+  EXPECT_EQ(capture.count("The colour file " + dir.pathOf("App/Colors/Broken.json") + " is malformed and was ignored."),
+            1u);
   EXPECT_EQ(capture.lines().size(), 2u);
 }

@@ -28,10 +28,8 @@ Image Image::cropped(Rect pixels) const {
 
 std::string describe(SnapshotError error) {
   switch (error) {
-    case SnapshotError::NotDrawable:
-      return "the view is not on screen";
-    case SnapshotError::Failed:
-      return "the view could not be drawn";
+    case SnapshotError::NotDrawable: return "the view is not on screen";
+    case SnapshotError::Failed: return "the view could not be drawn";
   }
   return "";
 }

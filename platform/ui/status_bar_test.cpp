@@ -27,8 +27,8 @@ struct StatusBarModel : testing::Test {
     twk::Application::setShared(application);
     window->setRootViewController(std::make_shared<twk::ViewController>());
     window->makeKeyAndVisible();
-    for (const char* name : {twk::StatusBarHiddenDidChangeNotification,
-                             twk::UIApplicationDidChangeStatusBarFrameNotification})
+    for (const char* name :
+         {twk::StatusBarHiddenDidChangeNotification, twk::UIApplicationDidChangeStatusBarFrameNotification})
       observations.push_back(twk::NotificationCenter::defaultCenter().addObserver(
           name, nullptr, [this](const twk::Notification& n) { heard.push_back(n.name); }));
   }
@@ -54,9 +54,10 @@ TEST_F(StatusBarModel, FullScreenHidesTheBarWhateverTheApplicationAsked) {
   EXPECT_TRUE(bar.isHidden());
   bar.setHidden(false);
   EXPECT_FALSE(bar.isHidden());
-  EXPECT_EQ(heard, (std::vector<std::string>{
-                       twk::StatusBarHiddenDidChangeNotification, twk::UIApplicationDidChangeStatusBarFrameNotification,
-                       twk::StatusBarHiddenDidChangeNotification, twk::UIApplicationDidChangeStatusBarFrameNotification}));
+  EXPECT_EQ(heard,
+            (std::vector<std::string>{
+                twk::StatusBarHiddenDidChangeNotification, twk::UIApplicationDidChangeStatusBarFrameNotification,
+                twk::StatusBarHiddenDidChangeNotification, twk::UIApplicationDidChangeStatusBarFrameNotification}));
 }
 
 TEST_F(StatusBarModel, ATapGoesToTheOneVisibleScrollViewThatScrollsToTheTop) {

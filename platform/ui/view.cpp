@@ -226,8 +226,8 @@ std::optional<Color> View::presentationBackgroundColor() const {
 }
 
 const PropertyAnimation* View::animation(ViewProperty property) const {
-  const std::optional<PropertyAnimation>* slot = property == ViewProperty::Alpha   ? &alphaAnimation_
-                                                 : property == ViewProperty::Frame ? &frameAnimation_
+  const std::optional<PropertyAnimation>* slot = property == ViewProperty::Alpha             ? &alphaAnimation_
+                                                 : property == ViewProperty::Frame           ? &frameAnimation_
                                                  : property == ViewProperty::BackgroundColor ? &colorAnimation_
                                                                                              : nullptr;
   if (!slot || !*slot || (*slot)->progress(now()) >= 1) return nullptr;

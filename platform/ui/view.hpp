@@ -29,7 +29,17 @@ enum AutoresizingMask : unsigned {
   AutoresizingFlexibleBottomMargin = 1u << 5,
 };
 
-enum class ViewProperty { Frame, Hidden, Alpha, BackgroundColor, Subviews, GestureRecognizers, Shadow, Contents, Transition };
+enum class ViewProperty {
+  Frame,
+  Hidden,
+  Alpha,
+  BackgroundColor,
+  Subviews,
+  GestureRecognizers,
+  Shadow,
+  Contents,
+  Transition
+};
 
 // A soft shadow drawn under a view, outside its frame.
 struct Shadow {
@@ -40,7 +50,15 @@ struct Shadow {
   bool operator==(const Shadow&) const = default;
 };
 
-enum class ViewTransitionStyle { FlipFromLeft, FlipFromRight, FlipFromTop, FlipFromBottom, CurlUp, CurlDown, CrossDissolve };
+enum class ViewTransitionStyle {
+  FlipFromLeft,
+  FlipFromRight,
+  FlipFromTop,
+  FlipFromBottom,
+  CurlUp,
+  CurlDown,
+  CrossDissolve
+};
 
 // A running change of a whole view's look (view_transition.hpp): what the view showed
 // when it began turns into what it shows now.
@@ -156,8 +174,7 @@ class View : public std::enable_shared_from_this<View> {
 
  private:
   friend class ViewController;
-  friend void transitionWithView(const std::shared_ptr<View>&, double, ViewTransitionStyle,
-                                 std::function<void(bool)>);
+  friend void transitionWithView(const std::shared_ptr<View>&, double, ViewTransitionStyle, std::function<void(bool)>);
   void changed(ViewProperty property);
   void autoresizeSubviews(Size oldSize);
   void detachFromSuperview();

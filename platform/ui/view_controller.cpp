@@ -47,8 +47,6 @@ void ViewController::endAppearanceTransition() {
   }
 }
 
-void ViewController::setNeedsStatusBarAppearanceUpdate() {
-  uiBackend().statusBar().updateAppearance(*this);
-}
+void ViewController::setNeedsStatusBarAppearanceUpdate() { uiBackend().statusBar().updateAppearance(*this); }
 
 }  // namespace twk

@@ -86,7 +86,8 @@ TEST_F(UITest, ResizingTheWindowTellsTheRootBeforeTheViewsChange) {
   loop->runUntilIdle();
   controller->events.clear();
   window->transitionToSize({300, 200});
-  EXPECT_EQ(controller->events, (std::vector<std::string>{"willTransitionTo 300x200 from 200", "willLayout", "didLayout"}));
+  EXPECT_EQ(controller->events,
+            (std::vector<std::string>{"willTransitionTo 300x200 from 200", "willLayout", "didLayout"}));
   EXPECT_EQ(controller->view()->frame(), (Rect{{0, 0}, {300, 200}}));
 }
 

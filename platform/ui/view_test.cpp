@@ -163,9 +163,13 @@ TEST(Animation, AnInterruptedAnimationCompletesUnfinishedAndTheNextStartsWhereIt
   auto loop = twk::HeadlessRunLoop::install();
   auto view = makeView();
   std::vector<std::string> completions;
-  twk::animate(1.0, [&] { view->setAlpha(0); }, [&](bool finished) { completions.push_back(finished ? "first done" : "first cut"); });
+  twk::animate(
+      1.0, [&] { view->setAlpha(0); },
+      [&](bool finished) { completions.push_back(finished ? "first done" : "first cut"); });
   loop->advance(0.5);
-  twk::animate(1.0, [&] { view->setAlpha(1); }, [&](bool finished) { completions.push_back(finished ? "second done" : "second cut"); });
+  twk::animate(
+      1.0, [&] { view->setAlpha(1); },
+      [&](bool finished) { completions.push_back(finished ? "second done" : "second cut"); });
   EXPECT_DOUBLE_EQ(view->presentationAlpha(), 0.5);
   loop->advance(0.5);
   EXPECT_DOUBLE_EQ(view->presentationAlpha(), 0.75);
@@ -178,7 +182,8 @@ TEST(Animation, ZeroDurationChangesAtOnceAndCompletesOnTheNextTurn) {
   auto loop = twk::HeadlessRunLoop::install();
   auto view = makeView();
   bool completed = false;
-  twk::animate(0, [&] { view->setAlpha(0.25); }, [&](bool finished) { completed = finished; });
+  twk::animate(
+      0, [&] { view->setAlpha(0.25); }, [&](bool finished) { completed = finished; });
   EXPECT_EQ(view->presentationAlpha(), 0.25);
   EXPECT_FALSE(completed);
   loop->runUntilIdle();

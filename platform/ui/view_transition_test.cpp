@@ -27,7 +27,8 @@ TEST(ViewTransition, RunsOnTheClockAndTellsWhetherItFinished) {
   std::vector<bool> finished;
   loop->advance(1);
 
-  twk::transitionWithView(view, 0.5, twk::ViewTransitionStyle::FlipFromLeft, [&](bool done) { finished.push_back(done); });
+  twk::transitionWithView(view, 0.5, twk::ViewTransitionStyle::FlipFromLeft,
+                          [&](bool done) { finished.push_back(done); });
   ASSERT_TRUE(view->transition());
   EXPECT_EQ(view->transition()->style, twk::ViewTransitionStyle::FlipFromLeft);
   loop->advance(0.25);
@@ -43,7 +44,8 @@ TEST(ViewTransition, RunsOnTheClockAndTellsWhetherItFinished) {
   EXPECT_EQ(log->seen, (std::vector<bool>{true, true, false}));
 
   // No time: over on the next turn.
-  twk::transitionWithView(view, -1, twk::ViewTransitionStyle::CrossDissolve, [&](bool done) { finished.push_back(done); });
+  twk::transitionWithView(view, -1, twk::ViewTransitionStyle::CrossDissolve,
+                          [&](bool done) { finished.push_back(done); });
   loop->runUntilIdle();
   EXPECT_EQ(finished, (std::vector<bool>{false, true, true}));
   EXPECT_FALSE(view->transition());

@@ -28,7 +28,8 @@ class UIDelegate {
 
   // The page's script waits until the completion handler is called. The backend makes
   // each handler answer exactly once (the dismissal answer when it is dropped unused).
-  virtual void runJavaScriptAlertPanel(WebView&, const std::string& /*message*/, std::function<void()> completionHandler) {
+  virtual void runJavaScriptAlertPanel(WebView&, const std::string& /*message*/,
+                                       std::function<void()> completionHandler) {
     completionHandler();
   }
   virtual void runJavaScriptConfirmPanel(WebView&, const std::string& /*message*/,

@@ -7,8 +7,8 @@
 namespace twk {
 
 bool webViewHandlesURLScheme(std::string_view scheme) {
-  static constexpr std::array<std::string_view, 10> builtIn = {"about", "blob", "data", "file", "ftp",
-                                                                "http", "https", "javascript", "ws", "wss"};
+  static constexpr std::array<std::string_view, 10> builtIn = {"about", "blob",  "data",       "file", "ftp",
+                                                               "http",  "https", "javascript", "ws",   "wss"};
   std::string lowered(scheme);
   std::transform(lowered.begin(), lowered.end(), lowered.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

@@ -3,9 +3,10 @@
 namespace twk {
 
 bool WebView::endEditing(bool) {
-  evaluateJavaScript("if (document.activeElement && document.activeElement !== document.body) "
-                     "document.activeElement.blur();",
-                     nullptr);
+  evaluateJavaScript(
+      "if (document.activeElement && document.activeElement !== document.body) "
+      "document.activeElement.blur();",
+      nullptr);
   return true;
 }
 

@@ -6,7 +6,7 @@
 #include <webkit/webkit-web-process-extension.h>
 
 extern "C" G_MODULE_EXPORT void webkit_web_process_extension_initialize_with_user_data(WebKitWebProcessExtension*,
-                                                                                     const GVariant* data) {
+                                                                                       const GVariant* data) {
   if (!data || !g_variant_is_of_type(const_cast<GVariant*>(data), G_VARIANT_TYPE("(ss)"))) return;
   const gchar* scheme = nullptr;
   const gchar* wwwFolder = nullptr;

@@ -28,7 +28,8 @@ void restoreSession() {
 }  // namespace
 
 TWKAudioRecorderViewController::TWKAudioRecorderViewController(std::shared_ptr<TWKCapture> command,
-                                                               std::optional<double> duration, std::optional<std::string> callbackId)
+                                                               std::optional<double> duration,
+                                                               std::optional<std::string> callbackId)
     : captureCommand_(command),
       duration_(duration),
       callbackId_(std::move(callbackId)),
@@ -61,13 +62,12 @@ std::string TWKAudioRecorderViewController::nextClipPath() const {
 
 void TWKAudioRecorderViewController::viewDidLoad() {
   std::weak_ptr<TWKAudioRecorderViewController> weak = weak_from_this();
-  screen_ = twk::captureBackend().presentAudioRecorderScreen(
-      {[weak] {
-         if (auto self = weak.lock()) self->processButton();
-       },
-       [weak] {
-         if (auto self = weak.lock()) self->dismissAudioView();
-       }});
+  screen_ = twk::captureBackend().presentAudioRecorderScreen({[weak] {
+                                                                if (auto self = weak.lock()) self->processButton();
+                                                              },
+                                                              [weak] {
+                                                                if (auto self = weak.lock()) self->dismissAudioView();
+                                                              }});
   screen_->setTimeText("0:00");
   screen_->setRecording(false);
   clipPath_ = nextClipPath();
@@ -221,7 +221,8 @@ void TWKAudioRecorderViewController::audioRecorderDidFinishRecording(bool succes
     pluginResult_ = TWKPluginResult::resultWithStatusMessageAsArray(
         TWKCommandStatusOK, Json::array({capture->getMediaDictionaryFromPath(clipPath_, "audio/wav")}));
   } else {
-    pluginResult_ = TWKPluginResult::resultWithStatusMessageToErrorObject(TWKCommandStatusIOError, CAPTURE_INTERNAL_ERR);
+    pluginResult_ =
+        TWKPluginResult::resultWithStatusMessageToErrorObject(TWKCommandStatusIOError, CAPTURE_INTERNAL_ERR);
   }
 }
 
@@ -254,8 +255,8 @@ void TWKAudioRecorderViewController::dismissAudioView() {
   }
   closeScreen();
   if (!pluginResult_) {
-    pluginResult_ = TWKPluginResult::resultWithStatusMessageToErrorObject(TWKCommandStatusError,
-                                                                          static_cast<int>(errorCode_));
+    pluginResult_ =
+        TWKPluginResult::resultWithStatusMessageToErrorObject(TWKCommandStatusError, static_cast<int>(errorCode_));
   }
   auto capture = captureCommand_.lock();
   if (!capture) return;

@@ -33,7 +33,7 @@ class AudioRecorderScreenTest : public CaptureTest {
 };
 
 TEST_F(AudioRecorderScreenTest, TimeTextShowsMinutesWithoutAndSecondsWithLeadingZero) {
-  const std::pair<int, const char*> cases[] = {{0, "0:00"}, {7, "0:07"}, {59, "0:59"}, {60, "1:00"},
+  const std::pair<int, const char*> cases[] = {{0, "0:00"},  {7, "0:07"},    {59, "0:59"},   {60, "1:00"},
                                                {65, "1:05"}, {720, "12:00"}, {3599, "59:59"}};
   for (const auto& [seconds, text] : cases) EXPECT_EQ(TWKAudioRecorderViewController::formatTime(seconds), text);
 }

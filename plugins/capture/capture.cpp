@@ -77,9 +77,7 @@ void TWKCapture::dispose() {
   TWKPlugin::dispose();
 }
 
-std::weak_ptr<TWKCapture> TWKCapture::weakSelf() {
-  return std::static_pointer_cast<TWKCapture>(shared_from_this());
-}
+std::weak_ptr<TWKCapture> TWKCapture::weakSelf() { return std::static_pointer_cast<TWKCapture>(shared_from_this()); }
 
 void TWKCapture::answer(const TWKPluginResult::Ptr& result, const std::optional<std::string>& callbackId) {
   if (auto delegate = commandDelegate()) delegate->sendPluginResult(result, callbackId);
@@ -150,10 +148,11 @@ void TWKCapture::checkCameraAccess() {
 
 void TWKCapture::showPermissionAlert() {
   auto bundle = twk::Bundle::mainBundle();
-  twk::Alert alert{bundle ? bundle->stringForInfoDictionaryKey("CFBundleDisplayName").value_or("") : std::string(),
-                   localized("Access to the camera has been prohibited; please enable it in the Settings app to continue."),
-                   {localized("OK"), localized("Settings")},
-                   std::nullopt};
+  twk::Alert alert{
+      bundle ? bundle->stringForInfoDictionaryKey("CFBundleDisplayName").value_or("") : std::string(),
+      localized("Access to the camera has been prohibited; please enable it in the Settings app to continue."),
+      {localized("OK"), localized("Settings")},
+      std::nullopt};
   auto weak = weakSelf();
   twk::webUIPresenter().presentAlert(alert, [weak](const twk::AlertAnswer& pressed) {
     if (auto self = weak.lock()) self->alertViewClickedButtonAtIndex(pressed.buttonIndex);
@@ -233,12 +232,12 @@ TWKPluginResult::Ptr TWKCapture::processImage(const twk::CapturedImage& image,
 void TWKCapture::saveToPhotoLibrary(const Bytes& data, std::string_view extension) const {
   // Every photo also goes to the user's photo library, as a camera's would; the answer
   // neither waits on it nor depends on it, so the write happens off the main thread.
-  twk::BackgroundQueue::shared().async(
-      [directory = directories_.pictures, bytes = std::string(reinterpret_cast<const char*>(data.data()), data.size()),
-       extension = std::string(extension)] {
-        const auto added = twk::PhotoLibrary(directory).addPicture(bytes, extension);
-        if (added.failure) twk::log("Could not add the photo to the photo library: %@", *added.failure);
-      });
+  twk::BackgroundQueue::shared().async([directory = directories_.pictures,
+                                        bytes = std::string(reinterpret_cast<const char*>(data.data()), data.size()),
+                                        extension = std::string(extension)] {
+    const auto added = twk::PhotoLibrary(directory).addPicture(bytes, extension);
+    if (added.failure) twk::log("Could not add the photo to the photo library: %@", *added.failure);
+  });
 }
 
 Json TWKCapture::getMediaDictionaryFromPath(const std::string& path, const std::optional<std::string>& type) {

@@ -94,11 +94,20 @@ TEST_F(CaptureTest, PhotoPickerEndingsAnswerTheirCodes) {
   };
   const std::vector<Case> cases{
       {"cancel", [](auto& picker) { picker.cancel(); }, failure("Capture1", 9, 3)},
-      {"no image", [](auto& picker) { picker.pick({twk::kUTTypeImage, nullptr, std::nullopt}); },
+      {"no image",
+       [](auto& picker) {
+         picker.pick({twk::kUTTypeImage, nullptr, std::nullopt});
+       },
        failure("Capture1", 9, 0)},
-      {"other media type", [](auto& picker) { picker.pick({"public.audio", nullptr, "/tmp/x.m4a"}); },
+      {"other media type",
+       [](auto& picker) {
+         picker.pick({"public.audio", nullptr, "/tmp/x.m4a"});
+       },
        failure("Capture1", 9, 0)},
-      {"movie without path", [](auto& picker) { picker.pick({twk::kUTTypeMovie, nullptr, std::nullopt}); },
+      {"movie without path",
+       [](auto& picker) {
+         picker.pick({twk::kUTTypeMovie, nullptr, std::nullopt});
+       },
        failure("Capture1", 9, 0)},
   };
   for (const auto& testCase : cases) {
@@ -174,8 +183,11 @@ TEST_F(CaptureTest, MediaModesNameTheCameraTypes) {
 
 TEST_F(CaptureTest, VideoLimitsTheMovieAndAnswersTheFileThePickerWrote) {
   const std::pair<Json, std::optional<double>> limits[] = {
-      {Json{{"duration", 10}}, 10.0}, {Json::object(), std::nullopt}, {nullptr, std::nullopt},
-      {Json{{"duration", 0}}, std::nullopt}, {Json{{"duration", -4}}, std::nullopt},
+      {Json{{"duration", 10}}, 10.0},
+      {Json::object(), std::nullopt},
+      {nullptr, std::nullopt},
+      {Json{{"duration", 0}}, std::nullopt},
+      {Json{{"duration", -4}}, std::nullopt},
       {Json{{"duration", "10"}}, std::nullopt},
   };
   for (const auto& [options, limit] : limits) {
@@ -224,8 +236,8 @@ TEST_F(CaptureTest, SecondCaptureWhileAScreenIsUpIsRefusedAndTheFirstStillAnswer
   send("captureVideo", Json::array(), "Second");
   send("captureImage", Json::array(), "Third");
   send("captureAudio", Json::array(), "Fourth");
-  EXPECT_EQ(answers(), (std::vector<TWKPageCallback>{failure("Second", 9, 1), failure("Third", 9, 1),
-                                                     failure("Fourth", 9, 1)}));
+  EXPECT_EQ(answers(),
+            (std::vector<TWKPageCallback>{failure("Second", 9, 1), failure("Third", 9, 1), failure("Fourth", 9, 1)}));
   EXPECT_EQ(capture->pickers.size(), 1u);
   EXPECT_TRUE(capture->recorderScreens.empty());
   capture->pickers[0]->cancel();
@@ -285,8 +297,7 @@ TEST_F(CaptureTest, FormatDataReadsTheFileByItsType) {
   const std::pair<Json, Json> cases[] = {
       {Json::array({photo}), with({{"width", 640}, {"height", 480}})},
       {Json::array({photo, nullptr}), with({{"width", 640}, {"height", 480}})},
-      {Json::array({movie}),
-       with({{"duration", static_cast<double>(2.04f)}, {"width", 320.0}, {"height", 240.0}})},
+      {Json::array({movie}), with({{"duration", static_cast<double>(2.04f)}, {"width", 320.0}, {"height", 240.0}})},
       {Json::array({still}), with({{"duration", 1.5}})},
       {Json::array({sound}), with({{"duration", 3.25}, {"bitrate", 705600}})},
       {Json::array({unknown, "audio/wav"}), zeros},
@@ -308,7 +319,8 @@ TEST_F(CaptureTest, FormatDataWithoutATypeOrFileServiceFails) {
   TWKTestHost alone;
   alone.addPlugin<TWKCapture>("Capture", directories);
   EXPECT_TRUE(alone.send(Json::array({"NoFile", "Capture", "getFormatData", Json::array({temporary("a.jpg")})})));
-  EXPECT_TRUE(alone.send(Json::array({"Typed", "Capture", "getFormatData", Json::array({temporary("a.jpg"), "image/jpeg"})})));
+  EXPECT_TRUE(
+      alone.send(Json::array({"Typed", "Capture", "getFormatData", Json::array({temporary("a.jpg"), "image/jpeg"})})));
   twk::BackgroundQueue::shared().waitUntilIdle();
   loop->runUntilIdle();
   const Json zeros = {{"codecs", nullptr}, {"bitrate", 0}, {"height", 0}, {"width", 0}, {"duration", 0}};

@@ -32,9 +32,7 @@ void AppVersion::answer(const TWKInvokedUrlCommand& command, const std::optional
                              command.callbackId());
 }
 
-void AppVersion::getAppName(const TWKInvokedUrlCommand& command) {
-  answer(command, infoText("CFBundleDisplayName"));
-}
+void AppVersion::getAppName(const TWKInvokedUrlCommand& command) { answer(command, infoText("CFBundleDisplayName")); }
 
 void AppVersion::getPackageName(const TWKInvokedUrlCommand& command) {
   answer(command, infoText("CFBundleIdentifier"));
@@ -50,6 +48,4 @@ void AppVersion::getVersionNumber(const TWKInvokedUrlCommand& command) {
   answer(command, version);
 }
 
-void AppVersion::getVersionCode(const TWKInvokedUrlCommand& command) {
-  answer(command, infoText("CFBundleVersion"));
-}
+void AppVersion::getVersionCode(const TWKInvokedUrlCommand& command) { answer(command, infoText("CFBundleVersion")); }

@@ -23,8 +23,9 @@ const TWKActionTable& TWKDevice::actions() const {
 void TWKDevice::getDeviceInfo(const TWKInvokedUrlCommand& command) {
   auto delegate = commandDelegate();
   if (!delegate) return;
-  delegate->sendPluginResult(TWKPluginResult::resultWithStatusMessageAsDictionary(TWKCommandStatusOK, deviceProperties()),
-                             command.callbackId());
+  delegate->sendPluginResult(
+      TWKPluginResult::resultWithStatusMessageAsDictionary(TWKCommandStatusOK, deviceProperties()),
+      command.callbackId());
 }
 
 Json TWKDevice::deviceProperties() {
@@ -49,6 +50,4 @@ std::string TWKDevice::uniqueAppInstanceIdentifier(const twk::Device& device) {
   return identifier;
 }
 
-std::string TWKDevice::tanwickVersion() {
-  return twk::formatLogLine("%d.%d.%d", {6, 1, 1});
-}
+std::string TWKDevice::tanwickVersion() { return twk::formatLogLine("%d.%d.%d", {6, 1, 1}); }

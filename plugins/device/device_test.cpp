@@ -48,8 +48,7 @@ TEST_F(DeviceTest, AnswersTheSevenKeysWithTheFixedValuesAndTheMachinesFacts) {
                                           {"tanwick", "6.1.1"},
                                           {"isVirtual", false}},
                                      false}));
-  EXPECT_EQ(twk::UserDefaults::standardUserDefaults()->stringForKey("TWKUUID"),
-            "78C42F81-D213-8403-A141-0585661415D8");
+  EXPECT_EQ(twk::UserDefaults::standardUserDefaults()->stringForKey("TWKUUID"), "78C42F81-D213-8403-A141-0585661415D8");
 }
 
 TEST_F(DeviceTest, TheInstallationIdentifierOutlivesAChangeOfTheVendorIdentifierAndRestarts) {

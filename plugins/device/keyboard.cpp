@@ -28,8 +28,8 @@ std::optional<bool> booleanArgument(const TWKInvokedUrlCommand& command) {
   if (value->is_number()) return value->get<double>() != 0;
   if (value->is_string()) {
     const std::string& text = value->get_ref<const std::string&>();
-    return !text.empty() && (text[0] == 't' || text[0] == 'T' || text[0] == 'y' || text[0] == 'Y' ||
-                             (text[0] >= '1' && text[0] <= '9'));
+    return !text.empty() &&
+           (text[0] == 't' || text[0] == 'T' || text[0] == 'y' || text[0] == 'Y' || (text[0] >= '1' && text[0] <= '9'));
   }
   return std::nullopt;  // a list or a dictionary says nothing
 }
@@ -109,10 +109,10 @@ void VessaKeyboard::keyboardWillShow(const twk::KeyboardFrames& frames) {
   // Moving the frame into the host view's coordinates keeps its height: the desktop
   // does not scale between the screen and the window.
   const std::string height = shortestDecimal(frames.frameEnd.size.height);
-  evalJs(replacePlaceholder(
-      "tanwick.plugins.Keyboard.isVisible = true; tanwick.fireWindowEvent('native.keyboardshow', { "
-      "'keyboardHeight': %@ }); ",
-      height));
+  evalJs(
+      replacePlaceholder("tanwick.plugins.Keyboard.isVisible = true; tanwick.fireWindowEvent('native.keyboardshow', { "
+                         "'keyboardHeight': %@ }); ",
+                         height));
   evalJs(replacePlaceholder("tanwick.fireWindowEvent('native.showkeyboard', { 'keyboardHeight': %@ }); ", height));
 }
 

@@ -77,11 +77,13 @@ TEST_F(KeyboardTest, TheKeyboardsFinalHeightReachesThePageInItsShortestDecimalFo
   for (const Case& c : {Case{291, "291"}, Case{291.5, "291.5"}, Case{0.25, "0.25"}, Case{1e6, "1000000"}}) {
     post(twk::UIKeyboardWillShowNotification, {{{0, 844}, {390, 0}}, {{0, 844 - c.height}, {390, c.height}}});
     const std::string height = c.text;
-    EXPECT_EQ(statements(), (std::vector<std::string>{
-                                "tanwick.plugins.Keyboard.isVisible = true; tanwick.fireWindowEvent("
-                                "'native.keyboardshow', { 'keyboardHeight': " + height + " }); ",
-                                "tanwick.fireWindowEvent('native.showkeyboard', { 'keyboardHeight': " + height + " }); ",
-                            }));
+    EXPECT_EQ(statements(),
+              (std::vector<std::string>{
+                  "tanwick.plugins.Keyboard.isVisible = true; tanwick.fireWindowEvent("
+                  "'native.keyboardshow', { 'keyboardHeight': " +
+                      height + " }); ",
+                  "tanwick.fireWindowEvent('native.showkeyboard', { 'keyboardHeight': " + height + " }); ",
+              }));
   }
   post(twk::UIKeyboardWillHideNotification);
   EXPECT_EQ(statements(), kHidden);
@@ -139,7 +141,8 @@ TEST_F(KeyboardTest, CloseEndsEditingAndShowOnlyLogs) {
   EXPECT_EQ(engine->webView->endedEditing, std::vector<bool>{true});
   twk::LogCapture log;
   send("show");
-  EXPECT_EQ(log.lines(), std::vector<std::string>{"Showing keyboard not supported in iOS due to platform limitations."});
+  EXPECT_EQ(log.lines(),
+            std::vector<std::string>{"Showing keyboard not supported in iOS due to platform limitations."});
   // Neither answers.
   EXPECT_EQ(statements(), std::vector<std::string>{});
   EXPECT_TRUE(host.callbacks().empty());

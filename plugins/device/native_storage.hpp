@@ -7,8 +7,8 @@
 // (so writes land in page order), writes are on disk before the answer, and every
 // action answers once.
 #include "host/plugin.hpp"
-#include "plugins/device/native_storage_action_queue.hpp"
 #include "platform/foundation/user_defaults.hpp"
+#include "plugins/device/native_storage_action_queue.hpp"
 
 #include <functional>
 #include <memory>

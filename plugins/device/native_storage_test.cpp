@@ -29,7 +29,9 @@ std::ostream& operator<<(std::ostream& out, const Reply& reply) {
   return out << "status " << reply.status << ", message " << reply.message;
 }
 
-Reply replyOf(const TWKPluginResult::Ptr& result) { return {result->status(), result->argumentsAsJSON().value_or("?")}; }
+Reply replyOf(const TWKPluginResult::Ptr& result) {
+  return {result->status(), result->argumentsAsJSON().value_or("?")};
+}
 
 class NativeStorageTest : public twk::UserDefaultsTest {
  protected:

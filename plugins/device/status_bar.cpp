@@ -30,6 +30,7 @@ bool boolReading(const Json& value) {
 
 // The platform's named colours: the colour class offers "<name>Color" for each.
 const std::map<std::string, twk::Color>& namedColors() {
+  // clang-format off
   static const std::map<std::string, twk::Color> colors{
       {"black", {0, 0, 0, 1}},          {"darkGray", {1.0 / 3, 1.0 / 3, 1.0 / 3, 1}},
       {"lightGray", {2.0 / 3, 2.0 / 3, 2.0 / 3, 1}}, {"white", {1, 1, 1, 1}},
@@ -40,6 +41,7 @@ const std::map<std::string, twk::Color>& namedColors() {
       {"purple", {0.5, 0, 0.5, 1}},      {"brown", {0.6, 0.4, 0.2, 1}},
       {"clear", {0, 0, 0, 0}},
   };
+  // clang-format on
   return colors;
 }
 
@@ -147,9 +149,9 @@ void TWKStatusBar::_ready(const TWKInvokedUrlCommand& command) {
 
 void TWKStatusBar::overlaysWebView(const TWKInvokedUrlCommand& command) {
   auto value = command.argumentAtIndex(0);
-  setStatusBarOverlaysWebView(value && value->is_number() ? value->get<double>() != 0
+  setStatusBarOverlaysWebView(value && value->is_number()    ? value->get<double>() != 0
                               : value && value->is_boolean() ? value->get<bool>()
-                                                              : true);
+                                                             : true);
 }
 
 void TWKStatusBar::setStatusBarOverlaysWebView(bool overlays) {

@@ -145,8 +145,8 @@ TEST_F(StatusBarTest, OverlaysWebViewTakesAnythingButANumberOrBooleanAsTrue) {
     bool overlays;
   };
   const Case cases[] = {
-      {Json::array({false}), false}, {Json::array({"no"}), true},    {Json::array({0}), false},
-      {Json::array({nullptr}), true}, {Json::array({0.0}), false},   {Json::array(), true},
+      {Json::array({false}), false},  {Json::array({"no"}), true}, {Json::array({0}), false},
+      {Json::array({nullptr}), true}, {Json::array({0.0}), false}, {Json::array(), true},
       {Json::array({1}), true},
   };
   for (const auto& c : cases) {
@@ -195,8 +195,11 @@ TEST_F(StatusBarTest, StylesGoThroughTheHostControllersAnswers) {
     const char* action;
     int style;
   };
-  const Case cases[] = {{"styleLightContent", 1}, {"styleDefault", 0}, {"styleBlackTranslucent", 1},
-                        {"styleDefault", 0},      {"styleBlackOpaque", 1}};
+  const Case cases[] = {{"styleLightContent", 1},
+                        {"styleDefault", 0},
+                        {"styleBlackTranslucent", 1},
+                        {"styleDefault", 0},
+                        {"styleBlackOpaque", 1}};
   for (const auto& c : cases) {
     send(c.action);
     EXPECT_EQ(host->sb_statusBarStyle(), c.style) << c.action;

@@ -57,7 +57,8 @@ twk::Color datePickerColorFromHexString(const std::string& text) {
   size_t digits = 0;
   for (; at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at])); ++at, ++digits) {
     const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[at])));
-    value = value * 16 + static_cast<std::uint64_t>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : c - 'a' + 10);
+    value =
+        value * 16 + static_cast<std::uint64_t>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : c - 'a' + 10);
     if (value > UINT32_MAX) value = UINT32_MAX;  // too long a number reads as the largest
   }
   if (digits == 0) return twk::Color::black();

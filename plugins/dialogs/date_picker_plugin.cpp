@@ -94,8 +94,8 @@ void DatePicker::createViews() {
 
   cancelButton_ = std::make_shared<Button>(Rect{{kButtonMargin, 0}, {kButtonWidth, kButtonBarHeight}});
   cancelButton_->setAutoresizingMask(AutoresizingFlexibleRightMargin);
-  doneButton_ = std::make_shared<Button>(
-      Rect{{width - kButtonWidth - kButtonMargin, 0}, {kButtonWidth, kButtonBarHeight}});
+  doneButton_ =
+      std::make_shared<Button>(Rect{{width - kButtonWidth - kButtonMargin, 0}, {kButtonWidth, kButtonBarHeight}});
   doneButton_->setAutoresizingMask(AutoresizingFlexibleLeftMargin);
   datePickerComponentsContainer_->addSubview(cancelButton_);
   datePickerComponentsContainer_->addSubview(doneButton_);

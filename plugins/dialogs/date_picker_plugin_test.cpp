@@ -50,9 +50,7 @@ class DatePickerPluginTest : public testing::Test {
     loop->runUntilIdle();
   }
 
-  double present() const {
-    return std::chrono::duration<double>(loop->date().time_since_epoch()).count();
-  }
+  double present() const { return std::chrono::duration<double>(loop->date().time_since_epoch()).count(); }
 
   TimeZone utc{"UTC"};
   std::shared_ptr<twk::HeadlessRunLoop> loop = twk::HeadlessRunLoop::install();
@@ -73,6 +71,7 @@ TEST_F(DatePickerPluginTest, OptionsSetTheLimitsModeStepAndLocaleOfTheWheel) {
     twk::DatePickerMode mode;
     int step;
   };
+  // clang-format off
   const std::vector<Case> cases{
       {"nothing allowed: the present moment only", Json::object(), now, now, twk::DatePickerMode::DateAndTime, 1},
       {"old and future dates", {{"allowOldDates", true}, {"allowFutureDates", 1}}, std::nullopt, std::nullopt,
@@ -95,6 +94,7 @@ TEST_F(DatePickerPluginTest, OptionsSetTheLimitsModeStepAndLocaleOfTheWheel) {
       {"any other mode", {{"mode", "datetime"}, {"minuteInterval", 7}}, now, now, twk::DatePickerMode::DateAndTime, 1},
       {"a negative step", {{"mode", 3}, {"minuteInterval", -5}}, now, now, twk::DatePickerMode::DateAndTime, 1},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto fresh = std::make_shared<DatePicker>();
@@ -134,8 +134,8 @@ TEST_F(DatePickerPluginTest, ButtonsTakeTheirLabelsAndColours) {
   const struct {
     const char* text;
     twk::Color color;
-  } colors[] = {{"#FF0000", {1, 0, 0, 1}}, {"#00ff00", {0, 1, 0, 1}}, {"#12", {0, 0, 0x12 / 255.0, 1}},
-                {"#0x0000FF", {0, 0, 1, 1}}, {"", twk::Color::black()}, {"#", twk::Color::black()},
+  } colors[] = {{"#FF0000", {1, 0, 0, 1}},    {"#00ff00", {0, 1, 0, 1}},      {"#12", {0, 0, 0x12 / 255.0, 1}},
+                {"#0x0000FF", {0, 0, 1, 1}},  {"", twk::Color::black()},      {"#", twk::Color::black()},
                 {"#zz", twk::Color::black()}, {"#123456789ABC", {1, 1, 1, 1}}};
   for (const auto& c : colors) EXPECT_EQ(datePickerColorFromHexString(c.text), c.color) << c.text;
 }
@@ -207,10 +207,10 @@ TEST_F(DatePickerPluginTest, AScriptedAnswerSetsTheDateAndPressesItsButton) {
   ASSERT_TRUE(presenter->answerPanel(nullptr));  // an answer file that has run out
   loop->advance(0.35);
   EXPECT_EQ(host.engine()->evaluatedScripts(), (std::vector<std::string>{
-                                                    R"(datePicker._dateSelected("1803893400.000000");)",
-                                                    R"(datePicker._dateSelected("1714559400.000000");)",
-                                                    "datePicker._dateSelectionCanceled();",
-                                                }));
+                                                   R"(datePicker._dateSelected("1803893400.000000");)",
+                                                   R"(datePicker._dateSelected("1714559400.000000");)",
+                                                   "datePicker._dateSelectionCanceled();",
+                                               }));
 }
 
 TEST_F(DatePickerPluginTest, WithoutAPageToShowItOverThePageHearsACancellation) {
@@ -224,6 +224,7 @@ TEST(DatePickerFormat, DateTextsAreTheDevicesLocalTimeAcrossADaylightSavingChang
   const struct {
     const char* text;
     std::optional<double> seconds;
+    // clang-format off
   } cases[] = {
       {"2024-03-31T01:30:00Z", 1711845000},  // winter time, UTC+1
       {"2024-03-31T03:30:00Z", 1711848600},  // summer time, UTC+2: an hour later on the clock, the same in seconds
@@ -240,6 +241,7 @@ TEST(DatePickerFormat, DateTextsAreTheDevicesLocalTimeAcrossADaylightSavingChang
       {"2024-05-01T10:30:00+02:00", std::nullopt},
       {"", std::nullopt},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(datePickerDateFromString(c.text), c.seconds) << c.text;
 
   EXPECT_EQ(datePickerDateSelectedStatement(1711845000), R"(datePicker._dateSelected("1711845000.000000");)");
@@ -250,7 +252,11 @@ TEST(DatePickerFormat, DateTextsAreTheDevicesLocalTimeAcrossADaylightSavingChang
 
 TEST_F(DatePickerPluginTest, ThePopoverPointsAtThePagePointAndReportsEveryChangeAndItsClosing) {
   auto ui = twk::HeadlessUIBackend::install();
-  picker->showForPad({{"x", 120}, {"y", 80}, {"popoverArrowDirection", 2}, {"mode", "date"}, {"allowOldDates", 1},
+  picker->showForPad({{"x", 120},
+                      {"y", 80},
+                      {"popoverArrowDirection", 2},
+                      {"mode", "date"},
+                      {"allowOldDates", 1},
                       {"date", "2024-05-01T10:30:00Z"}});
   auto popover = picker->datePickerPopover();
   ASSERT_TRUE(popover);

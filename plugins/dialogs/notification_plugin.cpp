@@ -59,8 +59,8 @@ const TWKActionTable& TWKNotification::actions() const {
 
 void TWKNotification::alert(const TWKInvokedUrlCommand& command) {
   auto label = command.argumentAtIndex(2, Json(kDefaultButton), TWKArgumentClass::String)->get<std::string>();
-  showDialogWithMessage(textArgument(command, 0), textArgument(command, 1), {label}, std::nullopt,
-                        command.callbackId(), "alert");
+  showDialogWithMessage(textArgument(command, 0), textArgument(command, 1), {label}, std::nullopt, command.callbackId(),
+                        "alert");
 }
 
 void TWKNotification::confirm(const TWKInvokedUrlCommand& command) {

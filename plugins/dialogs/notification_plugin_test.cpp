@@ -14,7 +14,9 @@ namespace {
 // A main bundle in a temporary folder while it lives.
 class MainBundleFolder : public twk::TemporaryDirectory {
  public:
-  MainBundleFolder() : previous_(twk::Bundle::mainBundle()) { twk::Bundle::setMainBundle(twk::Bundle::bundleWithPath(path())); }
+  MainBundleFolder() : previous_(twk::Bundle::mainBundle()) {
+    twk::Bundle::setMainBundle(twk::Bundle::bundleWithPath(path()));
+  }
   ~MainBundleFolder() { twk::Bundle::setMainBundle(previous_); }
 
  private:
@@ -50,6 +52,7 @@ TEST_F(NotificationPluginTest, EachDialogAnswersThePressedButtonsPositionCounted
     std::string typed;
     Json answer;
   };
+  // clang-format off
   const std::vector<Case> cases{
       {"alert", {"Saved", "Files", "Fine"}, {"Files", "Saved", {"Fine"}, std::nullopt}, 0, "", 1},
       {"confirm", {"Delete?", "Files", {"OK", "Cancel"}}, {"Files", "Delete?", {"OK", "Cancel"}, std::nullopt}, 0, "", 1},
@@ -61,6 +64,7 @@ TEST_F(NotificationPluginTest, EachDialogAnswersThePressedButtonsPositionCounted
       // An emptied field answers the empty text, not null.
       {"prompt", {"Name?", "Hi", {"OK"}, "abc"}, {"Hi", "Name?", {"OK"}, "abc"}, 0, "", {{"buttonIndex", 1}, {"input1", ""}}},
   };
+  // clang-format on
   int sent = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.action) + " " + c.arguments.dump());

@@ -1,10 +1,10 @@
 #include "plugins/file/asset_library_filesystem.hpp"
 
+#include "platform/foundation/file_manager_handle.hpp"
+#include "platform/foundation/log.hpp"
 #include "plugins/file/file_error.hpp"
 #include "plugins/file/local_filesystem.hpp"
 #include "plugins/file/path_components.hpp"
-#include "platform/foundation/file_manager_handle.hpp"
-#include "platform/foundation/log.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -48,12 +48,9 @@ Json TWKAssetLibraryFilesystem::makeEntryForPath(const std::string& fullPath, bo
   if (isDirectory && (entryPath.empty() || entryPath.back() != '/')) entryPath += '/';
   const std::string text = "assets-library:/" + entryPath;
   auto url = twk::Url::parse(text);
-  return Json{{"isFile", !isDirectory},
-              {"isDirectory", isDirectory},
-              {"fullPath", entryPath},
-              {"name", twkLastPathComponent(fullPath)},
-              {"filesystemName", name()},
-              {"nativeURL", url ? transformedURL(*url).absoluteString() : text}};
+  return Json{{"isFile", !isDirectory},   {"isDirectory", isDirectory},
+              {"fullPath", entryPath},    {"name", twkLastPathComponent(fullPath)},
+              {"filesystemName", name()}, {"nativeURL", url ? transformedURL(*url).absoluteString() : text}};
 }
 
 std::optional<Json> TWKAssetLibraryFilesystem::makeEntryForLocalURL(const TWKFilesystemURL& url) {
@@ -65,15 +62,16 @@ TWKPluginResult::Ptr TWKAssetLibraryFilesystem::entryForLocalURI(const TWKFilesy
 }
 
 std::optional<std::string> TWKAssetLibraryFilesystem::filesystemPathForURL(const TWKFilesystemURL& url) {
-  std::string path = url.url() && url.url()->scheme() == "assets-library" ? url.url()->path() : url.fullPath().value_or("");
+  std::string path =
+      url.url() && url.url()->scheme() == "assets-library" ? url.url()->path() : url.fullPath().value_or("");
   if (!path.empty() && path.back() == '/') path.pop_back();
   return path;
 }
 
 // MARK: refusals
 
-TWKPluginResult::Ptr TWKAssetLibraryFilesystem::getFileForURL(const TWKFilesystemURL&, const std::optional<std::string>&,
-                                                              const Json&) {
+TWKPluginResult::Ptr TWKAssetLibraryFilesystem::getFileForURL(const TWKFilesystemURL&,
+                                                              const std::optional<std::string>&, const Json&) {
   return unsupported("getFile not supported for assets-library URLs.");
 }
 

@@ -26,8 +26,8 @@ class TWKAssetLibraryFilesystem : public TWKFileSystem {
   TWKPluginResult::Ptr writeToFileAtURL(const TWKFilesystemURL& url, std::span<const std::uint8_t> data,
                                         bool append) override;
   void copyFileToURL(const TWKFilesystemURL& destinationDirectory, const std::string& newName,
-                     const std::shared_ptr<TWKFileSystem>& sourceFileSystem, const TWKFilesystemURL& sourceURL, bool copy,
-                     ResultCallback callback) override;
+                     const std::shared_ptr<TWKFileSystem>& sourceFileSystem, const TWKFilesystemURL& sourceURL,
+                     bool copy, ResultCallback callback) override;
   void streamFileAtURL(const TWKFilesystemURL& url, std::int64_t start, std::int64_t end,
                        std::shared_ptr<TWKFileReadSink> sink) override;
   void getFileMetadataForURL(const TWKFilesystemURL& url, ResultCallback callback) override;

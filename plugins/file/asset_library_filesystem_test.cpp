@@ -1,8 +1,8 @@
 #include "plugins/file/asset_library_filesystem.hpp"
 
+#include "platform/foundation/log.hpp"
 #include "plugins/file/file_error.hpp"
 #include "plugins/file/file_plugin_test_fixture.hpp"
-#include "platform/foundation/log.hpp"
 
 namespace fs = std::filesystem;
 using twk::testing::readFile;
@@ -50,7 +50,8 @@ TEST_F(AssetLibraryTest, EntriesKeepTheQueryInTheirName) {
   EXPECT_EQ(entry["nativeURL"], "assets-library://asset/asset.JPG?id=1234&ext=JPG");
   EXPECT_EQ(entry["filesystemName"], "assets-library");
   EXPECT_EQ(entry["isFile"], true);
-  fileSystem.setUrlTransformer([](const twk::Url& url) { return *twk::Url::parse("app://localhost/" + url.query().value_or("")); });
+  fileSystem.setUrlTransformer(
+      [](const twk::Url& url) { return *twk::Url::parse("app://localhost/" + url.query().value_or("")); });
   EXPECT_EQ(fileSystem.makeEntryForPath("/asset/asset.JPG?id=1", false)["nativeURL"], "app://localhost/id=1");
 }
 
@@ -60,7 +61,7 @@ TEST_F(AssetLibraryTest, ReadsRangesOfTheAssetsBytes) {
     std::int64_t start, end;
     std::string expected;
   } cases[] = {
-      {0, -1, content}, {10, -1, content.substr(10)}, {2, 5, "234"}, {15, 100, content.substr(15)}, {30, -1, ""},
+      {0, -1, content},  {10, -1, content.substr(10)}, {2, 5, "234"}, {15, 100, content.substr(15)}, {30, -1, ""},
       {-4, 2, "012345"},
   };
   for (const auto& c : cases) {

@@ -1,12 +1,12 @@
 #include "plugins/file/file_plugin.hpp"
 
 #include "host/settings.hpp"
+#include "platform/foundation/file_manager.hpp"
+#include "platform/foundation/log.hpp"
 #include "plugins/file/asset_library_filesystem.hpp"
 #include "plugins/file/local_filesystem.hpp"
 #include "plugins/file/path_components.hpp"
 #include "plugins/file/text_encoding.hpp"
-#include "platform/foundation/file_manager.hpp"
-#include "platform/foundation/log.hpp"
 
 #include <algorithm>
 #include <map>

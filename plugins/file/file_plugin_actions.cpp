@@ -1,10 +1,10 @@
+#include "platform/foundation/file_manager.hpp"
+#include "platform/foundation/log.hpp"
 #include "plugins/file/command_arguments.hpp"
 #include "plugins/file/file_error.hpp"
 #include "plugins/file/file_plugin.hpp"
 #include "plugins/file/local_filesystem.hpp"
 #include "plugins/file/path_components.hpp"
-#include "platform/foundation/file_manager.hpp"
-#include "platform/foundation/log.hpp"
 
 #include <tuple>
 
@@ -114,7 +114,8 @@ void TWKFile::requestAllPaths(const TWKInvokedUrlCommand& command) {
 
 void TWKFile::getFreeDiskSpace(const TWKInvokedUrlCommand& command) {
   const auto free = checkFreeDiskSpace(rootDocsPath_);
-  answerFor(command)(TWKPluginResult::resultWithStatusMessageAsString(TWKCommandStatusOK, std::to_string(free.value_or(0))));
+  answerFor(command)(
+      TWKPluginResult::resultWithStatusMessageAsString(TWKCommandStatusOK, std::to_string(free.value_or(0))));
 }
 
 // MARK: entries
@@ -160,7 +161,8 @@ void TWKFile::getDirectory(const TWKInvokedUrlCommand& command) {
 }
 
 void TWKFile::getParent(const TWKInvokedUrlCommand& command) {
-  forward(command, [](TWKFileSystem& fileSystem, const TWKFilesystemURL& url) { return fileSystem.getParentForURL(url); });
+  forward(command,
+          [](TWKFileSystem& fileSystem, const TWKFilesystemURL& url) { return fileSystem.getParentForURL(url); });
 }
 
 void TWKFile::setMetadata(const TWKInvokedUrlCommand& command) {
@@ -170,7 +172,8 @@ void TWKFile::setMetadata(const TWKInvokedUrlCommand& command) {
 }
 
 void TWKFile::readEntries(const TWKInvokedUrlCommand& command) {
-  forward(command, [](TWKFileSystem& fileSystem, const TWKFilesystemURL& url) { return fileSystem.readEntriesAtURL(url); });
+  forward(command,
+          [](TWKFileSystem& fileSystem, const TWKFilesystemURL& url) { return fileSystem.readEntriesAtURL(url); });
 }
 
 void TWKFile::remove(const TWKInvokedUrlCommand& command) { removeUnlessRoot(command, false); }
@@ -181,7 +184,8 @@ void TWKFile::removeUnlessRoot(const TWKInvokedUrlCommand& command, bool recursi
   forward(command, [recursive](TWKFileSystem& fileSystem, const TWKFilesystemURL& url) {
     // The root is found by where the URL leads on disk, so "/a/.." or "/." is a root too.
     const auto rootPath = fileSystem.filesystemPathForURL(twkFilesystemURLForFullPath(fileSystem.name(), ""));
-    const bool isRoot = url.fullPath().value_or("").empty() || (rootPath && fileSystem.filesystemPathForURL(url) == rootPath);
+    const bool isRoot =
+        url.fullPath().value_or("").empty() || (rootPath && fileSystem.filesystemPathForURL(url) == rootPath);
     if (isRoot) return twkFileErrorResult(TWKCommandStatusIOError, NO_MODIFICATION_ALLOWED_ERR);
     return recursive ? fileSystem.recursiveRemoveFileAtURL(url) : fileSystem.removeFileAtURL(url);
   });
@@ -204,7 +208,8 @@ void TWKFile::copyOrMove(const TWKInvokedUrlCommand& command, bool copy) {
   const auto answer = answerFor(command);
   const auto sourceArgument = twkStringArgument(command, 0);
   const auto destinationArgument = twkStringArgument(command, 1);
-  if (!sourceArgument || !destinationArgument) return answer(twkFileErrorResult(TWKCommandStatusIOError, NOT_FOUND_ERR));
+  if (!sourceArgument || !destinationArgument)
+    return answer(twkFileErrorResult(TWKCommandStatusIOError, NOT_FOUND_ERR));
 
   const TWKFilesystemURL sourceURL = fileSystemURLforArg(*sourceArgument);
   const TWKFilesystemURL destinationURL = fileSystemURLforArg(*destinationArgument);

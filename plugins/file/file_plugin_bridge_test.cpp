@@ -2,11 +2,11 @@
 // read back from the callback statements that reach the page.
 #include "host/command_delegate_impl.hpp"
 #include "host/testing/test_host.hpp"
+#include "platform/foundation/base64.hpp"
+#include "platform/headless/headless_run_loop.hpp"
 #include "plugins/file/file_error.hpp"
 #include "plugins/file/file_plugin.hpp"
 #include "plugins/file/file_test_support.hpp"
-#include "platform/foundation/base64.hpp"
-#include "platform/headless/headless_run_loop.hpp"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,8 @@ class FilePluginBridgeTest : public testing::Test {
 TEST_F(FilePluginBridgeTest, BytesTravelBothWaysAsByteBuffers) {
   addPlugin();
   const std::string file = "twkfile://localhost/persistent/data.bin";
-  const Json buffer = {{"TWKType", "ArrayBuffer"}, {"data", twk::base64Encode(std::string_view("\x00\x01\xfe\xff", 4))}};
+  const Json buffer = {{"TWKType", "ArrayBuffer"},
+                       {"data", twk::base64Encode(std::string_view("\x00\x01\xfe\xff", 4))}};
   EXPECT_EQ(call("write", {file, buffer, 0}), (TWKPageCallback{"File1", TWKCommandStatusOK, 4, false}));
   EXPECT_EQ(readFile(directories.documents + "/data.bin"), std::string("\x00\x01\xfe\xff", 4));
 

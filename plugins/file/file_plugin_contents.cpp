@@ -1,9 +1,9 @@
+#include "platform/foundation/log.hpp"
 #include "plugins/file/command_arguments.hpp"
 #include "plugins/file/file_error.hpp"
 #include "plugins/file/file_plugin.hpp"
 #include "plugins/file/file_read_answers.hpp"
 #include "plugins/file/text_encoding.hpp"
-#include "platform/foundation/log.hpp"
 
 #include <cctype>
 #include <span>

@@ -1,10 +1,10 @@
 #include "plugins/file/file_plugin_test_fixture.hpp"
 
-#include "plugins/file/file_error.hpp"
-#include "plugins/file/text_encoding.hpp"
 #include "platform/foundation/base64.hpp"
 #include "platform/foundation/file_manager_full_disk_testing.hpp"
 #include "platform/foundation/log.hpp"
+#include "plugins/file/file_error.hpp"
+#include "plugins/file/text_encoding.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,7 +56,8 @@ TEST_F(FilePluginTest, ReadAsDataURLCarriesTheTypeAndBase64) {
   expectAnswer(run("readAsDataURL", {url("persistent", "/style.css"), 0, -1}), TWKCommandStatusOK,
                Json("data:text/css;base64,cHt9"));
   writeFile(documents("blob"), "ab");
-  expectAnswer(run("readAsDataURL", {url("persistent", "/blob"), 0, -1}), TWKCommandStatusOK, Json("data:*/*;base64,YWI="));
+  expectAnswer(run("readAsDataURL", {url("persistent", "/blob"), 0, -1}), TWKCommandStatusOK,
+               Json("data:*/*;base64,YWI="));
   expectAnswer(run("readAsDataURL", {url("persistent", "/missing.css"), 0, -1}), TWKCommandStatusIOError,
                Json(NOT_FOUND_ERR));
   expectAnswer(run("readAsDataURL", {url("nosuch", "/a"), 0, -1}), TWKCommandStatusIOError, Json(NOT_FOUND_ERR));
@@ -141,7 +142,8 @@ TEST_F(FilePluginTest, WriteAtAPositionCutsThenAppends) {
   EXPECT_EQ(readFile(documents("new.txt")), "fresh") << "a new file holds the data alone";
 
   fs::create_directories(documents("dir"));
-  expectAnswer(run("write", {url("persistent", "/dir"), "x", 0}), TWKCommandStatusError, Json(INVALID_MODIFICATION_ERR));
+  expectAnswer(run("write", {url("persistent", "/dir"), "x", 0}), TWKCommandStatusError,
+               Json(INVALID_MODIFICATION_ERR));
 }
 
 TEST_F(FilePluginTest, AWriteOfTheWrongKindChangesNothing) {

@@ -1,10 +1,10 @@
 #include "plugins/file/file_plugin_test_fixture.hpp"
 
+#include "platform/foundation/file_manager.hpp"
+#include "platform/foundation/log.hpp"
 #include "plugins/file/asset_library_filesystem.hpp"
 #include "plugins/file/file_error.hpp"
 #include "plugins/file/local_filesystem.hpp"
-#include "platform/foundation/file_manager.hpp"
-#include "platform/foundation/log.hpp"
 
 namespace fs = std::filesystem;
 using twk::testing::readFile;
@@ -25,8 +25,9 @@ std::string rootOf(const TWKFile& plugin, const std::string& name) {
 
 TEST_F(FilePluginTest, RegistersTheDefaultFilesystemsInOrder) {
   start();
-  const std::vector<std::string> expected = {"temporary", "persistent", "assets-library", "library", "library-nosync",
-                                             "documents", "documents-nosync", "cache", "bundle", "root"};
+  const std::vector<std::string> expected = {"temporary",      "persistent", "assets-library",   "library",
+                                             "library-nosync", "documents",  "documents-nosync", "cache",
+                                             "bundle",         "root"};
   EXPECT_EQ(namesOf(*plugin), expected);
   EXPECT_EQ(rootOf(*plugin, "temporary"), container + "/tmp");
   EXPECT_EQ(rootOf(*plugin, "persistent"), container + "/Documents");
@@ -179,11 +180,30 @@ TEST_F(FilePluginTest, ActionsOnAnUnknownFilesystem) {
 }
 
 TEST_F(FilePluginTest, EveryActionAnswersOnceWhateverTheArguments) {
-  const char* actions[] = {"requestFileSystem", "requestAllFileSystems", "requestAllPaths", "resolveLocalFileSystemURI",
-                           "getFile", "getDirectory", "getParent", "setMetadata", "remove", "removeRecursively",
-                           "copyTo", "moveTo", "getFileMetadata", "readEntries", "testFileExists",
-                           "testDirectoryExists", "getFreeDiskSpace", "_getLocalFilesystemPath", "readAsText",
-                           "readAsDataURL", "readAsArrayBuffer", "readAsBinaryString", "truncate", "write"};
+  const char* actions[] = {"requestFileSystem",
+                           "requestAllFileSystems",
+                           "requestAllPaths",
+                           "resolveLocalFileSystemURI",
+                           "getFile",
+                           "getDirectory",
+                           "getParent",
+                           "setMetadata",
+                           "remove",
+                           "removeRecursively",
+                           "copyTo",
+                           "moveTo",
+                           "getFileMetadata",
+                           "readEntries",
+                           "testFileExists",
+                           "testDirectoryExists",
+                           "getFreeDiskSpace",
+                           "_getLocalFilesystemPath",
+                           "readAsText",
+                           "readAsDataURL",
+                           "readAsArrayBuffer",
+                           "readAsBinaryString",
+                           "truncate",
+                           "write"};
   const Json argumentLists[] = {
       Json::array(),
       Json::array({nullptr, nullptr, nullptr, nullptr}),
@@ -254,8 +274,9 @@ TEST_F(FilePluginTest, CopyAndMoveNamesAndArguments) {
   Json fromFileURL = okMessage(run("copyTo", {"file://" + documents("b.txt"), url("persistent", "/"), "c.txt"}));
   EXPECT_EQ(fromFileURL["fullPath"], "/c.txt");
 
-  for (const Json& arguments : {Json::array({url("persistent", "/b.txt")}), Json::array({nullptr, url("persistent", "/")}),
-                                Json::array({url("persistent", "/b.txt"), 7})}) {
+  for (const Json& arguments :
+       {Json::array({url("persistent", "/b.txt")}), Json::array({nullptr, url("persistent", "/")}),
+        Json::array({url("persistent", "/b.txt"), 7})}) {
     SCOPED_TRACE(arguments.dump());
     expectAnswer(run("copyTo", arguments), TWKCommandStatusIOError, Json(NOT_FOUND_ERR));
   }
@@ -315,7 +336,8 @@ TEST_F(FilePluginTest, MapsPathsOnDiskToTheDeepestRoot) {
 
 TEST_F(FilePluginTest, EntryURLsGoThroughTheHostsCurrentTransformer) {
   start();
-  delegate->setUrlTransformer([](const twk::Url& url) { return *twk::Url::parse("app://localhost/_app_file_" + url.path()); });
+  delegate->setUrlTransformer(
+      [](const twk::Url& url) { return *twk::Url::parse("app://localhost/_app_file_" + url.path()); });
   writeFile(documents("a.txt"), "a");
   Json entry = okMessage(run("resolveLocalFileSystemURI", {url("persistent", "/a.txt")}));
   EXPECT_EQ(entry["nativeURL"], "app://localhost/_app_file_" + documents("a.txt"));

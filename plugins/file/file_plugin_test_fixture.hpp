@@ -1,9 +1,9 @@
 #pragma once
 // A file plug-in over a temporary application container, with a recording command
 // delegate, a headless run loop and the real background pool.
+#include "platform/headless/headless_run_loop.hpp"
 #include "plugins/file/file_plugin.hpp"
 #include "plugins/file/file_test_support.hpp"
-#include "platform/headless/headless_run_loop.hpp"
 
 #include <gtest/gtest.h>
 

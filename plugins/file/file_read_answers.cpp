@@ -1,8 +1,8 @@
 #include "plugins/file/file_read_answers.hpp"
 
+#include "platform/foundation/base64.hpp"
 #include "plugins/file/file_error.hpp"
 #include "plugins/file/text_encoding.hpp"
-#include "platform/foundation/base64.hpp"
 
 #include <string_view>
 
@@ -68,7 +68,9 @@ class Base64Sink : public RenderingSink {
   }
 
  protected:
-  void reserveFor(std::uint64_t length, size_t prefix) { text_.reserve(prefix + static_cast<size_t>((length + 2) / 3 * 4)); }
+  void reserveFor(std::uint64_t length, size_t prefix) {
+    text_.reserve(prefix + static_cast<size_t>((length + 2) / 3 * 4));
+  }
   std::string finishedBase64() {
     flushCarry();
     return std::move(text_);

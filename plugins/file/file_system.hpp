@@ -27,8 +27,8 @@ class TWKFileSystem : public std::enable_shared_from_this<TWKFileSystem> {
   virtual TWKPluginResult::Ptr entryForLocalURI(const TWKFilesystemURL& url) = 0;
   // `options` holds "create", "exclusive" and "getDir"; anything but a dictionary counts
   // as no options. An absent path is answered, never taken as "".
-  virtual TWKPluginResult::Ptr getFileForURL(const TWKFilesystemURL& url, const std::optional<std::string>& requestedPath,
-                                             const Json& options) = 0;
+  virtual TWKPluginResult::Ptr getFileForURL(const TWKFilesystemURL& url,
+                                             const std::optional<std::string>& requestedPath, const Json& options) = 0;
   virtual TWKPluginResult::Ptr getParentForURL(const TWKFilesystemURL& url) = 0;
   virtual TWKPluginResult::Ptr setMetadataForURL(const TWKFilesystemURL& url, const Json& metadata) = 0;
   virtual TWKPluginResult::Ptr removeFileAtURL(const TWKFilesystemURL& url) = 0;

@@ -1,7 +1,7 @@
 #include "plugins/file/filesystem_url_protocol.hpp"
 
-#include "plugins/file/file_plugin_test_fixture.hpp"
 #include "platform/photos/photo_library.hpp"
+#include "plugins/file/file_plugin_test_fixture.hpp"
 
 #include <random>
 
@@ -62,8 +62,9 @@ TEST_F(FilesystemURLProtocolTest, AnExistingFileIs200WithTypeAndBytes) {
 TEST_F(FilesystemURLProtocolTest, MissingFilesAndUnknownFilesystemsAre404WithoutBody) {
   start();
   std::filesystem::create_directories(documents("dir"));
-  for (const std::string& text : {url("persistent", "/missing.html"), url("nosuch", "/a.html"), url("persistent", "/dir"),
-                                  std::string("twkfile://localhost/assets-library/asset/asset.JPG?id=NOPE")}) {
+  for (const std::string& text :
+       {url("persistent", "/missing.html"), url("nosuch", "/a.html"), url("persistent", "/dir"),
+        std::string("twkfile://localhost/assets-library/asset/asset.JPG?id=NOPE")}) {
     SCOPED_TRACE(text);
     auto client = load(text);
     EXPECT_EQ(client->events, (std::vector<std::string>{"response", "finished"}));
@@ -87,7 +88,8 @@ TEST_F(FilesystemURLProtocolTest, LargeFilesStreamInPiecesAndStopWhenAsked) {
   EXPECT_TRUE(whole->body == content);
 
   auto client = std::make_shared<RecordingClient>();
-  auto protocol = TWKFilesystemURLProtocol::protocolWithRequest({*twk::Url::parse(url("persistent", "/movie.bin"))}, client);
+  auto protocol =
+      TWKFilesystemURLProtocol::protocolWithRequest({*twk::Url::parse(url("persistent", "/movie.bin"))}, client);
   client->onData = [&protocol] { protocol->stopLoading(); };
   protocol->startLoading();
   EXPECT_EQ(client->events, (std::vector<std::string>{"response", "data"})) << "nothing after the stop";
@@ -113,8 +115,9 @@ TEST(FilesystemURLProtocolRequests, ClaimsOnlyTheTwkfileSchemeAsWritten) {
                                                                  request("other://localhost/p/a")));
   EXPECT_FALSE(TWKFilesystemURLProtocol::requestIsCacheEquivalent(request("twkfile://localhost/p/a"),
                                                                   request("twkfile://localhost/p/b")));
-  EXPECT_EQ(TWKFilesystemURLProtocol::canonicalRequestForRequest(request("twkfile://localhost/p/a")).url.absoluteString(),
-            "twkfile://localhost/p/a");
+  EXPECT_EQ(
+      TWKFilesystemURLProtocol::canonicalRequestForRequest(request("twkfile://localhost/p/a")).url.absoluteString(),
+      "twkfile://localhost/p/a");
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ namespace {
 twk::URLResponse webResponseOf(const TWKHTTPURLResponse& response, const std::optional<std::string>& readerOrigin) {
   const auto type = response.headerFields.find("Content-Type");
   twk::URLResponse out{response.url, type != response.headerFields.end() ? type->second : "application/octet-stream"};
-  if (response.expectedContentLength) out.expectedContentLength = static_cast<std::int64_t>(*response.expectedContentLength);
+  if (response.expectedContentLength)
+    out.expectedContentLength = static_cast<std::int64_t>(*response.expectedContentLength);
   out.statusCode = response.statusCode;
   out.headerFields.assign(response.headerFields.begin(), response.headerFields.end());
   if (readerOrigin) {
@@ -63,7 +64,9 @@ class TWKFilesystemURLSchemeHandler::Load : public TWKURLProtocolClient, public 
   }
 
   void didReceiveResponse(const TWKHTTPURLResponse& response, TWKURLCacheStoragePolicy) override {
-    onMainThread([response = webResponseOf(response, readerOrigin_)](twk::URLSchemeTask& task) { task.didReceiveResponse(response); });
+    onMainThread([response = webResponseOf(response, readerOrigin_)](twk::URLSchemeTask& task) {
+      task.didReceiveResponse(response);
+    });
   }
 
   void didLoadData(std::span<const std::uint8_t> data) override {
@@ -76,9 +79,9 @@ class TWKFilesystemURLSchemeHandler::Load : public TWKURLProtocolClient, public 
   }
 
   void didFailWithError(const std::string& description) override {
-    onMainThread([error = twk::WebError{"", 0, description, false}](
-                     twk::URLSchemeTask& task) { task.didFailWithError(error); },
-                 true);
+    onMainThread(
+        [error = twk::WebError{"", 0, description, false}](twk::URLSchemeTask& task) { task.didFailWithError(error); },
+        true);
   }
 
  private:

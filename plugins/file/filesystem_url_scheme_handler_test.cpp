@@ -119,12 +119,9 @@ TEST_F(FilesystemURLSchemeHandlerTest, OnlyTheApplicationsOwnPagesMayReadAnswers
     std::string allowedOrigin;
   };
   const Case cases[] = {
-      {{{"Origin", "app://localhost"}}, "app://localhost"},
-      {{{"origin", "app://bundle.local"}}, "app://bundle.local"},
-      {{{"Origin", "https://example.com"}}, "<absent>"},
-      {{{"Origin", "null"}}, "<absent>"},
-      {{{"Origin", "twkfile://localhost"}}, "<absent>"},
-      {{}, "<absent>"},
+      {{{"Origin", "app://localhost"}}, "app://localhost"}, {{{"origin", "app://bundle.local"}}, "app://bundle.local"},
+      {{{"Origin", "https://example.com"}}, "<absent>"},    {{{"Origin", "null"}}, "<absent>"},
+      {{{"Origin", "twkfile://localhost"}}, "<absent>"},    {{}, "<absent>"},
   };
   for (const auto& [headers, allowedOrigin] : cases) {
     for (const char* path : {"/a.txt", "/missing.txt"}) {

@@ -1,13 +1,13 @@
 #include "plugins/file/local_filesystem.hpp"
 
-#include "plugins/file/file_error.hpp"
-#include "plugins/file/path_components.hpp"
 #include "platform/foundation/file_manager.hpp"
 #include "platform/foundation/file_manager_atomic_writer.hpp"
 #include "platform/foundation/file_manager_beneath.hpp"
 #include "platform/foundation/file_manager_handle.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/type_registry.hpp"
+#include "plugins/file/file_error.hpp"
+#include "plugins/file/path_components.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -35,14 +35,10 @@ bool optionIsSet(const Json& options, const std::string& key) {
 int copyErrorCode(const twk::FileError& error) {
   switch (error.code) {
     case twk::FileErrorReadUnknown:
-    case twk::FileErrorReadTooLarge:
-      return NOT_READABLE_ERR;
-    case twk::FileErrorWriteOutOfSpace:
-      return QUOTA_EXCEEDED_ERR;
-    case twk::FileErrorWriteNoPermission:
-      return NO_MODIFICATION_ALLOWED_ERR;
-    default:
-      return INVALID_MODIFICATION_ERR;
+    case twk::FileErrorReadTooLarge: return NOT_READABLE_ERR;
+    case twk::FileErrorWriteOutOfSpace: return QUOTA_EXCEEDED_ERR;
+    case twk::FileErrorWriteNoPermission: return NO_MODIFICATION_ALLOWED_ERR;
+    default: return INVALID_MODIFICATION_ERR;
   }
 }
 
@@ -160,8 +156,8 @@ Json TWKLocalFilesystem::makeEntryForPath(const std::string& fullPath, bool isDi
   if (isDirectory && (entryPath.empty() || entryPath.back() != '/')) entryPath += '/';
   const std::string pathOnDisk = filesystemPathForFullPath(entryPath);
   const twk::Url nativeURL = transformedURL(twk::Url::fileURLWithPath(pathOnDisk, isDirectoryBeneathRoot(entryPath)));
-  return Json{{"isFile", !isDirectory},     {"isDirectory", isDirectory}, {"fullPath", entryPath},
-              {"name", entryName},          {"filesystemName", name()},   {"nativeURL", nativeURL.absoluteString()}};
+  return Json{{"isFile", !isDirectory}, {"isDirectory", isDirectory}, {"fullPath", entryPath},
+              {"name", entryName},      {"filesystemName", name()},   {"nativeURL", nativeURL.absoluteString()}};
 }
 
 std::optional<Json> TWKLocalFilesystem::makeEntryForLocalURL(const TWKFilesystemURL& url) {
@@ -249,8 +245,8 @@ TWKPluginResult::Ptr TWKLocalFilesystem::setMetadataForURL(const TWKFilesystemUR
 void TWKLocalFilesystem::getFileMetadataForURL(const TWKFilesystemURL& url, ResultCallback callback) {
   const std::string path = *filesystemPathForURL(url);
   auto item = locate(url.fullPath().value_or(""), LastLink::Follow, twk::FileAccess::Reading);
-  auto attributes = item ? fileManager().attributesOfItemAtPath(item->path())
-                         : twk::FileResult<twk::FileAttributes>(item.error());
+  auto attributes =
+      item ? fileManager().attributesOfItemAtPath(item->path()) : twk::FileResult<twk::FileAttributes>(item.error());
   if (!attributes) {
     twk::log("error getting metadata: %@", attributes.error().description);
     const int code = attributes.error().code;
@@ -446,7 +442,8 @@ void TWKLocalFilesystem::copyFromOtherFileSystem(const std::shared_ptr<TWKFileSy
                                                                     self->makeEntryForPath(newFullPath, false)));
     }
   };
-  sourceFileSystem->streamFileAtURL(sourceURL, 0, -1, std::make_shared<AtomicCopySink>(std::move(target), std::move(done)));
+  sourceFileSystem->streamFileAtURL(sourceURL, 0, -1,
+                                    std::make_shared<AtomicCopySink>(std::move(target), std::move(done)));
 }
 
 // MARK: reading

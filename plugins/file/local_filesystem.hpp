@@ -7,8 +7,8 @@
 // Every operation reaches the disk through `twk::ItemBeneath`, so that a symbolic link
 // inside the root is followed only while it stays inside; one that leads out names
 // nothing this filesystem can read, change or create.
-#include "plugins/file/file_system.hpp"
 #include "platform/foundation/file_manager_beneath.hpp"
+#include "plugins/file/file_system.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -34,8 +34,8 @@ class TWKLocalFilesystem : public TWKFileSystem {
   TWKPluginResult::Ptr writeToFileAtURL(const TWKFilesystemURL& url, std::span<const std::uint8_t> data,
                                         bool append) override;
   void copyFileToURL(const TWKFilesystemURL& destinationDirectory, const std::string& newName,
-                     const std::shared_ptr<TWKFileSystem>& sourceFileSystem, const TWKFilesystemURL& sourceURL, bool copy,
-                     ResultCallback callback) override;
+                     const std::shared_ptr<TWKFileSystem>& sourceFileSystem, const TWKFilesystemURL& sourceURL,
+                     bool copy, ResultCallback callback) override;
   void streamFileAtURL(const TWKFilesystemURL& url, std::int64_t start, std::int64_t end,
                        std::shared_ptr<TWKFileReadSink> sink) override;
   void getFileMetadataForURL(const TWKFilesystemURL& url, ResultCallback callback) override;
@@ -67,8 +67,9 @@ class TWKLocalFilesystem : public TWKFileSystem {
   static std::optional<std::string> getMimeTypeFromPath(std::string_view path);
 
  private:
-  void copyFromOtherFileSystem(const std::shared_ptr<TWKFileSystem>& sourceFileSystem, const TWKFilesystemURL& sourceURL,
-                               twk::ItemBeneath target, const std::string& newFullPath, ResultCallback callback);
+  void copyFromOtherFileSystem(const std::shared_ptr<TWKFileSystem>& sourceFileSystem,
+                               const TWKFilesystemURL& sourceURL, twk::ItemBeneath target,
+                               const std::string& newFullPath, ResultCallback callback);
   // The item at a full path, found without leaving the root.
   twk::FileResult<twk::ItemBeneath> locate(std::string_view fullPath, twk::ItemBeneath::LastLink lastLink,
                                            twk::FileAccess access) const;

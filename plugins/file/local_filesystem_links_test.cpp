@@ -1,9 +1,9 @@
 // Every operation of a local filesystem against a tree with symbolic links that lead
 // out of the root, links that stay inside it, and a named pipe.
+#include "platform/foundation/log.hpp"
 #include "plugins/file/file_error.hpp"
 #include "plugins/file/file_test_support.hpp"
 #include "plugins/file/local_filesystem.hpp"
-#include "platform/foundation/log.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -102,7 +102,9 @@ class LocalFilesystemLinksTest : public testing::Test {
 void expectStatus(const TWKPluginResult::Ptr& result, unsigned status, std::optional<Json> message = std::nullopt) {
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status(), status) << (result->message() ? result->message()->dump() : "no message");
-  if (message) { EXPECT_EQ(result->message(), message); }
+  if (message) {
+    EXPECT_EQ(result->message(), message);
+  }
 }
 
 // One operation through a folder link `via` ("/escape", "/inside", ...): `leadsOut`
@@ -117,20 +119,22 @@ TEST_F(LocalFilesystemLinksTest, NoOperationReachesThroughALinkOutOfTheRoot) {
   twk::LogCapture capture;  // the refusals are logged where the operation logs failures
   const std::string written = "written";
   const Operation operations[] = {
-      {"list", [](auto& t, const std::string& via, bool out) {
+      {"list",
+       [](auto& t, const std::string& via, bool out) {
          auto answer = t.fileSystem->readEntriesAtURL(t.url(via));
          if (out) return expectStatus(answer, TWKCommandStatusIOError, Json(NOT_FOUND_ERR));
          expectStatus(answer, TWKCommandStatusOK);
          EXPECT_EQ(answer->message()->size(), 3u) << answer->message()->dump();
        }},
-      {"resolve", [](auto& t, const std::string& via, bool out) {
+      {"resolve",
+       [](auto& t, const std::string& via, bool out) {
          auto answer = t.fileSystem->entryForLocalURI(t.url(via + "/file.txt"));
          expectStatus(answer, out ? TWKCommandStatusIOError : TWKCommandStatusOK);
        }},
-      {"read", [](auto& t, const std::string& via, bool out) {
-         EXPECT_EQ(t.readError(via + "/file.txt"), out ? NOT_FOUND_ERR : 0);
-       }},
-      {"write", [&written](auto& t, const std::string& via, bool out) {
+      {"read", [](auto& t, const std::string& via,
+                  bool out) { EXPECT_EQ(t.readError(via + "/file.txt"), out ? NOT_FOUND_ERR : 0); }},
+      {"write",
+       [&written](auto& t, const std::string& via, bool out) {
          for (bool append : {false, true}) {
            auto answer = t.fileSystem->writeToFileAtURL(t.url(via + "/file.txt"), bytesOf(written), append);
            if (out) {
@@ -139,41 +143,52 @@ TEST_F(LocalFilesystemLinksTest, NoOperationReachesThroughALinkOutOfTheRoot) {
              expectStatus(answer, TWKCommandStatusOK, Json(written.size()));
            }
          }
-         if (!out) { EXPECT_EQ(readFile(t.at("sub/file.txt")), written + written); }
+         if (!out) {
+           EXPECT_EQ(readFile(t.at("sub/file.txt")), written + written);
+         }
        }},
-      {"truncate", [](auto& t, const std::string& via, bool out) {
+      {"truncate",
+       [](auto& t, const std::string& via, bool out) {
          expectStatus(t.fileSystem->truncateFileAtURL(t.url(via + "/file.txt"), 2), TWKCommandStatusOK,
                       Json(out ? 0 : 2));
-         if (!out) { EXPECT_EQ(readFile(t.at("sub/file.txt")), "in"); }
+         if (!out) {
+           EXPECT_EQ(readFile(t.at("sub/file.txt")), "in");
+         }
        }},
-      {"metadata", [](auto& t, const std::string& via, bool out) {
+      {"metadata",
+       [](auto& t, const std::string& via, bool out) {
          auto answer = t.metadata(via + "/file.txt");
          if (out) return expectStatus(answer, TWKCommandStatusError, Json(ABORT_ERR));
          expectStatus(answer, TWKCommandStatusOK);
          EXPECT_EQ((*answer->message())["size"], 6);
        }},
-      {"set metadata", [](auto& t, const std::string& via, bool out) {
+      {"set metadata",
+       [](auto& t, const std::string& via, bool out) {
          auto answer = t.fileSystem->setMetadataForURL(t.url(via + "/file.txt"), {{"com.apple.MobileBackup", 1}});
          // Extended attributes may be unsupported where the test runs; only the refusal is certain.
          if (out) expectStatus(answer, TWKCommandStatusError);
        }},
-      {"create file", [](auto& t, const std::string& via, bool out) {
+      {"create file",
+       [](auto& t, const std::string& via, bool out) {
          auto answer = t.fileSystem->getFileForURL(t.url(via), "new.txt", {{"create", true}});
          if (out) return expectStatus(answer, TWKCommandStatusIOError, Json(ABORT_ERR));
          expectStatus(answer, TWKCommandStatusOK);
          EXPECT_TRUE(fs::is_regular_file(t.at("sub/new.txt")));
        }},
-      {"create folder", [](auto& t, const std::string& via, bool out) {
+      {"create folder",
+       [](auto& t, const std::string& via, bool out) {
          auto answer = t.fileSystem->getFileForURL(t.url(via), "new", {{"create", true}, {"getDir", true}});
          if (out) return expectStatus(answer, TWKCommandStatusIOError, Json(ABORT_ERR));
          expectStatus(answer, TWKCommandStatusOK);
          EXPECT_TRUE(fs::is_directory(t.at("sub/new")));
        }},
-      {"get existing", [](auto& t, const std::string& via, bool out) {
+      {"get existing",
+       [](auto& t, const std::string& via, bool out) {
          auto answer = t.fileSystem->getFileForURL(t.url(via), "file.txt", Json::object());
          expectStatus(answer, out ? TWKCommandStatusIOError : TWKCommandStatusOK);
        }},
-      {"copy out of", [](auto& t, const std::string& via, bool out) {
+      {"copy out of",
+       [](auto& t, const std::string& via, bool out) {
          auto answer = t.copyOrMove(via + "/file.txt", "/", "copied.txt", true);
          if (out) {
            expectStatus(answer, TWKCommandStatusIOError, Json(NOT_FOUND_ERR));
@@ -183,19 +198,22 @@ TEST_F(LocalFilesystemLinksTest, NoOperationReachesThroughALinkOutOfTheRoot) {
          expectStatus(answer, TWKCommandStatusOK);
          EXPECT_EQ(readFile(t.at("copied.txt")), "inside");
        }},
-      {"copy into", [](auto& t, const std::string& via, bool out) {
+      {"copy into",
+       [](auto& t, const std::string& via, bool out) {
          auto answer = t.copyOrMove("/own.txt", via, "own.txt", true);
          if (out) return expectStatus(answer, TWKCommandStatusIOError, Json(NOT_FOUND_ERR));
          expectStatus(answer, TWKCommandStatusOK);
          EXPECT_EQ(readFile(t.at("sub/own.txt")), "own");
        }},
-      {"move out of", [](auto& t, const std::string& via, bool out) {
+      {"move out of",
+       [](auto& t, const std::string& via, bool out) {
          auto answer = t.copyOrMove(via + "/file.txt", "/", "moved.txt", false);
          if (out) return expectStatus(answer, TWKCommandStatusIOError);
          expectStatus(answer, TWKCommandStatusOK);
          EXPECT_FALSE(fs::exists(t.at("sub/file.txt")));
        }},
-      {"move into", [](auto& t, const std::string& via, bool out) {
+      {"move into",
+       [](auto& t, const std::string& via, bool out) {
          auto answer = t.copyOrMove("/own.txt", via, "own.txt", false);
          if (out) {
            expectStatus(answer, TWKCommandStatusIOError, Json(NOT_FOUND_ERR));
@@ -205,22 +223,23 @@ TEST_F(LocalFilesystemLinksTest, NoOperationReachesThroughALinkOutOfTheRoot) {
          expectStatus(answer, TWKCommandStatusOK);
          EXPECT_EQ(readFile(t.at("sub/own.txt")), "own");
        }},
-      {"remove", [](auto& t, const std::string& via, bool out) {
+      {"remove",
+       [](auto& t, const std::string& via, bool out) {
          auto answer = t.fileSystem->removeFileAtURL(t.url(via + "/file.txt"));
          if (out) return expectStatus(answer, TWKCommandStatusIOError, Json(NO_MODIFICATION_ALLOWED_ERR));
          expectStatus(answer, TWKCommandStatusOK);
          EXPECT_FALSE(fs::exists(t.at("sub/file.txt")));
        }},
-      {"remove recursively", [](auto& t, const std::string& via, bool out) {
+      {"remove recursively",
+       [](auto& t, const std::string& via, bool out) {
          auto answer = t.fileSystem->recursiveRemoveFileAtURL(t.url(via + "/dir"));
          if (out) return expectStatus(answer, TWKCommandStatusIOError, Json(NO_MODIFICATION_ALLOWED_ERR));
          expectStatus(answer, TWKCommandStatusOK);
          EXPECT_FALSE(fs::exists(t.at("sub/dir")));
        }},
   };
-  const std::pair<const char*, bool> links[] = {{"/escape", true},      {"/escapeAbs", true},
-                                                {"/escapeChain", true}, {"/inside", false},
-                                                {"/insideAbs", false},  {"/insideChain", false}};
+  const std::pair<const char*, bool> links[] = {{"/escape", true},  {"/escapeAbs", true},  {"/escapeChain", true},
+                                                {"/inside", false}, {"/insideAbs", false}, {"/insideChain", false}};
   for (const auto& operation : operations) {
     for (const auto& [via, out] : links) {
       SCOPED_TRACE(std::string(operation.name) + " through " + via);
@@ -232,7 +251,9 @@ TEST_F(LocalFilesystemLinksTest, NoOperationReachesThroughALinkOutOfTheRoot) {
       const auto rootBefore = snapshot(root());
       operation.run(*this, via, out);
       EXPECT_EQ(snapshot(temp / "outside"), outsideBefore) << "something outside the root changed";
-      if (out) { EXPECT_EQ(snapshot(root()), rootBefore) << "a refused operation changed the root"; }
+      if (out) {
+        EXPECT_EQ(snapshot(root()), rootBefore) << "a refused operation changed the root";
+      }
     }
   }
 }

@@ -1,9 +1,9 @@
 #include "plugins/file/local_filesystem.hpp"
 
-#include "plugins/file/file_error.hpp"
-#include "plugins/file/file_test_support.hpp"
 #include "platform/foundation/file_manager.hpp"
 #include "platform/foundation/log.hpp"
+#include "plugins/file/file_error.hpp"
+#include "plugins/file/file_test_support.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -72,7 +72,9 @@ const Json& okMessage(const TWKPluginResult::Ptr& result) {
   return result->message() ? *result->message() : none;
 }
 
-std::string text(const std::optional<Bytes>& bytes) { return bytes ? std::string(bytes->begin(), bytes->end()) : "<none>"; }
+std::string text(const std::optional<Bytes>& bytes) {
+  return bytes ? std::string(bytes->begin(), bytes->end()) : "<none>";
+}
 
 TEST_F(LocalFilesystemTest, MapsFullPathsToDiskAndBackInsideTheRoot) {
   EXPECT_EQ(fileSystem->fsRoot(), root()) << "the root keeps no trailing separator";
@@ -109,8 +111,8 @@ TEST_F(LocalFilesystemTest, NoFullPathLeadsOutOfTheRoot) {
 
 TEST(LocalFilesystemPaths, NormalizeResolvesEveryDotDot) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/a/../b", "/b"}, {"/a/b/../../c", "/c"}, {"/../x", "/x"}, {"a/../../b", "b"},
-      {"/a//b/", "/a/b/"}, {"/a/./b", "/a/b"}, {"", ""}, {"/", "/"},
+      {"/a/../b", "/b"},   {"/a/b/../../c", "/c"}, {"/../x", "/x"}, {"a/../../b", "b"},
+      {"/a//b/", "/a/b/"}, {"/a/./b", "/a/b"},     {"", ""},        {"/", "/"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(TWKLocalFilesystem::normalizePath(in), out) << in;
 }
@@ -136,8 +138,10 @@ TEST_F(LocalFilesystemTest, EntriesDescribeKindNameAndNativeURL) {
   EXPECT_EQ(queried["name"], "asset.JPG");
   EXPECT_EQ(queried["fullPath"], "/asset.JPG?id=1");
 
-  fileSystem->setUrlTransformer([](const twk::Url& url) { return *twk::Url::parse("app://localhost/_app_file_" + url.path()); });
-  EXPECT_EQ(fileSystem->makeEntryForPath("/x.txt", false)["nativeURL"], "app://localhost/_app_file_" + root() + "/x.txt");
+  fileSystem->setUrlTransformer(
+      [](const twk::Url& url) { return *twk::Url::parse("app://localhost/_app_file_" + url.path()); });
+  EXPECT_EQ(fileSystem->makeEntryForPath("/x.txt", false)["nativeURL"],
+            "app://localhost/_app_file_" + root() + "/x.txt");
 }
 
 TEST_F(LocalFilesystemTest, EntryForLocalURILooksAtTheDisk) {
@@ -192,7 +196,8 @@ TEST_F(LocalFilesystemTest, RequestedPathsStayInsideTheFilesystem) {
   EXPECT_EQ(entry["fullPath"], "/x");
   EXPECT_TRUE(fs::exists(at("x")));
   EXPECT_FALSE(fs::exists(temp / "x"));
-  EXPECT_EQ(okMessage(getFile("/dir", "/y", {{"create", true}}))["fullPath"], "/dir/y") << "a leading / is relative too";
+  EXPECT_EQ(okMessage(getFile("/dir", "/y", {{"create", true}}))["fullPath"], "/dir/y")
+      << "a leading / is relative too";
   EXPECT_EQ(okMessage(getFile("/", "%2e%2e", {{"create", true}}))["fullPath"], "/%2e%2e")
       << "a requested path is taken literally, not decoded";
   EXPECT_TRUE(fs::is_regular_file(at("%2e%2e")));
@@ -342,8 +347,8 @@ TEST_F(LocalFilesystemTest, ReadsRanges) {
     std::int64_t start, end;
     const char* expected;
   } cases[] = {
-      {2, 5, "cde"}, {2, -1, "cdefg"}, {0, -1, "abcdefg"}, {0, 0, ""},      {5, 2, ""},
-      {-3, 2, "ab"}, {5, 100, "fg"},   {100, -1, ""},      {0, INT64_MAX, "abcdefg"},
+      {2, 5, "cde"},  {2, -1, "cdefg"}, {0, -1, "abcdefg"},        {0, 0, ""}, {5, 2, ""}, {-3, 2, "ab"},
+      {5, 100, "fg"}, {100, -1, ""},    {0, INT64_MAX, "abcdefg"},
   };
   for (const auto& c : cases) {
     const Read result = read("/letters.txt", c.start, c.end);
@@ -413,7 +418,8 @@ TEST_F(LocalFilesystemTest, MetadataOfFilesDirectoriesAndMissingItems) {
   EXPECT_EQ(metadata["type"], "text/html");
   EXPECT_EQ(metadata["name"], "page.html");
   EXPECT_EQ(metadata["size"], 9);
-  const double now = std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const double now =
+      std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
   EXPECT_NEAR(metadata["lastModifiedDate"].get<double>(), now, 60000) << "milliseconds since 1970";
 
   fileSystem->getFileMetadataForURL(url("/dir"), [&](auto result) { answer = result; });
@@ -430,7 +436,8 @@ TEST_F(LocalFilesystemTest, MetadataOfFilesDirectoriesAndMissingItems) {
 TEST_F(LocalFilesystemTest, BackupMetadataNeedsANumber) {
   writeFile(at("a.txt"), "a");
   const auto& manager = twk::FileManager::defaultManager();
-  EXPECT_EQ(fileSystem->setMetadataForURL(url("/a.txt"), {{"com.apple.MobileBackup", 1}})->status(), TWKCommandStatusOK);
+  EXPECT_EQ(fileSystem->setMetadataForURL(url("/a.txt"), {{"com.apple.MobileBackup", 1}})->status(),
+            TWKCommandStatusOK);
   EXPECT_EQ(manager.isExcludedFromBackup(at("a.txt")), std::optional<bool>(true));
   EXPECT_EQ(fileSystem->setMetadataForURL(url("/a.txt"), {{"com.apple.MobileBackup", false}})->status(),
             TWKCommandStatusOK);
@@ -448,7 +455,7 @@ TEST_F(LocalFilesystemTest, BackupMetadataNeedsANumber) {
 
 TEST(LocalFilesystemTypes, RegistryTypesWithFallbacks) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"a.png", "image/png"},   {"dir/b.JSON", "application/json"}, {"x.zzwavzz", "audio/wav"},
+      {"a.png", "image/png"},    {"dir/b.JSON", "application/json"}, {"x.zzwavzz", "audio/wav"},
       {"x.zzcsszz", "text/css"}, {"noextension", std::nullopt},      {"x.zzunknownzz", std::nullopt},
       {"", std::nullopt},
   };

@@ -31,7 +31,8 @@ void TWKSound::create(const TWKInvokedUrlCommand& command) {
   const auto source = command.argumentAtIndex(1);
   TWKAudioFile* audioFile = audioFileForResource(source, mediaId, true, false, true);
   if (!audioFile) {
-    const std::string sourceText = source ? (source->is_string() ? source->get<std::string>() : source->dump()) : "(null)";
+    const std::string sourceText =
+        source ? (source->is_string() ? source->get<std::string>() : source->dump()) : "(null)";
     onStatus(TWKMediaError, mediaId,
              createAbortError(twk::formatLogLine("Failed to initialize Media file with path %@", {sourceText})));
     return;
@@ -62,7 +63,8 @@ void TWKSound::setUpStream(const twk::Url& url) {
     auto self = weak.lock();
     if (!self) return;
     self->releaseIdleSession();
-    if (self->currMediaId_) self->onStatus(TWKMediaError, *self->currMediaId_, createMediaErrorWithCode(TWKMediaErrDecode, ""));
+    if (self->currMediaId_)
+      self->onStatus(TWKMediaError, *self->currMediaId_, createMediaErrorWithCode(TWKMediaErrDecode, ""));
   });
 }
 
@@ -112,13 +114,13 @@ void TWKSound::startPlayingAudio(const TWKInvokedUrlCommand& command) {
   const auto options = command.argumentAtIndex(2, std::nullopt, TWKArgumentClass::Dictionary);
   hasAudioSession();
   bool lockedScreenPlayback = true;
-  if (options && options->contains("playAudioWhenScreenIsLocked") && (*options)["playAudioWhenScreenIsLocked"].is_boolean()) {
+  if (options && options->contains("playAudioWhenScreenIsLocked") &&
+      (*options)["playAudioWhenScreenIsLocked"].is_boolean()) {
     lockedScreenPlayback = (*options)["playAudioWhenScreenIsLocked"].get<bool>();
   }
   std::string reason;
-  avSession_->setCategory(lockedScreenPlayback ? twk::AVAudioSessionCategoryPlayback
-                                               : twk::AVAudioSessionCategorySoloAmbient,
-                          reason);
+  avSession_->setCategory(
+      lockedScreenPlayback ? twk::AVAudioSessionCategoryPlayback : twk::AVAudioSessionCategorySoloAmbient, reason);
   if (!avSession_->setActive(true, reason)) {
     twk::log("Unable to play audio: %@", reason);
     onStatus(TWKMediaError, mediaId, createMediaErrorWithCode(TWKMediaErrNoneSupported, ""));

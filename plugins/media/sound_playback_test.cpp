@@ -33,9 +33,9 @@ TEST_F(SoundPlaybackTest, CreatePlayPauseSeekStopRelease) {
   EXPECT_EQ(positionOf("a"), 2);
   send("stopPlayingAudio", {"a"});
   send("release", {"a"});
-  EXPECT_EQ(statuses(), (std::vector<MediaStatus>{
-                            duration("a", 4), state("a", 2), position("a", 1.25), state("a", 3), position("a", -1),
-                            position("a", 1.5), duration("a", 4), state("a", 2), position("a", 2), state("a", 4)}));
+  EXPECT_EQ(statuses(), (std::vector<MediaStatus>{duration("a", 4), state("a", 2), position("a", 1.25), state("a", 3),
+                                                  position("a", -1), position("a", 1.5), duration("a", 4),
+                                                  state("a", 2), position("a", 2), state("a", 4)}));
   EXPECT_TRUE(sound->soundCache().empty());
   EXPECT_TRUE(log.contains("Media with id a released"));
   EXPECT_FALSE(backend->session().isActive());
@@ -158,11 +158,13 @@ TEST_F(SoundStreamTest, AStreamIsReadyOnlyAfterItsStartWasRead) {
   EXPECT_EQ(sound->currMediaId(), "s");
   send("stopPlayingAudio", {"s"});
   send("seekToAudio", {"s", 1000});
-  EXPECT_EQ(statuses(),
-            (std::vector<MediaStatus>{
-                error("s", 0, "Cannot service stop request until the avPlayer is in 'AVPlayerStatusReadyToPlay' state."),
-                error("s", 1, "AVPlayerItem cannot service a seek request with a completion handler until its status "
-                              "is AVPlayerItemStatusReadyToPlay.")}));
+  EXPECT_EQ(
+      statuses(),
+      (std::vector<MediaStatus>{
+          error("s", 0, "Cannot service stop request until the avPlayer is in 'AVPlayerStatusReadyToPlay' state."),
+          error("s", 1,
+                "AVPlayerItem cannot service a seek request with a completion handler until its status "
+                "is AVPlayerItemStatusReadyToPlay.")}));
 
   stream().becomeReady(std::nullopt, false);
   send("startPlayingAudio", {"s", "http://127.0.0.1:1/radio"});
@@ -177,8 +179,9 @@ TEST_F(SoundStreamTest, AStreamIsReadyOnlyAfterItsStartWasRead) {
   EXPECT_EQ(stream().rate(), 0);
   EXPECT_EQ(statuses(), (std::vector<MediaStatus>{
                             duration("s", -1), state("s", 2),
-                            error("s", 1, "AVPlayerItem cannot service a seek request with a completion handler until "
-                                          "its status is AVPlayerItemStatusReadyToPlay."),
+                            error("s", 1,
+                                  "AVPlayerItem cannot service a seek request with a completion handler until "
+                                  "its status is AVPlayerItemStatusReadyToPlay."),
                             position("s", 7.25), state("s", 4)}));
 }
 

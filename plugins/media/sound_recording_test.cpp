@@ -89,8 +89,8 @@ TEST_F(SoundRecordingTest, FailuresEachGetTheirMessage) {
 
   backend->failNextRecorder("The folder cannot be written.");
   send("startRecordingAudio", {"d", "d.wav"});
-  EXPECT_EQ(statuses(),
-            (std::vector<MediaStatus>{error("d", 1, "Failed to initialize AVAudioRecorder: The folder cannot be written.\n")}));
+  EXPECT_EQ(statuses(), (std::vector<MediaStatus>{
+                            error("d", 1, "Failed to initialize AVAudioRecorder: The folder cannot be written.\n")}));
   EXPECT_EQ(sound->soundCache().at("d").recorder, nullptr);
 
   backend->failNextRecordStart();

@@ -50,7 +50,8 @@ TEST_F(SoundTest, SourcesResolveForPlayingInTheirOrder) {
     std::optional<std::string> url;
     std::string logLine;
   } cases[] = {
-      {"https://example.org/a.mp3", "https://example.org/a.mp3", "Will use resource 'https://example.org/a.mp3' from the Internet."},
+      {"https://example.org/a.mp3", "https://example.org/a.mp3",
+       "Will use resource 'https://example.org/a.mp3' from the Internet."},
       {"documents://a.mp3", "file://" + inDocuments,
        "Will use resource 'documents://a.mp3' from the documents folder with path = " + inDocuments},
       {"documents://missing.mp3", std::nullopt, "Unknown resource 'documents://missing.mp3'"},

@@ -44,8 +44,8 @@ class BadgeTest : public twk::UserDefaultsTest {
   std::shared_ptr<twk::HeadlessRunLoop> loop_;
   std::shared_ptr<twk::Application> application_ = std::make_shared<twk::Application>(nullptr);
   std::shared_ptr<twk::HeadlessNotificationDisplay> display_ = std::make_shared<twk::HeadlessNotificationDisplay>();
-  std::shared_ptr<twk::UserNotificationCenter> center_ = std::make_shared<twk::UserNotificationCenter>(
-      std::make_unique<twk::NotificationStore>(":memory:"), display_);
+  std::shared_ptr<twk::UserNotificationCenter> center_ =
+      std::make_shared<twk::UserNotificationCenter>(std::make_unique<twk::NotificationStore>(":memory:"), display_);
   std::unique_ptr<TWKTestHost> host_;
   int sent_ = 0;
 };
@@ -56,8 +56,8 @@ TEST_F(BadgeTest, SetGetAndClearTheNumber) {
     double expected;
   };
   const Case cases[] = {
-      {Json::array({5}), 5}, {Json::array({"7"}), 7}, {Json::array({"seven"}), 0},
-      {Json::array({nullptr}), 0}, {Json::array(), 0}, {Json::array({2.9}), 2},
+      {Json::array({5}), 5},       {Json::array({"7"}), 7}, {Json::array({"seven"}), 0},
+      {Json::array({nullptr}), 0}, {Json::array(), 0},      {Json::array({2.9}), 2},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(call("set", c.arguments)->message, c.expected) << c.arguments;

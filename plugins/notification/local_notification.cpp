@@ -10,7 +10,8 @@
 namespace {
 
 constexpr const char* kEventStatement = "tanwick.plugins.notification.local.core.fireEvent('%@', %@)";
-constexpr const char* kLaunchDetailsStatement = "tanwick.plugins.notification.local.launchDetails = {id:%@, action:'%@'}";
+constexpr const char* kLaunchDetailsStatement =
+    "tanwick.plugins.notification.local.launchDetails = {id:%@, action:'%@'}";
 constexpr const char* kUpdatedAtKey = "updatedAt";
 
 Json argumentsOf(const TWKInvokedUrlCommand& command) {
@@ -109,7 +110,8 @@ void RMDLocalNotification::background(std::function<void()> work) {
 
 RMDNotificationOptions::TwkfileResolver RMDLocalNotification::twkfileResolver() {
   auto delegate = commandDelegate();
-  std::weak_ptr<TWKFile> file = std::dynamic_pointer_cast<TWKFile>(delegate ? delegate->getCommandInstance("File") : nullptr);
+  std::weak_ptr<TWKFile> file =
+      std::dynamic_pointer_cast<TWKFile>(delegate ? delegate->getCommandInstance("File") : nullptr);
   return [file](const std::string& url) -> std::optional<std::string> {
     auto plugin = file.lock();
     if (!plugin) return std::nullopt;
@@ -159,7 +161,8 @@ void RMDLocalNotification::fireEvent(const std::string& event, const std::option
   if (auto delegate = commandDelegate()) delegate->evalJs(statement);
 }
 
-std::vector<twk::NotificationRequest> RMDLocalNotification::addToCenter(const std::vector<RMDNotificationContent>& contents) {
+std::vector<twk::NotificationRequest> RMDLocalNotification::addToCenter(
+    const std::vector<RMDNotificationContent>& contents) {
   std::vector<twk::NotificationRequest> requests;
   RMDNotificationCenterQueries queries(center_);
   for (const auto& content : contents) {
@@ -179,7 +182,8 @@ void RMDLocalNotification::schedule(const TWKInvokedUrlCommand& command) {
     for (const auto& options : argumentsOf(command)) {
       if (options.is_object()) contents.emplace_back(options, resolver);
     }
-    for (const auto& request : self->addToCenter(contents)) self->fireEvent(wasUpdated(request) ? "update" : "add", request);
+    for (const auto& request : self->addToCenter(contents))
+      self->fireEvent(wasUpdated(request) ? "update" : "add", request);
     twk::mainRunLoop().post([self, command] { self->check(command); });
   });
 }
@@ -300,7 +304,8 @@ void RMDLocalNotification::notifications(const TWKInvokedUrlCommand& command, un
   background([self, command, type] {
     RMDNotificationCenterQueries queries(self->center_);
     const auto ids = argumentsOf(command);
-    const auto list = ids.empty() ? queries.getNotificationOptionsByType(type) : queries.getNotificationOptionsById(ids);
+    const auto list =
+        ids.empty() ? queries.getNotificationOptionsByType(type) : queries.getNotificationOptionsById(ids);
     self->send(TWKPluginResult::resultWithStatusMessageAsArray(TWKCommandStatusOK, arrayOf(list)), command);
   });
 }
@@ -333,7 +338,8 @@ void RMDLocalNotification::registerActions(const TWKInvokedUrlCommand& command) 
   auto self = std::static_pointer_cast<RMDLocalNotification>(shared_from_this());
   background([self, command] {
     const auto group = command.argumentAtIndex(0).value_or(Json::object());
-    if (group.is_object()) RMDNotificationCenterQueries(self->center_).addNotificationCategory(RMDNotificationContent(group).category());
+    if (group.is_object())
+      RMDNotificationCenterQueries(self->center_).addNotificationCategory(RMDNotificationContent(group).category());
     self->execCallback(command);
   });
 }
@@ -343,9 +349,10 @@ void RMDLocalNotification::willPresentNotification(const twk::NotificationReques
   if (!wasUpdated(request)) fireEvent("trigger", request);
   const auto options = optionsOfRequest(request);
   using namespace twk;
-  unsigned presentation = NotificationPresentationOptionBadge | NotificationPresentationOptionSound |
-                          NotificationPresentationOptionAlert;
-  if (options.silent()) presentation = 0;
+  unsigned presentation =
+      NotificationPresentationOptionBadge | NotificationPresentationOptionSound | NotificationPresentationOptionAlert;
+  if (options.silent())
+    presentation = 0;
   else if (isActive() && options.priority() < 1)
     presentation = NotificationPresentationOptionBadge | NotificationPresentationOptionSound;
   completion(presentation);

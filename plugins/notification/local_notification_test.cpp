@@ -18,8 +18,8 @@ class LocalNotificationTest : public testing::Test {
  protected:
   void SetUp() override {
     loop_ = twk::HeadlessRunLoop::install();
-    center_ = std::make_shared<twk::UserNotificationCenter>(std::make_unique<twk::NotificationStore>(":memory:"),
-                                                            display_);
+    center_ =
+        std::make_shared<twk::UserNotificationCenter>(std::make_unique<twk::NotificationStore>(":memory:"), display_);
     twk::UserNotificationCenter::setCurrentNotificationCenter(center_);
     plugin_ = host_.addPlugin<RMDLocalNotification>("LocalNotification");
     loop_->runUntilIdle();
@@ -55,15 +55,14 @@ class LocalNotificationTest : public testing::Test {
 
   // Sends an action that answers nothing.
   void post(const std::string& action) {
-    host_.send(Json::array({"LocalNotification" + std::to_string(++sent_), "LocalNotification", action, Json::array()}));
+    host_.send(
+        Json::array({"LocalNotification" + std::to_string(++sent_), "LocalNotification", action, Json::array()}));
     loop_->runUntilIdle();
   }
 
   void ready() { post("ready"); }
 
-  void authorize() {
-    EXPECT_EQ(call("request").message, true);
-  }
+  void authorize() { EXPECT_EQ(call("request").message, true); }
 
   std::shared_ptr<twk::HeadlessRunLoop> loop_;
   std::shared_ptr<HeadlessNotificationDisplay> display_ = std::make_shared<HeadlessNotificationDisplay>();
@@ -79,10 +78,12 @@ TEST_F(LocalNotificationTest, EventsBeforeReadyWaitAndReachThePageInOrder) {
   plugin_->fireEvent("cancelall");
   EXPECT_TRUE(events().empty());
   ready();
-  EXPECT_EQ(events(), (std::vector<std::string>{
-                          R"('clearall', {"event":"clearall","foreground":false,"queued":1}))",
-                          R"('add', {  "id": 1,  "title": "One"},{"event":"add","foreground":false,"notification":1,"queued":1}))",
-                          R"('cancelall', {"event":"cancelall","foreground":false,"queued":1}))"}));
+  EXPECT_EQ(
+      events(),
+      (std::vector<std::string>{
+          R"('clearall', {"event":"clearall","foreground":false,"queued":1}))",
+          R"('add', {  "id": 1,  "title": "One"},{"event":"add","foreground":false,"notification":1,"queued":1}))",
+          R"('cancelall', {"event":"cancelall","foreground":false,"queued":1}))"}));
   EXPECT_TRUE(plugin_->eventQueue().empty());
   twk::NotificationCenter::defaultCenter().post(UIApplicationDidBecomeActiveNotification);
   plugin_->fireEvent("clearall");
@@ -143,8 +144,8 @@ TEST_F(LocalNotificationTest, ResponsesFireClearFirstAndATapBeforeReadyIsKeptFor
   ready();
   display_->answer("5", "reply", std::string("soon"));
   loop_->runUntilIdle();
-  EXPECT_EQ(eventNames(), (std::vector<std::string>{"add", "add", "trigger", "trigger", "clear", "click", "clear",
-                                                    "reply"}));
+  EXPECT_EQ(eventNames(),
+            (std::vector<std::string>{"add", "add", "trigger", "trigger", "clear", "click", "clear", "reply"}));
   EXPECT_NE(events().back().find(R"("text":"soon")"), std::string::npos) << events().back();
   post("launch");
   post("launch");
@@ -174,7 +175,8 @@ TEST_F(LocalNotificationTest, UpdateFiresTwiceAndTheUpdatedNotificationFiresNoTr
   EXPECT_NE(all[1].find(R"("title": "Old")"), std::string::npos) << all[1];
   EXPECT_NE(all[2].find(R"("title": "New")"), std::string::npos) << all[2];
   EXPECT_EQ(all[2].find("updatedAt"), std::string::npos) << all[2];
-  EXPECT_EQ(call("notification", Json::array({1})).message, Json({{"id", 1}, {"title", "New"}, {"trigger", {{"in", 10}, {"unit", "second"}}}}));
+  EXPECT_EQ(call("notification", Json::array({1})).message,
+            Json({{"id", 1}, {"title", "New"}, {"trigger", {{"in", 10}, {"unit", "second"}}}}));
   loop_->advance(10);
   EXPECT_EQ(eventNames(), (std::vector<std::string>{"add", "update", "update"}));
   EXPECT_EQ(call("triggeredIds").message, Json::array({1}));

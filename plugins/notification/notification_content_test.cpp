@@ -1,8 +1,8 @@
 #include "plugins/notification/notification_content.hpp"
 
-#include "plugins/notification/notification_center_queries.hpp"
 #include "platform/headless/headless_notification_display.hpp"
 #include "platform/headless/headless_run_loop.hpp"
+#include "plugins/notification/notification_center_queries.hpp"
 
 #include <gtest/gtest.h>
 

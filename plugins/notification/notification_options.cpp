@@ -54,10 +54,12 @@ template <typename Integer>
 Integer integerOf(const Json* value) {
   if (value && value->is_number_integer()) {
     if (value->is_number_unsigned()) {
-      return static_cast<Integer>(std::min<std::uint64_t>(value->get<std::uint64_t>(), std::numeric_limits<Integer>::max()));
+      return static_cast<Integer>(
+          std::min<std::uint64_t>(value->get<std::uint64_t>(), std::numeric_limits<Integer>::max()));
     }
     const auto n = value->get<std::int64_t>();
-    return static_cast<Integer>(std::clamp<std::int64_t>(n, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
+    return static_cast<Integer>(
+        std::clamp<std::int64_t>(n, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
   }
   const double number = std::trunc(numberOf(value));
   if (std::isnan(number)) return 0;
@@ -146,7 +148,8 @@ std::optional<std::string> RMDNotificationOptions::pathFromBase64(const std::str
   }
   const auto data = withoutPrefix.substr(separator + 2);
   auto container = twk::Container::current();
-  const std::string directory = container ? container->temporaryDirectory() : std::filesystem::temp_directory_path().string() + "/";
+  const std::string directory =
+      container ? container->temporaryDirectory() : std::filesystem::temp_directory_path().string() + "/";
   const std::string path = directory + name;
   std::error_code error;
   std::filesystem::create_directories(directory, error);
@@ -235,8 +238,8 @@ std::optional<Json> RMDNotificationOptions::valueForTriggerOption(const std::str
 twk::SystemTime RMDNotificationOptions::triggerDate() const {
   const auto at = valueForTriggerOption("at");
   const double milliseconds = at ? numberOf(&*at) : 0;
-  return twk::SystemTime(std::chrono::duration_cast<twk::SystemTime::duration>(
-      std::chrono::duration<double, std::milli>(milliseconds)));
+  return twk::SystemTime(
+      std::chrono::duration_cast<twk::SystemTime::duration>(std::chrono::duration<double, std::milli>(milliseconds)));
 }
 
 bool RMDNotificationOptions::isRepeating() const {
@@ -286,9 +289,12 @@ twk::DateComponents RMDNotificationOptions::customDateComponents() const {
   if (!every || !every->is_object()) return components;
   for (const auto& [key, value] : every->items()) {
     const auto number = integerOf<std::int64_t>(&value);
-    if (key == "minute") components.minute = number;
-    else if (key == "hour") components.hour = number;
-    else if (key == "day") components.day = number;
+    if (key == "minute")
+      components.minute = number;
+    else if (key == "hour")
+      components.hour = number;
+    else if (key == "day")
+      components.day = number;
     else if (key == "weekday") {
       if (number < 0 || number > 7) {
         twk::log("Unknown weekday: %@", value);
@@ -296,12 +302,18 @@ twk::DateComponents RMDNotificationOptions::customDateComponents() const {
       }
       // 0 stands for no weekday in particular.
       if (number != 0) components.weekday = kWeekdayOfPageWeekday[number];
-    } else if (key == "weekdayOrdinal") components.weekdayOrdinal = number;
-    else if (key == "week") components.weekOfYear = number;
-    else if (key == "weekOfMonth") components.weekOfMonth = number;
-    else if (key == "month") components.month = number;
-    else if (key == "quarter") components.quarter = number;
-    else if (key == "year") components.year = number;
+    } else if (key == "weekdayOrdinal")
+      components.weekdayOrdinal = number;
+    else if (key == "week")
+      components.weekOfYear = number;
+    else if (key == "weekOfMonth")
+      components.weekOfMonth = number;
+    else if (key == "month")
+      components.month = number;
+    else if (key == "quarter")
+      components.quarter = number;
+    else if (key == "year")
+      components.year = number;
   }
   return components;
 }
@@ -352,8 +364,10 @@ twk::NotificationTrigger RMDNotificationOptions::trigger() const {
   const std::string typeName = type ? stringOf(&*type) : "";
   if (typeName == "location") return triggerWithRegion();
   if (typeName != "calendar") {
-    if (type && type->is_string()) twk::log("Unknown type: %@", typeName);
-    else twk::log("Unknown type: %@", type ? type->dump() : std::string("(null)"));
+    if (type && type->is_string())
+      twk::log("Unknown type: %@", typeName);
+    else
+      twk::log("Unknown type: %@", type ? type->dump() : std::string("(null)"));
   }
   return isRepeating() ? repeatingTrigger() : nonRepeatingTrigger();
 }

@@ -66,7 +66,8 @@ TEST(RMDNotificationOptions, ActionsWithTheirFlagsAndInputs) {
       {"id": "reply", "title": "Reply", "type": "input", "emptyText": "Say"},
       {"id": "odd", "title": "Odd", "type": "slider"},
       {"id": "no", "title": "No", "type": "button", "submitTitle": "ignored"},
-      {"id": "send", "type": "input", "submitTitle": "Send"}]})").actions();
+      {"id": "send", "type": "input", "submitTitle": "Send"}]})")
+                     .actions();
   const std::vector<NotificationAction> expected{
       {"yes", "Yes", 7},
       {"reply", "Reply", 0, true, "Submit", "Say"},
@@ -85,7 +86,10 @@ class ScopedTimeZone {
     icu::TimeZone::adoptDefault(icu::TimeZone::detectHostTimeZone());
   }
   ~ScopedTimeZone() {
-    if (previous_) setenv("TZ", previous_->c_str(), 1); else unsetenv("TZ");
+    if (previous_)
+      setenv("TZ", previous_->c_str(), 1);
+    else
+      unsetenv("TZ");
     icu::TimeZone::adoptDefault(icu::TimeZone::detectHostTimeZone());
   }
 
@@ -104,21 +108,31 @@ TEST(RMDNotificationOptions, TriggerDerivation) {
   };
   const Case cases[] = {
       {R"({"type": "calendar", "at": )" + at + "}",
-       CalendarTrigger{{.year = 2026, .month = 6, .day = 3, .hour = 8, .minute = 30, .second = 0}, false}, {}},
+       CalendarTrigger{{.year = 2026, .month = 6, .day = 3, .hour = 8, .minute = 30, .second = 0}, false},
+       {}},
       {R"({"type": "calendar", "at": )" + at + R"(, "every": "week"})",
-       CalendarTrigger{{.hour = 8, .minute = 30, .second = 0, .weekday = 4}, true}, {}},
-      {R"({"type": "calendar", "at": )" + at + R"(, "every": "hour"})", CalendarTrigger{{.minute = 30, .second = 0}, true}, {}},
+       CalendarTrigger{{.hour = 8, .minute = 30, .second = 0, .weekday = 4}, true},
+       {}},
+      {R"({"type": "calendar", "at": )" + at + R"(, "every": "hour"})",
+       CalendarTrigger{{.minute = 30, .second = 0}, true},
+       {}},
       {R"({"type": "calendar", "at": )" + at + R"(, "every": "month"})",
-       CalendarTrigger{{.day = 3, .hour = 8, .minute = 30, .second = 0}, true}, {}},
+       CalendarTrigger{{.day = 3, .hour = 8, .minute = 30, .second = 0}, true},
+       {}},
       {R"({"type": "calendar", "at": )" + at + R"(, "every": {}})",
-       CalendarTrigger{{.year = 2026, .month = 6, .day = 3, .hour = 8, .minute = 30, .second = 0}, false}, {}},
+       CalendarTrigger{{.year = 2026, .month = 6, .day = 3, .hour = 8, .minute = 30, .second = 0}, false},
+       {}},
       {R"({"type": "calendar", "every": {"weekday": 7, "hour": 9}})",
-       CalendarTrigger{{.hour = 9, .second = 0, .weekday = 1}, true}, {}},
+       CalendarTrigger{{.hour = 9, .second = 0, .weekday = 1}, true},
+       {}},
       {R"({"type": "calendar", "every": {"weekday": 9, "minute": 5, "colour": 3}})",
-       CalendarTrigger{{.minute = 5, .second = 0}, true}, {"Unknown weekday: 9"}},
-      {R"({"type": "calendar", "every": 30, "unit": "second"})", TimeIntervalTrigger{60, true},
+       CalendarTrigger{{.minute = 5, .second = 0}, true},
+       {"Unknown weekday: 9"}},
+      {R"({"type": "calendar", "every": 30, "unit": "second"})",
+       TimeIntervalTrigger{60, true},
        {"time interval must be at least 60 sec if repeating"}},
-      {R"({"type": "calendar", "every": -5, "unit": "minute"})", TimeIntervalTrigger{60, true},
+      {R"({"type": "calendar", "every": -5, "unit": "minute"})",
+       TimeIntervalTrigger{60, true},
        {"time interval must be at least 60 sec if repeating"}},
       {R"({"type": "calendar", "every": 2, "unit": "minute"})", TimeIntervalTrigger{120, true}, {}},
       {R"({"type": "calendar", "in": 1, "unit": "day"})", TimeIntervalTrigger{86400, false}, {}},
@@ -127,9 +141,11 @@ TEST(RMDNotificationOptions, TriggerDerivation) {
       {R"({"in": 1, "unit": "month"})", TimeIntervalTrigger{60 * 60 * 24 * 30.438, false}, {"Unknown type: (null)"}},
       {R"({"type": "moon", "in": 3, "unit": "second"})", TimeIntervalTrigger{3, false}, {"Unknown type: moon"}},
       {R"({"type": "location", "center": [52.5, 13.4], "radius": 100, "notifyOnEntry": true, "single": true})",
-       LocationTrigger{{52.5, 13.4, 100, "4", true, false}, false}, {}},
+       LocationTrigger{{52.5, 13.4, 100, "4", true, false}, false},
+       {}},
       {R"({"type": "location", "center": [1, 2], "notifyOnExit": true})",
-       LocationTrigger{{1, 2, 0, "4", false, true}, true}, {}},
+       LocationTrigger{{1, 2, 0, "4", false, true}, true},
+       {}},
   };
   for (const auto& c : cases) {
     LogCapture log;
@@ -169,14 +185,14 @@ TEST_F(AttachmentTest, PathsResolveAgainstTheBundleTheTemporaryFolderAndTwkfileU
   const std::string plain = (root_ / "plain.txt").string();
   const std::string data = "base64:pic.png//" + base64Encode(std::string_view("PNGDATA"));
   LogCapture log;
-  RMDNotificationOptions opts(Json{{"attachments",
-                                    {"file://img/a.png", "res://icon", "file://" + plain, plain, data,
-                                     "twkfile://localhost/persistent/x", "file://img/missing.png",
-                                     "base64:bad.png//***", "base64:..//AAAA", "base64:noname"}}},
-                              [&](const std::string& url) -> std::optional<std::string> {
-                                if (url == "twkfile://localhost/persistent/x") return plain;
-                                return std::nullopt;
-                              });
+  RMDNotificationOptions opts(
+      Json{{"attachments",
+            {"file://img/a.png", "res://icon", "file://" + plain, plain, data, "twkfile://localhost/persistent/x",
+             "file://img/missing.png", "base64:bad.png//***", "base64:..//AAAA", "base64:noname"}}},
+      [&](const std::string& url) -> std::optional<std::string> {
+        if (url == "twkfile://localhost/persistent/x") return plain;
+        return std::nullopt;
+      });
   const auto attachments = opts.attachments();
   const std::string temporary = Container::current()->temporaryDirectory();
   const std::vector<NotificationAttachment> expected{

@@ -147,8 +147,7 @@ void NativePageTransitions::prepare(Kind kind, const TWKInvokedUrlCommand& comma
   // The desktop's window changes size at will: the uncovered height is taken afresh.
   findTransitionView();
   nonWebViewHeight_ = computeNonWebViewHeight();
-  std::weak_ptr<NativePageTransitions> weak =
-      std::static_pointer_cast<NativePageTransitions>(shared_from_this());
+  std::weak_ptr<NativePageTransitions> weak = std::static_pointer_cast<NativePageTransitions>(shared_from_this());
   twk::uiBackend().snapshotView(*host, [weak, kind, options = std::move(options),
                                         callbackId = command.callbackId()](twk::SnapshotOutcome outcome) {
     auto self = weak.lock();
@@ -168,17 +167,11 @@ void NativePageTransitions::prepareWithScreenshot(Kind kind, const Json& options
     Overlay{screenShotImageView_, screenShotImageViewTop_, screenShotImageViewBottom_}.remove();
   }
   switch (kind) {
-    case Kind::Slide:
-      placeSlideScreenshot(options, std::move(screenshot));
-      break;
-    case Kind::Drawer:
-      placeDrawerScreenshot(options, std::move(screenshot));
-      break;
+    case Kind::Slide: placeSlideScreenshot(options, std::move(screenshot)); break;
+    case Kind::Drawer: placeDrawerScreenshot(options, std::move(screenshot)); break;
     case Kind::Flip:
     case Kind::Fade:
-    case Kind::Curl:
-      placeWindowScreenshot(std::move(screenshot));
-      break;
+    case Kind::Curl: placeWindowScreenshot(std::move(screenshot)); break;
   }
   overlayPrepared_ = true;
   if (!loadHrefIfPassed(transitions::text(options, "href"), callbackId)) {
@@ -206,8 +199,9 @@ void NativePageTransitions::placeSlideScreenshot(const Json& options, std::optio
   if (auto target = transitionView()) target->setShadow(std::nullopt);
 
   const Stage stage = this->stage();
-  const twk::Rect frame{stage.window.origin,
-                        {stage.window.size.width, stage.window.size.height - (webViewPushedDownPixels_ == 40 ? 20 : 0)}};
+  const twk::Rect frame{
+      stage.window.origin,
+      {stage.window.size.width, stage.window.size.height - (webViewPushedDownPixels_ == 40 ? 20 : 0)}};
   screenShotImageView_ = std::make_shared<twk::ImageView>(frame);
   screenShotImageView_->setImage(screenshot);
   screenShotImageViewTop_.reset();
@@ -229,8 +223,9 @@ void NativePageTransitions::placeSlideScreenshot(const Json& options, std::optio
     insertAbove(slice, belowTheScreenshot ? transitionView() : screenShotImageView_);
   };
   if (top > 0 && screenshot) {
-    screenShotImageViewTop_ = std::make_shared<twk::ImageView>(
-        twk::Rect{{0, n}, {picture.width, top}}, cropped(*screenshot, 0, scale * n, scale * picture.width, scale * top));
+    screenShotImageViewTop_ =
+        std::make_shared<twk::ImageView>(twk::Rect{{0, n}, {picture.width, top}},
+                                         cropped(*screenshot, 0, scale * n, scale * picture.width, scale * top));
     placeSlice(screenShotImageViewTop_);
   }
   if (bottom > 0 && screenshot) {

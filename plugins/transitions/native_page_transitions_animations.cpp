@@ -31,16 +31,11 @@ double delaySeconds(const Json& options) { return seconds(options, "iosdelay"); 
 
 void NativePageTransitions::perform(Kind kind, const CallbackId& callbackId) {
   switch (kind) {
-    case Kind::Slide:
-      return performSlideTransition(callbackId);
-    case Kind::Flip:
-      return performFlipTransition(callbackId);
-    case Kind::Drawer:
-      return performDrawerTransition(callbackId);
-    case Kind::Fade:
-      return performFadeTransition(callbackId);
-    case Kind::Curl:
-      return performCurlTransition(callbackId);
+    case Kind::Slide: return performSlideTransition(callbackId);
+    case Kind::Flip: return performFlipTransition(callbackId);
+    case Kind::Drawer: return performDrawerTransition(callbackId);
+    case Kind::Fade: return performFadeTransition(callbackId);
+    case Kind::Curl: return performCurlTransition(callbackId);
   }
 }
 
@@ -200,7 +195,10 @@ void NativePageTransitions::performDrawerTransition(const CallbackId& callbackId
 
   if (text(options, "action") == "open") {
     twk::animate(
-        d, l, [&] { if (screenshot) screenshot->setFrame({{aside, 0}, {m, height}}); },
+        d, l,
+        [&] {
+          if (screenshot) screenshot->setFrame({{aside, 0}, {m, height}});
+        },
         [weak, callbackId](bool) {
           if (auto self = weak.lock()) self->answer(callbackId, TWKCommandStatusOK);
         });
@@ -214,7 +212,10 @@ void NativePageTransitions::performDrawerTransition(const CallbackId& callbackId
     if (auto parent = view ? view->superview() : nullptr) parent->bringSubviewToFront(view);
   });
   twk::animate(
-      d, l, [&] { target->setFrame({{0, n}, {m, height - n}}); },
+      d, l,
+      [&] {
+        target->setFrame({{0, n}, {m, height - n}});
+      },
       [weak, screenshot, callbackId](bool) {
         if (screenshot) screenshot->removeFromSuperview();
         if (auto self = weak.lock()) self->answer(callbackId, TWKCommandStatusOK);

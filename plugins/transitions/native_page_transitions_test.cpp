@@ -124,6 +124,7 @@ TEST_F(NativePageTransitionsTest, EachSlideDirectionHasItsOwnMovement) {
     Rect pageFrom;
     double pageAlphaFrom;
   };
+  // clang-format off
   const Case cases[] = {
       {"right: the picture leaves at full speed, the page follows slowly",
        {{"direction", "right"}, {"slowdownfactor", 2}}, {{800, 0}, {800, 600}}, 1, {{-400, 0}, {800, 600}}, kDimmed},
@@ -139,6 +140,7 @@ TEST_F(NativePageTransitionsTest, EachSlideDirectionHasItsOwnMovement) {
       {"an unknown direction moves nothing", {{"direction", "sideways"}, {"slowdownfactor", 1}},
        {{0, 0}, {800, 600}}, 1, {{0, 0}, {800, 600}}, 1},
   };
+  // clang-format on
   int number = 0;
   for (const auto& c : cases) {
     Json options = c.options;
@@ -175,8 +177,9 @@ TEST_F(NativePageTransitionsTest, WithoutOptionsEverythingHappensAtOnce) {
 
 TEST_F(NativePageTransitionsTest, ASlideDownKeepsTheHeaderAndFooterInPlaceAsSlicesOfThePicture) {
   webView()->setFrame({{0, 24}, {800, 576}});  // 24 points of the window are not the page's
-  send("Slide1", "slide",
-       {{"direction", "down"}, {"duration", 300}, {"iosdelay", 100}, {"fixedPixelsTop", 50}, {"fixedPixelsBottom", 40}});
+  send(
+      "Slide1", "slide",
+      {{"direction", "down"}, {"duration", 300}, {"iosdelay", 100}, {"fixedPixelsTop", 50}, {"fixedPixelsBottom", 40}});
   EXPECT_EQ(plugin->nonWebViewHeight(), 24);
   auto picture = screenshot();
   auto top = plugin->screenShotImageViewTop();
@@ -320,6 +323,7 @@ TEST_F(NativePageTransitionsTest, BadInputIsAnsweredAndLeavesThePageAsItWas) {
     Json options;
     TWKPageCallback expected;
   };
+  // clang-format off
   const Case cases[] = {
       {"flip", {{"direction", "diagonal"}}, error("Bad1", "direction should be one of up|down|left|right")},
       {"flip", Json::object(), error("Bad1", "direction should be one of up|down|left|right")},
@@ -328,6 +332,7 @@ TEST_F(NativePageTransitionsTest, BadInputIsAnsweredAndLeavesThePageAsItWas) {
       {"fade", {{"href", ""}}, error("Bad1", "href must be null, a .html file or a #navigationhash")},
       {"drawer", {{"href", "x.htm"}, {"action", "open"}}, error("Bad1", "href must be null, a .html file or a #navigationhash")},
   };
+  // clang-format on
   for (const auto& c : cases) {
     const std::string name = std::string(c.action) + " " + c.options.dump();
     loaded.clear();
@@ -356,8 +361,8 @@ TEST_F(NativePageTransitionsTest, HrefsLoadThroughTheEngine) {
   send("Fade1", "fade", {{"href", "#section2"}});
   send("Fade2", "fade", {{"href", "list.html?page=2"}});
   // The hash of the current page is no part of the next one's address.
-  EXPECT_EQ(loadedURLs(), (std::vector<std::string>{"app://localhost/index.html#section2",
-                                                    "app://localhost/list.html?page=2"}));
+  EXPECT_EQ(loadedURLs(),
+            (std::vector<std::string>{"app://localhost/index.html#section2", "app://localhost/list.html?page=2"}));
   EXPECT_EQ(answers(), (std::vector<TWKPageCallback>{ok("Fade1"), ok("Fade2")}));
 }
 

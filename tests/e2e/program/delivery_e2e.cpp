@@ -36,8 +36,10 @@ std::vector<Call> recordedCalls(const DataFolder& data) {
   std::vector<Call> calls(1);
   std::ifstream in(data / "calls");
   for (std::string line; std::getline(in, line);) {
-    if (line == ".") calls.emplace_back();
-    else calls.back().push_back(line);
+    if (line == ".")
+      calls.emplace_back();
+    else
+      calls.back().push_back(line);
   }
   calls.pop_back();
   return calls;
@@ -62,7 +64,8 @@ std::time_t now() { return std::time(nullptr); }
 TEST(ProgramDelivery, WhatIsDueWhileClosedIsShownAndAClickStartsTheApplicationWithItsLaunchDetails) {
   DataFolder data;
   std::filesystem::create_directories(data.path());
-  std::ofstream(data / "answers.txt") << R"({"button": "Allow"})" << "\n";
+  std::ofstream(data / "answers.txt") << R"({"button": "Allow"})"
+                                      << "\n";
   setenv("TANWICK_DIALOG_ANSWERS", (data / "answers.txt").c_str(), 1);
   const std::string recorder = writeRecorder(data);
   setenv("TANWICK_SYSTEMCTL", recorder.c_str(), 1);
@@ -103,8 +106,12 @@ TEST(ProgramDelivery, WhatIsDueWhileClosedIsShownAndAClickStartsTheApplicationWi
 
   // The timer's run, under a desktop session with the test's notification service.
   while (now() <= due) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  std::vector<std::string> arguments{"--", TANWICK_E2E_NOTIFICATION_SERVER, "--record", (data / "shown.jsonl").string(),
-                                     "--answer", "click", "--", program, "deliver", bundle, "--data-dir", data.path()};
+  std::vector<std::string> arguments{"--",         TANWICK_E2E_NOTIFICATION_SERVER,
+                                     "--record",   (data / "shown.jsonl").string(),
+                                     "--answer",   "click",
+                                     "--",         program,
+                                     "deliver",    bundle,
+                                     "--data-dir", data.path()};
   arguments.insert(arguments.end(), desktopOptions.begin(), desktopOptions.end());
   e2e::ProgramProcess delivery("/usr/bin/dbus-run-session", arguments);
   ASSERT_EQ(delivery.waitForExit(60), 0) << delivery.transcript();

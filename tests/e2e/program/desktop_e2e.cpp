@@ -40,8 +40,9 @@ constexpr double kEventSeconds = 15;
 // the test starts while it lives.
 class TestDesktop {
  public:
-  TestDesktop() : dataHome_("XDG_DATA_HOME", (root_ / "data").string()),
-                  configHome_("XDG_CONFIG_HOME", (root_ / "config").string()) {
+  TestDesktop()
+      : dataHome_("XDG_DATA_HOME", (root_ / "data").string()),
+        configHome_("XDG_CONFIG_HOME", (root_ / "config").string()) {
     fs::create_directories(root_ / "data/applications");
     fs::create_directories(root_ / "config");
   }
@@ -149,8 +150,8 @@ TEST(ProgramDesktop, LinksGoToTheDesktopsHandlerOrAreRefusedAndTheStartURLArrive
   EXPECT_EQ(desktop.recorded(1, kEventSeconds), std::vector<std::string>{"tanwickintent://shared/item?id=7"});
   // The clicked link nobody may open: both refusals.
   const std::string refused = "https://refused.example.invalid/link";
-  EXPECT_TRUE(process.hasLine("ERROR Internal navigation rejected - <allow-navigation> not set for url='" + refused +
-                              "'"))
+  EXPECT_TRUE(
+      process.hasLine("ERROR Internal navigation rejected - <allow-navigation> not set for url='" + refused + "'"))
       << process.transcript();
   EXPECT_TRUE(process.hasLine("ERROR External navigation rejected - <allow-intent> not set for url='" + refused + "'"))
       << process.transcript();
@@ -176,7 +177,8 @@ TEST(ProgramDesktop, ASecondStartOnTheSameDataHandsItsRequestToTheRunningCopyOnT
 
   // A plain start brings the running copy forward; a start with a URL hands it over.
   // Neither runs a page of its own.
-  for (const auto& more : {std::vector<std::string>{}, std::vector<std::string>{"--open", "tanwickopened://from/second"}}) {
+  for (const auto& more :
+       {std::vector<std::string>{}, std::vector<std::string>{"--open", "tanwickopened://from/second"}}) {
     e2e::ProgramProcess second(TANWICK_E2E_PROGRAM, runArguments("opened-url", data, more));
     EXPECT_EQ(second.waitForExit(kEventSeconds), 0) << second.transcript();
     EXPECT_TRUE(second.hasLine("The application is running already; the request went to it.")) << second.transcript();
@@ -206,8 +208,9 @@ TEST(ProgramDesktop, TheDesktopStartsARegisteredBundleForItsSchemeAndThePageRece
   e2e::ProgramProcess registering(TANWICK_E2E_PROGRAM, {"register", copy.string()});
   EXPECT_EQ(registering.waitForExit(kEventSeconds), 0) << registering.transcript();
   EXPECT_EQ(registering.lines(),
-            (std::vector<std::string>{"Wrote " + (desktop / "data/applications/tanwick-org.tanwick.e2e.opened.desktop").string() + ".",
-                                      "It opens tanwickopened: URLs from now on."}));
+            (std::vector<std::string>{
+                "Wrote " + (desktop / "data/applications/tanwick-org.tanwick.e2e.opened.desktop").string() + ".",
+                "It opens tanwickopened: URLs from now on."}));
 
   // What a browser does with a link of the scheme: the launched program writes on the
   // opener's output.

@@ -24,8 +24,8 @@ void E2EEcho::echo(const TWKInvokedUrlCommand& command) {
 
 void E2EEcho::fail(const TWKInvokedUrlCommand& command) {
   const auto status = command.argumentAtIndex(0, Json(TWKCommandStatusError), TWKArgumentClass::Number);
-  commandDelegate()->sendPluginResult(std::make_shared<TWKPluginResult>(status->get<unsigned>(), command.argumentAtIndex(1)),
-                                      command.callbackId());
+  commandDelegate()->sendPluginResult(
+      std::make_shared<TWKPluginResult>(status->get<unsigned>(), command.argumentAtIndex(1)), command.callbackId());
 }
 
 void E2EEcho::repeat(const TWKInvokedUrlCommand& command) {

@@ -34,9 +34,9 @@ std::string bundleFor(const std::string& name, const DataFolder& data, const e2e
   std::ifstream in(copy / "config.xml");
   std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
-  std::ofstream(copy / "config.xml")
-      << config.substr(0, config.find("</widget>")) << "  <preference name=\"AllowNewWindows\" value=\""
-      << (allowNewWindows ? "true" : "false") << "\" />\n</widget>\n";
+  std::ofstream(copy / "config.xml") << config.substr(0, config.find("</widget>"))
+                                     << "  <preference name=\"AllowNewWindows\" value=\""
+                                     << (allowNewWindows ? "true" : "false") << "\" />\n</widget>\n";
   return copy.string();
 }
 
@@ -96,8 +96,10 @@ TEST(ForeignPages, FramesFromElsewhereAndTheApplicationsPageInsideThemNeverReach
   EXPECT_FALSE(anyLineContains(process, "reached the plug-ins")) << process.transcript();
   EXPECT_EQ(process.linesStartingWith("A page outside the application's bundle sends commands").size(), 1u)
       << process.transcript();
-  EXPECT_TRUE(process.hasLine("A page outside the application's bundle sends commands, with every plug-in at its "
-                              "disposal: " + site.origin()))
+  EXPECT_TRUE(
+      process.hasLine("A page outside the application's bundle sends commands, with every plug-in at its "
+                      "disposal: " +
+                      site.origin()))
       << process.transcript();
 }
 
@@ -120,7 +122,8 @@ TEST(ForeignPages, AForeignFramesNewWindowNeitherReplacesThePageNorReachesThePlu
     e2e::LoopbackSite site({
         {"/opener.html",
          "<!doctype html><style>a { position: fixed; inset: 0; display: block; }</style>"
-         "<a href='" + c.link + "' target='_blank'>open</a>"},
+         "<a href='" +
+             c.link + "' target='_blank'>open</a>"},
         {"/popup.html",
          "<!doctype html><body><script>"
          "window.webkit.messageHandlers.tanwick.postMessage("

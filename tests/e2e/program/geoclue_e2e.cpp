@@ -35,8 +35,9 @@ class GeoClueRun {
     std::ofstream(data_ / "answers.txt") << Json{{"button", button}}.dump() << "\n";
     moveTo("52.54 13.405");
     ScopedEnvironment answers("TANWICK_DIALOG_ANSWERS", (data_ / "answers.txt").string());
-    std::vector<std::string> arguments{"--",        TANWICK_E2E_GEOCLUE_SERVER, "--record", (data_ / "geoclue.jsonl").string(),
-                                       "--position", (data_ / "position").string(), "--",   TANWICK_E2E_PROGRAM};
+    std::vector<std::string> arguments{
+        "--",         TANWICK_E2E_GEOCLUE_SERVER,    "--record", (data_ / "geoclue.jsonl").string(),
+        "--position", (data_ / "position").string(), "--",       TANWICK_E2E_PROGRAM};
     for (const auto& argument : runArguments("notifications-region", data_,
                                              {"--exit-when-title", "e2e done", "--exit-after-seconds", seconds}))
       arguments.push_back(argument);
@@ -104,7 +105,8 @@ TEST(ProgramGeoClue, RefusedTheLocationTheProgramSaysSoOnceAndNeverStartsAClient
   ASSERT_EQ(process.waitForExit(30), 1) << process.transcript();
 
   EXPECT_EQ(reports(process), (std::vector<std::string>{"event add 7", "scheduled"}));
-  EXPECT_EQ(process.linesStartingWith("Notifications: the location is not allowed; region triggers do not fire").size(), 1u)
+  EXPECT_EQ(process.linesStartingWith("Notifications: the location is not allowed; region triggers do not fire").size(),
+            1u)
       << process.transcript();
   EXPECT_EQ(run.questionsAsked(), 1);
   EXPECT_EQ(run.recorded(), std::vector<Json>{});
@@ -114,7 +116,8 @@ TEST(ProgramGeoClue, WithoutALocationServiceTheProgramSaysSoOnceAndAsksNothing) 
   DataFolder data;
   std::filesystem::create_directories(data.path());
   // Had the program asked, the answer file would have said so.
-  std::ofstream(data / "answers.txt") << R"({"button": "Allow"})" << "\n";
+  std::ofstream(data / "answers.txt") << R"({"button": "Allow"})"
+                                      << "\n";
   ScopedEnvironment answers("TANWICK_DIALOG_ANSWERS", (data / "answers.txt").string());
   ScopedEnvironment systemBus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (data / "no-bus").string());
   e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
@@ -122,8 +125,9 @@ TEST(ProgramGeoClue, WithoutALocationServiceTheProgramSaysSoOnceAndAsksNothing) 
   ASSERT_EQ(process.waitForExit(30), 1) << process.transcript();
 
   EXPECT_EQ(reports(process), (std::vector<std::string>{"event add 7", "scheduled"}));
-  EXPECT_EQ(process.linesStartingWith("Notifications: no location service (Could not connect: No such file or "
-                                      "directory); region triggers do not fire")
+  EXPECT_EQ(process
+                .linesStartingWith("Notifications: no location service (Could not connect: No such file or "
+                                   "directory); region triggers do not fire")
                 .size(),
             1u)
       << process.transcript();

@@ -67,9 +67,10 @@ void LoopbackSite::answer(int connection) {
   path = path.substr(0, path.find('?'));
   auto page = pages_.find(path);
   const std::string body = page == pages_.end() ? "" : page->second;
-  const std::string response = std::string(page == pages_.end() ? "HTTP/1.0 404 Not Found" : "HTTP/1.0 200 OK") +
-                               "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+  const std::string response =
+      std::string(page == pages_.end() ? "HTTP/1.0 404 Not Found" : "HTTP/1.0 200 OK") +
+      "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) +
+      "\r\nConnection: close\r\n\r\n" + body;
   size_t sent = 0;
   while (sent < response.size()) {
     const ssize_t count = send(connection, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);

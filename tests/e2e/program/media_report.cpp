@@ -19,7 +19,8 @@ double discoveredSeconds(const std::string& report) {
   const auto at = report.find("Duration: ");
   int hours = 0, minutes = 0;
   double seconds = 0;
-  if (at == std::string::npos || std::sscanf(report.c_str() + at, "Duration: %d:%d:%lf", &hours, &minutes, &seconds) != 3) {
+  if (at == std::string::npos ||
+      std::sscanf(report.c_str() + at, "Duration: %d:%d:%lf", &hours, &minutes, &seconds) != 3) {
     return -1;
   }
   return hours * 3600 + minutes * 60 + seconds;

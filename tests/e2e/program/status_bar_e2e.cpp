@@ -5,8 +5,8 @@
 #include "tests/e2e/program/screenshot_pixels.hpp"
 #include "tests/e2e/program/x11_window.hpp"
 
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <signal.h>
 
@@ -28,8 +28,8 @@ TEST(ProgramStatusBar, ThePageColoursTheStripAndIsLaidOutBelowIt) {
   DataFolder data;
   std::filesystem::create_directories(data.path());
   const std::string screenshot = (data / "shot.png").string();
-  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
-                              runArguments("statusbar", data, {"--screenshot", screenshot, "--exit-after-seconds", "40"}));
+  e2e::ProgramProcess process(
+      TANWICK_E2E_PROGRAM, runArguments("statusbar", data, {"--screenshot", screenshot, "--exit-after-seconds", "40"}));
   ASSERT_EQ(process.waitForExit(45), 0) << process.transcript();
   auto screen = e2e::X11Window::screenSize();
   ASSERT_TRUE(screen);
@@ -63,9 +63,8 @@ TEST(ProgramStatusBar, AClickOnTheStripReachesThePageAsATap) {
   ASSERT_TRUE(window) << "no window on the X display";
   auto screen = e2e::X11Window::screenSize();
   ASSERT_TRUE(screen);
-  ASSERT_TRUE(process.waitForLine("E2E size " + std::to_string(screen->width) + "x" +
-                                      std::to_string(screen->height - kStripHeight),
-                                  kEventSeconds))
+  ASSERT_TRUE(process.waitForLine(
+      "E2E size " + std::to_string(screen->width) + "x" + std::to_string(screen->height - kStripHeight), kEventSeconds))
       << process.transcript();
 
   window->click(10, kStripHeight / 2);

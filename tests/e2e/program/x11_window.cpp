@@ -24,7 +24,8 @@ std::optional<pid_t> pidOf(Display* display, Window window) {
     return std::nullopt;
   }
   std::optional<pid_t> pid;
-  if (type == XA_CARDINAL && format == 32 && count == 1) pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+  if (type == XA_CARDINAL && format == 32 && count == 1)
+    pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
   XFree(data);
   return pid;
 }

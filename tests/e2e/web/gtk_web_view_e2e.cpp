@@ -28,8 +28,8 @@ struct PageServer : twk::URLSchemeHandler {
     const auto& url = task->request().url;
     auto it = pages.find(url.path());
     Page page = it == pages.end() ? Page{404, "text/plain", ""} : it->second;
-    twk::URLResponse response{url, page.type, static_cast<std::int64_t>(page.body.size()), std::nullopt, page.status,
-                              {{"Content-Type", page.type}}};
+    twk::URLResponse response{url,          page.type,   static_cast<std::int64_t>(page.body.size()),
+                              std::nullopt, page.status, {{"Content-Type", page.type}}};
     if (auto range = task->request().valueForHTTPHeaderField("Range"); range && url.path() == "/bytes.bin") {
       const auto dash = range->find('-');
       const auto first = std::stoul(range->substr(6, dash - 6));
@@ -70,11 +70,14 @@ struct Navigations : twk::NavigationDelegate {
     const bool refuse = std::find(refused.begin(), refused.end(), url) != refused.end();
     decide(refuse ? twk::NavigationActionPolicy::Cancel : twk::NavigationActionPolicy::Allow);
   }
-  void didStartProvisionalNavigation(twk::WebView&, std::optional<twk::NavigationId>) override { events.push_back("start"); }
+  void didStartProvisionalNavigation(twk::WebView&, std::optional<twk::NavigationId>) override {
+    events.push_back("start");
+  }
   void didFinishNavigation(twk::WebView& view, std::optional<twk::NavigationId>) override {
     events.push_back("finish " + (view.URL() ? view.URL()->absoluteString() : std::string("-")));
   }
-  void didFailProvisionalNavigation(twk::WebView&, std::optional<twk::NavigationId>, const twk::WebError& error) override {
+  void didFailProvisionalNavigation(twk::WebView&, std::optional<twk::NavigationId>,
+                                    const twk::WebError& error) override {
     events.push_back("fail provisional " + error.localizedDescription);
   }
   void didFailNavigation(twk::WebView&, std::optional<twk::NavigationId>, const twk::WebError& error) override {
@@ -151,9 +154,10 @@ TEST_F(GtkWebViewTest, MessagesCarryTheFrameTheyCameFromAndEvaluationsReturnValu
   };
   std::map<std::string, Result> results;
   for (const char* script : {"document.title", "1 + 2", "({a: [1, null]})", "undefined", "throw new Error('no')"}) {
-    view->evaluateJavaScript(script, [&results, script](const std::optional<Json>& value, const std::optional<twk::WebError>& error) {
-      results[script] = {true, value, error};
-    });
+    view->evaluateJavaScript(
+        script, [&results, script](const std::optional<Json>& value, const std::optional<twk::WebError>& error) {
+          results[script] = {true, value, error};
+        });
   }
   ASSERT_TRUE(waitFor([&] { return results.size() == 5; }));
   EXPECT_EQ(results["document.title"].value, Json("Main"));
@@ -203,7 +207,8 @@ TEST_F(GtkWebViewTest, SchemeAnswersReachThePageWithStatusHeadersAndRanges) {
       "report();"
       "</script>";
   server->pages["/data.txt"] = {200, "text/plain", "hello"};
-  server->pages["/bytes.bin"] = {200, "application/octet-stream", std::string("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09", 10)};
+  server->pages["/bytes.bin"] = {200, "application/octet-stream",
+                                 std::string("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09", 10)};
   auto view = makeView();
   ASSERT_TRUE(loadAndWait(*view, "app://localhost/index.html"));
   ASSERT_TRUE(waitFor([&] { return inbox->find("fetched") != nullptr; }));
@@ -245,7 +250,8 @@ TEST_F(GtkWebViewTest, UserScriptsRunAtDocumentStartInTheMainFrameOnly) {
   server->pages["/index.html"].body =
       "<iframe src='app://localhost/sub.html'></iframe>"
       "<script>window.webkit.messageHandlers.tanwick.postMessage(['main', window.MARK || null]);</script>";
-  server->pages["/sub.html"].body = "<script>window.webkit.messageHandlers.tanwick.postMessage(['sub', window.MARK || null]);</script>";
+  server->pages["/sub.html"].body =
+      "<script>window.webkit.messageHandlers.tanwick.postMessage(['sub', window.MARK || null]);</script>";
   auto view = makeView();
   ASSERT_TRUE(loadAndWait(*view, "app://localhost/index.html"));
   ASSERT_TRUE(waitFor([&] { return inbox->find("main") && inbox->find("sub"); }));

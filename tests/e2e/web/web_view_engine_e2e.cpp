@@ -140,15 +140,17 @@ class WebViewEngineE2E : public testing::Test {
   std::shared_ptr<GtkWindow> window;
 };
 
-constexpr const char* kReport = "function report() { window.webkit.messageHandlers.e2e.postMessage(Array.from(arguments)); }";
+constexpr const char* kReport =
+    "function report() { window.webkit.messageHandlers.e2e.postMessage(Array.from(arguments)); }";
 
 TEST_F(WebViewEngineE2E, ACommandGoesToThePluginAndItsAnswerComesBack) {
-  write("www/index.html", std::string("<script src='tanwick.js'></script><script>") + kReport +
-                              "document.addEventListener('deviceready', function () {"
-                              "  report('ready', location.href, window.TWK_ASSETS_URL);"
-                              "  tanwick.exec(function (answer) { report('answer', answer); },"
-                              "               function (error) { report('error', error); }, 'Echo', 'echo', ['hello', 42]);"
-                              "});</script>");
+  write("www/index.html",
+        std::string("<script src='tanwick.js'></script><script>") + kReport +
+            "document.addEventListener('deviceready', function () {"
+            "  report('ready', location.href, window.TWK_ASSETS_URL);"
+            "  tanwick.exec(function (answer) { report('answer', answer); },"
+            "               function (error) { report('error', error); }, 'Echo', 'echo', ['hello', 42]);"
+            "});</script>");
   startEngine({{"scheme", "app"}});
   ASSERT_TRUE(waitFor([&] { return reports->find("answer") || reports->find("error"); }));
   EXPECT_EQ(*reports->find("ready"), Json::parse(R"(["ready", "app://localhost/index.html", "app://localhost"])"));
@@ -157,21 +159,22 @@ TEST_F(WebViewEngineE2E, ACommandGoesToThePluginAndItsAnswerComesBack) {
 }
 
 TEST_F(WebViewEngineE2E, TheSchemeServesFilesMissingFilesAndMediaRangesToFetch) {
-  write("www/index.html", std::string("<p id='marker'>start page</p><script>") + kReport +
-                              "async function run() {"
-                              "  const data = await fetch('data.json');"
-                              "  const missing = await fetch('missing.css');"
-                              "  const route = await fetch('/settings/profile');"
-                              "  const part = await fetch('media/clip.mp3', {headers: {Range: 'bytes=10-19'}});"
-                              "  const whole = await fetch('media/clip.mp3');"
-                              "  report('fetched',"
-                              "    data.status, data.headers.get('Content-Type'), data.headers.get('Cache-Control'), await data.json(),"
-                              "    missing.status, (await missing.text()).length,"
-                              "    route.status, (await route.text()).includes('start page'),"
-                              "    part.status, part.headers.get('Content-Range'), Array.from(new Uint8Array(await part.arrayBuffer())),"
-                              "    whole.status, whole.headers.get('Accept-Ranges'), (await whole.arrayBuffer()).byteLength);"
-                              "}"
-                              "run().catch(function (e) { report('failed', String(e)); });</script>");
+  write("www/index.html",
+        std::string("<p id='marker'>start page</p><script>") + kReport +
+            "async function run() {"
+            "  const data = await fetch('data.json');"
+            "  const missing = await fetch('missing.css');"
+            "  const route = await fetch('/settings/profile');"
+            "  const part = await fetch('media/clip.mp3', {headers: {Range: 'bytes=10-19'}});"
+            "  const whole = await fetch('media/clip.mp3');"
+            "  report('fetched',"
+            "    data.status, data.headers.get('Content-Type'), data.headers.get('Cache-Control'), await data.json(),"
+            "    missing.status, (await missing.text()).length,"
+            "    route.status, (await route.text()).includes('start page'),"
+            "    part.status, part.headers.get('Content-Range'), Array.from(new Uint8Array(await part.arrayBuffer())),"
+            "    whole.status, whole.headers.get('Accept-Ranges'), (await whole.arrayBuffer()).byteLength);"
+            "}"
+            "run().catch(function (e) { report('failed', String(e)); });</script>");
   startEngine({{"scheme", "app"}});
   ASSERT_TRUE(waitFor([&] { return reports->find("fetched") || reports->find("failed"); }));
   ASSERT_TRUE(reports->find("fetched")) << *reports->find("failed");
@@ -195,10 +198,13 @@ TEST_F(WebViewEngineE2E, ARemoteSubFrameReachesNoPlugin) {
   twk::LogCapture log;
   startEngine({{"scheme", "app"}});
   ASSERT_TRUE(waitFor([&] { return reports->find("own sent") && reports->find("remote done"); }))
-      << Json(reports->bodies) << "\n" << Json(log.lines());
-  EXPECT_EQ(*reports->find("remote done"), Json::array({"remote done", remote.url().substr(0, remote.url().size() - 1)}));
+      << Json(reports->bodies) << "\n"
+      << Json(log.lines());
+  EXPECT_EQ(*reports->find("remote done"),
+            Json::array({"remote done", remote.url().substr(0, remote.url().size() - 1)}));
   EXPECT_EQ(echo->received, std::vector<Json>{Json::parse(R"(["own"])")}) << "the remote frame's command never ran";
-  EXPECT_TRUE(log.contains("Refused a command from a frame that is not the application's: " + remote.url() + "remote.html"))
+  EXPECT_TRUE(
+      log.contains("Refused a command from a frame that is not the application's: " + remote.url() + "remote.html"))
       << Json(log.lines());
 }
 
@@ -215,8 +221,9 @@ TEST_F(WebViewEngineE2E, ThePagesDialogsAreAnsweredAndThePageGoesOn) {
   ASSERT_TRUE(waitFor([&] { return reports->find("dialogs") != nullptr; }));
   EXPECT_EQ(*reports->find("dialogs"), Json::parse(R"(["dialogs", false, "typed"])"));
   const auto lines = log.lines();
-  const auto scripted = std::count_if(lines.begin(), lines.end(),
-                                      [](const std::string& line) { return line.rfind("Scripted answer to the alert", 0) == 0; });
+  const auto scripted = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.rfind("Scripted answer to the alert", 0) == 0;
+  });
   EXPECT_EQ(scripted, 3);
 }
 
