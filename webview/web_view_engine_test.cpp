@@ -346,6 +346,49 @@ TEST_F(WebViewEngineTest, ALongMessageIsDecodedOffTheMainThreadAndRunsInItsTurn)
   twk::BackgroundQueue::shared().waitUntilIdle();
 }
 
+TEST_F(WebViewEngineTest, ByteBufferPartsComeOnlyFromFramesThatMaySendCommandsAndGoWithTheirPage) {
+  start({{"scheme", "app"}});
+  const twk::FrameInfo mainFrame{true, twk::Url::parse("app://localhost/index.html"), {"app", "localhost", 0}};
+  const twk::FrameInfo foreign = subFrame("https://ads.example/frame.html");
+  const auto part = [](int transfer, const std::string& data) {
+    return Json::array({{{"TWKType", "ArrayBufferPart"}, {"transfer", transfer}, {"byteLength", 2}}, data});
+  };
+  const auto command = [](int transfer) {
+    return Json::array({nullptr, "Probe", "hit",
+                        Json::array({{{"TWKType", "ArrayBufferTransfer"}, {"transfer", transfer}, {"byteLength", 2}}})});
+  };
+  const std::string refused = "Refused the command Probe.hit of the page: The byte buffer did not arrive.";
+
+  view()->postScriptMessage("tanwick", part(1, "AQ=="), mainFrame);
+  view()->postScriptMessage("tanwick", part(1, "Ag=="), mainFrame);
+  view()->postScriptMessage("tanwick", command(1), mainFrame);
+  EXPECT_EQ(probe->hits, (std::vector<Json>{Json::array({Json::binary({1, 2})})}));
+
+  // A foreign frame can neither add a buffer nor use one the page is sending.
+  view()->postScriptMessage("tanwick", part(2, "AQI="), foreign);
+  view()->postScriptMessage("tanwick", command(2), mainFrame);
+  view()->postScriptMessage("tanwick", part(3, "AQI="), mainFrame);
+  view()->postScriptMessage("tanwick", command(3), foreign);
+  EXPECT_EQ(log.count(refused), 1u);
+  view()->postScriptMessage("tanwick", command(3), mainFrame);
+  EXPECT_EQ(probe->hits.size(), 2u);
+
+  // The page leaving takes its unfinished buffers along, whether it navigates or is lost.
+  for (const char* how : {"navigation", "lost web process"}) {
+    probe->hits.clear();
+    log.clear();
+    view()->postScriptMessage("tanwick", part(4, "AQI="), mainFrame);
+    if (how == std::string("navigation")) {
+      view()->startProvisionalNavigation();
+    } else {
+      view()->terminateWebContentProcess();
+    }
+    view()->postScriptMessage("tanwick", command(4), mainFrame);
+    EXPECT_TRUE(probe->hits.empty()) << how;
+    EXPECT_EQ(log.count(refused), 1u) << how;
+  }
+}
+
 TEST_F(WebViewEngineTest, APageOutsideTheBundleThatSendsCommandsIsLoggedOncePerOrigin) {
   start({{"scheme", "app"}});
   log.clear();

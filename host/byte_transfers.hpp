@@ -1,0 +1,59 @@
+#pragma once
+// Byte buffers too long for one message of the page: they come ahead of their command,
+// in parts, and the command names the assembled bytes.
+//
+//   a part, one message (or one entry of a batch) of its own:
+//       [{"TWKType":"ArrayBufferPart","transfer":N,"byteLength":L}, "<Base64 of the part's bytes>"]
+//   in the command, in place of the top-level argument:
+//       {"TWKType":"ArrayBufferTransfer","transfer":N,"byteLength":L}
+//
+// N is the page's number for the buffer, L the buffer's whole length; the parts of a
+// transfer come in order. Parts travel on the queue's own path, behind the sender check,
+// so a frame that may not send commands cannot send or use them either.
+#include "platform/foundation/json.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+class TWKByteTransfers {
+ public:
+  // What unfinished transfers may hold together, counted by the lengths they announce: a
+  // page cannot make the program hold more than this for commands that never come.
+  static constexpr std::size_t kMaximumHeldBytes = 256 * 1024 * 1024;
+
+  // Whether an entry of a page's message is a part rather than a command.
+  static bool isPart(const Json& entry);
+  // Turns the Base64 text of a part into its bytes, where messages are decoded (off the
+  // main thread when they are long), so that it is decoded once. Anything else, and a
+  // part whose text is not Base64, is left as it is.
+  static void decodePart(Json& entry);
+
+  // Adds the bytes of a part (an entry isPart accepts) to its transfer. A malformed part
+  // is logged and spoils its transfer; a transfer that would pass the maximum is refused
+  // with a log line and keeps nothing.
+  void append(Json part);
+
+  // Puts the assembled bytes in place of each reference among the top-level arguments and
+  // forgets those transfers. When a reference cannot be resolved, the reason, as the text
+  // of the error answer to the command.
+  std::optional<std::string> resolve(Json& arguments);
+
+  // Drops every unfinished transfer: the page that sent them is gone.
+  void clear();
+
+  std::size_t heldBytes() const { return heldBytes_; }
+
+ private:
+  enum class State { Receiving, Refused, Malformed };
+  struct Transfer {
+    State state = State::Receiving;
+    std::uint64_t byteLength = 0;
+    Bytes bytes;
+  };
+
+  std::unordered_map<std::uint64_t, Transfer> transfers_;
+  std::size_t heldBytes_ = 0;
+};
