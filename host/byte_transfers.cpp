@@ -25,9 +25,8 @@ std::optional<std::uint64_t> unsignedMember(const Json& object, const char* name
 
 // Logged the way any message of the page that cannot be read is; the header stands for
 // the part, whose data may be megabytes long.
-void logMalformed(const std::string& reason, const Json& part) {
-  twk::log("NSString JSONObject error: %@, Malformed Data: %@", reason,
-           part.is_array() && !part.empty() ? part.front().dump() : part.dump());
+void logMalformed(const std::string& reason, const Json& header) {
+  twk::log("NSString JSONObject error: %@, Malformed Data: %@", reason, header.dump());
 }
 
 }  // namespace
@@ -39,12 +38,32 @@ void TWKByteTransfers::decodePart(Json& entry) {
   if (auto bytes = twk::base64Decode(entry[1].get_ref<const std::string&>())) entry[1] = Json::binary(std::move(*bytes));
 }
 
+bool TWKByteTransfers::appendText(std::string_view text) {
+  constexpr std::string_view kStart = R"([{"TWKType":"ArrayBufferPart",)";
+  constexpr std::string_view kDataStart = R"(},")";
+  constexpr std::string_view kEnd = R"("])";
+  if (text.substr(0, kStart.size()) != kStart || text.size() < kStart.size() + kEnd.size()) return false;
+  const auto headerEnd = text.find(kDataStart);
+  if (headerEnd == std::string_view::npos || text.substr(text.size() - kEnd.size()) != kEnd) return false;
+  const auto dataStart = headerEnd + kDataStart.size();
+  if (dataStart > text.size() - kEnd.size()) return false;
+  auto header = twk::decodeJson(text.substr(1, headerEnd));
+  if (!header || !header->is_object()) return false;
+  const auto bytes = twk::base64Decode(text.substr(dataStart, text.size() - kEnd.size() - dataStart));
+  add(*header, bytes ? &*bytes : nullptr);
+  return true;
+}
+
 void TWKByteTransfers::append(Json part) {
-  const Json& header = *partHeader(part);
+  const bool decoded = part.size() == 2 && part[1].is_binary();
+  add(*partHeader(part), decoded ? &part[1].get_binary() : nullptr);
+}
+
+void TWKByteTransfers::add(const Json& header, const Bytes* bytes) {
   const auto number = unsignedMember(header, "transfer");
   const auto byteLength = unsignedMember(header, "byteLength");
   if (!number || !byteLength) {
-    logMalformed("a byte-buffer part without its transfer number and length", part);
+    logMalformed("a byte-buffer part without its transfer number and length", header);
     return;
   }
   auto [place, isNew] = transfers_.try_emplace(*number);
@@ -62,21 +81,19 @@ void TWKByteTransfers::append(Json part) {
   }
   if (transfer.state != State::Receiving) return;  // spoilt or refused already: said so then
   const char* problem = nullptr;
-  if (part.size() != 2 || !part[1].is_binary()) {
+  if (!bytes) {
     problem = "a byte-buffer part whose data is not Base64";
-  } else if (*byteLength != transfer.byteLength ||
-             part[1].get_binary().size() > transfer.byteLength - transfer.bytes.size()) {
+  } else if (*byteLength != transfer.byteLength || bytes->size() > transfer.byteLength - transfer.bytes.size()) {
     problem = "a byte-buffer part beyond the length of its transfer";
   }
   if (problem) {
-    logMalformed(problem, part);
+    logMalformed(problem, header);
     heldBytes_ -= transfer.byteLength;
     transfer.state = State::Malformed;
     Bytes().swap(transfer.bytes);
     return;
   }
-  const Bytes& bytes = part[1].get_binary();
-  transfer.bytes.insert(transfer.bytes.end(), bytes.begin(), bytes.end());
+  transfer.bytes.insert(transfer.bytes.end(), bytes->begin(), bytes->end());
 }
 
 std::optional<std::string> TWKByteTransfers::resolve(Json& arguments) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 class TWKByteTransfers {
@@ -35,6 +36,11 @@ class TWKByteTransfers {
   // is logged and spoils its transfer; a transfer that would pass the maximum is refused
   // with a log line and keeps nothing.
   void append(Json part);
+  // The same for the text of a message that is one part, as the page writes it, read
+  // without parsing its data as JSON: a part's Base64 goes straight into its transfer the
+  // moment it arrives, so that the parts of a long buffer never wait together as texts.
+  // False, with nothing done, when the text is not a part in the page's form.
+  bool appendText(std::string_view text);
 
   // Puts the assembled bytes in place of each reference among the top-level arguments and
   // forgets those transfers. When a reference cannot be resolved, the reason, as the text
@@ -53,6 +59,9 @@ class TWKByteTransfers {
     std::uint64_t byteLength = 0;
     Bytes bytes;
   };
+
+  // Adds the bytes of the part `header` announces; no bytes when its data was not Base64.
+  void add(const Json& header, const Bytes* bytes);
 
   std::unordered_map<std::uint64_t, Transfer> transfers_;
   std::size_t heldBytes_ = 0;

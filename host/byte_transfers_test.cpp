@@ -105,20 +105,50 @@ TEST(ByteTransfers, PartsAssembleIntoTheArgumentsTheirCommandNamesOrTheCommandFa
        {"Refused a byte buffer of " + std::to_string(kMaximum + 1) + " bytes from the page: unfinished transfers "
         "may hold at most " + std::to_string(kMaximum) + " bytes"}},
   };
-  for (const auto& c : cases) {
-    twk::LogCapture log;
-    TWKByteTransfers transfers;
-    for (Json entry : c.parts) {
-      ASSERT_TRUE(TWKByteTransfers::isPart(entry)) << c.name;
-      arrive(transfers, std::move(entry));
+  // Parts come as messages of their own (their texts) or as entries of a batch.
+  for (const bool asTexts : {true, false}) {
+    for (const auto& c : cases) {
+      const std::string name = std::string(c.name) + (asTexts ? ", as messages" : ", in a batch");
+      twk::LogCapture log;
+      TWKByteTransfers transfers;
+      for (Json entry : c.parts) {
+        ASSERT_TRUE(TWKByteTransfers::isPart(entry)) << name;
+        if (asTexts) {
+          ASSERT_TRUE(transfers.appendText(entry.dump())) << name;
+        } else {
+          arrive(transfers, std::move(entry));
+        }
+      }
+      Json arguments = c.arguments;
+      EXPECT_EQ(transfers.resolve(arguments), c.failure) << name;
+      if (!c.failure) {
+        EXPECT_EQ(arguments, c.resolved) << name;
+      }
+      EXPECT_EQ(log.lines(), c.log) << name;
     }
-    Json arguments = c.arguments;
-    EXPECT_EQ(transfers.resolve(arguments), c.failure) << c.name;
-    if (!c.failure) {
-      EXPECT_EQ(arguments, c.resolved) << c.name;
-    }
-    EXPECT_EQ(log.lines(), c.log) << c.name;
   }
+}
+
+TEST(ByteTransfers, AMessageNotInThePagesFormOfAPartIsLeftToTheQueue) {
+  const std::string part = R"([{"TWKType":"ArrayBufferPart","transfer":1,"byteLength":1},"eA=="])";
+  twk::LogCapture log;
+  TWKByteTransfers transfers;
+  for (const std::string& text : {
+           std::string(R"(["cb","File","write",[{"TWKType":"ArrayBufferPart"}]])"),
+           std::string(R"([ {"TWKType":"ArrayBufferPart","transfer":1,"byteLength":1},"eA=="])"),
+           std::string(R"([{"TWKType":"ArrayBufferPart","transfer":1,"byteLength":1},"eA==", 5])"),
+           std::string(R"([{"TWKType":"ArrayBufferPart","note":"},"","transfer":1,"byteLength":1},"eA=="])"),
+           std::string(R"([{"TWKType":"ArrayBufferPart","transfer":1,"byteLength":1}])"),
+           part.substr(0, part.size() - 1),
+       }) {
+    EXPECT_FALSE(transfers.appendText(text)) << text;
+  }
+  EXPECT_TRUE(log.lines().empty());
+  Json arguments = Json::array({reference(1, 1)});
+  EXPECT_EQ(transfers.resolve(arguments), kMissing) << "nothing was added";
+  EXPECT_TRUE(transfers.appendText(part));
+  EXPECT_EQ(transfers.resolve(arguments), std::nullopt);
+  EXPECT_EQ(arguments, Json::array({bytes("x")}));
 }
 
 TEST(ByteTransfers, TheMaximumCountsEveryUnfinishedTransferUntilItsCommandOrTheEnd) {

@@ -58,6 +58,9 @@ void TWKCommandQueue::dispose() {
 void TWKCommandQueue::enqueueCommandBatch(std::string batchText) { enqueue(std::move(batchText), decodeBatch); }
 
 void TWKCommandQueue::enqueueCommand(std::string commandText, TWKAnswerTarget answerIn) {
+  // A part adds to its buffer at once, ahead of the queue: nothing queued can use it
+  // before its command, which comes after it.
+  if (byteTransfers_.appendText(commandText)) return;
   enqueue(std::move(commandText), decodeCommand, std::move(answerIn));
 }
 

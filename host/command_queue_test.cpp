@@ -357,6 +357,26 @@ TEST_F(CommandQueueTest, ByteBuffersSentInPartsReachThePluginInOrderAndOneThatCa
   twk::BackgroundQueue::shared().waitUntilIdle();
 }
 
+TEST_F(CommandQueueTest, PartsThatWaitedInThePageComeInTheBatchAheadOfTheirCommand) {
+  queue->enqueueCommandBatch(R"([[{"TWKType":"ArrayBufferPart","transfer":4,"byteLength":3},"AQI="],)"
+                             R"( ["cb","Recorder","record",[{"TWKType":"ArrayBufferTransfer","transfer":4,"byteLength":3}]],)"
+                             R"( [{"TWKType":"ArrayBufferPart","transfer":4,"byteLength":3},"Aw=="]])");
+  queue->enqueueCommandBatch(R"([["cb","Recorder","record",[{"TWKType":"ArrayBufferTransfer","transfer":4,"byteLength":3}]]])");
+  twk::LogCapture log;
+  queue->executePending();
+  // The part after the first command came too late for it, and began a transfer of its own.
+  EXPECT_TRUE(ran().empty());
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                             "Refused the command Recorder.record of the page: The byte buffer did not arrive whole.",
+                             "Refused the command Recorder.record of the page: The byte buffer did not arrive whole."}));
+
+  queue->enqueueCommandBatch(R"([[{"TWKType":"ArrayBufferPart","transfer":5,"byteLength":3},"AQI="],)"
+                             R"( [{"TWKType":"ArrayBufferPart","transfer":5,"byteLength":3},"Aw=="],)"
+                             R"( ["cb","Recorder","record",[{"TWKType":"ArrayBufferTransfer","transfer":5,"byteLength":3}]]])");
+  queue->executePending();
+  EXPECT_EQ(ran(), tags({Json::binary({1, 2, 3})}));
+}
+
 TEST_F(CommandQueueTest, DisposingTheQueueDropsTheBuffersStillArriving) {
   const Json part = Json::parse(R"([{"TWKType":"ArrayBufferPart","transfer":1,"byteLength":2}, "AQ=="])");
   queue->enqueueCommand(part.dump());
