@@ -8,8 +8,8 @@
 //       {"TWKType":"ArrayBufferTransfer","transfer":N,"byteLength":L}
 //
 // N is the page's number for the buffer, L the buffer's whole length; the parts of a
-// transfer come in order. Parts travel on the queue's own path, behind the sender check,
-// so a frame that may not send commands cannot send or use them either.
+// transfer come in order. Parts come in through the queue like commands, behind the
+// sender check, so a frame that may not send commands cannot send or use them either.
 #include "platform/foundation/json.hpp"
 
 #include <cstddef>
