@@ -94,7 +94,8 @@ struct Sample {
 
 // Runs one page function; prints what went wrong when it failed or moved a size other
 // than `expectedSize`.
-std::optional<Sample> sample(BridgeView& view, const std::string& statement, std::optional<std::uint64_t> expectedSize) {
+std::optional<Sample> sample(BridgeView& view, const std::string& statement,
+                             std::optional<std::uint64_t> expectedSize) {
   const double cpu = processTreeCPUSeconds();
   const auto figure = view.run(statement);
   Sample result{0, (processTreeCPUSeconds() - cpu) * 1000};
@@ -170,10 +171,10 @@ struct Operation {
 };
 
 void fileFigures(BridgeView& view, const fs::path& documents) {
-  std::printf("(a) TWKFile over the bridge against fetch() of the same bytes from the web folder through the\n"
-              "    application scheme (medians; ms wall / ms CPU of this process and the web engine's)\n");
-  std::printf("    %-7s %-22s %17s %17s %15s %8s\n", "size", "operation", "bridge", "fetch", "ratio wall/CPU",
-              "MiB/s");
+  std::printf(
+      "(a) TWKFile over the bridge against fetch() of the same bytes from the web folder through the\n"
+      "    application scheme (medians; ms wall / ms CPU of this process and the web engine's)\n");
+  std::printf("    %-7s %-22s %17s %17s %15s %8s\n", "size", "operation", "bridge", "fetch", "ratio wall/CPU", "MiB/s");
   for (const auto& [mebibytes, rounds] : kSizes) {
     const std::uint64_t size = mebibytes * kMiB;
     const std::string name = "data-" + std::to_string(mebibytes) + ".bin";
@@ -190,8 +191,9 @@ void fileFigures(BridgeView& view, const fs::path& documents) {
     const auto baseline = [&](const std::string& kind) { return "fetchFile(" + quoted(name) + ", '" + kind + "')"; };
 
     if (mebibytes == 50) {
-      std::printf("    peak resident memory one 50 MiB transfer adds to this process, and to the web engine's\n"
-                  "    process that grew most (the web process), against the file's size:\n");
+      std::printf(
+          "    peak resident memory one 50 MiB transfer adds to this process, and to the web engine's\n"
+          "    process that grew most (the web process), against the file's size:\n");
       const std::vector<std::pair<std::string, std::string>> transfers = {
           {"fetch() (bytes)", baseline("bytes")},
           {"readAsArrayBuffer", operations[0].statement},
@@ -249,8 +251,8 @@ void storageFigures(BridgeView& view) {
   };
   const std::vector<Trip> kinds = {
       {"Echo echo (bare round trip)", trips("Echo", "echo", "[1]", kRoundTrips)},
-      {"NativeStorage putString", trips("NativeStorage", "putString", "['bench.key', 'a value of some 32 bytes....']",
-                                        kRoundTrips)},
+      {"NativeStorage putString",
+       trips("NativeStorage", "putString", "['bench.key', 'a value of some 32 bytes....']", kRoundTrips)},
       {"NativeStorage getString", trips("NativeStorage", "getString", "['bench.key']", kRoundTrips)},
   };
   for (const auto& kind : kinds) {

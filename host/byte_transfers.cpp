@@ -35,7 +35,8 @@ bool TWKByteTransfers::isPart(const Json& entry) { return partHeader(entry) != n
 
 void TWKByteTransfers::decodePart(Json& entry) {
   if (!isPart(entry) || entry.size() != 2 || !entry[1].is_string()) return;
-  if (auto bytes = twk::base64Decode(entry[1].get_ref<const std::string&>())) entry[1] = Json::binary(std::move(*bytes));
+  if (auto bytes = twk::base64Decode(entry[1].get_ref<const std::string&>()))
+    entry[1] = Json::binary(std::move(*bytes));
 }
 
 bool TWKByteTransfers::appendText(std::string_view text) {

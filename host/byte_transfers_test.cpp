@@ -33,8 +33,8 @@ std::string malformed(const std::string& reason, const Json& header) {
 }
 
 constexpr std::uint64_t kMaximum = TWKByteTransfers::kMaximumHeldBytes;
-const std::string kRefused = "The byte buffer was refused: unfinished transfers may hold at most " +
-                             std::to_string(kMaximum) + " bytes.";
+const std::string kRefused =
+    "The byte buffer was refused: unfinished transfers may hold at most " + std::to_string(kMaximum) + " bytes.";
 const std::string kNotWhole = "The byte buffer did not arrive whole.";
 const std::string kMissing = "The byte buffer did not arrive.";
 
@@ -66,11 +66,19 @@ TEST(ByteTransfers, PartsAssembleIntoTheArgumentsTheirCommandNamesOrTheCommandFa
        std::nullopt,
        {malformed("a byte-buffer part beyond the length of its transfer", header(9, 3))}},
       {"a reference to nothing sent", {}, Json::array({reference(3, 5)}), {}, kMissing, {}},
-      {"a reference without a number", {part(1, 1, "x")}, Json::array({{{"TWKType", "ArrayBufferTransfer"}}}), {},
-       kMissing, {}},
+      {"a reference without a number",
+       {part(1, 1, "x")},
+       Json::array({{{"TWKType", "ArrayBufferTransfer"}}}),
+       {},
+       kMissing,
+       {}},
       {"fewer bytes than announced", {part(1, 5, "hel")}, Json::array({reference(1, 5)}), {}, kNotWhole, {}},
-      {"a reference that announces another length", {part(1, 2, "hi")}, Json::array({reference(1, 3)}), {},
-       kNotWhole, {}},
+      {"a reference that announces another length",
+       {part(1, 2, "hi")},
+       Json::array({reference(1, 3)}),
+       {},
+       kNotWhole,
+       {}},
       {"a part that is not Base64 spoils its transfer",
        {notBase64, part(1, 5, "hello")},
        Json::array({reference(1, 5)}),
@@ -95,15 +103,16 @@ TEST(ByteTransfers, PartsAssembleIntoTheArgumentsTheirCommandNamesOrTheCommandFa
        Json::array({reference(1, 0)}),
        {},
        kMissing,
-       {malformed("a byte-buffer part without its transfer number and length",
-                  negative)}},
+       {malformed("a byte-buffer part without its transfer number and length", negative)}},
       {"a buffer longer than the maximum",
        {part(1, kMaximum + 1, "x")},
        Json::array({reference(1, kMaximum + 1)}),
        {},
        kRefused,
-       {"Refused a byte buffer of " + std::to_string(kMaximum + 1) + " bytes from the page: unfinished transfers "
-        "may hold at most " + std::to_string(kMaximum) + " bytes"}},
+       {"Refused a byte buffer of " + std::to_string(kMaximum + 1) +
+        " bytes from the page: unfinished transfers "
+        "may hold at most " +
+        std::to_string(kMaximum) + " bytes"}},
   };
   // Parts come as messages of their own (their texts) or as entries of a batch.
   for (const bool asTexts : {true, false}) {
@@ -178,9 +187,9 @@ TEST(ByteTransfers, TheMaximumCountsEveryUnfinishedTransferUntilItsCommandOrTheE
 
 TEST(ByteTransfers, OnlyTaggedPartsArePartsAndOnlyTheirBase64IsDecoded) {
   EXPECT_TRUE(TWKByteTransfers::isPart(part(1, 1, "x")));
-  for (const char* text : {R"(["cb","File","write",[]])", R"([null,"File","write",[]])",
-                           R"([[{"TWKType":"ArrayBufferPart"}]])", R"([{"TWKType":"ArrayBuffer","data":"eA=="}])",
-                           R"({"TWKType":"ArrayBufferPart"})", "[]"}) {
+  for (const char* text :
+       {R"(["cb","File","write",[]])", R"([null,"File","write",[]])", R"([[{"TWKType":"ArrayBufferPart"}]])",
+        R"([{"TWKType":"ArrayBuffer","data":"eA=="}])", R"({"TWKType":"ArrayBufferPart"})", "[]"}) {
     Json entry = Json::parse(text);
     EXPECT_FALSE(TWKByteTransfers::isPart(entry)) << text;
     const Json before = entry;

@@ -179,8 +179,7 @@ bool TWKCommandQueue::execute(const TWKInvokedUrlCommand& command) {
   auto delegate = viewController ? viewController->commandDelegate() : nullptr;
   auto plugin = delegate ? delegate->getCommandInstance(service) : nullptr;
   if (!plugin) {
-    twk::log("ERROR: Plugin '%@' not found, or is not a TWKPlugin. Check your plugin mapping in config.xml.",
-             service);
+    twk::log("ERROR: Plugin '%@' not found, or is not a TWKPlugin. Check your plugin mapping in config.xml.", service);
     return false;
   }
 

@@ -84,8 +84,8 @@ TEST_F(CommandQueueTest, RunsBatchesInArrivalOrder) {
 TEST_F(CommandQueueTest, BatchesArrivingDuringAPassRunInThatPassInArrivalOrder) {
   Json outer = Json::array();
   for (const char* tag : {"a", "b", "c"}) {
-    outer.push_back(
-        Json::array({"cb", "Recorder", "enqueue", Json::array({batch("record", {tag}), std::string("queued ") + tag})}));
+    outer.push_back(Json::array(
+        {"cb", "Recorder", "enqueue", Json::array({batch("record", {tag}), std::string("queued ") + tag})}));
   }
   outer.push_back(Json::array({"cb", "Recorder", "record", Json::array({"last of outer"})}));
   queue->enqueueCommandBatch(outer.dump());
@@ -176,7 +176,7 @@ TEST_F(CommandQueueTest, OnlyTextsOf4096Utf16UnitsOrMoreAreDecodedInTheBackgroun
   const Case cases[] = {
       {std::string(4095, 'a'), false},
       {std::string(4096, 'a'), true},
-      {repeat("\u00e9", 4095), false},      // two bytes, one unit each: 8190 bytes
+      {repeat("\u00e9", 4095), false},  // two bytes, one unit each: 8190 bytes
       {repeat("\u00e9", 4096), true},
       {repeat("\u20ac", 4095), false},      // three bytes, one unit each
       {repeat("\U0001F600", 2047), false},  // four bytes, a surrogate pair each: 4094 units
@@ -218,7 +218,9 @@ TEST_F(CommandQueueTest, HostileBatchesAreRefusedWithALogLineOrRunWithTheReplace
   queue->enqueueCommandBatch(batch("record", {3}));
   queue->executePending();
   ASSERT_TRUE(loop->runUntil([&] { return ran().size() == 2; }));
-  EXPECT_EQ(ran(), tags({"a\xEF\xBF\xBD" "b", 3}));
+  EXPECT_EQ(ran(), tags({"a\xEF\xBF\xBD"
+                         "b",
+                         3}));
   size_t refused = 0;
   for (const auto& line : log.lines()) refused += line.rfind("NSString JSONObject error: ", 0) == 0;
   EXPECT_EQ(refused, 2u);
@@ -273,8 +275,9 @@ TEST_F(CommandQueueTest, SlowActionsAreReported) {
   twk::LogCapture log;
   host.send(Json::parse(R"(["cb","Recorder","slow",[1, 0.02]])"));
   host.send(Json::parse(R"(["cb","Recorder","slow",[2, 0.009]])"));
-  EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                             "THREAD WARNING: ['Recorder'] took '20.000000' ms. Plugin should use a background thread."}));
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{
+                "THREAD WARNING: ['Recorder'] took '20.000000' ms. Plugin should use a background thread."}));
 }
 
 TEST_F(CommandQueueTest, FetchesTheCommandsThePageHasNotDelivered) {
@@ -288,7 +291,8 @@ TEST_F(CommandQueueTest, FetchesTheCommandsThePageHasNotDelivered) {
   EXPECT_TRUE(ran().empty());
   loop->runUntilIdle();
   EXPECT_EQ(ran(), tags({"fetched"}));
-  EXPECT_EQ(engine->evaluations(), std::vector<std::string>(3, "tanwick.require('tanwick/exec').nativeFetchMessages()"));
+  EXPECT_EQ(engine->evaluations(),
+            std::vector<std::string>(3, "tanwick.require('tanwick/exec').nativeFetchMessages()"));
 }
 
 namespace {
@@ -324,8 +328,9 @@ TEST(CommandQueueLifetime, AnActionMayEndTheHostThatRunsIt) {
   // The pass ended cleanly: the second command found no host, and the queue is gone.
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(queue.expired());
-  EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                             "ERROR: Plugin 'Hook' not found, or is not a TWKPlugin. Check your plugin mapping in config.xml."}));
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{
+                "ERROR: Plugin 'Hook' not found, or is not a TWKPlugin. Check your plugin mapping in config.xml."}));
 }
 
 TEST_F(CommandQueueTest, ByteBuffersSentInPartsReachThePluginInOrderAndOneThatCannotIsAnsweredWithAnError) {
@@ -338,7 +343,8 @@ TEST_F(CommandQueueTest, ByteBuffersSentInPartsReachThePluginInOrderAndOneThatCa
         .dump();
   };
   const auto write = [&](const char* callbackId, std::uint64_t transfer) {
-    const Json reference = {{"TWKType", "ArrayBufferTransfer"}, {"transfer", transfer}, {"byteLength", 2 * half.size()}};
+    const Json reference = {
+        {"TWKType", "ArrayBufferTransfer"}, {"transfer", transfer}, {"byteLength", 2 * half.size()}};
     return Json::array({callbackId, "Recorder", "record", Json::array({reference})}).dump();
   };
   queue->enqueueCommand(part(5, half));
@@ -350,29 +356,34 @@ TEST_F(CommandQueueTest, ByteBuffersSentInPartsReachThePluginInOrderAndOneThatCa
   ASSERT_TRUE(loop->runUntil([&] { return ran().size() == 2; }));
   EXPECT_EQ(ran(), tags({"between the parts", Json::binary(std::vector<std::uint8_t>(2 * half.size(), 'q'))}));
   loop->runUntilIdle();
-  EXPECT_EQ(host.callbacks(), (std::vector<TWKPageCallback>{
-                                  {"missing6", TWKCommandStatusError, "The byte buffer did not arrive.", false}}));
+  EXPECT_EQ(
+      host.callbacks(),
+      (std::vector<TWKPageCallback>{{"missing6", TWKCommandStatusError, "The byte buffer did not arrive.", false}}));
   EXPECT_EQ(log.lines(), std::vector<std::string>{
                              "Refused the command Recorder.record of the page: The byte buffer did not arrive."});
   twk::BackgroundQueue::shared().waitUntilIdle();
 }
 
 TEST_F(CommandQueueTest, PartsThatWaitedInThePageComeInTheBatchAheadOfTheirCommand) {
-  queue->enqueueCommandBatch(R"([[{"TWKType":"ArrayBufferPart","transfer":4,"byteLength":3},"AQI="],)"
-                             R"( ["cb","Recorder","record",[{"TWKType":"ArrayBufferTransfer","transfer":4,"byteLength":3}]],)"
-                             R"( [{"TWKType":"ArrayBufferPart","transfer":4,"byteLength":3},"Aw=="]])");
-  queue->enqueueCommandBatch(R"([["cb","Recorder","record",[{"TWKType":"ArrayBufferTransfer","transfer":4,"byteLength":3}]]])");
+  queue->enqueueCommandBatch(
+      R"([[{"TWKType":"ArrayBufferPart","transfer":4,"byteLength":3},"AQI="],)"
+      R"( ["cb","Recorder","record",[{"TWKType":"ArrayBufferTransfer","transfer":4,"byteLength":3}]],)"
+      R"( [{"TWKType":"ArrayBufferPart","transfer":4,"byteLength":3},"Aw=="]])");
+  queue->enqueueCommandBatch(
+      R"([["cb","Recorder","record",[{"TWKType":"ArrayBufferTransfer","transfer":4,"byteLength":3}]]])");
   twk::LogCapture log;
   queue->executePending();
   // The part after the first command came too late for it, and began a transfer of its own.
   EXPECT_TRUE(ran().empty());
-  EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                             "Refused the command Recorder.record of the page: The byte buffer did not arrive whole.",
-                             "Refused the command Recorder.record of the page: The byte buffer did not arrive whole."}));
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{
+                "Refused the command Recorder.record of the page: The byte buffer did not arrive whole.",
+                "Refused the command Recorder.record of the page: The byte buffer did not arrive whole."}));
 
-  queue->enqueueCommandBatch(R"([[{"TWKType":"ArrayBufferPart","transfer":5,"byteLength":3},"AQI="],)"
-                             R"( [{"TWKType":"ArrayBufferPart","transfer":5,"byteLength":3},"Aw=="],)"
-                             R"( ["cb","Recorder","record",[{"TWKType":"ArrayBufferTransfer","transfer":5,"byteLength":3}]]])");
+  queue->enqueueCommandBatch(
+      R"([[{"TWKType":"ArrayBufferPart","transfer":5,"byteLength":3},"AQI="],)"
+      R"( [{"TWKType":"ArrayBufferPart","transfer":5,"byteLength":3},"Aw=="],)"
+      R"( ["cb","Recorder","record",[{"TWKType":"ArrayBufferTransfer","transfer":5,"byteLength":3}]]])");
   queue->executePending();
   EXPECT_EQ(ran(), tags({Json::binary({1, 2, 3})}));
 }
@@ -383,7 +394,8 @@ TEST_F(CommandQueueTest, DisposingTheQueueDropsTheBuffersStillArriving) {
   queue->executePending();
   twk::LogCapture log;
   queue->dispose();
-  queue->enqueueCommand(R"([null, "Recorder", "record", [{"TWKType":"ArrayBufferTransfer","transfer":1,"byteLength":2}]])");
+  queue->enqueueCommand(
+      R"([null, "Recorder", "record", [{"TWKType":"ArrayBufferTransfer","transfer":1,"byteLength":2}]])");
   queue->executePending();
   EXPECT_EQ(log.lines(), std::vector<std::string>{
                              "Refused the command Recorder.record of the page: The byte buffer did not arrive."});

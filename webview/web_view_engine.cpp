@@ -92,8 +92,7 @@ void TWKWebViewEngine::pluginInitialize() {
 
   auto contentController = std::make_shared<twk::UserContentController>();
   contentController->addScriptMessageHandler(
-      std::make_shared<TWKWebViewWeakScriptMessageHandler>(
-          std::static_pointer_cast<twk::ScriptMessageHandler>(self())),
+      std::make_shared<TWKWebViewWeakScriptMessageHandler>(std::static_pointer_cast<twk::ScriptMessageHandler>(self())),
       kChannel);
   if (assetsURL_) {
     contentController->addUserScript({twk::formatLogLine("window.TWK_ASSETS_URL = '%@';", {*assetsURL_}),
@@ -163,7 +162,9 @@ twk::WebViewConfiguration TWKWebViewEngine::createConfigurationFromSettings(cons
   } else if (mediaTypes == "all") {
     configuration.mediaTypesRequiringUserActionForPlayback = twk::AudiovisualMediaTypes::All;
   } else {
-    twk::log("Invalid \"MediaTypesRequiringUserActionForPlayback\" was detected. Fallback to default value of \"all\" types.");
+    twk::log(
+        "Invalid \"MediaTypesRequiringUserActionForPlayback\" was detected. Fallback to default value of \"all\" "
+        "types.");
     configuration.mediaTypesRequiringUserActionForPlayback = twk::AudiovisualMediaTypes::All;
   }
 
@@ -345,7 +346,8 @@ void TWKWebViewEngine::dropByteTransfers() {
 
 // Reloading.
 
-bool TWKWebViewEngine::shouldReloadWebView(const std::optional<twk::Url>& url, const std::optional<std::string>& title) {
+bool TWKWebViewEngine::shouldReloadWebView(const std::optional<twk::Url>& url,
+                                           const std::optional<std::string>& title) {
   return !title || (url && url->absoluteString() == "about:blank");
 }
 
@@ -361,7 +363,8 @@ void TWKWebViewEngine::onAppWillEnterForeground() {
 
 // Script messages.
 
-void TWKWebViewEngine::didReceiveScriptMessage(twk::UserContentController& controller, const twk::ScriptMessage& message) {
+void TWKWebViewEngine::didReceiveScriptMessage(twk::UserContentController& controller,
+                                               const twk::ScriptMessage& message) {
   if (message.name != kChannel) return;
   // The sender is checked before anything of the body is read: a frame that may not send
   // commands costs no decoding, however long its message.

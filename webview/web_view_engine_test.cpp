@@ -4,10 +4,10 @@
 #include "host/notifications.hpp"
 #include "host/plugin_result.hpp"
 #include "host/view_controller.hpp"
-#include "platform/headless/headless_ui_backend.hpp"
 #include "platform/foundation/background_queue.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/headless/headless_run_loop.hpp"
+#include "platform/headless/headless_ui_backend.hpp"
 #include "platform/headless/headless_web_backend.hpp"
 #include "platform/ui/application_notifications.hpp"
 #include "webview/navigation_hook.hpp"
@@ -80,8 +80,11 @@ class WebViewEngineTest : public testing::Test {
   std::shared_ptr<twk::HeadlessWebView> view() const {
     return std::static_pointer_cast<twk::HeadlessWebView>(engine->webView());
   }
-  twk::Url fileURL(const std::string& relative) const { return twk::Url::fileURLWithPath((bundle / relative).string()); }
-  static twk::NavigationAction navigation(const std::string& url, twk::NavigationType type = twk::NavigationType::LinkActivated) {
+  twk::Url fileURL(const std::string& relative) const {
+    return twk::Url::fileURLWithPath((bundle / relative).string());
+  }
+  static twk::NavigationAction navigation(const std::string& url,
+                                          twk::NavigationType type = twk::NavigationType::LinkActivated) {
     return {twk::URLRequest{*twk::Url::parse(url)}, type, twk::NavigationTarget::ExistingFrame};
   }
   static twk::FrameInfo subFrame(const std::string& url) {
@@ -126,7 +129,8 @@ TEST_F(WebViewEngineTest, WithoutASchemePreferencePagesLoadFromFiles) {
   const auto& load = view()->loads()[0];
   EXPECT_EQ(load.kind, twk::HeadlessWebView::Load::Kind::FileURL);
   EXPECT_EQ(load.request.url.absoluteString(), fileURL("www/index.html").absoluteString() + "?x=1#top");
-  EXPECT_EQ(load.readAccessURL->absoluteString(), twk::Url::fileURLWithPath((bundle / "www").string(), true).absoluteString());
+  EXPECT_EQ(load.readAccessURL->absoluteString(),
+            twk::Url::fileURLWithPath((bundle / "www").string(), true).absoluteString());
 }
 
 TEST_F(WebViewEngineTest, TheSchemePreferenceChoosesTheApplicationScheme) {
@@ -187,10 +191,12 @@ TEST_F(WebViewEngineTest, InApplicationSchemeModeFileURLsAreServedByTheScheme) {
   const Case cases[] = {
       {fileURL("www/index.html").absoluteString() + "?x=1#top", "app://localhost/index.html?x=1#top"},
       {fileURL("www/frames/own.html").absoluteString(), "app://localhost/frames/own.html"},
-      {fileURL("www/error.html").absoluteString() + "?error=Failed%20badly", "app://localhost/error.html?error=Failed%20badly"},
+      {fileURL("www/error.html").absoluteString() + "?error=Failed%20badly",
+       "app://localhost/error.html?error=Failed%20badly"},
       {twk::Url::fileURLWithPath(outside).absoluteString(),
        "app://localhost/_app_file_" + twk::percentEncode(outside, "/")},
-      {fileURL("www2/index.html").absoluteString(), "app://localhost/_app_file_" + (bundle / "www2/index.html").string()},
+      {fileURL("www2/index.html").absoluteString(),
+       "app://localhost/_app_file_" + (bundle / "www2/index.html").string()},
       {"https://example.com/a?b#c", "https://example.com/a?b#c"},
   };
   for (const auto& c : cases) engine->loadRequest(twk::URLRequest{*twk::Url::parse(c.requested)});
@@ -240,8 +246,9 @@ TEST_F(WebViewEngineTest, PreferencesShapeTheWebView) {
   EXPECT_DOUBLE_EQ(view()->preferences().minimumFontSize, 12.5);
   EXPECT_TRUE(view()->allowsBackForwardNavigationGestures());
   EXPECT_TRUE(engine->uiDelegate()->allowNewWindows());
-  EXPECT_FALSE(log.contains(
-      "Invalid \"MediaTypesRequiringUserActionForPlayback\" was detected. Fallback to default value of \"all\" types."));
+  EXPECT_FALSE(
+      log.contains("Invalid \"MediaTypesRequiringUserActionForPlayback\" was detected. Fallback to default value of "
+                   "\"all\" types."));
 
   // A later update sets every run-time value again.
   engine->updateWithInfo({{kTWKWebViewEngineWebViewPreferences, {{"minimumfontsize", 9}}}});
@@ -260,14 +267,31 @@ TEST_F(WebViewEngineTest, MediaTypesNeedingAGestureAndTheUserAgent) {
     std::optional<std::string> customUserAgent;
   };
   const Case cases[] = {
-      {{{"mediatypesrequiringuseractionforplayback", "none"}}, twk::AudiovisualMediaTypes::None, false, "", std::nullopt},
-      {{{"mediatypesrequiringuseractionforplayback", "video"}}, twk::AudiovisualMediaTypes::Video, false, "", std::nullopt},
+      {{{"mediatypesrequiringuseractionforplayback", "none"}},
+       twk::AudiovisualMediaTypes::None,
+       false,
+       "",
+       std::nullopt},
+      {{{"mediatypesrequiringuseractionforplayback", "video"}},
+       twk::AudiovisualMediaTypes::Video,
+       false,
+       "",
+       std::nullopt},
       {{{"mediatypesrequiringuseractionforplayback", "all"}}, twk::AudiovisualMediaTypes::All, false, "", std::nullopt},
-      {{{"mediatypesrequiringuseractionforplayback", "Audio"}}, twk::AudiovisualMediaTypes::All, true, "", std::nullopt},
+      {{{"mediatypesrequiringuseractionforplayback", "Audio"}},
+       twk::AudiovisualMediaTypes::All,
+       true,
+       "",
+       std::nullopt},
       {Json::object(), twk::AudiovisualMediaTypes::All, true, "", std::nullopt},
       // Both user-agent preferences: only the override applies.
-      {{{"mediatypesrequiringuseractionforplayback", "none"}, {"overrideuseragent", "Robot/1"}, {"appenduseragent", "X"}},
-       twk::AudiovisualMediaTypes::None, false, "", "Robot/1"},
+      {{{"mediatypesrequiringuseractionforplayback", "none"},
+        {"overrideuseragent", "Robot/1"},
+        {"appenduseragent", "X"}},
+       twk::AudiovisualMediaTypes::None,
+       false,
+       "",
+       "Robot/1"},
   };
   for (const auto& c : cases) {
     log.clear();
@@ -307,7 +331,8 @@ TEST_F(WebViewEngineTest, CommandsFromTheApplicationsOwnFramesReachThePlugins) {
       {subFrame(fileURL("www/../www2/index.html").absoluteString()), false},
       {subFrame("about:srcdoc"), false},
       // The application's page framed by a foreign one, wherever that sits.
-      {inside(subFrame("app://localhost/index.html?chosen=by-them"), {"https://ads.example", "app://localhost"}), false},
+      {inside(subFrame("app://localhost/index.html?chosen=by-them"), {"https://ads.example", "app://localhost"}),
+       false},
       {inside(subFrame("app://localhost/index.html"), {"app://localhost", "https://ads.example"}), false},
       {inside(subFrame("app://localhost/index.html"), {"null", "app://localhost"}), false},
   };
@@ -316,8 +341,9 @@ TEST_F(WebViewEngineTest, CommandsFromTheApplicationsOwnFramesReachThePlugins) {
     log.clear();
     view()->postScriptMessage("tanwick", command, c.frame);
     EXPECT_EQ(probe->hits.size(), c.accepted ? 1u : 0u) << c.frame.url->absoluteString();
-    EXPECT_EQ(log.count("Refused a command from a frame that is not the application's: " + c.frame.url->absoluteString()),
-              c.accepted ? 0u : 1u)
+    EXPECT_EQ(
+        log.count("Refused a command from a frame that is not the application's: " + c.frame.url->absoluteString()),
+        c.accepted ? 0u : 1u)
         << c.frame.url->absoluteString();
   }
 }
@@ -330,8 +356,9 @@ TEST_F(WebViewEngineTest, ARefusedFramesMessageIsNeverDecoded) {
                                 subFrame("https://ads.example/frame.html"));
   twk::BackgroundQueue::shared().waitUntilIdle();
   loop->runUntilIdle();
-  EXPECT_EQ(log.lines(), std::vector<std::string>{
-                             "Refused a command from a frame that is not the application's: https://ads.example/frame.html"});
+  EXPECT_EQ(log.lines(),
+            std::vector<std::string>{
+                "Refused a command from a frame that is not the application's: https://ads.example/frame.html"});
 }
 
 TEST_F(WebViewEngineTest, ALongMessageIsDecodedOffTheMainThreadAndRunsInItsTurn) {
@@ -354,8 +381,9 @@ TEST_F(WebViewEngineTest, ByteBufferPartsComeOnlyFromFramesThatMaySendCommandsAn
     return Json::array({{{"TWKType", "ArrayBufferPart"}, {"transfer", transfer}, {"byteLength", 2}}, data});
   };
   const auto command = [](int transfer) {
-    return Json::array({nullptr, "Probe", "hit",
-                        Json::array({{{"TWKType", "ArrayBufferTransfer"}, {"transfer", transfer}, {"byteLength", 2}}})});
+    return Json::array(
+        {nullptr, "Probe", "hit",
+         Json::array({{{"TWKType", "ArrayBufferTransfer"}, {"transfer", transfer}, {"byteLength", 2}}})});
   };
   const std::string refused = "Refused the command Probe.hit of the page: The byte buffer did not arrive.";
 
@@ -444,8 +472,8 @@ TEST_F(WebViewEngineTest, AWindowThePageOpenedIsAnsweredThereAndOnlyWhenItShowsT
   // Made as the UI delegate makes a window: with the page's configuration (and so its bridge).
   auto window = std::make_shared<twk::HeadlessWebView>(twk::Rect{}, view()->configuration());
   auto answer = [&](const std::string& callbackId) {
-    host->commandDelegate()->sendPluginResult(TWKPluginResult::resultWithStatusMessageAsString(TWKCommandStatusOK, "done"),
-                                              callbackId);
+    host->commandDelegate()->sendPluginResult(
+        TWKPluginResult::resultWithStatusMessageAsString(TWKCommandStatusOK, "done"), callbackId);
     loop->runUntilIdle();
   };
   auto answered = [](const twk::HeadlessWebView& webView, const std::string& callbackId) {
@@ -475,14 +503,16 @@ TEST_F(WebViewEngineTest, AWindowThePageOpenedIsAnsweredThereAndOnlyWhenItShowsT
     EXPECT_EQ(answered(*view(), callbackId), c.accepted ? 0 : 1) << c.url << ": an answer to the page's own id";
   }
   // The application's page keeps its own answers.
-  view()->postScriptMessage("tanwick", Json::parse(R"(["Main1", "Probe", "hit", []])"),
-                            twk::FrameInfo{true, twk::Url::parse("app://localhost/index.html"), {"app", "localhost", 0}});
+  view()->postScriptMessage(
+      "tanwick", Json::parse(R"(["Main1", "Probe", "hit", []])"),
+      twk::FrameInfo{true, twk::Url::parse("app://localhost/index.html"), {"app", "localhost", 0}});
   answer("Main1");
   EXPECT_EQ(answered(*view(), "Main1"), 1);
   EXPECT_EQ(answered(*window, "Main1"), 0);
   // Once the window is gone, its answers go nowhere.
-  window->postScriptMessage("tanwick", Json::parse(R"(["Gone1", "Probe", "hit", []])"),
-                            twk::FrameInfo{true, twk::Url::parse("app://localhost/popup.html"), {"app", "localhost", 0}});
+  window->postScriptMessage(
+      "tanwick", Json::parse(R"(["Gone1", "Probe", "hit", []])"),
+      twk::FrameInfo{true, twk::Url::parse("app://localhost/popup.html"), {"app", "localhost", 0}});
   window.reset();
   answer("Gone1");
   EXPECT_EQ(answered(*view(), "Gone1"), 0);
@@ -565,8 +595,8 @@ TEST_F(WebViewEngineTest, AFailedLoadShowsTheErrorPageWithTheMessage) {
   log.clear();
   view()->failProvisionalNavigation(1, twk::WebError{"net", 7, "No route to host", false});
   const std::string line = "Failed to load webpage with error: No route to host";
-  const std::string errorPage =
-      fileURL("www/error.html").absoluteString() + "?error=Failed%20to%20load%20webpage%20with%20error:%20No%20route%20to%20host";
+  const std::string errorPage = fileURL("www/error.html").absoluteString() +
+                                "?error=Failed%20to%20load%20webpage%20with%20error:%20No%20route%20to%20host";
   EXPECT_EQ(log.lines(), (std::vector<std::string>{line, errorPage}));
   ASSERT_EQ(view()->loads().size(), 1u);
   EXPECT_EQ(view()->loads()[0].kind, twk::HeadlessWebView::Load::Kind::Request) << "loaded directly, not rewritten";
@@ -630,8 +660,9 @@ TEST_F(WebViewEngineTest, ThePageSwitchesBackForwardGestures) {
   const Case cases[] = {{true, true}, {false, false}, {1, true}, {0, false}, {"yes", false}, {nullptr, false}};
   for (const auto& c : cases) {
     view()->setAllowsBackForwardNavigationGestures(!c.allows);
-    view()->postScriptMessage("tanwick", Json::array({"Engine1", "Engine", "allowsBackForwardNavigationGestures", Json::array({c.argument})}),
-                              twk::FrameInfo{true});
+    view()->postScriptMessage(
+        "tanwick", Json::array({"Engine1", "Engine", "allowsBackForwardNavigationGestures", Json::array({c.argument})}),
+        twk::FrameInfo{true});
     EXPECT_EQ(view()->allowsBackForwardNavigationGestures(), c.allows) << c.argument;
   }
   loop->runUntilIdle();
@@ -653,7 +684,9 @@ TEST_F(WebViewEngineTest, TheWebViewDoesNotKeepItsEngineOrHostAlive) {
 }
 
 // A host view controller that takes the delegates' roles itself.
-class DelegatingHost : public TWKViewController, public twk::UIDelegate, public twk::NavigationDelegate,
+class DelegatingHost : public TWKViewController,
+                       public twk::UIDelegate,
+                       public twk::NavigationDelegate,
                        public twk::ScriptMessageHandler {
  public:
   using TWKViewController::TWKViewController;

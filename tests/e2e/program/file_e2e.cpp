@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -64,9 +64,9 @@ TEST(ProgramFile, ThePageWorksWithFilesAndShowsThemThroughTwkfileURLs) {
 TEST(ProgramFile, ApplicationSchemePagesFetchAndShowTwkfileURLsAndOtherOriginsMayNotReadThem) {
   const fs::path data = fs::temp_directory_path() / ("tanwick-e2e-file-scheme-" + std::to_string(getpid()));
   fs::remove_all(data);
-  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
-                              {"run", std::string(TANWICK_E2E_BUNDLES) + "/e2e-file-scheme", "--data-dir", data.string(),
-                               "--exit-when-title", "e2e done", "--exit-after-seconds", "40"});
+  e2e::ProgramProcess process(
+      TANWICK_E2E_PROGRAM, {"run", std::string(TANWICK_E2E_BUNDLES) + "/e2e-file-scheme", "--data-dir", data.string(),
+                            "--exit-when-title", "e2e done", "--exit-after-seconds", "40"});
   EXPECT_EQ(process.waitForExit(45), 0) << process.transcript();
 
   std::vector<std::string> reports;
