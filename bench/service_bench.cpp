@@ -3,7 +3,7 @@
 //   (a) TWKFile readAsArrayBuffer, readAsText and write (bytes and text) of 1, 10 and
 //       50 MiB, against the page fetching the same bytes from its web folder through the
 //       application scheme; and the peak resident memory each 50 MiB transfer adds to
-//       this process, against the file's size;
+//       this process and to the web process, against the file's size;
 //   (b) one NativeStorage putString round trip, and one getString, against the bridge's
 //       bare round trip (an echo plug-in).
 // Figures are printed, never asserted. Wall-clock figures suffer when the machine is
@@ -113,9 +113,9 @@ std::optional<Sample> sample(BridgeView& view, const std::string& statement,
   return result;
 }
 
-// Kibibytes of a line of /proc/self/status ("VmHWM", "VmRSS").
-double statusKiB(const std::string& field) {
-  std::ifstream status("/proc/self/status");
+// Kibibytes of a line of /proc/<pid>/status ("VmHWM", "VmRSS").
+double statusKiB(long pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
     if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1));
@@ -123,15 +123,36 @@ double statusKiB(const std::string& field) {
   return 0;
 }
 
-// The peak resident memory that running the statement adds to this process, in bytes;
-// absent when the kernel cannot reset the peak.
-std::optional<double> peakGrowth(BridgeView& view, const std::string& statement, std::uint64_t expectedSize) {
+struct PeakGrowth {
+  double thisProcess = 0;
+  // The most any of the web engine's processes grew (the web process, which holds the
+  // page); absent when none of their peaks could be reset.
+  std::optional<double> webEngine;
+};
+
+// The peak resident memory that running the statement adds to this process and to the
+// web engine's, in bytes; absent when the kernel cannot reset this process's peak.
+std::optional<PeakGrowth> peakGrowth(BridgeView& view, const std::string& statement, std::uint64_t expectedSize) {
   malloc_trim(0);
-  // "5" resets the peak resident set size (VmHWM) to the current one.
-  if (!(std::ofstream("/proc/self/clear_refs") << "5" << std::flush)) return std::nullopt;
-  const double before = statusKiB("VmHWM");
+  std::map<long, double> before;
+  for (long pid : processTree()) {
+    // "5" resets the peak resident set size (VmHWM) to the current one.
+    if (std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5" << std::flush) {
+      before[pid] = statusKiB(pid, "VmHWM");
+    }
+  }
+  if (!before.count(getpid())) return std::nullopt;
   if (!sample(view, statement, expectedSize)) return std::nullopt;
-  return (statusKiB("VmHWM") - before) * 1024;
+  PeakGrowth growth;
+  for (const auto& [pid, peak] : before) {
+    const double grown = (statusKiB(pid, "VmHWM") - peak) * 1024;
+    if (pid == getpid()) {
+      growth.thisProcess = grown;
+    } else if (!growth.webEngine || grown > *growth.webEngine) {
+      growth.webEngine = grown;
+    }
+  }
+  return growth;
 }
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
@@ -170,7 +191,9 @@ void fileFigures(BridgeView& view, const fs::path& documents) {
     const auto baseline = [&](const std::string& kind) { return "fetchFile(" + quoted(name) + ", '" + kind + "')"; };
 
     if (mebibytes == 50) {
-      std::printf("    peak resident memory added to this process by one 50 MiB transfer, against the file's size:\n");
+      std::printf(
+          "    peak resident memory one 50 MiB transfer adds to this process, and to the web engine's\n"
+          "    process that grew most (the web process), against the file's size:\n");
       const std::vector<std::pair<std::string, std::string>> transfers = {
           {"fetch() (bytes)", baseline("bytes")},
           {"readAsArrayBuffer", operations[0].statement},
@@ -179,7 +202,12 @@ void fileFigures(BridgeView& view, const fs::path& documents) {
       };
       for (const auto& [label, statement] : transfers) {
         if (auto growth = peakGrowth(view, statement, size)) {
-          std::printf("      %-22s %8.1f MiB  %5.2f x the file\n", label.c_str(), *growth / kMiB, *growth / size);
+          std::printf("      %-22s %8.1f MiB  %5.2f x the file", label.c_str(), growth->thisProcess / kMiB,
+                      growth->thisProcess / size);
+          if (growth->webEngine) {
+            std::printf("   web process %8.1f MiB  %5.2f x", *growth->webEngine / kMiB, *growth->webEngine / size);
+          }
+          std::printf("\n");
         } else {
           std::printf("      %-22s not measured\n", label.c_str());
         }

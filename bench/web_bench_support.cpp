@@ -63,36 +63,55 @@ bool waitFor(const std::function<bool()>& done, double seconds) {
   return static_cast<twk::GLibRunLoop&>(twk::mainRunLoop()).runUntil(done, seconds);
 }
 
-double processTreeCPUSeconds() {
+namespace {
+
+// The fields of /proc/<pid>/stat after the command name, which may hold blanks.
+std::optional<std::istringstream> statFields(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text) || text.rfind(')') == std::string::npos) return std::nullopt;
+  return std::istringstream(text.substr(text.rfind(')') + 2));
+}
+
+}  // namespace
+
+std::vector<long> processTree() {
   std::map<long, long> parents;
-  std::map<long, double> seconds;
-  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string text;
-    if (!std::getline(stat, text)) continue;
-    // The command name (field 2) may hold blanks: the fields after it start past its ')'.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    auto fields = statFields(std::stol(name));
+    if (!fields) continue;
     std::string state;
-    long parent = 0, skip = 0;
-    unsigned long user = 0, system = 0;
-    fields >> state >> parent;
-    for (int i = 0; i < 9; ++i) fields >> skip;
-    fields >> user >> system;
-    const long pid = std::stol(name);
-    parents[pid] = parent;
-    seconds[pid] = (user + system) / ticks;
+    long parent = 0;
+    *fields >> state >> parent;
+    parents[std::stol(name)] = parent;
   }
-  double total = 0;
-  for (const auto& [pid, used] : seconds) {
+  std::vector<long> tree;
+  for (const auto& [pid, parent] : parents) {
     for (long ancestor = pid; ancestor > 1; ancestor = parents.count(ancestor) ? parents[ancestor] : 0) {
       if (ancestor == getpid()) {
-        total += used;
+        tree.push_back(pid);
         break;
       }
     }
+  }
+  return tree;
+}
+
+double processTreeCPUSeconds() {
+  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+  double total = 0;
+  for (long pid : processTree()) {
+    auto fields = statFields(pid);
+    if (!fields) continue;
+    std::string state;
+    long parent = 0, skip = 0;
+    unsigned long user = 0, system = 0;
+    *fields >> state >> parent;
+    for (int i = 0; i < 9; ++i) *fields >> skip;
+    *fields >> user >> system;
+    total += (user + system) / ticks;
   }
   return total;
 }

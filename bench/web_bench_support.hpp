@@ -28,6 +28,10 @@ bool startWebBackends(char** argv);
 // Turns the main run loop until `done` or `seconds` pass; false on the deadline.
 bool waitFor(const std::function<bool()>& done, double seconds = 300);
 
+// This process and every process descending from it (the web engine's web, network and
+// sandbox processes).
+std::vector<long> processTree();
+
 // CPU seconds used so far by this process and every process descending from it (the
 // web engine's web, network and sandbox processes).
 double processTreeCPUSeconds();

@@ -1,7 +1,9 @@
 #include "host/command_queue.hpp"
 
 #include "host/command_delegate_impl.hpp"
+#include "host/command_status.hpp"
 #include "host/plugin.hpp"
+#include "host/plugin_result.hpp"
 #include "host/view_controller.hpp"
 #include "platform/foundation/background_queue.hpp"
 #include "platform/foundation/log.hpp"
@@ -48,11 +50,17 @@ bool twkDecodesInBackground(std::string_view batchText) {
 TWKCommandQueue::TWKCommandQueue(std::weak_ptr<TWKViewController> viewController)
     : viewController_(std::move(viewController)) {}
 
-void TWKCommandQueue::dispose() { viewController_.reset(); }
+void TWKCommandQueue::dispose() {
+  viewController_.reset();
+  byteTransfers_.clear();
+}
 
 void TWKCommandQueue::enqueueCommandBatch(std::string batchText) { enqueue(std::move(batchText), decodeBatch); }
 
 void TWKCommandQueue::enqueueCommand(std::string commandText, TWKAnswerTarget answerIn) {
+  // A part adds to its buffer at once, ahead of the queue: nothing queued can use it
+  // before its command, which comes after it.
+  if (byteTransfers_.appendText(commandText)) return;
   enqueue(std::move(commandText), decodeCommand, std::move(answerIn));
 }
 
@@ -62,12 +70,17 @@ void TWKCommandQueue::enqueue(std::string text, Json (*decode)(const std::string
   auto holder = std::make_shared<BatchHolder>();
   holder->answerIn = std::move(answerIn);
   queue_.push_back(holder);
+  const auto decodeEntries = [decode](const std::string& text) {
+    Json batch = decode(text);
+    for (auto& entry : batch) TWKByteTransfers::decodePart(entry);
+    return batch;
+  };
   if (!twkDecodesInBackground(text)) {
-    holder->batch = decode(text);
+    holder->batch = decodeEntries(text);
     return;
   }
-  twk::BackgroundQueue::shared().async([holder, queue = weak_from_this(), text = std::move(text), decode] {
-    Json batch = decode(text);
+  twk::BackgroundQueue::shared().async([holder, queue = weak_from_this(), text = std::move(text), decodeEntries] {
+    Json batch = decodeEntries(text);
     {
       std::lock_guard lock(holder->lock);
       holder->batch = std::move(batch);
@@ -108,13 +121,9 @@ void TWKCommandQueue::runPass() {
       continue;
     }
     while (holder->next < batch->size()) {
-      {
-        Json entry = std::move((*batch)[holder->next++]);
-        if (holder->next == batch->size()) queue_.pop_front();
-        const auto command = TWKInvokedUrlCommand::commandFromJson(std::move(entry));
-        if (holder->answerIn) answerElsewhere(command, holder->answerIn);
-        execute(command);
-      }
+      Json entry = std::move((*batch)[holder->next++]);
+      if (holder->next == batch->size()) queue_.pop_front();
+      runEntry(std::move(entry), holder->answerIn);
       if (!queue_.empty() && twk::mainRunLoop().now() - startExecutionTime_ > kPassSliceSeconds) {
         // Delay 0 rather than the next turn, so pending user-interface events go first.
         twk::mainRunLoop().postDelayed(0, [queue = weak_from_this()] {
@@ -124,6 +133,31 @@ void TWKCommandQueue::runPass() {
       }
     }
   }
+}
+
+void TWKCommandQueue::runEntry(Json entry, const TWKAnswerTarget& answerIn) {
+  if (TWKByteTransfers::isPart(entry)) {
+    byteTransfers_.append(std::move(entry));
+    return;
+  }
+  std::optional<std::string> failure;
+  if (entry.is_array() && entry.size() > 3) failure = byteTransfers_.resolve(entry[3]);
+  const auto command = TWKInvokedUrlCommand::commandFromJson(std::move(entry));
+  if (answerIn) answerElsewhere(command, answerIn);
+  if (failure) {
+    fail(command, *failure);
+  } else {
+    execute(command);
+  }
+}
+
+void TWKCommandQueue::fail(const TWKInvokedUrlCommand& command, const std::string& message) {
+  twk::log("Refused the command %@.%@ of the page: %@", command.className().value_or("(none)"),
+           command.methodName().value_or("(none)"), message);
+  auto viewController = viewController_.lock();
+  if (!viewController || !viewController->commandDelegate() || !command.callbackId()) return;
+  viewController->commandDelegate()->sendPluginResult(
+      TWKPluginResult::resultWithStatusMessageAsString(TWKCommandStatusError, message), command.callbackId());
 }
 
 void TWKCommandQueue::answerElsewhere(const TWKInvokedUrlCommand& command, const TWKAnswerTarget& target) {

@@ -2,6 +2,7 @@
 // The page-to-native half of the bridge: turns batches of command entries into
 // commands and runs each on its plug-in, on the main thread, in page order, in time
 // slices that keep the user interface responsive.
+#include "host/byte_transfers.hpp"
 #include "host/command_delegate_impl.hpp"
 #include "host/invoked_url_command.hpp"
 #include "host/web_view_engine_protocol.hpp"
@@ -28,8 +29,11 @@ class TWKCommandQueue : public std::enable_shared_from_this<TWKCommandQueue> {
   TWKCommandQueue(const TWKCommandQueue&) = delete;
   TWKCommandQueue& operator=(const TWKCommandQueue&) = delete;
 
-  // Drops the link to the host; commands can no longer find their plug-ins.
+  // Drops the link to the host; commands can no longer find their plug-ins. Byte
+  // buffers still arriving in parts are dropped.
   void dispose();
+  // Drops the byte buffers still arriving in parts: the page that sent them is gone.
+  void dropByteTransfers() { byteTransfers_.clear(); }
 
   // Queues a batch text (a JSON array of command entries) behind the batches already
   // queued. Texts of 4096 UTF-16 units or more are decoded on the background queue,
@@ -72,6 +76,10 @@ class TWKCommandQueue : public std::enable_shared_from_this<TWKCommandQueue> {
   };
 
   void runPass();
+  // Runs one entry of a page's message: a command, or a part of a byte buffer.
+  void runEntry(Json entry, const TWKAnswerTarget& answerIn);
+  // Answers a command that cannot run with an error.
+  void fail(const TWKInvokedUrlCommand& command, const std::string& message);
   // Has the delegate send the answers to `command` to `target`.
   void answerElsewhere(const TWKInvokedUrlCommand& command, const TWKAnswerTarget& target);
   // Queues a text that `decode` turns into the entries to run.
@@ -79,6 +87,7 @@ class TWKCommandQueue : public std::enable_shared_from_this<TWKCommandQueue> {
 
   std::weak_ptr<TWKViewController> viewController_;
   std::deque<std::shared_ptr<BatchHolder>> queue_;
+  TWKByteTransfers byteTransfers_;
   // Start of the running pass on the main run loop's clock; meaningful while executing_.
   double startExecutionTime_ = 0;
   bool executing_ = false;

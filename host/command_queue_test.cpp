@@ -1,7 +1,9 @@
 #include "host/command_queue.hpp"
 
+#include "host/command_status.hpp"
 #include "host/testing/test_host.hpp"
 #include "platform/foundation/background_queue.hpp"
+#include "platform/foundation/base64.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/headless/headless_run_loop.hpp"
 
@@ -329,4 +331,72 @@ TEST(CommandQueueLifetime, AnActionMayEndTheHostThatRunsIt) {
   EXPECT_EQ(log.lines(),
             (std::vector<std::string>{
                 "ERROR: Plugin 'Hook' not found, or is not a TWKPlugin. Check your plugin mapping in config.xml."}));
+}
+
+TEST_F(CommandQueueTest, ByteBuffersSentInPartsReachThePluginInOrderAndOneThatCannotIsAnsweredWithAnError) {
+  twk::LogCapture log;
+  // Parts long enough to be decoded off the main thread.
+  const std::string half(3 << 20, 'q');
+  const auto part = [&](std::uint64_t transfer, const std::string& bytes) {
+    return Json::array({{{"TWKType", "ArrayBufferPart"}, {"transfer", transfer}, {"byteLength", 2 * half.size()}},
+                        twk::base64Encode(std::string_view(bytes))})
+        .dump();
+  };
+  const auto write = [&](const char* callbackId, std::uint64_t transfer) {
+    const Json reference = {
+        {"TWKType", "ArrayBufferTransfer"}, {"transfer", transfer}, {"byteLength", 2 * half.size()}};
+    return Json::array({callbackId, "Recorder", "record", Json::array({reference})}).dump();
+  };
+  queue->enqueueCommand(part(5, half));
+  queue->enqueueCommand(R"(["cb", "Recorder", "record", ["between the parts"]])");
+  queue->enqueueCommand(part(5, half));
+  queue->enqueueCommand(write("written5", 5));
+  queue->enqueueCommand(write("missing6", 6));
+  queue->executePending();
+  ASSERT_TRUE(loop->runUntil([&] { return ran().size() == 2; }));
+  EXPECT_EQ(ran(), tags({"between the parts", Json::binary(std::vector<std::uint8_t>(2 * half.size(), 'q'))}));
+  loop->runUntilIdle();
+  EXPECT_EQ(
+      host.callbacks(),
+      (std::vector<TWKPageCallback>{{"missing6", TWKCommandStatusError, "The byte buffer did not arrive.", false}}));
+  EXPECT_EQ(log.lines(), std::vector<std::string>{
+                             "Refused the command Recorder.record of the page: The byte buffer did not arrive."});
+  twk::BackgroundQueue::shared().waitUntilIdle();
+}
+
+TEST_F(CommandQueueTest, PartsThatWaitedInThePageComeInTheBatchAheadOfTheirCommand) {
+  queue->enqueueCommandBatch(
+      R"([[{"TWKType":"ArrayBufferPart","transfer":4,"byteLength":3},"AQI="],)"
+      R"( ["cb","Recorder","record",[{"TWKType":"ArrayBufferTransfer","transfer":4,"byteLength":3}]],)"
+      R"( [{"TWKType":"ArrayBufferPart","transfer":4,"byteLength":3},"Aw=="]])");
+  queue->enqueueCommandBatch(
+      R"([["cb","Recorder","record",[{"TWKType":"ArrayBufferTransfer","transfer":4,"byteLength":3}]]])");
+  twk::LogCapture log;
+  queue->executePending();
+  // The part after the first command came too late for it, and began a transfer of its own.
+  EXPECT_TRUE(ran().empty());
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{
+                "Refused the command Recorder.record of the page: The byte buffer did not arrive whole.",
+                "Refused the command Recorder.record of the page: The byte buffer did not arrive whole."}));
+
+  queue->enqueueCommandBatch(
+      R"([[{"TWKType":"ArrayBufferPart","transfer":5,"byteLength":3},"AQI="],)"
+      R"( [{"TWKType":"ArrayBufferPart","transfer":5,"byteLength":3},"Aw=="],)"
+      R"( ["cb","Recorder","record",[{"TWKType":"ArrayBufferTransfer","transfer":5,"byteLength":3}]]])");
+  queue->executePending();
+  EXPECT_EQ(ran(), tags({Json::binary({1, 2, 3})}));
+}
+
+TEST_F(CommandQueueTest, DisposingTheQueueDropsTheBuffersStillArriving) {
+  const Json part = Json::parse(R"([{"TWKType":"ArrayBufferPart","transfer":1,"byteLength":2}, "AQ=="])");
+  queue->enqueueCommand(part.dump());
+  queue->executePending();
+  twk::LogCapture log;
+  queue->dispose();
+  queue->enqueueCommand(
+      R"([null, "Recorder", "record", [{"TWKType":"ArrayBufferTransfer","transfer":1,"byteLength":2}]])");
+  queue->executePending();
+  EXPECT_EQ(log.lines(), std::vector<std::string>{
+                             "Refused the command Recorder.record of the page: The byte buffer did not arrive."});
 }

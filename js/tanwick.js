@@ -11,8 +11,9 @@
  *       Calls `action` of the native `service` with the array `args`. `success` gets the
  *       answers with status OK, `fail` those with an error status. Either may be omitted.
  *       ArrayBuffers and typed arrays (or DataViews) among the top-level arguments travel
- *       as byte buffers; a byte-buffer answer arrives as an ArrayBuffer; a multi-part
- *       answer calls the function with its parts as separate arguments.
+ *       as byte buffers (see "Byte buffers" below); a byte-buffer answer arrives as an
+ *       ArrayBuffer; a multi-part answer calls the function with its parts as separate
+ *       arguments.
  *   tanwick.exec.promise(service, action, args)
  *       The same call as a promise: resolved with the OK answer (the array of parts for a
  *       multi-part answer), rejected with the error answer as the plug-in sent it (a text,
@@ -49,6 +50,17 @@
  *    once the handler is there. With nothing waiting, the first two return nothing and
  *    nativeFetchMessages an empty text. A waiting command keeps its arguments as they were
  *    at the call.
+ *  - Byte buffers. A command whose top-level byte buffers hold 4 MiB or less together
+ *    carries each as {"TWKType":"ArrayBuffer","data":"<Base64>"}. Beyond that, each of its
+ *    non-empty buffers goes ahead of the command, within the call, in parts of 4 MiB, each
+ *    part a message of its own (or an entry of the waiting batch) in call order:
+ *        [{"TWKType":"ArrayBufferPart","transfer":N,"byteLength":L}, "<Base64 of the part>"]
+ *    and the command carries {"TWKType":"ArrayBufferTransfer","transfer":N,"byteLength":L}
+ *    in its place; the native side hands the plug-in the assembled bytes. N is a counter
+ *    of this page starting at a random number, L the buffer's whole length. Only one
+ *    part's Base64 text exists at a time, so no message grows with the buffer. When the
+ *    native side refuses a buffer (it holds at most 256 MiB of unfinished buffers), the
+ *    command is answered with an error and not run.
  *  - A document or window event is dispatched on a later turn of the page's event loop, so
  *    that a listener that opens a dialog or fails does not hold up or break the native
  *    statement that raised it; with bNoDetach true it is dispatched at once, inside the
@@ -78,6 +90,9 @@
   // once its texts grow longer than BATCH_LENGTH, far below what one message may carry.
   var BATCHED_COMMAND_LENGTH = 64 * 1024;
   var BATCH_LENGTH = 1024 * 1024;
+  // The byte buffers of a command that carries more bytes than this travel in parts of
+  // this many bytes, so that no message grows with the buffer.
+  var PART_BYTES = 4 * 1024 * 1024;
 
   function hasOwn(object, key) {
     return Object.prototype.hasOwnProperty.call(object, key);
@@ -234,15 +249,31 @@
     return value !== null && typeof value === 'object' && value.TWKType === type;
   }
 
-  function encodeArgument(value) {
+  // The bytes of a top-level argument that travels as a byte buffer, or null.
+  function bytesOfArgument(value) {
     if (isArrayBuffer(value)) {
-      return { TWKType: 'ArrayBuffer', data: base64FromBytes(new Uint8Array(value)) };
+      return new Uint8Array(value);
     }
     if (ArrayBuffer.isView(value)) {
-      var bytes = new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
-      return { TWKType: 'ArrayBuffer', data: base64FromBytes(bytes) };
+      return new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
     }
-    return value;
+    return null;
+  }
+
+  function inlineBytes(bytes) {
+    return { TWKType: 'ArrayBuffer', data: base64FromBytes(bytes) };
+  }
+
+  // The messages that carry a buffer ahead of its command, one part's Base64 text at a
+  // time: each goes to `deliver` before the next is built.
+  function eachPart(transfer, deliver) {
+    var bytes = transfer.bytes;
+    var offset = 0;
+    do {
+      var header = { TWKType: 'ArrayBufferPart', transfer: transfer.number, byteLength: bytes.length };
+      deliver([header, base64FromBytes(bytes.subarray(offset, offset + PART_BYTES))]);
+      offset += PART_BYTES;
+    } while (offset < bytes.length);
   }
 
   // A byte-buffer message whose data is not Base64 stays in its dictionary form.
@@ -288,7 +319,31 @@
   define('tanwick/exec', function () {
     var callbacks = {};
     var nextCallbackNumber = Math.floor(Math.random() * 1000000000);
-    var waitingCommands = []; // JSON texts of commands, in call order
+    var waitingCommands = []; // JSON texts of commands and parts, in call order
+    // Random for the same reason as the callback counter: parts of an earlier page, or of
+    // another frame, never add to this page's buffers.
+    var nextTransferNumber = Math.floor(Math.random() * 1000000000);
+
+    // The arguments as they go into the command, and the buffers among them that go
+    // ahead in parts ({number, bytes}), when the command carries more than PART_BYTES.
+    function encodeArguments(args) {
+      var buffers = args.map(bytesOfArgument);
+      var total = buffers.reduce(function (sum, bytes) { return sum + (bytes ? bytes.length : 0); }, 0);
+      var transfers = [];
+      var encoded = args.map(function (value, index) {
+        var bytes = buffers[index];
+        if (!bytes) {
+          return value;
+        }
+        if (total <= PART_BYTES || bytes.length === 0) {
+          return inlineBytes(bytes);
+        }
+        var transfer = { number: nextTransferNumber++, bytes: bytes };
+        transfers.push(transfer);
+        return { TWKType: 'ArrayBufferTransfer', transfer: transfer.number, byteLength: bytes.length };
+      });
+      return { args: encoded, transfers: transfers };
+    }
 
     function newCallbackId(service) {
       var id;
@@ -356,9 +411,14 @@
       }
     }
 
-    function send(command) {
+    // The parts of `transfers` go first, each built and sent before the next, all of them
+    // within the call: the command has its arguments as they were at the call.
+    function send(command, transfers) {
       var handler = messageHandler();
       if (!handler) {
+        transfers.forEach(function (transfer) {
+          eachPart(transfer, function (part) { waitingCommands.push(JSON.stringify(part)); });
+        });
         waitingCommands.push(JSON.stringify(command));
         return;
       }
@@ -366,6 +426,12 @@
       while (waitingCommands.length > 0) {
         handler.postMessage(JSON.parse(waitingCommands[0]));
         waitingCommands.shift();
+      }
+      if (transfers.length > 0) {
+        postTurnCommands(handler); // the commands before this one keep their place
+        transfers.forEach(function (transfer) {
+          eachPart(transfer, function (part) { handler.postMessage(part); });
+        });
       }
       post(handler, command);
     }
@@ -390,7 +456,8 @@
         callbacks[callbackId] = deliver;
       }
       try {
-        send([callbackId, service, action, args.map(encodeArgument)]);
+        var encoded = encodeArguments(args);
+        send([callbackId, service, action, encoded.args], encoded.transfers);
       } catch (error) {
         delete callbacks[callbackId]; // never sent: no answer will come
         throw error;

@@ -300,6 +300,7 @@ void TWKWebViewEngine::decidePolicyForNavigationAction(twk::WebView&, const twk:
 }
 
 void TWKWebViewEngine::didStartProvisionalNavigation(twk::WebView& webView, std::optional<twk::NavigationId>) {
+  if (&webView == webView_.get()) dropByteTransfers();
   twk::NotificationCenter::defaultCenter().post(TWKPluginResetNotification, senderOf(webView), objectOf(webView));
 }
 
@@ -332,7 +333,16 @@ void TWKWebViewEngine::loadFailed(twk::WebView& webView, const twk::WebError& er
   webView.loadRequest(twk::URLRequest{*url});
 }
 
-void TWKWebViewEngine::webContentProcessDidTerminate(twk::WebView& webView) { webView.reload(); }
+void TWKWebViewEngine::webContentProcessDidTerminate(twk::WebView& webView) {
+  if (&webView == webView_.get()) dropByteTransfers();
+  webView.reload();
+}
+
+void TWKWebViewEngine::dropByteTransfers() {
+  // Parts of byte buffers whose page is leaving would wait for commands that never come.
+  auto host = viewController();
+  if (host && host->commandQueue()) host->commandQueue()->dropByteTransfers();
+}
 
 // Reloading.
 

@@ -92,6 +92,8 @@ class TWKWebViewEngine : public TWKPlugin,
 
  private:
   void loadFailed(twk::WebView& webView, const twk::WebError& error);
+  // Forgets the byte buffers the leaving page was still sending in parts.
+  void dropByteTransfers();
   // Whether a frame may send commands: the main frame of the application's web view,
   // and frames of the application's own pages (its scheme, or file: pages of its web
   // folder) inside nothing but the application's own frames.

@@ -192,10 +192,12 @@ TEST_F(WebViewEngineTest, InApplicationSchemeModeFileURLsAreServedByTheScheme) {
   const Case cases[] = {
       {fileURL("www/index.html").absoluteString() + "?x=1#top", "app://localhost/index.html?x=1#top"},
       {fileURL("www/frames/own.html").absoluteString(), "app://localhost/frames/own.html"},
-      {fileURL("www/error.html").absoluteString() + "?error=Failed%20badly", "app://localhost/error.html?error=Failed%20badly"},
+      {fileURL("www/error.html").absoluteString() + "?error=Failed%20badly",
+       "app://localhost/error.html?error=Failed%20badly"},
       {twk::Url::fileURLWithPath(outside).absoluteString(),
        "app://localhost/_app_file_" + twk::percentEncode(outside, "/")},
-      {fileURL("www2/index.html").absoluteString(), "app://localhost/_app_file_" + (bundle / "www2/index.html").string()},
+      {fileURL("www2/index.html").absoluteString(),
+       "app://localhost/_app_file_" + (bundle / "www2/index.html").string()},
       {"https://example.com/a?b#c", "https://example.com/a?b#c"},
   };
   // clang-format on
@@ -268,14 +270,31 @@ TEST_F(WebViewEngineTest, MediaTypesNeedingAGestureAndTheUserAgent) {
   };
   // clang-format off
   const Case cases[] = {
-      {{{"mediatypesrequiringuseractionforplayback", "none"}}, twk::AudiovisualMediaTypes::None, false, "", std::nullopt},
-      {{{"mediatypesrequiringuseractionforplayback", "video"}}, twk::AudiovisualMediaTypes::Video, false, "", std::nullopt},
+      {{{"mediatypesrequiringuseractionforplayback", "none"}},
+       twk::AudiovisualMediaTypes::None,
+       false,
+       "",
+       std::nullopt},
+      {{{"mediatypesrequiringuseractionforplayback", "video"}},
+       twk::AudiovisualMediaTypes::Video,
+       false,
+       "",
+       std::nullopt},
       {{{"mediatypesrequiringuseractionforplayback", "all"}}, twk::AudiovisualMediaTypes::All, false, "", std::nullopt},
-      {{{"mediatypesrequiringuseractionforplayback", "Audio"}}, twk::AudiovisualMediaTypes::All, true, "", std::nullopt},
+      {{{"mediatypesrequiringuseractionforplayback", "Audio"}},
+       twk::AudiovisualMediaTypes::All,
+       true,
+       "",
+       std::nullopt},
       {Json::object(), twk::AudiovisualMediaTypes::All, true, "", std::nullopt},
       // Both user-agent preferences: only the override applies.
-      {{{"mediatypesrequiringuseractionforplayback", "none"}, {"overrideuseragent", "Robot/1"}, {"appenduseragent", "X"}},
-       twk::AudiovisualMediaTypes::None, false, "", "Robot/1"},
+      {{{"mediatypesrequiringuseractionforplayback", "none"},
+        {"overrideuseragent", "Robot/1"},
+        {"appenduseragent", "X"}},
+       twk::AudiovisualMediaTypes::None,
+       false,
+       "",
+       "Robot/1"},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -317,7 +336,8 @@ TEST_F(WebViewEngineTest, CommandsFromTheApplicationsOwnFramesReachThePlugins) {
       {subFrame(fileURL("www/../www2/index.html").absoluteString()), false},
       {subFrame("about:srcdoc"), false},
       // The application's page framed by a foreign one, wherever that sits.
-      {inside(subFrame("app://localhost/index.html?chosen=by-them"), {"https://ads.example", "app://localhost"}), false},
+      {inside(subFrame("app://localhost/index.html?chosen=by-them"), {"https://ads.example", "app://localhost"}),
+       false},
       {inside(subFrame("app://localhost/index.html"), {"app://localhost", "https://ads.example"}), false},
       {inside(subFrame("app://localhost/index.html"), {"null", "app://localhost"}), false},
   };
@@ -357,6 +377,50 @@ TEST_F(WebViewEngineTest, ALongMessageIsDecodedOffTheMainThreadAndRunsInItsTurn)
   ASSERT_TRUE(loop->runUntil([&] { return probe->hits.size() == 2; }));
   EXPECT_EQ(probe->hits, (std::vector<Json>{Json::array({bulk}), Json::array({"small"})}));
   twk::BackgroundQueue::shared().waitUntilIdle();
+}
+
+TEST_F(WebViewEngineTest, ByteBufferPartsComeOnlyFromFramesThatMaySendCommandsAndGoWithTheirPage) {
+  start({{"scheme", "app"}});
+  const twk::FrameInfo mainFrame{true, twk::Url::parse("app://localhost/index.html"), {"app", "localhost", 0}};
+  const twk::FrameInfo foreign = subFrame("https://ads.example/frame.html");
+  const auto part = [](int transfer, const std::string& data) {
+    return Json::array({{{"TWKType", "ArrayBufferPart"}, {"transfer", transfer}, {"byteLength", 2}}, data});
+  };
+  const auto command = [](int transfer) {
+    return Json::array(
+        {nullptr, "Probe", "hit",
+         Json::array({{{"TWKType", "ArrayBufferTransfer"}, {"transfer", transfer}, {"byteLength", 2}}})});
+  };
+  const std::string refused = "Refused the command Probe.hit of the page: The byte buffer did not arrive.";
+
+  view()->postScriptMessage("tanwick", part(1, "AQ=="), mainFrame);
+  view()->postScriptMessage("tanwick", part(1, "Ag=="), mainFrame);
+  view()->postScriptMessage("tanwick", command(1), mainFrame);
+  EXPECT_EQ(probe->hits, (std::vector<Json>{Json::array({Json::binary({1, 2})})}));
+
+  // A foreign frame can neither add a buffer nor use one the page is sending.
+  view()->postScriptMessage("tanwick", part(2, "AQI="), foreign);
+  view()->postScriptMessage("tanwick", command(2), mainFrame);
+  view()->postScriptMessage("tanwick", part(3, "AQI="), mainFrame);
+  view()->postScriptMessage("tanwick", command(3), foreign);
+  EXPECT_EQ(log.count(refused), 1u);
+  view()->postScriptMessage("tanwick", command(3), mainFrame);
+  EXPECT_EQ(probe->hits.size(), 2u);
+
+  // The page leaving takes its unfinished buffers along, whether it navigates or is lost.
+  for (const char* how : {"navigation", "lost web process"}) {
+    probe->hits.clear();
+    log.clear();
+    view()->postScriptMessage("tanwick", part(4, "AQI="), mainFrame);
+    if (how == std::string("navigation")) {
+      view()->startProvisionalNavigation();
+    } else {
+      view()->terminateWebContentProcess();
+    }
+    view()->postScriptMessage("tanwick", command(4), mainFrame);
+    EXPECT_TRUE(probe->hits.empty()) << how;
+    EXPECT_EQ(log.count(refused), 1u) << how;
+  }
 }
 
 TEST_F(WebViewEngineTest, APageOutsideTheBundleThatSendsCommandsIsLoggedOncePerOrigin) {

@@ -121,3 +121,30 @@ TEST(ProgramFile, SymbolicLinksInDocumentsLeadNowhereOutsideTheContainer) {
   EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
   fs::remove_all(temp);
 }
+
+TEST(ProgramFile, ABufferOfFiftyMebibytesIsWrittenAsItWasAtTheCall) {
+  const fs::path data = fs::temp_directory_path() / ("tanwick-e2e-file-bulk-" + std::to_string(getpid()));
+  fs::remove_all(data);
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
+                              {"run", std::string(TANWICK_E2E_BUNDLES) + "/e2e-file-bulk", "--data-dir", data.string(),
+                               "--exit-when-title", "e2e done", "--exit-after-seconds", "60"});
+  EXPECT_EQ(process.waitForExit(65), 0) << process.transcript();
+
+  std::vector<std::string> reports;
+  for (const auto& line : process.linesStartingWith("E2E ")) reports.push_back(line.substr(4));
+  EXPECT_EQ(reports, (std::vector<std::string>{"wrote 52428800", "tail bytes[162,193,224]", "DONE"}))
+      << process.transcript();
+
+  // The page's pattern, byte for byte.
+  constexpr std::size_t kLength = 50 * 1024 * 1024;
+  std::ifstream file(data / "Documents/bulk.bin", std::ios::binary);
+  std::vector<char> written(kLength + 1);
+  file.read(written.data(), static_cast<std::streamsize>(written.size()));
+  ASSERT_EQ(static_cast<std::size_t>(file.gcount()), kLength);
+  std::size_t firstWrong = kLength;
+  for (std::size_t i = 0; i < kLength && firstWrong == kLength; ++i) {
+    if (static_cast<unsigned char>(written[i]) != ((i * 31 + (i >> 12)) & 255)) firstWrong = i;
+  }
+  EXPECT_EQ(firstWrong, kLength) << "the first byte that differs";
+  fs::remove_all(data);
+}

@@ -1,0 +1,132 @@
+#include "host/byte_transfers.hpp"
+
+#include "platform/foundation/base64.hpp"
+#include "platform/foundation/log.hpp"
+
+namespace {
+
+const Json* partHeader(const Json& entry) {
+  if (!entry.is_array() || entry.empty() || !entry.front().is_object()) return nullptr;
+  auto type = entry.front().find("TWKType");
+  return type != entry.front().end() && *type == "ArrayBufferPart" ? &entry.front() : nullptr;
+}
+
+bool isReference(const Json& argument) {
+  if (!argument.is_object()) return false;
+  auto type = argument.find("TWKType");
+  return type != argument.end() && *type == "ArrayBufferTransfer";
+}
+
+std::optional<std::uint64_t> unsignedMember(const Json& object, const char* name) {
+  auto member = object.find(name);
+  if (member == object.end() || !member->is_number_unsigned()) return std::nullopt;
+  return member->get<std::uint64_t>();
+}
+
+// Logged the way any message of the page that cannot be read is; the header stands for
+// the part, whose data may be megabytes long.
+void logMalformed(const std::string& reason, const Json& header) {
+  twk::log("NSString JSONObject error: %@, Malformed Data: %@", reason, header.dump());
+}
+
+}  // namespace
+
+bool TWKByteTransfers::isPart(const Json& entry) { return partHeader(entry) != nullptr; }
+
+void TWKByteTransfers::decodePart(Json& entry) {
+  if (!isPart(entry) || entry.size() != 2 || !entry[1].is_string()) return;
+  if (auto bytes = twk::base64Decode(entry[1].get_ref<const std::string&>()))
+    entry[1] = Json::binary(std::move(*bytes));
+}
+
+bool TWKByteTransfers::appendText(std::string_view text) {
+  constexpr std::string_view kStart = R"([{"TWKType":"ArrayBufferPart",)";
+  constexpr std::string_view kDataStart = R"(},")";
+  constexpr std::string_view kEnd = R"("])";
+  if (text.substr(0, kStart.size()) != kStart || text.size() < kStart.size() + kEnd.size()) return false;
+  const auto headerEnd = text.find(kDataStart);
+  if (headerEnd == std::string_view::npos || text.substr(text.size() - kEnd.size()) != kEnd) return false;
+  const auto dataStart = headerEnd + kDataStart.size();
+  if (dataStart > text.size() - kEnd.size()) return false;
+  auto header = twk::decodeJson(text.substr(1, headerEnd));
+  if (!header || !header->is_object()) return false;
+  const auto bytes = twk::base64Decode(text.substr(dataStart, text.size() - kEnd.size() - dataStart));
+  add(*header, bytes ? &*bytes : nullptr);
+  return true;
+}
+
+void TWKByteTransfers::append(Json part) {
+  const bool decoded = part.size() == 2 && part[1].is_binary();
+  add(*partHeader(part), decoded ? &part[1].get_binary() : nullptr);
+}
+
+void TWKByteTransfers::add(const Json& header, const Bytes* bytes) {
+  const auto number = unsignedMember(header, "transfer");
+  const auto byteLength = unsignedMember(header, "byteLength");
+  if (!number || !byteLength) {
+    logMalformed("a byte-buffer part without its transfer number and length", header);
+    return;
+  }
+  auto [place, isNew] = transfers_.try_emplace(*number);
+  Transfer& transfer = place->second;
+  if (isNew) {
+    transfer.byteLength = *byteLength;
+    if (*byteLength > kMaximumHeldBytes - heldBytes_) {
+      transfer.state = State::Refused;
+      twk::log("Refused a byte buffer of %@ bytes from the page: unfinished transfers may hold at most %@ bytes",
+               *byteLength, kMaximumHeldBytes);
+      return;
+    }
+    heldBytes_ += *byteLength;
+    transfer.bytes.reserve(*byteLength);
+  }
+  if (transfer.state != State::Receiving) return;  // spoilt or refused already: said so then
+  const char* problem = nullptr;
+  if (!bytes) {
+    problem = "a byte-buffer part whose data is not Base64";
+  } else if (*byteLength != transfer.byteLength || bytes->size() > transfer.byteLength - transfer.bytes.size()) {
+    problem = "a byte-buffer part beyond the length of its transfer";
+  }
+  if (problem) {
+    logMalformed(problem, header);
+    heldBytes_ -= transfer.byteLength;
+    transfer.state = State::Malformed;
+    Bytes().swap(transfer.bytes);
+    return;
+  }
+  transfer.bytes.insert(transfer.bytes.end(), bytes->begin(), bytes->end());
+}
+
+std::optional<std::string> TWKByteTransfers::resolve(Json& arguments) {
+  if (!arguments.is_array()) return std::nullopt;
+  std::optional<std::string> failure;
+  for (auto& argument : arguments) {
+    if (!isReference(argument)) continue;
+    const auto number = unsignedMember(argument, "transfer");
+    const auto byteLength = unsignedMember(argument, "byteLength");
+    auto found = number ? transfers_.find(*number) : transfers_.end();
+    if (found == transfers_.end()) {
+      if (!failure) failure = "The byte buffer did not arrive.";
+      continue;
+    }
+    Transfer transfer = std::move(found->second);
+    transfers_.erase(found);
+    if (transfer.state == State::Receiving) heldBytes_ -= transfer.byteLength;
+    if (failure) continue;
+    if (transfer.state == State::Refused) {
+      failure = "The byte buffer was refused: unfinished transfers may hold at most " +
+                std::to_string(kMaximumHeldBytes) + " bytes.";
+    } else if (transfer.state == State::Malformed || !byteLength || *byteLength != transfer.byteLength ||
+               transfer.bytes.size() != transfer.byteLength) {
+      failure = "The byte buffer did not arrive whole.";
+    } else {
+      argument = Json::binary(std::move(transfer.bytes));
+    }
+  }
+  return failure;
+}
+
+void TWKByteTransfers::clear() {
+  transfers_.clear();
+  heldBytes_ = 0;
+}

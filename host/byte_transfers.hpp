@@ -1,0 +1,68 @@
+#pragma once
+// Byte buffers too long for one message of the page: they come ahead of their command,
+// in parts, and the command names the assembled bytes.
+//
+//   a part, one message (or one entry of a batch) of its own:
+//       [{"TWKType":"ArrayBufferPart","transfer":N,"byteLength":L}, "<Base64 of the part's bytes>"]
+//   in the command, in place of the top-level argument:
+//       {"TWKType":"ArrayBufferTransfer","transfer":N,"byteLength":L}
+//
+// N is the page's number for the buffer, L the buffer's whole length; the parts of a
+// transfer come in order. Parts come in through the queue like commands, behind the
+// sender check, so a frame that may not send commands cannot send or use them either.
+#include "platform/foundation/json.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+class TWKByteTransfers {
+ public:
+  // What unfinished transfers may hold together, counted by the lengths they announce: a
+  // page cannot make the program hold more than this for commands that never come.
+  static constexpr std::size_t kMaximumHeldBytes = 256 * 1024 * 1024;
+
+  // Whether an entry of a page's message is a part rather than a command.
+  static bool isPart(const Json& entry);
+  // Turns the Base64 text of a part into its bytes, where messages are decoded (off the
+  // main thread when they are long), so that it is decoded once. Anything else, and a
+  // part whose text is not Base64, is left as it is.
+  static void decodePart(Json& entry);
+
+  // Adds the bytes of a part (an entry isPart accepts) to its transfer. A malformed part
+  // is logged and spoils its transfer; a transfer that would pass the maximum is refused
+  // with a log line and keeps nothing.
+  void append(Json part);
+  // The same for the text of a message that is one part, as the page writes it, read
+  // without parsing its data as JSON: a part's Base64 goes straight into its transfer the
+  // moment it arrives, so that the parts of a long buffer never wait together as texts.
+  // False, with nothing done, when the text is not a part in the page's form.
+  bool appendText(std::string_view text);
+
+  // Puts the assembled bytes in place of each reference among the top-level arguments and
+  // forgets those transfers. When a reference cannot be resolved, the reason, as the text
+  // of the error answer to the command.
+  std::optional<std::string> resolve(Json& arguments);
+
+  // Drops every unfinished transfer: the page that sent them is gone.
+  void clear();
+
+  std::size_t heldBytes() const { return heldBytes_; }
+
+ private:
+  enum class State { Receiving, Refused, Malformed };
+  struct Transfer {
+    State state = State::Receiving;
+    std::uint64_t byteLength = 0;
+    Bytes bytes;
+  };
+
+  // Adds the bytes of the part `header` announces; no bytes when its data was not Base64.
+  void add(const Json& header, const Bytes* bytes);
+
+  std::unordered_map<std::uint64_t, Transfer> transfers_;
+  std::size_t heldBytes_ = 0;
+};
