@@ -3,11 +3,9 @@
 // of a photo library given to the program (the fixture folder, as the user's pictures
 // folder). A page served through the application scheme fetches and shows twkfile URLs
 // across origins, which a frame of an opaque origin may not read.
-#include "tests/e2e/program/program_process.hpp"
+#include "tests/e2e/program/program_e2e_support.hpp"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,80 +14,67 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using e2e::DataFolder;
+using e2e::reports;
 
 TEST(ProgramFile, ThePageWorksWithFilesAndShowsThemThroughTwkfileURLs) {
-  const fs::path data = fs::temp_directory_path() / ("tanwick-e2e-file-" + std::to_string(getpid()));
-  fs::remove_all(data);
+  DataFolder data;
   const std::string pictures = std::string(TANWICK_E2E_FIXTURES) + "/pictures";
   setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
 
-  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
-                              {"run", std::string(TANWICK_E2E_BUNDLES) + "/e2e-file", "--data-dir", data.string(),
-                               "--exit-when-title", "e2e done", "--exit-after-seconds", "40"});
-  EXPECT_EQ(process.waitForExit(45), 0) << process.transcript();
+  const auto process = e2e::runToTheEnd("file", data);
   unsetenv("XDG_PICTURES_DIR");
 
-  std::vector<std::string> reports;
-  for (const auto& line : process.linesStartingWith("E2E ")) reports.push_back(line.substr(4));
-  EXPECT_EQ(reports, (std::vector<std::string>{
-                         "directory /e2e/ true",
-                         "file /e2e/note.txt true",
-                         "wrote text 13",
-                         "wrote bytes 5",
-                         R"(text "héllo wörld")",
-                         "data URL data:text/plain;base64,aMOpbGxvIHfDtnJsZA==",
-                         "binary string 0,1,127,128,255",
-                         "array buffer bytes[1,127,128]",
-                         "entries data.bin,note.txt",
-                         "copied /e2e/copy.txt",
-                         "moved /moved.txt",
-                         "entries data.bin,note.txt",
-                         "metadata moved.txt 13 text/plain number",
-                         "removed, reading fails with 1",
-                         "image shown 3x2",
-                         "missing image not shown",
-                         "photo copied /beach.png",
-                         "photo shown 7x5",
-                         "DONE",
-                     }))
-      << process.transcript();
+  EXPECT_EQ(reports(*process), (std::vector<std::string>{
+                                   "directory /e2e/ true",
+                                   "file /e2e/note.txt true",
+                                   "wrote text 13",
+                                   "wrote bytes 5",
+                                   R"(text "héllo wörld")",
+                                   "data URL data:text/plain;base64,aMOpbGxvIHfDtnJsZA==",
+                                   "binary string 0,1,127,128,255",
+                                   "array buffer bytes[1,127,128]",
+                                   "entries data.bin,note.txt",
+                                   "copied /e2e/copy.txt",
+                                   "moved /moved.txt",
+                                   "entries data.bin,note.txt",
+                                   "metadata moved.txt 13 text/plain number",
+                                   "removed, reading fails with 1",
+                                   "image shown 3x2",
+                                   "missing image not shown",
+                                   "photo copied /beach.png",
+                                   "photo shown 7x5",
+                                   "DONE",
+                               }))
+      << process->transcript();
 
   // What the page made is in the program's data container.
   EXPECT_EQ(fs::file_size(data / "Documents/e2e/note.txt"), 13u);
   EXPECT_EQ(fs::file_size(data / "Documents/beach.png"), fs::file_size(pictures + "/holiday/beach.png"));
   EXPECT_FALSE(fs::exists(data / "Documents/moved.txt"));
-  fs::remove_all(data);
 }
 
 TEST(ProgramFile, ApplicationSchemePagesFetchAndShowTwkfileURLsAndOtherOriginsMayNotReadThem) {
-  const fs::path data = fs::temp_directory_path() / ("tanwick-e2e-file-scheme-" + std::to_string(getpid()));
-  fs::remove_all(data);
-  e2e::ProgramProcess process(
-      TANWICK_E2E_PROGRAM, {"run", std::string(TANWICK_E2E_BUNDLES) + "/e2e-file-scheme", "--data-dir", data.string(),
-                            "--exit-when-title", "e2e done", "--exit-after-seconds", "40"});
-  EXPECT_EQ(process.waitForExit(45), 0) << process.transcript();
+  DataFolder data;
+  const auto process = e2e::runToTheEnd("file-scheme", data);
 
-  std::vector<std::string> reports;
-  for (const auto& line : process.linesStartingWith("E2E ")) reports.push_back(line.substr(4));
-  EXPECT_EQ(reports, (std::vector<std::string>{
-                         "origin app://localhost",
-                         R"(fetched 200 Cache-Control=no-cache Content-Type=text/plain "héllo wörld")",
-                         "fetched 200 Cache-Control=no-cache Content-Type=image/png 74 bytes",
-                         R"(missing 404 Cache-Control=no-cache Content-Type=null body "")",
-                         "image shown 3x2",
-                         "missing image not shown",
-                         "opaque origin refused TypeError",
-                         "DONE",
-                     }))
-      << process.transcript();
-  fs::remove_all(data);
+  EXPECT_EQ(reports(*process), (std::vector<std::string>{
+                                   "origin app://localhost",
+                                   R"(fetched 200 Cache-Control=no-cache Content-Type=text/plain "héllo wörld")",
+                                   "fetched 200 Cache-Control=no-cache Content-Type=image/png 74 bytes",
+                                   R"(missing 404 Cache-Control=no-cache Content-Type=null body "")",
+                                   "image shown 3x2",
+                                   "missing image not shown",
+                                   "opaque origin refused TypeError",
+                                   "DONE",
+                               }))
+      << process->transcript();
 }
 
 TEST(ProgramFile, SymbolicLinksInDocumentsLeadNowhereOutsideTheContainer) {
-  const fs::path temp = fs::temp_directory_path() / ("tanwick-e2e-file-links-" + std::to_string(getpid()));
-  fs::remove_all(temp);
-  const fs::path data = temp / "data";
-  const fs::path outside = temp / "outside";
+  DataFolder data;
+  DataFolder outsideFolder;
+  const fs::path outside = outsideFolder / "";
   fs::create_directories(outside);
   std::ofstream(outside / "secret.txt") << "secret";
   fs::create_directories(data / "Documents/folder");
@@ -97,43 +82,31 @@ TEST(ProgramFile, SymbolicLinksInDocumentsLeadNowhereOutsideTheContainer) {
   fs::create_directory_symlink(outside, data / "Documents/out");
   fs::create_directory_symlink("folder", data / "Documents/in");
 
-  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
-                              {"run", std::string(TANWICK_E2E_BUNDLES) + "/e2e-file-links", "--data-dir", data.string(),
-                               "--exit-when-title", "e2e done", "--exit-after-seconds", "40"});
-  EXPECT_EQ(process.waitForExit(45), 0) << process.transcript();
+  const auto process = e2e::runToTheEnd("file-links", data);
 
-  std::vector<std::string> reports;
-  for (const auto& line : process.linesStartingWith("E2E ")) reports.push_back(line.substr(4));
-  EXPECT_EQ(reports, (std::vector<std::string>{
-                         "list out refused 1",
-                         "read out refused 1",
-                         "write out refused 9",
-                         "create out refused 3",
-                         "copy out refused 1",
-                         "metadata out refused 3",
-                         "list in note.txt",
-                         R"(read in "inside")",
-                         "DONE",
-                     }))
-      << process.transcript();
+  EXPECT_EQ(reports(*process), (std::vector<std::string>{
+                                   "list out refused 1",
+                                   "read out refused 1",
+                                   "write out refused 9",
+                                   "create out refused 3",
+                                   "copy out refused 1",
+                                   "metadata out refused 3",
+                                   "list in note.txt",
+                                   R"(read in "inside")",
+                                   "DONE",
+                               }))
+      << process->transcript();
   // Outside the container nothing was read into it, changed or made.
   EXPECT_EQ(fs::file_size(outside / "secret.txt"), 6u);
   EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
-  fs::remove_all(temp);
 }
 
 TEST(ProgramFile, ABufferOfFiftyMebibytesIsWrittenAsItWasAtTheCall) {
-  const fs::path data = fs::temp_directory_path() / ("tanwick-e2e-file-bulk-" + std::to_string(getpid()));
-  fs::remove_all(data);
-  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
-                              {"run", std::string(TANWICK_E2E_BUNDLES) + "/e2e-file-bulk", "--data-dir", data.string(),
-                               "--exit-when-title", "e2e done", "--exit-after-seconds", "60"});
-  EXPECT_EQ(process.waitForExit(65), 0) << process.transcript();
+  DataFolder data;
+  const auto process = e2e::runToTheEnd("file-bulk", data, {.seconds = 60});
 
-  std::vector<std::string> reports;
-  for (const auto& line : process.linesStartingWith("E2E ")) reports.push_back(line.substr(4));
-  EXPECT_EQ(reports, (std::vector<std::string>{"wrote 52428800", "tail bytes[162,193,224]", "DONE"}))
-      << process.transcript();
+  EXPECT_EQ(reports(*process), (std::vector<std::string>{"wrote 52428800", "tail bytes[162,193,224]", "DONE"}))
+      << process->transcript();
 
   // The page's pattern, byte for byte.
   constexpr std::size_t kLength = 50 * 1024 * 1024;
@@ -146,5 +119,4 @@ TEST(ProgramFile, ABufferOfFiftyMebibytesIsWrittenAsItWasAtTheCall) {
     if (static_cast<unsigned char>(written[i]) != ((i * 31 + (i >> 12)) & 255)) firstWrong = i;
   }
   EXPECT_EQ(firstWrong, kLength) << "the first byte that differs";
-  fs::remove_all(data);
 }
