@@ -25,12 +25,14 @@ TWKInvokedUrlCommand::TWKInvokedUrlCommand(Json arguments, std::optional<std::st
       methodName_(std::move(methodName)),
       // The page always sends an array; anything else (null, a lone value) reads as a
       // command without arguments, so every reader sees an array.
-      arguments_(arguments.is_array() ? std::move(arguments) : Json::array()) {
-  massageArguments();
-}
+      arguments_([&] {
+        Json array = arguments.is_array() ? std::move(arguments) : Json::array();
+        massageArguments(array);
+        return std::make_shared<const Json>(std::move(array));
+      }()) {}
 
-void TWKInvokedUrlCommand::massageArguments() {
-  for (auto& argument : arguments_) {
+void TWKInvokedUrlCommand::massageArguments(Json& arguments) {
+  for (auto& argument : arguments) {
     if (!twkIsArrayBufferMessage(argument)) continue;
     const Json& data = argument["data"];
     if (!data.is_string()) continue;
@@ -57,8 +59,8 @@ std::optional<Json> TWKInvokedUrlCommand::argumentAtIndex(size_t index) const {
 }
 
 std::optional<Json> TWKInvokedUrlCommand::argumentAtIndex(size_t index, std::optional<Json> defaultValue) const {
-  if (index >= arguments_.size()) return defaultValue;
-  const Json& value = arguments_[index];
+  if (index >= arguments_->size()) return defaultValue;
+  const Json& value = (*arguments_)[index];
   if (value.is_null()) return defaultValue;
   return value;
 }

@@ -3,6 +3,7 @@
 // action, with which arguments.
 #include "platform/foundation/json.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -25,7 +26,10 @@ class TWKInvokedUrlCommand {
   const std::optional<std::string>& callbackId() const { return callbackId_; }
   const std::optional<std::string>& className() const { return className_; }
   const std::optional<std::string>& methodName() const { return methodName_; }
-  const Json& arguments() const { return arguments_; }
+  const Json& arguments() const { return *arguments_; }
+  // The same arguments, for work that outlives the action (a write on a background
+  // thread): sharing them costs no copy of a large byte buffer.
+  std::shared_ptr<const Json> sharedArguments() const { return arguments_; }
 
   // The argument at `index`; a JSON null, a missing index or (with a class) a value of
   // another kind reads as the default.
@@ -36,12 +40,13 @@ class TWKInvokedUrlCommand {
 
  private:
   // Top-level byte-buffer dictionaries become bytes.
-  void massageArguments();
+  static void massageArguments(Json& arguments);
 
   std::optional<std::string> callbackId_;
   std::optional<std::string> className_;
   std::optional<std::string> methodName_;
-  Json arguments_;
+  // Never changed once made, so copies of a command share them.
+  std::shared_ptr<const Json> arguments_;
 };
 
 bool twkArgumentIsOfClass(const Json& value, TWKArgumentClass argumentClass);

@@ -77,8 +77,10 @@ void TWKFile::write(const TWKInvokedUrlCommand& command) {
   auto fileSystem = filesystemForURL(url);
   if (!fileSystem) return answer(TWKPluginResult::resultWithStatus(TWKCommandStatusNoResult));
   const auto position = static_cast<std::uint64_t>(twkIntegerArgument(command, 2));
-  auto content = std::make_shared<const Json>(*data);
+  // The background write reads the command's own arguments: no copy of the content.
+  auto shared = command.sharedArguments();
   runInBackground([=] {
+    const Json* content = &(*shared)[1];
     const auto writeBytes = [&](std::span<const std::uint8_t> bytes) {
       // New content for the whole file replaces it in one step (old content or new,
       // whatever happens on the way); elsewhere everything from the position on goes
