@@ -131,9 +131,7 @@ TEST(ProgramDesktop, LinksGoToTheDesktopsHandlerOrAreRefusedAndTheStartURLArrive
   desktop.installRecorder("tanwickintent");
   DataFolder data;
   e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
-                              runArguments("intent", data,
-                                           {"--open", "myapp://item/42?from=e2e", "--exit-when-title", "e2e done",
-                                            "--exit-after-seconds", "40"}));
+                              e2e::toTheEndArguments("intent", data, {.more = {"--open", "myapp://item/42?from=e2e"}}));
   EXPECT_EQ(process.waitForExit(45), 0) << process.transcript();
 
   // One delivery of the start URL, after the page's ready event; the page stays where
@@ -165,9 +163,7 @@ TEST(ProgramDesktop, ASecondStartOnTheSameDataHandsItsRequestToTheRunningCopyOnT
   // The first copy runs on a session bus of its own, whose address it tells first.
   std::vector<std::string> first{"--", "/bin/sh", "-c", "echo \"BUS $DBUS_SESSION_BUS_ADDRESS\"; exec \"$0\" \"$@\"",
                                  TANWICK_E2E_PROGRAM};
-  for (const auto& argument :
-       runArguments("opened-url", data, {"--exit-when-title", "e2e done", "--exit-after-seconds", "60"}))
-    first.push_back(argument);
+  for (const auto& argument : e2e::toTheEndArguments("opened-url", data, {.seconds = 60})) first.push_back(argument);
   e2e::ProgramProcess running(*busSession, first);
   ASSERT_TRUE(running.waitForLine("E2E ready tanwicktest://bundle.local/index.html", kStartSeconds))
       << running.transcript();

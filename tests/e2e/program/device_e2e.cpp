@@ -14,15 +14,12 @@
 namespace fs = std::filesystem;
 using e2e::DataFolder;
 using e2e::reports;
-using e2e::runArguments;
 
 namespace {
 
 std::vector<std::string> runDevicePage(const DataFolder& data, const fs::path& machine) {
   setenv("TANWICK_SYSTEM_ROOT", machine.c_str(), 1);
-  e2e::ProgramProcess process(
-      TANWICK_E2E_PROGRAM,
-      runArguments("device", data, {"--exit-when-title", "e2e done", "--exit-after-seconds", "40"}));
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM, e2e::toTheEndArguments("device", data));
   const auto status = process.waitForExit(45);
   unsetenv("TANWICK_SYSTEM_ROOT");
   EXPECT_EQ(status, 0) << process.transcript();

@@ -30,7 +30,7 @@ constexpr const char* kLocationQuestion =
 // when the page is done or after `seconds`.
 class GeoClueRun {
  public:
-  GeoClueRun(const std::string& button, const std::string& seconds) {
+  GeoClueRun(const std::string& button, int seconds) {
     std::filesystem::create_directories(data_.path());
     std::ofstream(data_ / "answers.txt") << Json{{"button", button}}.dump() << "\n";
     moveTo("52.54 13.405");
@@ -38,8 +38,7 @@ class GeoClueRun {
     std::vector<std::string> arguments{
         "--",         TANWICK_E2E_GEOCLUE_SERVER,    "--record", (data_ / "geoclue.jsonl").string(),
         "--position", (data_ / "position").string(), "--",       TANWICK_E2E_PROGRAM};
-    for (const auto& argument : runArguments("notifications-region", data_,
-                                             {"--exit-when-title", "e2e done", "--exit-after-seconds", seconds}))
+    for (const auto& argument : e2e::toTheEndArguments("notifications-region", data_, {.seconds = seconds}))
       arguments.push_back(argument);
     process_.emplace("/usr/bin/dbus-run-session", arguments);
   }
@@ -69,7 +68,7 @@ class GeoClueRun {
 }  // namespace
 
 TEST(ProgramGeoClue, ARegionTriggerFiresWhenTheLocationServiceMovesThePositionIntoItsCircle) {
-  GeoClueRun run("Allow", "40");
+  GeoClueRun run("Allow", 40);
   auto& process = run.process();
   ASSERT_TRUE(process.waitForLine("E2E scheduled", 30)) << process.transcript();
   // The first position only tells where the device is: it must have come before moving.
@@ -98,7 +97,7 @@ TEST(ProgramGeoClue, ARegionTriggerFiresWhenTheLocationServiceMovesThePositionIn
 
 TEST(ProgramGeoClue, RefusedTheLocationTheProgramSaysSoOnceAndNeverStartsAClient) {
   // The page never hears its trigger: the program ends after its time.
-  GeoClueRun run("Don't Allow", "8");
+  GeoClueRun run("Don't Allow", 8);
   auto& process = run.process();
   ASSERT_TRUE(process.waitForLine("E2E scheduled", 30)) << process.transcript();
   run.moveTo("52.5201 13.405");

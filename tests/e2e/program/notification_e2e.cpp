@@ -17,7 +17,6 @@
 using Json = nlohmann::json;
 using e2e::DataFolder;
 using e2e::reports;
-using e2e::runArguments;
 
 namespace {
 
@@ -72,9 +71,7 @@ TEST(ProgramNotifications, TheDesktopShowsThemItsAnswersReachThePageAndDocksHear
                                      "--answer", "reply:green please",
                                      "--answer", "click",
                                      "--",       TANWICK_E2E_PROGRAM};
-  for (const auto& argument :
-       runArguments("notifications-desktop", data, {"--exit-when-title", "e2e done", "--exit-after-seconds", "40"}))
-    arguments.push_back(argument);
+  for (const auto& argument : e2e::toTheEndArguments("notifications-desktop", data)) arguments.push_back(argument);
   e2e::ProgramProcess process("/usr/bin/dbus-run-session", arguments);
   const auto status = process.waitForExit(45);
   unsetenv("TANWICK_DIALOG_ANSWERS");
@@ -120,9 +117,7 @@ TEST(ProgramNotifications, ARegionTriggerFiresWhenThePositionEntersItsCircle) {
   const auto location = data / "location";
   std::ofstream(location) << "52.54 13.405\n";
   setenv("TANWICK_LOCATION", location.c_str(), 1);
-  e2e::ProgramProcess process(
-      TANWICK_E2E_PROGRAM,
-      runArguments("notifications-region", data, {"--exit-when-title", "e2e done", "--exit-after-seconds", "40"}));
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM, e2e::toTheEndArguments("notifications-region", data));
   unsetenv("TANWICK_LOCATION");
   ASSERT_TRUE(process.waitForLine("E2E scheduled", 30)) << process.transcript();
   std::ofstream(location) << "52.5201 13.405\n";

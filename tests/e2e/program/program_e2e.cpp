@@ -91,10 +91,9 @@ TEST(Program, PagesLoadThroughTheApplicationSchemeWhenTheConfigurationNamesOne) 
 
 TEST(Program, AnOpenedURLReachesThePageAndNavigationsFollowTheAllowLists) {
   DataFolder data;
-  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
-                              runArguments("navigation", data,
-                                           {"--open", "myapp://item/42?from=e2e", "--exit-when-title", "e2e done",
-                                            "--exit-after-seconds", "40"}));
+  e2e::ProgramProcess process(
+      TANWICK_E2E_PROGRAM,
+      e2e::toTheEndArguments("navigation", data, {.more = {"--open", "myapp://item/42?from=e2e"}}));
   EXPECT_EQ(process.waitForExit(45), 0) << process.transcript();
   EXPECT_EQ(reports(process), (std::vector<std::string>{
                                   "first tanwicktest://bundle.local/index.html",
@@ -124,9 +123,7 @@ TEST(Program, ALinkToANewWindowOpensOverThePageOrInItsPlace) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bundle);
     DataFolder data;
-    e2e::ProgramProcess process(
-        TANWICK_E2E_ECHO_PROGRAM,
-        runArguments(c.bundle, data, {"--exit-when-title", "e2e done", "--exit-after-seconds", "40"}));
+    e2e::ProgramProcess process(TANWICK_E2E_ECHO_PROGRAM, e2e::toTheEndArguments(c.bundle, data));
     ASSERT_TRUE(process.waitForLine("E2E ready", kStartSeconds)) << process.transcript();
     auto window = e2e::X11Window::ofProcess(process.pid(), kEventSeconds);
     ASSERT_TRUE(window) << "no window on the X display";
