@@ -1,20 +1,14 @@
 #include "host/byte_transfers.hpp"
 
+#include "host/plugin_result.hpp"
 #include "platform/foundation/base64.hpp"
 #include "platform/foundation/log.hpp"
 
 namespace {
 
 const Json* partHeader(const Json& entry) {
-  if (!entry.is_array() || entry.empty() || !entry.front().is_object()) return nullptr;
-  auto type = entry.front().find("TWKType");
-  return type != entry.front().end() && *type == "ArrayBufferPart" ? &entry.front() : nullptr;
-}
-
-bool isReference(const Json& argument) {
-  if (!argument.is_object()) return false;
-  auto type = argument.find("TWKType");
-  return type != argument.end() && *type == "ArrayBufferTransfer";
+  if (!entry.is_array() || entry.empty()) return nullptr;
+  return twkIsTypedMessage(entry.front(), "ArrayBufferPart") ? &entry.front() : nullptr;
 }
 
 std::optional<std::uint64_t> unsignedMember(const Json& object, const char* name) {
@@ -101,7 +95,7 @@ std::optional<std::string> TWKByteTransfers::resolve(Json& arguments) {
   if (!arguments.is_array()) return std::nullopt;
   std::optional<std::string> failure;
   for (auto& argument : arguments) {
-    if (!isReference(argument)) continue;
+    if (!twkIsTypedMessage(argument, "ArrayBufferTransfer")) continue;
     const auto number = unsignedMember(argument, "transfer");
     const auto byteLength = unsignedMember(argument, "byteLength");
     auto found = number ? transfers_.find(*number) : transfers_.end();

@@ -13,10 +13,14 @@ Json twkArrayBufferMessage(const Bytes& bytes) {
   return Json::object({{"TWKType", "ArrayBuffer"}, {"data", twk::base64Encode(bytes)}});
 }
 
-bool twkIsArrayBufferMessage(const Json& value) {
+bool twkIsTypedMessage(const Json& value, std::string_view type) {
   if (!value.is_object()) return false;
-  auto type = value.find("TWKType");
-  return type != value.end() && *type == "ArrayBuffer" && value.contains("data");
+  auto found = value.find("TWKType");
+  return found != value.end() && found->is_string() && found->get_ref<const std::string&>() == type;
+}
+
+bool twkIsArrayBufferMessage(const Json& value) {
+  return twkIsTypedMessage(value, "ArrayBuffer") && value.contains("data");
 }
 
 TWKPluginResult::TWKPluginResult(unsigned status, std::optional<Json> message)

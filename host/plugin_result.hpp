@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TWKPluginResult {
@@ -58,6 +59,7 @@ class TWKPluginResult {
   std::any associatedObject_;
 };
 
-// The typed message forms.
+// The typed message forms: dictionaries whose "TWKType" names their kind.
+bool twkIsTypedMessage(const Json& value, std::string_view type);
 Json twkArrayBufferMessage(const Bytes& bytes);
 bool twkIsArrayBufferMessage(const Json& value);
