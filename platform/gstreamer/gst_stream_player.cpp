@@ -14,11 +14,10 @@ constexpr guint kPlayFlagSoftVolume = 1u << 4;
 }  // namespace
 
 std::shared_ptr<GstStreamPlayer> GstStreamPlayer::open(const Url& url) {
-  GstElement* playbin = gst_element_factory_make("playbin", nullptr);
+  GstElement* playbin = sinkFloating(gst_element_factory_make("playbin", nullptr));
   std::string error;
   GstElement* sink = makeAudioSink(error);
   GstElement* tempo = gst_element_factory_make("scaletempo", nullptr);
-  sinkFloating(playbin);
   if (playbin) {
     g_object_set(playbin, "uri", url.absoluteString().c_str(), "flags", kPlayFlagAudio | kPlayFlagSoftVolume, nullptr);
     if (sink) g_object_set(playbin, "audio-sink", sink, nullptr);
