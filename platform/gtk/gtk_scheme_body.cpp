@@ -44,6 +44,7 @@ namespace {
 struct TwkSchemeBodyStream {
   GInputStream parent;
   std::deque<twk::SchemeBody::Piece>* pieces;
+  std::size_t largestRead;
 };
 
 struct TwkSchemeBodyStreamClass {
@@ -60,7 +61,7 @@ gssize readPieces(TwkSchemeBodyStream* stream, void* buffer, gsize count, GError
   while (!pieces.empty() && pieces.front().length == 0) pieces.pop_front();
   if (pieces.empty()) return 0;
   auto& piece = pieces.front();
-  const std::size_t wanted = std::min<std::uint64_t>({count, twk::kSchemeBodyLargestRead, piece.length});
+  const std::size_t wanted = std::min<std::uint64_t>({count, stream->largestRead, piece.length});
   gssize read = 0;
   if (piece.file < 0) {
     std::memcpy(buffer, piece.bytes.data() + piece.offset, wanted);
@@ -139,6 +140,7 @@ namespace twk {
 GInputStream* SchemeBody::takeStream() {
   auto* stream = static_cast<TwkSchemeBodyStream*>(g_object_new(twk_scheme_body_stream_get_type(), nullptr));
   *stream->pieces = std::move(pieces_);
+  stream->largestRead = size_ <= kSchemeBodyInlineReadsUpTo ? kSchemeBodyInlineRead : G_MAXSIZE;
   pieces_.clear();
   size_ = 0;
   return G_INPUT_STREAM(stream);

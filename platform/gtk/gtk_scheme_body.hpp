@@ -17,7 +17,12 @@ namespace twk {
 // unmaps for that one message, which costs more than the copy. Reads of at most this
 // many bytes (4 KiB less room for the message's own fields) travel inside their
 // messages: measured, a third of the CPU time in our process and twice the speed.
-inline constexpr std::size_t kSchemeBodyLargestRead = 4096 - 256;
+inline constexpr std::size_t kSchemeBodyInlineRead = 4096 - 256;
+// The web process's work for each piece of a fetched body grows with the number of
+// pieces it already holds, so twice as many pieces cost it four times as much: measured,
+// the smaller reads lose from about 60 MiB on. Larger bodies are read in the pieces
+// WebKit asks for.
+inline constexpr std::uint64_t kSchemeBodyInlineReadsUpTo = 64 * 1024 * 1024;
 
 class SchemeBody {
  public:

@@ -99,8 +99,22 @@ TEST_F(SchemeBodyTest, ReadsBytesAndFileRangesInOrderInReadsThatFitOneMessage) {
     EXPECT_EQ(reading.error.value_or(""), "") << c.name;
     EXPECT_TRUE(reading.bytes == c.expected)
         << c.name << ": " << reading.bytes.size() << " bytes, not " << c.expected.size();
-    EXPECT_LE(reading.largestRead, twk::kSchemeBodyLargestRead) << c.name;
+    EXPECT_LE(reading.largestRead, twk::kSchemeBodyInlineRead) << c.name;
   }
+}
+
+// Beyond the limit, a read is as large as the reader asks.
+TEST_F(SchemeBodyTest, ABodyOverTheLimitIsReadInThePiecesAsked) {
+  const std::uint64_t size = twk::kSchemeBodyInlineReadsUpTo + 1;
+  fs::resize_file(file, size);
+  twk::SchemeBody body;
+  ASSERT_TRUE(body.appendFile(file, 0, size));
+  GInputStream* stream = body.takeStream();
+  const auto reading = readToTheEnd(stream);
+  g_object_unref(stream);
+  EXPECT_EQ(reading.bytes.size(), size);
+  EXPECT_TRUE(reading.bytes.compare(0, 1000, contents, 0, 1000) == 0);
+  EXPECT_EQ(reading.largestRead, 8192u);
 }
 
 // The file changes after the answer announced its length, before or while WebKit reads
