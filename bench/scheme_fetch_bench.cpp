@@ -1,4 +1,4 @@
-// A page's fetch() of one file of 10 and 50 MiB from its web folder, three ways on real
+// A page's fetch() of one file of 10, 50 and 100 MiB from its web folder, three ways on real
 // WebKitGTK views in the same run:
 //   (i)   through the application scheme, as the host serves it;
 //   (ii)  from a file: page, the same file by its file: URL: the baseline;
@@ -33,7 +33,7 @@ struct Size {
   std::uint64_t mebibytes;
   int rounds;
 };
-constexpr Size kSizes[] = {{10, 5}, {50, 3}};
+constexpr Size kSizes[] = {{10, 5}, {50, 3}, {100, 3}};
 
 // The page reports {ms, size} of the fetch it timed, or {error}, on the "bench" channel.
 const char* kPage = R"(<!doctype html><title>bench</title><script>
