@@ -19,10 +19,10 @@ namespace twk {
 // messages: measured, a third of the CPU time in our process and twice the speed.
 inline constexpr std::size_t kSchemeBodyInlineRead = 4096 - 256;
 // The web process's work for each piece of a fetched body grows with the number of
-// pieces it already holds, so twice as many pieces cost it four times as much: measured,
-// the smaller reads lose from about 60 MiB on. Larger bodies are read in the pieces
-// WebKit asks for.
-inline constexpr std::uint64_t kSchemeBodyInlineReadsUpTo = 64 * 1024 * 1024;
+// pieces it already holds, so that twice as many pieces cost it four times as much, and
+// it is that process that sets the pace: measured, the smaller reads win below about
+// 30 MiB and lose above. Larger bodies are read in the pieces WebKit asks for.
+inline constexpr std::uint64_t kSchemeBodyInlineReadsUpTo = 24 * 1024 * 1024;
 
 class SchemeBody {
  public:
