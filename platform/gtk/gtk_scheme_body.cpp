@@ -109,10 +109,14 @@ void twk_scheme_body_stream_init(TwkSchemeBodyStream* stream) {
   stream->pieces = new std::deque<twk::SchemeBody::Piece>();
 }
 
-// Pollable, with every read ready at once (files and bytes never make a reader wait):
-// GLib then reads on the calling thread instead of handing each read to a worker
-// thread and back.
-gboolean canPoll(GPollableInputStream*) { return TRUE; }
+// Pollable, with every read ready at once (files and bytes never make a reader wait),
+// when the reads are small: GLib then makes each read on the calling thread, which is
+// faster for them than handing it to a worker thread and back. WebKit's own larger reads
+// are faster on a worker thread, where each overlaps the main thread's work on the piece
+// before it (both measured).
+gboolean canPoll(GPollableInputStream* stream) {
+  return reinterpret_cast<TwkSchemeBodyStream*>(stream)->largestRead == twk::kSchemeBodyInlineRead;
+}
 gboolean isReadable(GPollableInputStream*) { return TRUE; }
 
 GSource* createSource(GPollableInputStream* stream, GCancellable* cancellable) {

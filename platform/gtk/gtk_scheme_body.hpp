@@ -35,8 +35,8 @@ class SchemeBody {
   bool appendFile(const std::string& path, std::uint64_t offset, std::uint64_t length);
   std::uint64_t size() const { return size_; }
 
-  // A new pollable stream (the caller owns its reference) over the pieces, which it takes
-  // over: the body is empty afterwards.
+  // A new stream (the caller owns its reference) over the pieces, which it takes over:
+  // the body is empty afterwards.
   GInputStream* takeStream();
 
   // One piece: bytes of its own, or a range of an open file that it closes.
