@@ -26,10 +26,6 @@ inline constexpr std::uint64_t kSchemeBodyInlineReadsUpTo = 24 * 1024 * 1024;
 
 class SchemeBody {
  public:
-  SchemeBody() = default;
-  SchemeBody(SchemeBody&&) = default;
-  SchemeBody& operator=(SchemeBody&&) = default;
-
   void appendBytes(std::string_view bytes);
   // False, and nothing added, when the file cannot be opened.
   bool appendFile(const std::string& path, std::uint64_t offset, std::uint64_t length);
