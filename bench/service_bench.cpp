@@ -16,7 +16,6 @@
 #include "plugins/file/file_directories.hpp"
 #include "plugins/file/file_plugin.hpp"
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -113,46 +112,10 @@ std::optional<Sample> sample(BridgeView& view, const std::string& statement,
   return result;
 }
 
-// Kibibytes of a line of /proc/<pid>/status ("VmHWM", "VmRSS").
-double statusKiB(long pid, const std::string& field) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1));
-  }
-  return 0;
-}
-
-struct PeakGrowth {
-  double thisProcess = 0;
-  // The most any of the web engine's processes grew (the web process, which holds the
-  // page); absent when none of their peaks could be reset.
-  std::optional<double> webEngine;
-};
-
 // The peak resident memory that running the statement adds to this process and to the
-// web engine's, in bytes; absent when the kernel cannot reset this process's peak.
+// web engine's, in bytes.
 std::optional<PeakGrowth> peakGrowth(BridgeView& view, const std::string& statement, std::uint64_t expectedSize) {
-  malloc_trim(0);
-  std::map<long, double> before;
-  for (long pid : processTree()) {
-    // "5" resets the peak resident set size (VmHWM) to the current one.
-    if (std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5" << std::flush) {
-      before[pid] = statusKiB(pid, "VmHWM");
-    }
-  }
-  if (!before.count(getpid())) return std::nullopt;
-  if (!sample(view, statement, expectedSize)) return std::nullopt;
-  PeakGrowth growth;
-  for (const auto& [pid, peak] : before) {
-    const double grown = (statusKiB(pid, "VmHWM") - peak) * 1024;
-    if (pid == getpid()) {
-      growth.thisProcess = grown;
-    } else if (!growth.webEngine || grown > *growth.webEngine) {
-      growth.webEngine = grown;
-    }
-  }
-  return growth;
+  return peakGrowthOf([&] { return sample(view, statement, expectedSize).has_value(); });
 }
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }

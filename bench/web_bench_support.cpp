@@ -10,6 +10,7 @@
 #include "platform/web/script_message.hpp"
 #include "webview/navigation_hook.hpp"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -114,6 +115,42 @@ double processTreeCPUSeconds() {
     total += (user + system) / ticks;
   }
   return total;
+}
+
+namespace {
+
+// Kibibytes of a line of /proc/<pid>/status ("VmHWM", "VmRSS").
+double statusKiB(long pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1));
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::optional<PeakGrowth> peakGrowthOf(const std::function<bool()>& transfer) {
+  malloc_trim(0);
+  std::map<long, double> before;
+  for (long pid : processTree()) {
+    // "5" resets the peak resident set size (VmHWM) to the current one.
+    if (std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5" << std::flush) {
+      before[pid] = statusKiB(pid, "VmHWM");
+    }
+  }
+  if (!before.count(getpid()) || !transfer()) return std::nullopt;
+  PeakGrowth growth;
+  for (const auto& [pid, peak] : before) {
+    const double grown = (statusKiB(pid, "VmHWM") - peak) * 1024;
+    if (pid == getpid()) {
+      growth.thisProcess = grown;
+    } else if (!growth.webEngine || grown > *growth.webEngine) {
+      growth.webEngine = grown;
+    }
+  }
+  return growth;
 }
 
 double median(std::vector<double> values) {

@@ -36,6 +36,17 @@ std::vector<long> processTree();
 // web engine's web, network and sandbox processes).
 double processTreeCPUSeconds();
 
+struct PeakGrowth {
+  double thisProcess = 0;
+  // The most any of the web engine's processes grew (the web process, which holds the
+  // page); absent when none of their peaks could be reset.
+  std::optional<double> webEngine;
+};
+
+// The peak resident memory that `transfer` adds to this process and to the web engine's,
+// in bytes; absent when `transfer` fails or the kernel cannot reset this process's peak.
+std::optional<PeakGrowth> peakGrowthOf(const std::function<bool()>& transfer);
+
 double median(std::vector<double> values);
 double secondsSince(std::chrono::steady_clock::time_point start);
 

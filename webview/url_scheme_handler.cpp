@@ -11,6 +11,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <variant>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -48,25 +49,60 @@ std::optional<std::uint64_t> regularFileSize(const fs::path& path) {
   return size;
 }
 
-// `length` bytes from `offset`; absent when the file cannot be read that far.
-std::optional<std::string> readBytes(const fs::path& path, std::uint64_t offset, std::uint64_t length) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::string bytes(length, '\0');
-  file.seekg(static_cast<std::streamoff>(offset));
-  file.read(bytes.data(), static_cast<std::streamsize>(length));
-  if (static_cast<std::uint64_t>(file.gcount()) != length) return std::nullopt;
-  return bytes;
-}
+bool readable(const fs::path& path) { return std::ifstream(path, std::ios::binary).is_open(); }
 
-std::optional<std::string> readWhole(const fs::path& path) {
+// A range of a file that the task reads as the web view asks for it.
+struct FileRange {
+  fs::path path;
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+};
+
+// What an answer carries: pieces of bytes and ranges of files, in order.
+class Body {
+ public:
+  Body() = default;
+  explicit Body(FileRange range) { append(std::move(range)); }
+
+  void append(std::string bytes) {
+    size_ += bytes.size();
+    if (!pieces_.empty() && std::holds_alternative<std::string>(pieces_.back())) {
+      std::get<std::string>(pieces_.back()) += bytes;
+    } else {
+      pieces_.emplace_back(std::move(bytes));
+    }
+  }
+  void append(FileRange range) {
+    size_ += range.length;
+    pieces_.emplace_back(std::move(range));
+  }
+  std::uint64_t size() const { return size_; }
+
+  void sendTo(twk::URLSchemeTask& task) const {
+    for (const auto& piece : pieces_) {
+      if (const auto* bytes = std::get_if<std::string>(&piece)) {
+        if (!bytes->empty()) task.didReceiveData(*bytes);
+      } else if (const auto& range = std::get<FileRange>(piece); range.length > 0) {
+        task.didReceiveFile(range.path.string(), range.offset, range.length);
+      }
+    }
+  }
+
+ private:
+  std::vector<std::variant<std::string, FileRange>> pieces_;
+  std::uint64_t size_ = 0;
+};
+
+// The whole file; absent when it is not a regular file that can be read.
+std::optional<Body> wholeFile(const fs::path& path) {
   auto size = regularFileSize(path);
-  return size ? readBytes(path, 0, *size) : std::nullopt;
+  if (!size || !readable(path)) return std::nullopt;
+  return Body(FileRange{path, 0, *size});
 }
 
 twk::URLResponse httpResponse(const twk::Url& url, const std::string& mimeType, int status,
                               std::vector<std::pair<std::string, std::string>> headerFields,
-                              const std::optional<std::string>& body) {
+                              const std::optional<Body>& body) {
   twk::URLResponse response{url, mimeType};
   response.statusCode = status;
   response.headerFields = std::move(headerFields);
@@ -75,9 +111,9 @@ twk::URLResponse httpResponse(const twk::Url& url, const std::string& mimeType, 
 }
 
 // A HEAD request is told everything a GET would be, except the body.
-void answer(twk::URLSchemeTask& task, const twk::URLResponse& response, const std::optional<std::string>& body) {
+void answer(twk::URLSchemeTask& task, const twk::URLResponse& response, const std::optional<Body>& body) {
   task.didReceiveResponse(response);
-  if (body && !body->empty() && task.HTTPMethod() != "HEAD") task.didReceiveData(*body);
+  if (body && task.HTTPMethod() != "HEAD") body->sendTo(task);
   task.didFinish();
 }
 
@@ -107,7 +143,7 @@ constexpr const char* kFrameAncestorsPolicy = "frame-ancestors 'self'";
 // these three header fields.
 void answerFile(twk::URLSchemeTask& task, const twk::Url& url, const std::string& mimeType,
                 const std::optional<fs::path>& file) {
-  auto body = file ? readWhole(*file) : std::nullopt;
+  auto body = file ? wholeFile(*file) : std::nullopt;
   answer(task,
          httpResponse(url, mimeType, body ? 200 : 404,
                       {{"Content-Type", mimeType},
@@ -132,70 +168,62 @@ void answerMedia(twk::URLSchemeTask& task, const twk::Url& url, const std::strin
   std::vector<TWKByteRange> ranges;
   const auto rangeHeader = task.request().valueForHTTPHeaderField("Range");
   const std::string length = std::to_string(*size);
-  switch (twkParseByteRanges(rangeHeader, *size, ranges)) {
-    case TWKRangeRequest::Unsatisfiable:
-      answer(
-          task,
-          httpResponse(url, mimeType, 416,
-                       {{"Content-Type", mimeType}, {"Content-Range", "bytes */" + length}, {"Accept-Ranges", "bytes"}},
-                       std::string()),
-          std::nullopt);
-      return;
-    case TWKRangeRequest::Part: {
-      auto contentRange = [&](const TWKByteRange& range) {
-        return "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) + "/" + length;
-      };
-      if (ranges.size() == 1) {
-        auto body = readBytes(*file, ranges[0].first, ranges[0].length());
-        if (!body) break;
-        answer(task,
-               httpResponse(url, mimeType, 206,
-                            {{"Content-Type", mimeType},
-                             {"Content-Length", std::to_string(body->size())},
-                             {"Content-Range", contentRange(ranges[0])},
-                             {"Accept-Ranges", "bytes"}},
-                            body),
-               body);
-        return;
-      }
-      // Several ranges: one multipart body, each part with its own range.
-      std::string body;
-      bool read = true;
-      for (const auto& range : ranges) {
-        auto part = readBytes(*file, range.first, range.length());
-        if (!part) {
-          read = false;
-          break;
-        }
-        body += std::string("--") + kByteRangesBoundary + "\r\nContent-Type: " + mimeType +
-                "\r\nContent-Range: " + contentRange(range) + "\r\n\r\n" + *part + "\r\n";
-      }
-      if (!read) break;
-      body += std::string("--") + kByteRangesBoundary + "--\r\n";
-      const std::string multipart = std::string("multipart/byteranges; boundary=") + kByteRangesBoundary;
-      answer(task,
-             httpResponse(url, multipart, 206,
-                          {{"Content-Type", multipart},
-                           {"Content-Length", std::to_string(body.size())},
-                           {"Accept-Ranges", "bytes"}},
-                          body),
-             body);
-      return;
-    }
-    case TWKRangeRequest::Whole: {
-      auto body = readBytes(*file, 0, *size);
-      if (!body) break;
-      answer(task,
-             httpResponse(url, mimeType, 200,
-                          {{"Content-Type", mimeType},
-                           {"Content-Length", std::to_string(body->size())},
-                           {"Accept-Ranges", "bytes"}},
-                          body),
-             body);
-      return;
-    }
+  const auto request = twkParseByteRanges(rangeHeader, *size, ranges);
+  if (request == TWKRangeRequest::Unsatisfiable) {
+    answer(
+        task,
+        httpResponse(url, mimeType, 416,
+                     {{"Content-Type", mimeType}, {"Content-Range", "bytes */" + length}, {"Accept-Ranges", "bytes"}},
+                     Body()),
+        std::nullopt);
+    return;
   }
-  answerFile(task, url, mimeType, std::nullopt);
+  if (!readable(*file)) {
+    answerFile(task, url, mimeType, std::nullopt);
+    return;
+  }
+  const auto range = [&](const TWKByteRange& part) { return FileRange{*file, part.first, part.length()}; };
+  const auto contentRange = [&](const TWKByteRange& part) {
+    return "bytes " + std::to_string(part.first) + "-" + std::to_string(part.last) + "/" + length;
+  };
+  if (request == TWKRangeRequest::Whole) {
+    const Body body(FileRange{*file, 0, *size});
+    answer(
+        task,
+        httpResponse(
+            url, mimeType, 200,
+            {{"Content-Type", mimeType}, {"Content-Length", std::to_string(body.size())}, {"Accept-Ranges", "bytes"}},
+            body),
+        body);
+  } else if (ranges.size() == 1) {
+    const Body body(range(ranges[0]));
+    answer(task,
+           httpResponse(url, mimeType, 206,
+                        {{"Content-Type", mimeType},
+                         {"Content-Length", std::to_string(body.size())},
+                         {"Content-Range", contentRange(ranges[0])},
+                         {"Accept-Ranges", "bytes"}},
+                        body),
+           body);
+  } else {
+    // Several ranges: one multipart body, each part with its own range.
+    Body body;
+    for (const auto& part : ranges) {
+      body.append(std::string("--") + kByteRangesBoundary + "\r\nContent-Type: " + mimeType +
+                  "\r\nContent-Range: " + contentRange(part) + "\r\n\r\n");
+      body.append(range(part));
+      body.append("\r\n");
+    }
+    body.append(std::string("--") + kByteRangesBoundary + "--\r\n");
+    const std::string multipart = std::string("multipart/byteranges; boundary=") + kByteRangesBoundary;
+    answer(
+        task,
+        httpResponse(
+            url, multipart, 206,
+            {{"Content-Type", multipart}, {"Content-Length", std::to_string(body.size())}, {"Accept-Ranges", "bytes"}},
+            body),
+        body);
+  }
 }
 
 }  // namespace
@@ -219,8 +247,7 @@ void TWKURLSchemeHandler::startURLSchemeTask(twk::WebView&, const std::shared_pt
         twk::log("Refused %@: only files of the application's data container and bundle are served",
                  url.absoluteString());
         answer(*task,
-               httpResponse(url, mimeType, 403, {{"Content-Type", mimeType}, {"Cache-Control", "no-cache"}},
-                            std::string()),
+               httpResponse(url, mimeType, 403, {{"Content-Type", mimeType}, {"Cache-Control", "no-cache"}}, Body()),
                std::nullopt);
         return;
       }

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -224,6 +225,66 @@ TEST_F(URLSchemeHandlerTest, EveryAudioAndVideoTypeIsServedInRangesSeveralRanges
                                                      {"Content-Length", std::to_string(body.size())},
                                                      {"Accept-Ranges", "bytes"}}));
   EXPECT_EQ(task->data(), body);
+}
+
+// Files larger than any piece a web view reads at once, ranges up to their last byte:
+// the file's own bytes from the right place, as many as announced.
+TEST_F(URLSchemeHandlerTest, LargeFilesAndRangesAtTheirEndComeWhole) {
+  std::string large(3 * 1024 * 1024 + 123, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * 7 + i / 4096) % 253);
+  write("www/big.bin", large);
+  write("www/media/big.mp4", large);
+  const std::uint64_t size = large.size();
+  const std::string tail = "bytes " + std::to_string(size - 5) + "-" + std::to_string(size - 1) + "/";
+
+  struct Case {
+    std::string url;
+    std::optional<std::string> range;
+    int status;
+    std::string body;
+    std::optional<std::string> contentRange;
+  };
+  const Case cases[] = {
+      {"app://localhost/big.bin", std::nullopt, 200, large, std::nullopt},
+      {"app://localhost/media/big.mp4", std::nullopt, 200, large, std::nullopt},
+      {"app://localhost/media/big.mp4", "bytes=-5", 206, large.substr(size - 5), tail + std::to_string(size)},
+      {"app://localhost/media/big.mp4", "bytes=" + std::to_string(size - 5) + "-", 206, large.substr(size - 5),
+       tail + std::to_string(size)},
+      {"app://localhost/media/big.mp4", "bytes=" + std::to_string(size - 5) + "-" + std::to_string(size + 100), 206,
+       large.substr(size - 5), tail + std::to_string(size)},
+      {"app://localhost/media/big.mp4", "bytes=1000000-", 206, large.substr(1000000),
+       "bytes 1000000-" + std::to_string(size - 1) + "/" + std::to_string(size)},
+  };
+  for (const auto& c : cases) {
+    twk::URLRequest extra;
+    if (c.range) extra.allHTTPHeaderFields["Range"] = *c.range;
+    auto task = request(c.url, extra);
+    const auto label = c.url + " " + c.range.value_or("(whole)");
+    ASSERT_TRUE(task && task->response()) << label;
+    EXPECT_EQ(task->response()->statusCode, c.status) << label;
+    EXPECT_EQ(task->response()->expectedContentLength, static_cast<std::int64_t>(c.body.size())) << label;
+    EXPECT_TRUE(task->data() == c.body) << label << ": " << task->data().size() << " bytes, not " << c.body.size();
+    const auto& fields = task->response()->headerFields;
+    const auto contentRange =
+        std::find_if(fields.begin(), fields.end(), [](const auto& f) { return f.first == "Content-Range"; });
+    EXPECT_EQ(contentRange != fields.end() ? std::optional(contentRange->second) : std::nullopt, c.contentRange)
+        << label;
+  }
+
+  // Several ranges, the last one up to the end: each part is the file's bytes there.
+  twk::URLRequest several;
+  several.allHTTPHeaderFields["Range"] = "bytes=0-2,-4";
+  auto task = request("app://localhost/media/big.mp4", several);
+  ASSERT_TRUE(task && task->response());
+  const std::string boundary = "tanwick-byte-ranges-7d1f3a9c";
+  const std::string type = twk::mimeTypeForExtension("mp4").value();
+  const std::string body = "--" + boundary + "\r\nContent-Type: " + type + "\r\nContent-Range: bytes 0-2/" +
+                           std::to_string(size) + "\r\n\r\n" + large.substr(0, 3) + "\r\n--" + boundary +
+                           "\r\nContent-Type: " + type + "\r\nContent-Range: bytes " + std::to_string(size - 4) + "-" +
+                           std::to_string(size - 1) + "/" + std::to_string(size) + "\r\n\r\n" + large.substr(size - 4) +
+                           "\r\n--" + boundary + "--\r\n";
+  EXPECT_EQ(task->data(), body);
+  EXPECT_EQ(task->response()->expectedContentLength, static_cast<std::int64_t>(body.size()));
 }
 
 TEST_F(URLSchemeHandlerTest, WithoutItsHostEveryRequestIsNotFound) {

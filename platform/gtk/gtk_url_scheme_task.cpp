@@ -1,7 +1,5 @@
 #include "platform/gtk/gtk_url_scheme_task.hpp"
 
-#include "platform/glib/glib_box.hpp"
-
 #include <webkit/webkit.h>
 
 #include <string>
@@ -43,18 +41,20 @@ void GtkURLSchemeTask::didReceiveResponse(const URLResponse& response) {
 
 void GtkURLSchemeTask::didReceiveData(std::string_view bytes) {
   if (ended_ || !response_) return;
-  data_.append(bytes);
+  body_.appendBytes(bytes);
+}
+
+void GtkURLSchemeTask::didReceiveFile(const std::string& path, std::uint64_t offset, std::uint64_t length) {
+  if (ended_ || !response_) return;
+  if (!body_.appendFile(path, offset, length)) unreadableFile_ = true;
 }
 
 void GtkURLSchemeTask::didFinish() {
   if (ended_ || !response_) return;
+  if (unreadableFile_) return fail("The file could not be read");
   ended_ = true;
-  const auto size = static_cast<gint64>(data_.size());
-  // The body's bytes go to WebKit as they are, without a copy: the stream owns them.
-  gpointer body = glib::boxed(std::move(data_));
-  const auto& text = glib::unboxed<std::string>(body);
-  g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(text.data(), text.size(), &glib::freeBoxed<std::string>, body);
-  g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
+  const auto size = static_cast<gint64>(body_.size());
+  g_autoptr(GInputStream) stream = body_.takeStream();
   g_autoptr(WebKitURISchemeResponse) response = webkit_uri_scheme_response_new(stream, size);
   std::string contentType = response_->mimeType;
   if (response_->textEncodingName) contentType += "; charset=" + *response_->textEncodingName;
@@ -69,7 +69,6 @@ void GtkURLSchemeTask::didFinish() {
     webkit_uri_scheme_response_set_http_headers(response, headers);
   }
   webkit_uri_scheme_request_finish_with_response(webKitRequest_, response);
-  data_.clear();
 }
 
 void GtkURLSchemeTask::didFailWithError(const WebError& error) {

@@ -1,7 +1,9 @@
 #pragma once
-// One request of an application URL scheme on WebKitGTK. The answer is collected and
-// handed to WebKit when the handler finishes; a task dropped unanswered fails its
-// request so that the page does not wait for ever. Main thread only.
+// One request of an application URL scheme on WebKitGTK. The answer is collected (a
+// file's bytes only as where to read them) and handed to WebKit when the handler
+// finishes; a task dropped unanswered fails its request so that the page does not wait
+// for ever. Main thread only.
+#include "platform/gtk/gtk_scheme_body.hpp"
 #include "platform/web/url_scheme_handler.hpp"
 
 #include <optional>
@@ -22,6 +24,7 @@ class GtkURLSchemeTask : public URLSchemeTask {
   std::string HTTPMethod() const override { return method_; }
   void didReceiveResponse(const URLResponse& response) override;
   void didReceiveData(std::string_view bytes) override;
+  void didReceiveFile(const std::string& path, std::uint64_t offset, std::uint64_t length) override;
   void didFinish() override;
   void didFailWithError(const WebError& error) override;
 
@@ -32,7 +35,8 @@ class GtkURLSchemeTask : public URLSchemeTask {
   URLRequest request_;
   std::string method_;
   std::optional<URLResponse> response_;
-  std::string data_;
+  SchemeBody body_;
+  bool unreadableFile_ = false;
   bool ended_ = false;
 };
 

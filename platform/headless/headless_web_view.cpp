@@ -3,6 +3,8 @@
 #include "platform/foundation/run_loop.hpp"
 #include "platform/web/completion_once.hpp"
 
+#include <fstream>
+
 namespace twk {
 
 namespace {
@@ -54,9 +56,29 @@ void HeadlessURLSchemeTask::didReceiveData(std::string_view bytes) {
   data_.append(bytes);
 }
 
+void HeadlessURLSchemeTask::didReceiveFile(const std::string& path, std::uint64_t offset, std::uint64_t length) {
+  if (ended() || !response_) {
+    ++misuses_;
+    return;
+  }
+  std::ifstream file(path, std::ios::binary);
+  std::string bytes(length, '\0');
+  file.seekg(static_cast<std::streamoff>(offset));
+  file.read(bytes.data(), static_cast<std::streamsize>(length));
+  if (!file || static_cast<std::uint64_t>(file.gcount()) != length) {
+    unreadableFile_ = true;
+    return;
+  }
+  data_ += bytes;
+}
+
 void HeadlessURLSchemeTask::didFinish() {
   if (ended() || !response_) {
     ++misuses_;
+    return;
+  }
+  if (unreadableFile_) {
+    error_ = WebError{"", 0, "The file could not be read", false};
     return;
   }
   finished_ = true;

@@ -33,6 +33,9 @@ class HeadlessURLSchemeTask : public URLSchemeTask {
   std::string HTTPMethod() const override { return method_; }
   void didReceiveResponse(const URLResponse& response) override;
   void didReceiveData(std::string_view bytes) override;
+  // Reads the file's bytes at once; when it cannot, the end the handler gives becomes a
+  // failure, as a web engine reading them later would make it.
+  void didReceiveFile(const std::string& path, std::uint64_t offset, std::uint64_t length) override;
   void didFinish() override;
   void didFailWithError(const WebError& error) override;
 
@@ -50,6 +53,7 @@ class HeadlessURLSchemeTask : public URLSchemeTask {
   std::string method_;
   std::optional<URLResponse> response_;
   std::string data_;
+  bool unreadableFile_ = false;
   bool finished_ = false;
   std::optional<WebError> error_;
   int misuses_ = 0;

@@ -37,6 +37,10 @@ class URLSchemeTask {
   virtual std::string HTTPMethod() const = 0;
   virtual void didReceiveResponse(const URLResponse& response) = 0;
   virtual void didReceiveData(std::string_view bytes) = 0;
+  // The next piece of the body is `length` bytes of the file at `path` from `offset`. The
+  // web view reads them as it wants them instead of holding a copy of them all; a file it
+  // cannot open, or that no longer holds those bytes when it reads them, fails the load.
+  virtual void didReceiveFile(const std::string& path, std::uint64_t offset, std::uint64_t length) = 0;
   virtual void didFinish() = 0;
   virtual void didFailWithError(const WebError& error) = 0;
 };

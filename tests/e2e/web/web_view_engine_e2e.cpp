@@ -183,6 +183,61 @@ TEST_F(WebViewEngineE2E, TheSchemeServesFilesMissingFilesAndMediaRangesToFetch) 
                             206, "bytes 10-19/1000", [10, 11, 12, 13, 14, 15, 16, 17, 18, 19], 200, "bytes", 1000])"));
 }
 
+std::uint32_t fnv1a(std::string_view bytes) {
+  std::uint32_t hash = 0x811c9dc5;
+  for (unsigned char byte : bytes) hash = (hash ^ byte) * 0x01000193;
+  return hash;
+}
+
+// Files far larger than one read of the engine, read from the disk as the engine asks
+// for them: every byte arrives, from the right place, up to the last one.
+TEST_F(WebViewEngineE2E, TheSchemeServesLargeFilesAndTheirLastBytesToFetch) {
+  std::string large(3 * 1024 * 1024 + 123, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * 7 + i / 4096) % 253);
+  write("www/big.bin", large);
+  write("www/media/big.mp4", large);
+  write("www/index.html",
+        std::string("<script>") + kReport +
+            "function fnv(buffer) {"
+            "  const bytes = new Uint8Array(buffer); let hash = 0x811c9dc5;"
+            "  for (let i = 0; i < bytes.length; i++) hash = Math.imul(hash ^ bytes[i], 0x01000193) >>> 0;"
+            "  return hash;"
+            "}"
+            "async function run() {"
+            "  const whole = await fetch('big.bin');"
+            "  const wholeBytes = await whole.arrayBuffer();"
+            "  const media = await fetch('media/big.mp4');"
+            "  const mediaBytes = await media.arrayBuffer();"
+            "  const tail = await fetch('media/big.mp4', {headers: {Range: 'bytes=-5'}});"
+            "  const several = await fetch('media/big.mp4', {headers: {Range: 'bytes=0-2,-4'}});"
+            "  const severalBytes = await several.arrayBuffer();"
+            "  report('fetched', whole.status, wholeBytes.byteLength, fnv(wholeBytes),"
+            "    media.status, media.headers.get('Content-Length'), mediaBytes.byteLength, fnv(mediaBytes),"
+            "    tail.status, tail.headers.get('Content-Range'), Array.from(new Uint8Array(await tail.arrayBuffer())),"
+            "    several.status, severalBytes.byteLength, fnv(severalBytes));"
+            "}"
+            "run().catch(function (e) { report('failed', String(e)); });</script>");
+  startEngine({{"scheme", "app"}});
+  ASSERT_TRUE(waitFor([&] { return reports->find("fetched") || reports->find("failed"); }));
+  ASSERT_TRUE(reports->find("fetched")) << *reports->find("failed");
+
+  const std::size_t size = large.size();
+  const std::string boundary = "tanwick-byte-ranges-7d1f3a9c";
+  const std::string type = "video/mp4";
+  const std::string several = "--" + boundary + "\r\nContent-Type: " + type + "\r\nContent-Range: bytes 0-2/" +
+                              std::to_string(size) + "\r\n\r\n" + large.substr(0, 3) + "\r\n--" + boundary +
+                              "\r\nContent-Type: " + type + "\r\nContent-Range: bytes " + std::to_string(size - 4) +
+                              "-" + std::to_string(size - 1) + "/" + std::to_string(size) + "\r\n\r\n" +
+                              large.substr(size - 4) + "\r\n--" + boundary + "--\r\n";
+  Json tail = Json::array();
+  for (unsigned char byte : large.substr(size - 5)) tail.push_back(byte);
+  EXPECT_EQ(
+      *reports->find("fetched"),
+      Json::array({"fetched", 200, size, fnv1a(large), 200, std::to_string(size), size, fnv1a(large), 206,
+                   "bytes " + std::to_string(size - 5) + "-" + std::to_string(size - 1) + "/" + std::to_string(size),
+                   tail, 206, several.size(), fnv1a(several)}));
+}
+
 TEST_F(WebViewEngineE2E, ARemoteSubFrameReachesNoPlugin) {
   RemoteSite remote(std::string("<script>") + kReport +
                     "window.webkit.messageHandlers.tanwick.postMessage(['Echo1', 'Echo', 'echo', ['remote']]);"

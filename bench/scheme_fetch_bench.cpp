@@ -1,0 +1,234 @@
+// A page's fetch() of one file of 10, 50 and 100 MiB from its web folder, three ways on real
+// WebKitGTK views in the same run:
+//   (i)   through the application scheme, as the host serves it;
+//   (ii)  from a file: page, the same file by its file: URL: the baseline;
+//   (iii) through a bare custom scheme of WebKitGTK (a stream over the file, none of our
+//         code): the floor of any scheme handler.
+// For each: MiB/s, the ratio to (ii), the CPU time of this process (where every scheme
+// handler runs) and of the whole process tree, and the peak resident memory one 50 MiB
+// transfer adds to this process. Figures are printed, never asserted. Needs a display:
+// without one the program runs itself again under xvfb-run.
+#include "bench/web_bench_support.hpp"
+
+#include <sys/resource.h>
+#include <unistd.h>
+#include <webkit/webkit.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace twk::bench;
+
+namespace {
+
+constexpr std::uint64_t kMiB = 1024 * 1024;
+
+struct Size {
+  std::uint64_t mebibytes;
+  int rounds;
+};
+constexpr Size kSizes[] = {{10, 5}, {50, 3}, {100, 3}};
+
+// The page reports {ms, size} of the fetch it timed, or {error}, on the "bench" channel.
+const char* kPage = R"(<!doctype html><title>bench</title><script>
+function report(value) { window.webkit.messageHandlers.bench.postMessage(value); }
+function fetchFile(name) {
+  var start = performance.now();
+  fetch(name, {cache: 'no-store'}).then(function (response) { return response.arrayBuffer(); }).then(
+      function (buffer) { report({ms: performance.now() - start, size: buffer.byteLength}); },
+      function (error) { report({error: String(error)}); });
+}
+</script><p>bench</p>)";
+
+// The bare scheme: each request answered with a stream over the file of the web folder,
+// the way WebKitGTK's documentation shows it.
+constexpr const char* kBareScheme = "bare";
+
+void answerBareRequest(WebKitURISchemeRequest* request, gpointer www) {
+  const fs::path file = *static_cast<fs::path*>(www) / fs::path(webkit_uri_scheme_request_get_path(request)).filename();
+  g_autoptr(GFile) gfile = g_file_new_for_path(file.c_str());
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GFileInputStream) stream = g_file_read(gfile, nullptr, &error);
+  if (!stream) return webkit_uri_scheme_request_finish_error(request, error);
+  g_autoptr(WebKitURISchemeResponse) response =
+      webkit_uri_scheme_response_new(G_INPUT_STREAM(stream), static_cast<gint64>(fs::file_size(file)));
+  webkit_uri_scheme_response_set_content_type(response,
+                                              file.extension() == ".html" ? "text/html" : "application/octet-stream");
+  webkit_uri_scheme_request_finish_with_response(request, response);
+}
+
+// A WebKitGTK view of its own, with none of our code: its own web context and an
+// ephemeral network session, in a window, its page's figures on the "bench" channel.
+class BarePage {
+ public:
+  BarePage(WebKitWebContext* context, const std::string& url) : context_(context) {
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler(content, "bench", nullptr);
+    g_signal_connect(content, "script-message-received::bench",
+                     G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, gpointer self) {
+                       g_autofree char* json = jsc_value_to_json(value, 0);
+                       static_cast<BarePage*>(self)->last_ = Json::parse(json);
+                     }),
+                     this);
+    g_autoptr(WebKitNetworkSession) session = webkit_network_session_new_ephemeral();
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "network-session", session,
+                                         "user-content-manager", content, nullptr));
+    g_object_unref(content);
+    // A file: page may fetch the files beside it.
+    webkit_settings_set_allow_file_access_from_file_urls(webkit_web_view_get_settings(view_), TRUE);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                       if (event == WEBKIT_LOAD_FINISHED) static_cast<BarePage*>(self)->loaded_ = true;
+                     }),
+                     this);
+    window_ = windowFor(GTK_WIDGET(view_));
+    webkit_web_view_load_uri(view_, url.c_str());
+  }
+  ~BarePage() {
+    g_signal_handlers_disconnect_by_data(view_, this);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), this);
+    gtk_window_destroy(window_);
+    g_object_unref(context_);
+  }
+  BarePage(const BarePage&) = delete;
+  BarePage& operator=(const BarePage&) = delete;
+
+  bool loaded() const { return loaded_; }
+  std::optional<Json> run(const std::string& statement) {
+    last_.reset();
+    webkit_web_view_evaluate_javascript(view_, statement.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    waitFor([&] { return last_.has_value(); });
+    return last_;
+  }
+
+ private:
+  WebKitWebContext* context_;
+  WebKitWebView* view_ = nullptr;
+  GtkWindow* window_ = nullptr;
+  bool loaded_ = false;
+  std::optional<Json> last_;
+};
+
+double processCPUMilliseconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+struct Sample {
+  double ms = 0;
+  double processCPUms = 0;
+  double treeCPUms = 0;
+};
+
+// One fetch of the page; what went wrong is printed when it failed or moved a size other
+// than the file's.
+std::optional<Sample> fetchOnce(const std::function<std::optional<Json>(const std::string&)>& run,
+                                const std::string& name, std::uint64_t size) {
+  const double process = processCPUMilliseconds();
+  const double tree = processTreeCPUSeconds();
+  const auto figure = run("fetchFile('" + name + "')");
+  Sample sample{0, processCPUMilliseconds() - process, (processTreeCPUSeconds() - tree) * 1000};
+  if (!figure || !figure->contains("ms") || figure->value("size", Json()) != size) {
+    std::printf("    fetch of %s failed: %s\n", name.c_str(), figure ? figure->dump().c_str() : "no answer");
+    return std::nullopt;
+  }
+  sample.ms = figure->at("ms").get<double>();
+  return sample;
+}
+
+void writeLetters(const fs::path& path, std::uint64_t size) {
+  std::string block(kMiB, '\0');
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>('a' + i % 26);
+  std::ofstream out(path, std::ios::binary);
+  for (std::uint64_t written = 0; written < size; written += block.size()) out << block;
+}
+
+struct Way {
+  const char* name;
+  std::function<std::optional<Json>(const std::string&)> run;
+};
+
+void figures(const std::vector<Way>& ways) {
+  std::printf(
+      "fetch() of a web folder's file (medians; MiB/s, ratio to the file: page, ms CPU of this process and of\n"
+      "the whole process tree)\n");
+  std::printf("    %-7s %-28s %9s %7s %10s %10s\n", "size", "way", "MiB/s", "ratio", "CPU ours", "CPU all");
+  for (const auto& [mebibytes, rounds] : kSizes) {
+    const std::uint64_t size = mebibytes * kMiB;
+    const std::string name = "data-" + std::to_string(mebibytes) + ".bin";
+    for (const auto& way : ways) fetchOnce(way.run, name, size);  // warm-up: caches, processes
+    std::map<std::string, std::vector<double>> wall, ours, all;
+    for (int round = 0; round < rounds; ++round) {
+      for (const auto& way : ways) {
+        if (auto sample = fetchOnce(way.run, name, size)) {
+          wall[way.name].push_back(sample->ms);
+          ours[way.name].push_back(sample->processCPUms);
+          all[way.name].push_back(sample->treeCPUms);
+        }
+      }
+    }
+    const std::string baseline = ways[1].name;
+    for (const auto& way : ways) {
+      if (wall[way.name].empty() || wall[baseline].empty()) continue;
+      std::printf("    %3llu MiB %-28s %9.1f %7.2f %10.0f %10.0f\n", static_cast<unsigned long long>(mebibytes),
+                  way.name, mebibytes / (median(wall[way.name]) / 1000),
+                  median(wall[baseline]) / median(wall[way.name]), median(ours[way.name]), median(all[way.name]));
+    }
+  }
+  std::printf("    peak resident memory one 50 MiB fetch adds to this process, against the file's size:\n");
+  for (const auto& way : ways) {
+    auto growth = peakGrowthOf([&] { return fetchOnce(way.run, "data-50.bin", 50 * kMiB).has_value(); });
+    if (!growth) {
+      std::printf("      %-28s not measured\n", way.name);
+      continue;
+    }
+    std::printf("      %-28s %8.1f MiB  %5.2f x the file\n", way.name, growth->thisProcess / kMiB,
+                growth->thisProcess / (50 * kMiB));
+  }
+}
+
+}  // namespace
+
+int main(int, char** argv) {
+  if (!startWebBackends(argv)) return 1;
+
+  const fs::path root = fs::temp_directory_path() / ("twk-scheme-fetch-bench-" + std::to_string(getpid()));
+  const fs::path bundle = root / "bundle";
+  fs::path www = bundle / "www";
+  fs::create_directories(www);
+  std::ofstream(www / "index.html") << kPage;
+  for (const auto& [mebibytes, rounds] : kSizes) {
+    writeLetters(www / ("data-" + std::to_string(mebibytes) + ".bin"), mebibytes * kMiB);
+  }
+
+  {
+    BridgeView application(bundle, {{"scheme", "app"}});
+    WebKitWebContext* fileContext = webkit_web_context_new();
+    webkit_web_context_add_path_to_sandbox(fileContext, bundle.c_str(), TRUE);
+    BarePage filePage(fileContext, "file://" + (www / "index.html").string());
+    WebKitWebContext* bareContext = webkit_web_context_new();
+    webkit_web_context_register_uri_scheme(bareContext, kBareScheme, answerBareRequest, &www, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(bareContext);
+    webkit_security_manager_register_uri_scheme_as_secure(security, kBareScheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kBareScheme);
+    BarePage barePage(bareContext, std::string(kBareScheme) + "://localhost/index.html");
+    if (!waitFor([&] { return application.loaded() && filePage.loaded() && barePage.loaded(); }, 60)) {
+      std::puts("The pages did not load.");
+      return 1;
+    }
+    figures({
+        {"(i) application scheme", [&](const std::string& s) { return application.run(s); }},
+        {"(ii) file: page (baseline)", [&](const std::string& s) { return filePage.run(s); }},
+        {"(iii) bare WebKitGTK scheme", [&](const std::string& s) { return barePage.run(s); }},
+    });
+  }
+  fs::remove_all(root);
+  return 0;
+}
