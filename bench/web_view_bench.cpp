@@ -51,7 +51,7 @@ function runRoundTrips(n) {
   step(0);
 }
 // Microseconds per call of each piece the page half adds to a round trip, timed in the
-// page: the command's JSON text, one post through the bridge (stand-in, private world,
+// page: the command's JSON text, one post through the bridge (page script, native peer,
 // hand-over to the web process's IPC; the commands ask for no answer), one answer
 // statement's work in the page (for an identifier nobody waits for).
 function profilePageHalf(n) {
