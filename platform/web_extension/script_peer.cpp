@@ -154,22 +154,21 @@ std::string describe(JSCException* exception, const char* statementURI) {
   return text + ": " + (value ? value : "");
 }
 
-// A statement's outcome and its text, or nothing when its result is not wanted.
-void evaluate(PageState& state, WebKitFrame* mainFrame, const char* statement, bool wantsResult,
-              GVariantBuilder* outcomes) {
+// Adds the statement's outcome and its text (none for a result that is not wanted).
+// `context` is the main frame's page world, `uri` its document's URL.
+void evaluate(PageState& state, WebKitFrame* mainFrame, JSCContext* context, const char* uri, const char* statement,
+              bool wantsResult, GVariantBuilder* outcomes) {
   auto add = [outcomes](wire::Outcome outcome, const char* text) {
     g_variant_builder_add(outcomes, "(ys)", static_cast<guchar>(outcome), text);
   };
-  g_autoptr(JSCContext) context = webkit_frame_get_js_context(mainFrame);
-  const char* uri = webkit_frame_get_uri(mainFrame);
   jsc_context_clear_exception(context);
-  g_autoptr(JSCValue) value = jsc_context_evaluate_with_source_uri(context, statement, -1, uri ? uri : "", 1);
+  g_autoptr(JSCValue) value = jsc_context_evaluate_with_source_uri(context, statement, -1, uri, 1);
   g_autoptr(JSCException) exception = jsc_context_get_exception(context);
   if (exception) g_object_ref(exception);
   jsc_context_clear_exception(context);
   g_autoptr(JSCValue) ran = jsc_value_function_call(reactionRunner(state, mainFrame), G_TYPE_NONE);
   if (exception) {
-    add(wire::Outcome::Exception, describe(exception, uri ? uri : "").c_str());
+    add(wire::Outcome::Exception, describe(exception, uri).c_str());
     return;
   }
   if (!wantsResult || !value || jsc_value_is_undefined(value)) {
@@ -200,9 +199,14 @@ gboolean messageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpoint
   g_variant_iter_init(&iter, statements);
   const char* statement = nullptr;
   gboolean wantsResult = FALSE;
+  // Held for the whole message: the wrapper of the page world's context is made once, not
+  // once a statement. No statement replaces the main frame's window while they run.
+  g_autoptr(JSCContext) context = mainFrame ? webkit_frame_get_js_context(mainFrame) : nullptr;
+  const char* frameURI = mainFrame ? webkit_frame_get_uri(mainFrame) : nullptr;
+  const std::string uri = frameURI ? frameURI : "";
   while (g_variant_iter_next(&iter, "(&sb)", &statement, &wantsResult)) {
     if (mainFrame) {
-      evaluate(state, mainFrame, statement, wantsResult, &outcomes);
+      evaluate(state, mainFrame, context, uri.c_str(), statement, wantsResult, &outcomes);
     } else {
       g_variant_builder_add(&outcomes, "(ys)", static_cast<guchar>(wire::Outcome::NoDocument), "");
     }
