@@ -4,6 +4,8 @@
 //       statement back), and the ratio a/b; also (b') the bare round trip whose
 //       evaluation returns its result, as the bridge's does;
 //   (c) the throughput of 10,000 commands issued without waiting;
+//   (e) and (f): the floor of any transport through a web-process extension, a bare
+//       round trip and a bare burst through a minimal extension (bench/bare_extension);
 //   (d) process start to page-did-load, against a bare WebKitGTK program loading the
 //       same page (both are this program started again in a start-up mode).
 // Figures are printed, never asserted. Wall-clock figures suffer when the machine is
@@ -49,7 +51,7 @@ function runRoundTrips(n) {
   step(0);
 }
 // Microseconds per call of each piece the page half adds to a round trip, timed in the
-// page: the command's JSON text, one post through the bridge (stand-in, private world,
+// page: the command's JSON text, one post through the bridge (page script, native peer,
 // hand-over to the web process's IPC; the commands ask for no answer), one answer
 // statement's work in the page (for an identifier nobody waits for).
 function profilePageHalf(n) {
@@ -95,6 +97,22 @@ function profilePost(n) {
   var sink = window.webkit.messageHandlers.sink, start = performance.now();
   for (var i = 0; i < n; i++) sink.postMessage(['INVALID', 'Echo', 'echo', [1]]);
   window.webkit.messageHandlers.bare.postMessage({ms: (performance.now() - start) * 1000 / n});
+}
+</script><p>bench</p>)";
+
+// The page of the bare extension: bareNative(channel, number) is the extension's.
+const char* kBareExtensionPage = R"(<!doctype html><title>bench</title><script>
+var target = 0, start = 0;
+function bareReply(k) {
+  if (k === target) { bareNative('report', performance.now() - start); return; }
+  bareNative('bare', k + 1);
+}
+function runRoundTrips(n) { target = n; start = performance.now(); bareNative('bare', 0); }
+var acked = 0, floodTarget = 0, floodStart = 0;
+function bareAck() { if (++acked === floodTarget) bareNative('report', performance.now() - floodStart); }
+function bareFlood(n) {
+  acked = 0; floodTarget = n; floodStart = performance.now();
+  for (var i = 0; i < n; i++) bareNative('flood', i);
 }
 </script><p>bench</p>)";
 
@@ -179,6 +197,72 @@ struct BareView {
   }
 };
 
+// Bare extension round trips: the view answers each number k of the page with a user
+// message that makes the extension call bareReply(k); the numbers of a burst that arrive
+// in one turn of the main loop are answered together, in one message.
+struct BareExtensionView {
+  WebKitWebView* view = nullptr;
+  GtkWindow* window = nullptr;
+  std::optional<double> reported;
+  bool loaded = false;
+  std::vector<double> acks;
+
+  explicit BareExtensionView(const std::string& url) {
+    WebKitWebContext* context = webkit_web_context_new();
+    webkit_web_context_set_web_process_extensions_directory(context, TANWICK_BENCH_BARE_EXTENSION_DIR);
+    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
+    g_object_unref(context);
+    g_signal_connect(view, "user-message-received", G_CALLBACK(received), this);
+    g_signal_connect(view, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, BareExtensionView* self) {
+                       if (event == WEBKIT_LOAD_FINISHED) self->loaded = true;
+                     }),
+                     this);
+    window = windowFor(GTK_WIDGET(view));
+    webkit_web_view_load_uri(view, url.c_str());
+  }
+  ~BareExtensionView() {
+    g_signal_handlers_disconnect_by_data(view, this);
+    gtk_window_destroy(window);
+  }
+
+  static gboolean received(WebKitWebView* view, WebKitUserMessage* message, BareExtensionView* self) {
+    const std::string name = webkit_user_message_get_name(message);
+    const double number = g_variant_get_double(webkit_user_message_get_parameters(message));
+    if (name == "bare") {
+      webkit_web_view_send_message_to_page(view, webkit_user_message_new("reply", g_variant_new_double(number)),
+                                           nullptr, nullptr, nullptr);
+    } else if (name == "flood") {
+      if (self->acks.empty()) {
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            +[](gpointer data) {
+              auto* view = static_cast<BareExtensionView*>(data);
+              GVariant* numbers = g_variant_new_fixed_array(G_VARIANT_TYPE_DOUBLE, view->acks.data(), view->acks.size(),
+                                                            sizeof(double));
+              view->acks.clear();
+              webkit_web_view_send_message_to_page(view->view, webkit_user_message_new("acks", numbers), nullptr,
+                                                   nullptr, nullptr);
+              return G_SOURCE_REMOVE;
+            },
+            self, nullptr);
+      }
+      self->acks.push_back(number);
+    } else {
+      self->reported = number;
+    }
+    return TRUE;
+  }
+  double run(const std::string& statement) {
+    reported.reset();
+    webkit_web_view_evaluate_javascript(view, statement.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    waitFor([&] { return reported.has_value(); });
+    return reported.value_or(0);
+  }
+  double roundTrips(int n) { return run("runRoundTrips(" + std::to_string(n) + ")"); }
+  double flood(int n) { return run("bareFlood(" + std::to_string(n) + ")"); }
+};
+
 // The milliseconds a page script of the bridge view reports.
 double reportedMilliseconds(BridgeView& view, const std::string& statement) {
   auto figure = view.run(statement);
@@ -236,24 +320,29 @@ int main(int argc, char** argv) {
   fs::copy_file(fs::path(TANWICK_SOURCE_DIR) / "js" / "tanwick.js", bundle / "www" / "tanwick.js");
   std::ofstream(bundle / "www" / "index.html") << kBridgePage;
   std::ofstream(bundle / "www" / "bare.html") << kBarePage;
+  std::ofstream(bundle / "www" / "bare-extension.html") << kBareExtensionPage;
   const std::string bareURL = twk::Url::fileURLWithPath((bundle / "www" / "bare.html").string()).absoluteString();
-  const std::string pageURL = twk::Url::fileURLWithPath((bundle / "www" / "index.html").string()).absoluteString();
+  const std::string bareExtensionURL =
+      twk::Url::fileURLWithPath((bundle / "www" / "bare-extension.html").string()).absoluteString();
 
-  // (a) and (b): alternating rounds in the same run, medians.
+  // (a), (b) and (e): alternating rounds in the same run, medians.
   {
     BridgeView bridge(bundle, {{"scheme", "app"}});
     BareView bare(bareURL);
     BareView bareWithResult(bareURL, true);
-    waitFor([&] { return bridge.loaded() && bare.loaded && bareWithResult.loaded; });
+    BareExtensionView bareExtension(bareExtensionURL);
+    waitFor([&] { return bridge.loaded() && bare.loaded && bareWithResult.loaded && bareExtension.loaded; });
     reportedMilliseconds(bridge, "runRoundTrips(" + std::to_string(kWarmUp) + ")");
     bare.roundTrips(kWarmUp);
     bareWithResult.roundTrips(kWarmUp);
-    Timings bridgeTrips, bareTrips, resultTrips;
+    bareExtension.roundTrips(kWarmUp);
+    Timings bridgeTrips, bareTrips, resultTrips, extensionTrips;
     const std::string roundTrips = "runRoundTrips(" + std::to_string(kRoundTrips) + ")";
     for (int round = 0; round < kRounds; ++round) {
       bridgeTrips.measure(kRoundTrips, [&] { return reportedMilliseconds(bridge, roundTrips); });
       bareTrips.measure(kRoundTrips, [&] { return bare.roundTrips(kRoundTrips); });
       resultTrips.measure(kRoundTrips, [&] { return bareWithResult.roundTrips(kRoundTrips); });
+      extensionTrips.measure(kRoundTrips, [&] { return bareExtension.roundTrips(kRoundTrips); });
     }
     const double a = median(bridgeTrips.wall), b = median(bareTrips.wall);
     const double aCPU = median(bridgeTrips.cpu), bCPU = median(bareTrips.cpu);
@@ -265,6 +354,11 @@ int main(int argc, char** argv) {
     const double r = median(resultTrips.wall), rCPU = median(resultTrips.cpu);
     std::printf("(b') bare round trip whose evaluation returns its result: %8.1f us wall, %8.1f us CPU\n", r, rCPU);
     std::printf("    ratio a/b': %.3f wall, %.3f CPU\n", a / r, aCPU / rCPU);
+    const double e = median(extensionTrips.wall), eCPU = median(extensionTrips.cpu);
+    std::printf(
+        "(e) bare extension round trip (native call -> user message -> user message back -> JSC call): %8.1f us "
+        "wall, %8.1f us CPU\n    ratio a/e: %.3f wall, %.3f CPU; e/b: %.3f wall, %.3f CPU\n",
+        e, eCPU, a / e, aCPU / eCPU, e / b, eCPU / bCPU);
 
     // Where the page's share of a round trip goes, timed inside the page.
     const auto page = bridge.run("profilePageHalf(" + std::to_string(kProfileCalls) + ")");
@@ -278,10 +372,11 @@ int main(int argc, char** argv) {
     }
 
     // (c)
-    Timings floods, bareFloods;
+    Timings floods, bareFloods, extensionFloods;
     for (int round = 0; round < 3; ++round) {
       floods.measure(kFlood, [&] { return reportedMilliseconds(bridge, "flood(" + std::to_string(kFlood) + ")"); });
       bareFloods.measure(kFlood, [&] { return bareWithResult.flood(kFlood); });
+      extensionFloods.measure(kFlood, [&] { return bareExtension.flood(kFlood); });
     }
     const double perCommandUs = median(floods.wall), bareUs = median(bareFloods.wall);
     std::printf("(c) %d commands issued without waiting: %.1f ms, %.0f commands/s, %.1f us/command wall, %.1f us CPU\n",
@@ -290,6 +385,11 @@ int main(int argc, char** argv) {
         "(c') bare WebKitGTK, %d messages posted at once, each answered by an evaluation returning its result: "
         "%.0f messages/s, %.1f us wall, %.1f us CPU\n    ratio c/c' in messages per second: %.3f\n",
         kFlood, 1e6 / bareUs, bareUs, median(bareFloods.cpu), bareUs / perCommandUs);
+    const double extensionUs = median(extensionFloods.wall);
+    std::printf(
+        "(f) bare extension, %d native calls at once, the answers of each turn carried back in one message: "
+        "%.0f messages/s, %.1f us wall, %.1f us CPU\n    ratio c/f in messages per second: %.3f\n",
+        kFlood, 1e6 / extensionUs, extensionUs, median(extensionFloods.cpu), extensionUs / perCommandUs);
   }
 
   // (d): process start to page-did-load, alternating, medians.

@@ -54,7 +54,8 @@ WebKitWebContext* GtkWebBackend::contextFor(const std::shared_ptr<ProcessPool>& 
   if (auto bundle = Bundle::mainBundle()) {
     webkit_web_context_add_path_to_sandbox(context, bundle->bundlePath().c_str(), TRUE);
   }
-  // The web process's media player finds the application's scheme through our extension.
+  // Our extension is the page half's native peer in the web process (script messages and
+  // evaluations), and the media player finds the application's scheme through it.
   webkit_web_context_set_web_process_extensions_directory(context, TANWICK_WEB_EXTENSIONS_DIR);
   return contexts_.emplace(pool.get(), Context{pool, context, {}}).first->second.context;
 }

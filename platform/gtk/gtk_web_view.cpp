@@ -5,6 +5,7 @@
 #include "platform/gtk/gtk_web_backend.hpp"
 #include "platform/gtk/script_message_bridge.hpp"
 #include "platform/web/completion_once.hpp"
+#include "platform/web_extension/script_peer_wire.hpp"
 
 #include <webkit/webkit.h>
 
@@ -24,13 +25,6 @@ WebError errorOf(const GError* error) {
       g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
       g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
   return result;
-}
-
-std::optional<Json> jsonOf(JSCValue* value) {
-  if (!value || jsc_value_is_undefined(value)) return std::nullopt;
-  g_autofree char* text = jsc_value_to_json(value, 0);
-  if (!text) return std::nullopt;
-  return decodeJson(text);
 }
 
 NavigationType navigationTypeOf(WebKitNavigationType type) {
@@ -184,7 +178,6 @@ struct GtkWebView::Signals {
     action.possibleSourceFrames = self->framesOfPage_;
     auto created = delegate->createWebView(*self, offered, action, WindowFeatures{});
     auto view = std::dynamic_pointer_cast<GtkWebView>(created);
-    if (view) self->openedViews_.push_back(view);
     // WebKit loads the request into the view it is given and sinks no reference of its own.
     return view ? view->widget() : nullptr;
   }
@@ -193,18 +186,19 @@ struct GtkWebView::Signals {
     if (auto delegate = self->uiDelegate()) delegate->webViewDidClose(*self);
   }
 
-  static void scriptMessage(WebKitUserContentManager*, JSCValue* value, GtkWebView* self) {
-    if (!jsc_value_is_string(value)) return;
-    g_autofree char* text = jsc_value_to_string(value);
-    auto envelope = script_message_bridge::readEnvelope(text ? text : "");
-    if (!envelope) return;
-    if (envelope->kind == script_message_bridge::Envelope::Kind::FrameStarted) {
-      self->framesOfPage_.push_back(std::move(envelope->message.frameInfo));
-      return;
+  static gboolean userMessage(WebKitWebView*, WebKitUserMessage* message, GtkWebView* self) {
+    auto news = script_message_bridge::readPeerMessage(webkit_user_message_get_name(message),
+                                                       webkit_user_message_get_parameters(message));
+    if (!news) return FALSE;
+    if (news->kind == script_message_bridge::PeerNews::Kind::FrameStarted) {
+      self->framesOfPage_.push_back(std::move(news->message.frameInfo));
+      return TRUE;
     }
-    envelope->message.webView = self->senderOf(envelope->message.frameInfo);
+    // The peer sends to the view of its own page: this one.
+    news->message.webView = self->self();
     // The controller may be shared with other web views; it delivers by name.
-    self->configuration().userContentController->deliver(envelope->message);
+    self->configuration().userContentController->deliver(news->message);
+    return TRUE;
   }
 };
 
@@ -260,7 +254,7 @@ void GtkWebView::attach() {
   g_signal_connect(view_, "script-dialog", G_CALLBACK(Signals::scriptDialog), this);
   g_signal_connect(view_, "create", G_CALLBACK(Signals::create), this);
   g_signal_connect(view_, "close", G_CALLBACK(Signals::close), this);
-  g_signal_connect(userContent_, "script-message-received", G_CALLBACK(Signals::scriptMessage), this);
+  g_signal_connect(view_, "user-message-received", G_CALLBACK(Signals::userMessage), this);
   contentObserver_ = configuration().userContentController->addChangeObserver([this] { syncUserContent(); });
   syncUserContent();
 }
@@ -268,7 +262,6 @@ void GtkWebView::attach() {
 GtkWebView::~GtkWebView() {
   configuration().userContentController->removeChangeObserver(contentObserver_);
   g_signal_handlers_disconnect_by_data(view_, this);
-  g_signal_handlers_disconnect_by_data(userContent_, this);
   g_object_set_data(G_OBJECT(view_), kWrapperKey, nullptr);
   g_object_unref(userContent_);
   g_object_unref(view_);
@@ -301,41 +294,22 @@ int GtkWebView::refuseFailedPage(WebKitResponsePolicyDecision* decision) {
 void GtkWebView::syncUserContent() {
   const auto& controller = *configuration().userContentController;
   const auto names = controller.scriptMessageHandlerNames();
-  for (const auto& name : registeredHandlers_) {
-    if (std::find(names.begin(), names.end(), name) == names.end()) {
-      webkit_user_content_manager_unregister_script_message_handler(userContent_, name.c_str(),
-                                                                    script_message_bridge::kWorldName);
-    }
-  }
-  for (const auto& name : names) {
-    if (!registeredHandlers_.contains(name)) {
-      webkit_user_content_manager_register_script_message_handler(userContent_, name.c_str(),
-                                                                  script_message_bridge::kWorldName);
-    }
-  }
-  registeredHandlers_ = std::set<std::string>(names.begin(), names.end());
-
   webkit_user_content_manager_remove_all_scripts(userContent_);
   auto add = [this](const std::string& source, WebKitUserContentInjectedFrames frames,
-                    WebKitUserScriptInjectionTime time, const char* world) {
-    WebKitUserScript* script =
-        world ? webkit_user_script_new_for_world(source.c_str(), frames, time, world, nullptr, nullptr)
-              : webkit_user_script_new(source.c_str(), frames, time, nullptr, nullptr);
+                    WebKitUserScriptInjectionTime time) {
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), frames, time, nullptr, nullptr);
     webkit_user_content_manager_add_script(userContent_, script);
     webkit_user_script_unref(script);
   };
   if (!names.empty()) {
     add(script_message_bridge::pageScript(names), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr);
-    add(script_message_bridge::privateWorldScript(names), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, script_message_bridge::kWorldName);
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START);
   }
   for (const auto& script : controller.userScripts()) {
     add(script.source,
         script.forMainFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
         script.injectionTime == UserScriptInjectionTime::AtDocumentStart ? WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START
-                                                                         : WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
-        nullptr);
+                                                                         : WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
   }
 }
 
@@ -372,50 +346,72 @@ std::optional<NavigationId> GtkWebView::reload() {
 }
 
 void GtkWebView::evaluateJavaScript(const std::string& javaScript, EvaluationCompletion completion) {
-  if (!completion) {
-    // Without a callback the web process sends no result back: one message fewer.
-    webkit_web_view_evaluate_javascript(view_, javaScript.data(), static_cast<gssize>(javaScript.size()), nullptr,
-                                        nullptr, nullptr, nullptr, nullptr);
+  if (pendingEvaluations_.empty()) {
+    mainRunLoop().post([view = std::weak_ptr<GtkWebView>(std::static_pointer_cast<GtkWebView>(shared_from_this()))] {
+      if (auto self = view.lock()) self->sendEvaluations();
+    });
+  }
+  if (completion) {
+    // Answered once whatever happens to the page, the view or the reply.
+    CompletionOnce<std::optional<Json>, std::optional<WebError>> once(
+        [completion = std::move(completion)](std::optional<Json> result, std::optional<WebError> error) {
+          completion(result, error);
+        },
+        {std::nullopt, WebError{g_quark_to_string(WEBKIT_JAVASCRIPT_ERROR), WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED,
+                                "The web view went away before the page answered", false}});
+    completion = [once](const std::optional<Json>& result, const std::optional<WebError>& error) {
+      once(result, error);
+    };
+  }
+  pendingEvaluations_.push_back({javaScript, std::move(completion)});
+}
+
+void GtkWebView::sendEvaluations() {
+  // Each completion with the place of its statement among those sent.
+  using Completions = std::vector<std::pair<std::size_t, EvaluationCompletion>>;
+  std::vector<std::pair<std::string, bool>> statements;
+  Completions completions;
+  for (auto& pending : pendingEvaluations_) {
+    const bool answered = pending.completion != nullptr;
+    if (answered) completions.emplace_back(statements.size(), std::move(pending.completion));
+    statements.emplace_back(std::move(pending.statement), answered);
+  }
+  pendingEvaluations_.clear();
+  WebKitUserMessage* message =
+      webkit_user_message_new(script_peer_wire::kEvaluate, script_message_bridge::evaluationRequest(statements));
+  if (completions.empty()) {
+    // Nobody waits for the outcomes: the reply is not read.
+    webkit_web_view_send_message_to_page(view_, message, nullptr, nullptr, nullptr);
     return;
   }
-  webkit_web_view_evaluate_javascript(
-      view_, javaScript.data(), static_cast<gssize>(javaScript.size()), nullptr, nullptr, nullptr,
+  webkit_web_view_send_message_to_page(
+      view_, message, nullptr,
       [](GObject* view, GAsyncResult* result, gpointer data) {
-        auto completion = glib::takeBoxed<EvaluationCompletion>(data);
+        auto completions = glib::takeBoxed<Completions>(data);
         g_autoptr(GError) error = nullptr;
-        g_autoptr(JSCValue) value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        g_autoptr(WebKitUserMessage) reply =
+            webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, &error);
         if (error) {
-          (*completion)(std::nullopt, errorOf(error));
-        } else {
-          (*completion)(jsonOf(value), std::nullopt);
+          for (const auto& [index, completion] : *completions) completion(std::nullopt, errorOf(error));
+          return;
+        }
+        const auto outcomes = script_message_bridge::readEvaluationReply(webkit_user_message_get_parameters(reply));
+        for (const auto& [index, completion] : *completions) {
+          if (index < outcomes.size()) {
+            completion(outcomes[index].first, outcomes[index].second);
+          } else {
+            completion(std::nullopt,
+                       WebError{g_quark_to_string(WEBKIT_JAVASCRIPT_ERROR), WEBKIT_JAVASCRIPT_ERROR_INVALID_RESULT,
+                                "The page's reply was cut short", false});
+          }
         }
       },
-      glib::boxed(std::move(completion)));
+      glib::boxed(std::move(completions)));
 }
 
 std::optional<Url> GtkWebView::URL() const {
   const char* uri = webkit_web_view_get_uri(view_);
   return uri ? Url::parse(uri) : std::nullopt;
-}
-
-std::shared_ptr<WebView> GtkWebView::senderOf(const FrameInfo& frame) {
-  std::vector<std::shared_ptr<GtkWebView>> views;
-  collectViews(views);
-  std::vector<std::string> uris;
-  for (const auto& view : views) {
-    const char* uri = webkit_web_view_get_uri(view->view_);
-    uris.emplace_back(uri ? uri : "");
-  }
-  const auto sender = script_message_bridge::senderAmong(frame, uris);
-  return sender ? views[*sender]->self() : nullptr;
-}
-
-void GtkWebView::collectViews(std::vector<std::shared_ptr<GtkWebView>>& views) {
-  views.push_back(std::static_pointer_cast<GtkWebView>(shared_from_this()));
-  std::erase_if(openedViews_, [](const std::weak_ptr<GtkWebView>& view) { return view.expired(); });
-  for (const auto& opened : openedViews_) {
-    if (auto view = opened.lock()) view->collectViews(views);
-  }
 }
 
 std::optional<std::string> GtkWebView::title() const {

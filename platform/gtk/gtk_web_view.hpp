@@ -1,19 +1,20 @@
 #pragma once
 // The web view of the real program: a WebKitGTK 6.0 WebKitWebView.
 //
-// Script messages. WebKitGTK tells a message handler nothing about the frame that
-// posted a message, and a page's sub-frames (remote ones included) see the same
-// window.webkit.messageHandlers as its main frame. So the handlers are registered in
-// a script world of our own that page scripts cannot reach; in every frame a page-side
-// stand-in for window.webkit.messageHandlers hands each message, by a DOM event, to a
-// script of that private world, which posts it together with the frame's own location
-// (read in the private world, where the page cannot fake it). The receiver thus learns
-// truthfully which frame, of which origin, sent each message.
+// Script messages and evaluations. WebKitGTK's script message API tells a handler nothing
+// about the frame that posted a message, and a page's sub-frames (remote ones included)
+// see the same window.webkit.messageHandlers as its main frame; each evaluation it runs
+// is a round of messages of its own. So the page half's native peer is our web-process
+// extension (platform/web_extension/script_peer.hpp): in every frame a page script stands
+// for window.webkit.messageHandlers on the post function the peer gives it, and the peer
+// sends each message, with the frame as WebKit knows it, to the view of its own page as a
+// user message. The receiver thus learns truthfully which frame, of which origin, of which
+// view, sent each message. The statements a turn of the main loop evaluates go to the
+// peer together, as one user message, and their outcomes come back in one reply.
 #include "platform/web/web_view.hpp"
 
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ class GtkWebView : public WebView {
   std::optional<NavigationId> loadFileURL(const Url& url, const Url& readAccessURL) override;
   bool canLoadFileURLs() const override { return true; }
   std::optional<NavigationId> reload() override;
+  // The statements of one turn of the main loop go to the page together, in order, after
+  // those of earlier turns.
   void evaluateJavaScript(const std::string& javaScript, EvaluationCompletion completion) override;
   std::optional<Url> URL() const override;
   std::optional<std::string> title() const override;
@@ -72,14 +75,11 @@ class GtkWebView : public WebView {
   void applyUserAgent();
   NavigationId beginLoad();
   std::shared_ptr<WebView> self() { return std::static_pointer_cast<WebView>(shared_from_this()); }
-  // The view whose page posted a message that arrived here (see senderAmong), or null.
-  std::shared_ptr<WebView> senderOf(const FrameInfo& frame);
-  // This view, then every live view opened from it or from those, depth first.
-  void collectViews(std::vector<std::shared_ptr<GtkWebView>>& views);
+  // Sends the statements waiting to be evaluated to the page.
+  void sendEvaluations();
 
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* userContent_ = nullptr;
-  std::set<std::string> registeredHandlers_;
   unsigned long long contentObserver_ = 0;
   std::string standardUserAgent_;
   std::optional<std::string> customUserAgent_;
@@ -94,11 +94,15 @@ class GtkWebView : public WebView {
   bool failed_ = false;
   // Why the current page was refused, reported when its load ends.
   std::optional<WebError> refusedPage_;
-  // Every frame whose document started since the page committed, as its private world
+  // Every frame whose document started since the page committed, as the page's peer
   // reported it: the frames that may be behind a request for a new window.
   std::vector<FrameInfo> framesOfPage_;
-  // The views made for new windows this view's pages asked for.
-  std::vector<std::weak_ptr<GtkWebView>> openedViews_;
+  // The statements of this turn of the main loop, sent together when it ends.
+  struct PendingEvaluation {
+    std::string statement;
+    EvaluationCompletion completion;
+  };
+  std::vector<PendingEvaluation> pendingEvaluations_;
 };
 
 }  // namespace twk

@@ -1,119 +1,130 @@
 #include "platform/gtk/script_message_bridge.hpp"
 
 #include "platform/foundation/log.hpp"
+#include "platform/web_extension/script_peer_wire.hpp"
+
+#include <webkit/webkit.h>
+
+#include <cstring>
 
 namespace twk::script_message_bridge {
 
 namespace {
-constexpr const char* kEventName = "tanwick-script-message";
 
-std::string limitText() { return std::to_string(kMaximumScriptMessageLength); }
+namespace wire = script_peer_wire;
 
-bool sameOrigin(const SecurityOrigin& a, const SecurityOrigin& b) {
-  return a.protocol == b.protocol && a.host == b.host && a.port == b.port;
+FrameInfo frameFrom(GVariant* frame) {
+  gboolean mainFrame = FALSE;
+  const char* url = nullptr;
+  const char* origin = nullptr;
+  GVariantIter* ancestors = nullptr;
+  g_variant_get(frame, "(b&s&sas)", &mainFrame, &url, &origin, &ancestors);
+  FrameInfo info;
+  info.mainFrame = mainFrame;
+  info.url = Url::parse(url);
+  // An opaque origin serialises as "null" and leaves the origin empty.
+  info.securityOrigin = securityOriginFromText(origin);
+  const char* ancestor = nullptr;
+  while (g_variant_iter_next(ancestors, "&s", &ancestor))
+    info.ancestorOrigins.push_back(securityOriginFromText(ancestor));
+  g_variant_iter_free(ancestors);
+  return info;
 }
 
-std::string_view withoutFragment(std::string_view uri) { return uri.substr(0, uri.find('#')); }
+bool hasType(GVariant* parameters, const char* type) {
+  return parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(type));
+}
+
+WebError javaScriptError(int code, std::string message) {
+  return WebError{g_quark_to_string(WEBKIT_JAVASCRIPT_ERROR), code, std::move(message), false};
+}
+
 }  // namespace
 
 std::string pageScript(const std::vector<std::string>& handlerNames) {
-  // A page that already has window.webkit (handlers of its own world) keeps it. The body
-  // crosses to the private world as JSON text: a text is cheap to hand across worlds,
-  // where an object would be copied value by value, and again on its way out. A text
-  // too long to carry is refused here, where the page hears of it at once.
-  return std::string("(function(){if(window.webkit)return;var names=") + Json(handlerNames).dump() +
-         ";var limit=" + limitText() +
+  // The peer is taken before anything of the page runs, and only this script holds the
+  // post function. A page that already has window.webkit (handlers of its own world)
+  // keeps it. A text too long to carry is refused here, where the page hears of it at once.
+  return std::string("(function(){var peer=window.") + wire::kPeerGlobal +
+         ";if(typeof peer!=='function')return;var post=peer();if(window.webkit)return;var names=" +
+         Json(handlerNames).dump() + ";var limit=" + std::to_string(kMaximumScriptMessageLength) +
          ";var handlers={};names.forEach(function(name){handlers[name]=Object.freeze({postMessage:function(body){"
          "var text=JSON.stringify(body===undefined?null:body);if(text===undefined)text='null';"
          "if(text.length>limit)throw new RangeError('The message is '+text.length+' characters long; "
          "the bridge carries at most '+limit);"
-         "document.dispatchEvent(new CustomEvent('" +
-         kEventName +
-         "',{detail:name+'\\n'+text}));}});});"
+         "post(name,text);}});});"
          "Object.defineProperty(window,'webkit',{value:Object.freeze({messageHandlers:Object.freeze(handlers)})});"
          "})();";
 }
 
-std::string privateWorldScript(const std::vector<std::string>& handlerNames) {
-  // The frame is read once, in this world, when its document starts: the page cannot
-  // redefine `location` or `window.top` here, and a document never changes its origin
-  // or its place among the frames around it. The envelope's first line is made with this
-  // world's own JSON, which the page cannot replace; the body stays the page's text
-  // after it, read by the receiver once it has checked the frame. A page that skips the
-  // stand-in's length check still cannot make the receiver copy a longer body.
-  return std::string(
-             "(function(){if(!window.webkit)return;var handlers=window.webkit.messageHandlers;"
-             "var frame={mainFrame:window===window.top,url:location.href,origin:location.origin,"
-             "ancestorOrigins:Array.prototype.slice.call(location.ancestorOrigins||[])};"
-             "var stringify=JSON.stringify;var limit=") +
-         limitText() + ";document.addEventListener('" + kEventName +
-         "',function(event){var detail=event.detail;if(typeof detail!=='string')return;"
-         "var cut=detail.indexOf('\\n');if(cut<0)return;var name=detail.slice(0,cut);"
-         "var handler=handlers[name];if(!handler||typeof handler.postMessage!=='function')return;"
-         "var length=detail.length-cut-1;"
-         "if(length>limit){handler.postMessage(stringify({name:name,frame:frame,refusedLength:length}));return;}"
-         "handler.postMessage(stringify({name:name,frame:frame})+'\\n'+detail.slice(cut+1));},true);"
-         "var first=" +
-         Json(handlerNames.empty() ? std::string() : handlerNames.front()).dump() +
-         ";if(handlers[first])handlers[first].postMessage(stringify({name:first,frame:frame,started:true}));"
-         "})();";
-}
-
-std::optional<Envelope> readEnvelope(std::string_view envelopeText) {
-  const auto cut = envelopeText.find('\n');
-  auto header = twk_JSONObject(envelopeText.substr(0, cut));
-  if (!header || !header->is_object()) return std::nullopt;
-  auto name = header->find("name");
-  auto frame = header->find("frame");
-  if (name == header->end() || !name->is_string() || frame == header->end() || !frame->is_object()) {
-    return std::nullopt;
+std::optional<PeerNews> readPeerMessage(const char* name, GVariant* parameters) {
+  PeerNews news;
+  if (std::strcmp(name, wire::kScriptMessage) == 0 && hasType(parameters, wire::kScriptMessageType)) {
+    const char* handler = nullptr;
+    const char* body = nullptr;
+    g_autoptr(GVariant) frame = nullptr;
+    g_variant_get(parameters, "(&s@(bssas)&s)", &handler, &frame, &body);
+    news.message.name = handler;
+    news.message.frameInfo = frameFrom(frame);
+    news.message.bodyText = body;
+    return news;
   }
-  Envelope envelope;
-  ScriptMessage& message = envelope.message;
-  message.name = name->get<std::string>();
-  message.frameInfo.mainFrame = frame->value("mainFrame", false);
-  if (auto url = frame->find("url"); url != frame->end() && url->is_string()) {
-    message.frameInfo.url = Url::parse(url->get<std::string>());
+  if (std::strcmp(name, wire::kFrameStarted) == 0 && hasType(parameters, wire::kFrameType)) {
+    news.kind = PeerNews::Kind::FrameStarted;
+    news.message.frameInfo = frameFrom(parameters);
+    return news;
   }
-  // An opaque origin serialises as "null" and leaves the origin empty.
-  if (auto origin = frame->find("origin"); origin != frame->end() && origin->is_string()) {
-    message.frameInfo.securityOrigin = securityOriginFromText(origin->get<std::string>());
-  }
-  if (auto ancestors = frame->find("ancestorOrigins"); ancestors != frame->end() && ancestors->is_array()) {
-    for (const auto& ancestor : *ancestors) {
-      message.frameInfo.ancestorOrigins.push_back(
-          securityOriginFromText(ancestor.is_string() ? ancestor.get<std::string>() : std::string()));
-    }
-  }
-  if (auto started = header->find("started"); started != header->end() && *started == true) {
-    envelope.kind = Envelope::Kind::FrameStarted;
-    return envelope;
-  }
-  if (auto refused = header->find("refusedLength"); refused != header->end() && refused->is_number()) {
-    log("Refused a script message of %@ characters on \"%@\" from %@: the bridge carries at most %@", *refused,
-        message.name, message.frameInfo.url ? message.frameInfo.url->absoluteString() : std::string("(no URL)"),
+  if (std::strcmp(name, wire::kRefusedMessage) == 0 && hasType(parameters, wire::kRefusedMessageType)) {
+    const char* handler = nullptr;
+    g_autoptr(GVariant) frame = nullptr;
+    guint64 length = 0;
+    g_variant_get(parameters, "(&s@(bssas)t)", &handler, &frame, &length);
+    const FrameInfo info = frameFrom(frame);
+    log("Refused a script message of %@ characters on \"%@\" from %@: the bridge carries at most %@", length,
+        std::string(handler), info.url ? info.url->absoluteString() : std::string("(no URL)"),
         kMaximumScriptMessageLength);
-    return std::nullopt;
   }
-  if (cut == std::string_view::npos) return std::nullopt;
-  message.bodyText = std::string(envelopeText.substr(cut + 1));
-  return envelope;
+  return std::nullopt;
 }
 
-std::optional<std::size_t> senderAmong(const FrameInfo& frame, const std::vector<std::string>& viewURIs) {
-  // With no other view about, the receiver sent it, whatever page it shows.
-  if (viewURIs.size() == 1) return 0;
-  const SecurityOrigin& top = frame.ancestorOrigins.empty() ? frame.securityOrigin : frame.ancestorOrigins.back();
-  std::optional<std::size_t> first;
-  for (std::size_t index = 0; index < viewURIs.size(); ++index) {
-    if (!sameOrigin(securityOriginFromText(viewURIs[index]), top)) continue;
-    if (frame.mainFrame && frame.url &&
-        withoutFragment(frame.url->absoluteString()) == withoutFragment(viewURIs[index])) {
-      return index;
-    }
-    if (!first) first = index;
+GVariant* evaluationRequest(const std::vector<std::pair<std::string, bool>>& statements) {
+  GVariantBuilder builder;
+  g_variant_builder_init(&builder, G_VARIANT_TYPE(wire::kEvaluateType));
+  for (const auto& [statement, wantsResult] : statements) {
+    g_variant_builder_add(&builder, "(sb)", statement.c_str(), wantsResult);
   }
-  return first;
+  return g_variant_builder_end(&builder);
+}
+
+std::vector<EvaluationOutcome> readEvaluationReply(GVariant* reply) {
+  std::vector<EvaluationOutcome> outcomes;
+  if (!hasType(reply, wire::kEvaluatedType)) return outcomes;
+  GVariantIter iter;
+  g_variant_iter_init(&iter, reply);
+  guchar kind = 0;
+  const char* text = nullptr;
+  while (g_variant_iter_next(&iter, "(y&s)", &kind, &text)) {
+    switch (static_cast<wire::Outcome>(kind)) {
+      case wire::Outcome::Value: outcomes.emplace_back(decodeJson(text), std::nullopt); break;
+      case wire::Outcome::Undefined: outcomes.emplace_back(std::nullopt, std::nullopt); break;
+      case wire::Outcome::Exception:
+        outcomes.emplace_back(std::nullopt, javaScriptError(WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED, text));
+        break;
+      case wire::Outcome::UnsupportedResult:
+        outcomes.emplace_back(std::nullopt,
+                              javaScriptError(WEBKIT_JAVASCRIPT_ERROR_INVALID_RESULT, "Unsupported result type"));
+        break;
+      case wire::Outcome::NoDocument:
+        outcomes.emplace_back(std::nullopt, javaScriptError(WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED,
+                                                            "The page has no document to evaluate in yet"));
+        break;
+      default:
+        outcomes.emplace_back(std::nullopt,
+                              javaScriptError(WEBKIT_JAVASCRIPT_ERROR_INVALID_RESULT, "An outcome of an unknown kind"));
+        break;
+    }
+  }
+  return outcomes;
 }
 
 }  // namespace twk::script_message_bridge

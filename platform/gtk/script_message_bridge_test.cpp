@@ -1,107 +1,113 @@
 #include "platform/gtk/script_message_bridge.hpp"
 
 #include "platform/foundation/log.hpp"
+#include "platform/web_extension/script_peer_wire.hpp"
 
 #include <gtest/gtest.h>
 
 namespace bridge = twk::script_message_bridge;
+namespace wire = twk::script_peer_wire;
 
 namespace {
 
-// The message an envelope carries, or nothing.
-std::optional<twk::ScriptMessage> messageFrom(std::string_view text) {
-  auto envelope = bridge::readEnvelope(text);
-  if (!envelope || envelope->kind != bridge::Envelope::Kind::Message) return std::nullopt;
-  return envelope->message;
+GVariant* frame(bool main, const char* url, const char* origin, std::vector<const char*> ancestors) {
+  ancestors.push_back(nullptr);
+  return g_variant_new("(bss^as)", main, url, origin, ancestors.data());
+}
+
+// The news of a peer's message, its parameters sunk and freed here.
+std::optional<bridge::PeerNews> read(const char* name, GVariant* parameters) {
+  g_autoptr(GVariant) owned = g_variant_ref_sink(parameters);
+  return bridge::readPeerMessage(name, owned);
+}
+
+std::optional<twk::ScriptMessage> message(GVariant* frameVariant, const std::string& body) {
+  auto news = read(wire::kScriptMessage, g_variant_new("(s@(bssas)s)", "tanwick", frameVariant, body.c_str()));
+  if (!news || news->kind != bridge::PeerNews::Kind::Message) return std::nullopt;
+  return news->message;
 }
 
 }  // namespace
 
-TEST(ScriptMessageEnvelope, CarriesTheNameTheFrameAsThePrivateWorldSawItAndTheBodyText) {
-  auto message = messageFrom(
-      R"({"name": "tanwick", "frame": {"mainFrame": false, "url": "app://localhost/frame.html?x=1",)"
-      R"( "origin": "app://localhost:8080", "ancestorOrigins": ["app://localhost", "https://a.example", "null"]}})"
-      "\n"
-      R"(["cb1", "Svc", "act", [1, "line\nbreak"]])");
-  ASSERT_TRUE(message);
-  EXPECT_EQ(message->name, "tanwick");
-  EXPECT_EQ(message->bodyText, R"(["cb1", "Svc", "act", [1, "line\nbreak"]])");
-  EXPECT_EQ(message->body(), Json::parse(R"(["cb1", "Svc", "act", [1, "line\nbreak"]])"));
-  EXPECT_FALSE(message->frameInfo.mainFrame);
-  ASSERT_TRUE(message->frameInfo.url);
-  EXPECT_EQ(message->frameInfo.url->absoluteString(), "app://localhost/frame.html?x=1");
-  EXPECT_EQ(message->frameInfo.securityOrigin.protocol, "app");
-  EXPECT_EQ(message->frameInfo.securityOrigin.host, "localhost");
-  EXPECT_EQ(message->frameInfo.securityOrigin.port, 8080);
-  ASSERT_EQ(message->frameInfo.ancestorOrigins.size(), 3u);
-  EXPECT_EQ(message->frameInfo.ancestorOrigins[0].protocol, "app");
-  EXPECT_EQ(message->frameInfo.ancestorOrigins[1].host, "a.example");
-  EXPECT_EQ(message->frameInfo.ancestorOrigins[2].protocol, "") << "an opaque origin";
+TEST(ScriptPeerNews, AMessageCarriesTheNameTheFrameAsWebKitKnowsItAndTheBodyText) {
+  auto posted = message(frame(false, "app://localhost/frame.html?x=1", "app://localhost:8080",
+                              {"app://localhost", "https://a.example", "null"}),
+                        R"(["cb1", "Svc", "act", [1, "line\nbreak"]])");
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(posted->name, "tanwick");
+  EXPECT_EQ(posted->bodyText, R"(["cb1", "Svc", "act", [1, "line\nbreak"]])");
+  EXPECT_EQ(posted->body(), Json::parse(R"(["cb1", "Svc", "act", [1, "line\nbreak"]])"));
+  EXPECT_FALSE(posted->frameInfo.mainFrame);
+  ASSERT_TRUE(posted->frameInfo.url);
+  EXPECT_EQ(posted->frameInfo.url->absoluteString(), "app://localhost/frame.html?x=1");
+  EXPECT_EQ(posted->frameInfo.securityOrigin.protocol, "app");
+  EXPECT_EQ(posted->frameInfo.securityOrigin.host, "localhost");
+  EXPECT_EQ(posted->frameInfo.securityOrigin.port, 8080);
+  ASSERT_EQ(posted->frameInfo.ancestorOrigins.size(), 3u);
+  EXPECT_EQ(posted->frameInfo.ancestorOrigins[0].protocol, "app");
+  EXPECT_EQ(posted->frameInfo.ancestorOrigins[1].host, "a.example");
+  EXPECT_EQ(posted->frameInfo.ancestorOrigins[2].protocol, "") << "an opaque origin";
 }
 
-TEST(ScriptMessageEnvelope, TheBodyIsLeftUndecodedForTheReceiver) {
-  // Whatever follows the first line is the receiver's to read, after it has checked the
-  // frame: a body that is not JSON still arrives, as text.
+TEST(ScriptPeerNews, AMainFrameWithoutAURLYetAndAnOpaqueOriginAndABodyLeftUndecoded) {
+  // Whatever the body is, it is the receiver's to read, after it has checked the frame.
   twk::LogCapture log;
-  auto message =
-      messageFrom(R"({"name": "tanwick", "frame": {"mainFrame": false, "url": "about:srcdoc", "origin": "null"}})"
-                  "\n[1,");
-  ASSERT_TRUE(message);
-  EXPECT_EQ(message->bodyText, "[1,");
-  EXPECT_EQ(message->frameInfo.securityOrigin.protocol, "");
-  EXPECT_TRUE(message->frameInfo.ancestorOrigins.empty());
+  auto posted = message(frame(true, "", "null", {}), "[1,");
+  ASSERT_TRUE(posted);
+  EXPECT_TRUE(posted->frameInfo.mainFrame);
+  EXPECT_FALSE(posted->frameInfo.url);
+  EXPECT_EQ(posted->frameInfo.securityOrigin.protocol, "");
+  EXPECT_TRUE(posted->frameInfo.ancestorOrigins.empty());
+  EXPECT_EQ(posted->bodyText, "[1,");
   EXPECT_TRUE(log.lines().empty()) << "nothing was decoded";
 }
 
-TEST(ScriptMessageEnvelope, ABodyLeftBehindForItsLengthIsLoggedAndNoMessage) {
+TEST(ScriptPeerNews, AMessageLeftInThePageForItsLengthIsLoggedAndNoNews) {
   twk::LogCapture log;
-  EXPECT_FALSE(messageFrom(
-      R"({"name": "tanwick", "frame": {"mainFrame": false, "url": "https://a.example/f.html", "origin": "https://a.example"},)"
-      R"( "refusedLength": 104857600})"));
+  EXPECT_FALSE(
+      read(wire::kRefusedMessage,
+           g_variant_new("(s@(bssas)t)", "tanwick", frame(false, "https://a.example/f.html", "https://a.example", {}),
+                         static_cast<guint64>(104857600))));
   EXPECT_TRUE(
       log.contains("Refused a script message of 104857600 characters on \"tanwick\" from "
                    "https://a.example/f.html: the bridge carries at most 33554432"))
       << testing::PrintToString(log.lines());
 }
 
-TEST(ScriptMessageEnvelope, AFrameThatStartedIsNewsOfItsFrameOnly) {
-  auto envelope = bridge::readEnvelope(
-      R"({"name": "tanwick", "frame": {"mainFrame": false, "url": "https://a.example/f.html", "origin": "https://a.example",)"
-      R"( "ancestorOrigins": ["app://localhost"]}, "started": true})");
-  ASSERT_TRUE(envelope);
-  EXPECT_EQ(envelope->kind, bridge::Envelope::Kind::FrameStarted);
-  EXPECT_EQ(envelope->message.frameInfo.securityOrigin.host, "a.example");
-  ASSERT_EQ(envelope->message.frameInfo.ancestorOrigins.size(), 1u);
-  EXPECT_TRUE(envelope->message.bodyText.empty());
+TEST(ScriptPeerNews, AFrameThatStartedIsNewsOfItsFrameOnly) {
+  auto news =
+      read(wire::kFrameStarted, frame(false, "https://a.example/f.html", "https://a.example", {"app://localhost"}));
+  ASSERT_TRUE(news);
+  EXPECT_EQ(news->kind, bridge::PeerNews::Kind::FrameStarted);
+  EXPECT_EQ(news->message.frameInfo.securityOrigin.host, "a.example");
+  ASSERT_EQ(news->message.frameInfo.ancestorOrigins.size(), 1u);
+  EXPECT_TRUE(news->message.bodyText.empty());
 }
 
-TEST(ScriptMessageEnvelope, AnythingElseIsNoMessage) {
+TEST(ScriptPeerNews, AnythingElseIsNoNews) {
   twk::LogCapture log;
-  for (const char* text : {"[1,2]\n1", "{\"frame\": {}}\n1", "{\"name\": \"t\"}\n1", "{\"name\": 3, \"frame\": {}}\n1",
-                           // No body line.
-                           "{\"name\": \"t\", \"frame\": {}}",
-                           // The first line is the private world's JSON; anything else is not an envelope.
-                           "{\"name\": \"t\",\n\"frame\": {}}\n1", "not json at all"}) {
-    EXPECT_FALSE(messageFrom(text)) << text;
-  }
+  EXPECT_FALSE(read("other", frame(true, "app://localhost/", "app://localhost", {})));
+  EXPECT_FALSE(read(wire::kScriptMessage, frame(true, "app://localhost/", "app://localhost", {})));
+  EXPECT_FALSE(read(wire::kFrameStarted, g_variant_new_string("app://localhost/")));
+  EXPECT_FALSE(read(wire::kScriptMessage, g_variant_new("(ss)", "tanwick", "[1]")));
+  EXPECT_FALSE(bridge::readPeerMessage(wire::kScriptMessage, nullptr));
+  EXPECT_TRUE(log.lines().empty());
 }
 
-TEST(ScriptMessageEnvelope, HostileBodiesAreReadByTheBridgeDecoder) {
-  auto envelope = [](const std::string& body) {
-    return R"({"name": "tanwick", "frame": {"mainFrame": true, "url": "app://localhost/", "origin": "app://localhost"}})"
-           "\n" +
-           body;
+TEST(ScriptPeerNews, HostileBodiesAreReadByTheBridgeDecoder) {
+  auto main = [](const std::string& body) {
+    return message(frame(true, "app://localhost/", "app://localhost", {}), body);
   };
   // A lone surrogate in the body's text reads as U+FFFD.
-  auto lone = messageFrom(envelope(R"(["cb", "S", "a", ["x\ud800"]])"));
+  auto lone = main(R"(["cb", "S", "a", ["x\ud800"]])");
   ASSERT_TRUE(lone);
   EXPECT_EQ(lone->body(), Json::parse(R"(["cb", "S", "a", ["x\ufffd"]])"));
 
   // Refused, each with the decoder's log line.
   twk::LogCapture log;
-  auto huge = messageFrom(envelope(R"(["cb", "S", "a", [1e999]])"));
-  auto deep = messageFrom(envelope(std::string(50'000, '[') + std::string(50'000, ']')));
-  ASSERT_TRUE(huge && deep) << "the envelope carries the text; its receiver decodes it";
+  auto huge = main(R"(["cb", "S", "a", [1e999]])");
+  auto deep = main(std::string(50'000, '[') + std::string(50'000, ']'));
+  ASSERT_TRUE(huge && deep) << "the message carries the text; its receiver decodes it";
   EXPECT_TRUE(huge->body().is_null());
   EXPECT_TRUE(deep->body().is_null());
   ASSERT_EQ(log.lines().size(), 2u);
@@ -109,44 +115,44 @@ TEST(ScriptMessageEnvelope, HostileBodiesAreReadByTheBridgeDecoder) {
   EXPECT_NE(log.lines()[1].find("nested deeper than"), std::string::npos);
 }
 
-TEST(ScriptMessageSender, IsTheViewWhosePageIsAtTheTopDocumentsOriginAndNeverTheReceiverByDefault) {
-  auto frame = [](bool main, const std::string& url, const std::string& origin, std::vector<std::string> ancestors) {
-    twk::FrameInfo info;
-    info.mainFrame = main;
-    info.url = twk::Url::parse(url);
-    info.securityOrigin = twk::securityOriginFromText(origin);
-    for (const auto& ancestor : ancestors) info.ancestorOrigins.push_back(twk::securityOriginFromText(ancestor));
-    return info;
+TEST(ScriptPeerEvaluation, TheRequestCarriesTheStatementsInOrderWithWhetherEachIsAnswered) {
+  g_autoptr(GVariant) request = g_variant_ref_sink(bridge::evaluationRequest({{"a()", true}, {"b(2)", false}}));
+  ASSERT_TRUE(g_variant_is_of_type(request, G_VARIANT_TYPE(wire::kEvaluateType)));
+  g_autofree char* text = g_variant_print(request, FALSE);
+  EXPECT_STREQ(text, "[('a()', true), ('b(2)', false)]");
+}
+
+TEST(ScriptPeerEvaluation, OutcomesReadAsWebKitReportsAStatementItEvaluates) {
+  GVariantBuilder builder;
+  g_variant_builder_init(&builder, G_VARIANT_TYPE(wire::kEvaluatedType));
+  auto add = [&](wire::Outcome outcome, const char* text) {
+    g_variant_builder_add(&builder, "(ys)", static_cast<guchar>(outcome), text);
   };
-  const std::vector<std::string> appAndForeignPopup{"app://localhost/index.html", "http://127.0.0.1:4000/popup.html"};
-  const std::vector<std::string> appAndOwnPopup{"app://localhost/index.html#top", "app://localhost/popup.html"};
-  struct Case {
-    const char* what;
-    twk::FrameInfo frame;
-    std::vector<std::string> views;
-    std::optional<std::size_t> sender;
-  };
-  const Case cases[] = {
-      {"alone, the receiver sent it whatever its page",
-       frame(true, "https://b.example/", "https://b.example", {}),
-       {"app://localhost/index.html"},
-       0},
-      {"the application's page", frame(true, "app://localhost/index.html", "app://localhost", {}), appAndForeignPopup,
-       0},
-      {"a foreign popup", frame(true, "http://127.0.0.1:4000/popup.html", "http://127.0.0.1:4000", {}),
-       appAndForeignPopup, 1},
-      {"a foreign popup after a history change",
-       frame(true, "http://127.0.0.1:4000/elsewhere", "http://127.0.0.1:4000", {}), appAndForeignPopup, 1},
-      {"a frame inside the foreign popup",
-       frame(false, "app://localhost/index.html", "app://localhost", {"http://127.0.0.1:4000"}), appAndForeignPopup, 1},
-      {"an empty popup written by a foreign page", frame(true, "about:blank", "http://127.0.0.1:9", {}),
-       appAndForeignPopup, std::nullopt},
-      {"the application's own popup, by its URL", frame(true, "app://localhost/popup.html", "app://localhost", {}),
-       appAndOwnPopup, 1},
-      {"the application's page, its fragment aside",
-       frame(true, "app://localhost/index.html#next", "app://localhost", {}), appAndOwnPopup, 0},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(bridge::senderAmong(c.frame, c.views), c.sender) << c.what;
-  }
+  add(wire::Outcome::Value, R"({"a":[1,null]})");
+  add(wire::Outcome::Value, R"("batch")");
+  add(wire::Outcome::Undefined, "");
+  add(wire::Outcome::Exception, "app://localhost/index.html:1:24: Error: boom");
+  add(wire::Outcome::UnsupportedResult, "");
+  add(wire::Outcome::NoDocument, "");
+  g_autoptr(GVariant) reply = g_variant_ref_sink(g_variant_builder_end(&builder));
+  const auto outcomes = bridge::readEvaluationReply(reply);
+  ASSERT_EQ(outcomes.size(), 6u);
+  EXPECT_EQ(outcomes[0].first, Json::parse(R"({"a": [1, null]})"));
+  EXPECT_FALSE(outcomes[0].second);
+  EXPECT_EQ(outcomes[1].first, Json("batch"));
+  EXPECT_FALSE(outcomes[2].first);
+  EXPECT_FALSE(outcomes[2].second) << "undefined is no value and no error";
+  ASSERT_TRUE(outcomes[3].second);
+  EXPECT_EQ(outcomes[3].second->domain, "WebKitJavascriptError");
+  EXPECT_EQ(outcomes[3].second->code, 699);
+  EXPECT_EQ(outcomes[3].second->localizedDescription, "app://localhost/index.html:1:24: Error: boom");
+  ASSERT_TRUE(outcomes[4].second);
+  EXPECT_EQ(outcomes[4].second->code, 601);
+  EXPECT_EQ(outcomes[4].second->localizedDescription, "Unsupported result type");
+  ASSERT_TRUE(outcomes[5].second);
+  EXPECT_FALSE(outcomes[5].first);
+
+  g_autoptr(GVariant) notAReply = g_variant_ref_sink(g_variant_new_string("x"));
+  EXPECT_TRUE(bridge::readEvaluationReply(notAReply).empty());
+  EXPECT_TRUE(bridge::readEvaluationReply(nullptr).empty());
 }

@@ -1,12 +1,15 @@
-// The program's extension of WebKit's web processes. The program hands it, as its
-// initialisation data, the application's URL scheme and the web folder ("(ss)"); an
-// application in file mode has no scheme and the extension does nothing.
+// The program's extension of WebKit's web processes: the page half's native peer in every
+// page (script_peer.hpp), and the media source of the application's scheme. The program
+// hands it, as its initialisation data, the application's URL scheme and the web folder
+// ("(ss)"); an application in file mode has no scheme and needs no media source.
 #include "platform/web_extension/scheme_media_source.hpp"
+#include "platform/web_extension/script_peer.hpp"
 
 #include <webkit/webkit-web-process-extension.h>
 
-extern "C" G_MODULE_EXPORT void webkit_web_process_extension_initialize_with_user_data(WebKitWebProcessExtension*,
-                                                                                       const GVariant* data) {
+extern "C" G_MODULE_EXPORT void webkit_web_process_extension_initialize_with_user_data(
+    WebKitWebProcessExtension* extension, const GVariant* data) {
+  twk::installScriptPeer(extension);
   if (!data || !g_variant_is_of_type(const_cast<GVariant*>(data), G_VARIANT_TYPE("(ss)"))) return;
   const gchar* scheme = nullptr;
   const gchar* wwwFolder = nullptr;

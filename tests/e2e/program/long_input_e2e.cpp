@@ -15,12 +15,11 @@ using e2e::reports;
 TEST(LongInput, AMessageOverTheLimitIsRefusedInThePageAndOneUnderItRunsInItsTurn) {
   DataFolder data;
   const auto process = e2e::runToTheEnd("long-messages", data, {TANWICK_E2E_ECHO_PROGRAM, 60});
-  EXPECT_EQ(reports(*process),
-            (std::vector<std::string>{"too long refused RangeError", "under the limit", "short, after it", "DONE"}))
+  EXPECT_EQ(reports(*process), (std::vector<std::string>{"too long refused RangeError", "no way around",
+                                                         "under the limit", "short, after it", "DONE"}))
       << process->transcript();
-  const auto refused = process->linesStartingWith("Refused a script message of ");
-  ASSERT_EQ(refused.size(), 1u) << process->transcript();
-  EXPECT_NE(refused[0].find("the bridge carries at most 33554432"), std::string::npos) << refused[0];
+  // Refused in the page: nothing of it reached the program.
+  EXPECT_TRUE(process->linesStartingWith("Refused a script message of ").empty()) << process->transcript();
 }
 
 TEST(LongInput, AFiftyMegabyteDisplayNameStillMakesAWindow) {

@@ -1,8 +1,10 @@
 // The WebKitGTK backend of the platform web layer, on real pages.
 #include "e2e_support.hpp"
+#include "platform/gtk/gtk_web_view.hpp"
 #include "platform/web/web_backend.hpp"
 
 #include <gtest/gtest.h>
+#include <webkit/webkit.h>
 
 #include <map>
 #include <vector>
@@ -171,25 +173,158 @@ TEST_F(GtkWebViewTest, MessagesCarryTheFrameTheyCameFromAndEvaluationsReturnValu
 
 TEST_F(GtkWebViewTest, APageCannotPostAsAnotherFrame) {
   // The remote frame tries to pass for the main frame of the application: it replaces
-  // its own stand-in and dispatches a forged event; the private world still reports
-  // the frame's true location.
+  // `top`, looks for the native peer to post with, and posts; the peer still reports the
+  // frame as WebKit knows it.
   server->pages["/index.html"].body = "<!doctype html><iframe src='remote://elsewhere/frame.html'></iframe>";
   server->pages["/frame.html"].body =
       "<script>"
       "try { Object.defineProperty(window, 'top', {value: window}); } catch (e) {}"
-      // A body that tries to close the envelope and write its own frame, then a plain one.
-      "document.dispatchEvent(new CustomEvent('tanwick-script-message', {detail: 'tanwick\\n' + "
-      "'[\"injected\"]\",\"frame\":{\"mainFrame\":true,\"origin\":\"app://localhost\"},\"x\":\"'}));"
-      "document.dispatchEvent(new CustomEvent('tanwick-script-message', {detail: 'tanwick\\n[\"forged\"]'}));"
+      "try { window.webkit = {}; } catch (e) {}"
+      "window.webkit.messageHandlers.tanwick.postMessage(['forged', typeof window.__tanwickScriptPeer]);"
       "</script>";
   auto view = makeView();
   ASSERT_TRUE(loadAndWait(*view, "app://localhost/index.html"));
   ASSERT_TRUE(waitFor([&] { return inbox->find("forged") != nullptr; }));
   const auto* forged = inbox->find("forged");
+  EXPECT_EQ(forged->body()[1], "undefined") << "the page script took the peer before the page ran";
   EXPECT_FALSE(forged->frameInfo.mainFrame);
   EXPECT_EQ(forged->frameInfo.securityOrigin.protocol, "remote");
-  // Posted first, so it would have come first: the text that is not JSON never did.
-  EXPECT_EQ(inbox->find("injected"), nullptr);
+  ASSERT_EQ(forged->frameInfo.ancestorOrigins.size(), 1u);
+  EXPECT_EQ(forged->frameInfo.ancestorOrigins[0].protocol, "app");
+  EXPECT_EQ(forged->webView.lock(), view);
+}
+
+struct Outcome {
+  bool done = false;
+  std::optional<Json> value;
+  std::optional<twk::WebError> error;
+  int calls = 0;
+};
+
+TEST_F(GtkWebViewTest, EvaluationsAnswerAsWebKitsOwnEvaluationOfTheSameStatement) {
+  server->pages["/index.html"].body = "<!doctype html><title>Main</title><p>page</p>";
+  auto view = makeView();
+  ASSERT_TRUE(loadAndWait(*view, "app://localhost/index.html"));
+  WebKitWebView* webKitView = std::static_pointer_cast<twk::GtkWebView>(view)->webKitWebView();
+  const char* statements[] = {"document.title",
+                              "1 + 2",
+                              "({a: [1, null], b: 'x'})",
+                              "[1, 'two', {three: true}]",
+                              "undefined",
+                              "null",
+                              "NaN",
+                              "'line\\nbreak \\u00e9 \\ud83d\\ude00'",
+                              "new Date(0)",
+                              "new Map([[1, 2]])",
+                              "var declared = 4; declared * 2",
+                              "throw new Error('no')",
+                              "throw 'text'",
+                              "syntax error here",
+                              "(function () {})",
+                              "Symbol('s')",
+                              "1n"};
+  std::map<std::string, Outcome> ours, webKits;
+  for (const char* statement : statements) {
+    view->evaluateJavaScript(
+        statement, [&ours, statement](const std::optional<Json>& value, const std::optional<twk::WebError>& error) {
+          ours[statement] = {true, value, error, ours[statement].calls + 1};
+        });
+    webkit_web_view_evaluate_javascript(
+        webKitView, statement, -1, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          auto* outcome = static_cast<Outcome*>(data);
+          g_autoptr(GError) error = nullptr;
+          g_autoptr(JSCValue) value =
+              webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+          outcome->done = true;
+          if (error) {
+            outcome->error = twk::WebError{g_quark_to_string(error->domain), error->code, error->message, false};
+          } else if (!jsc_value_is_undefined(value)) {
+            g_autofree char* json = jsc_value_to_json(value, 0);
+            if (json) outcome->value = Json::parse(json);
+          }
+        },
+        &webKits[statement]);
+  }
+  ASSERT_TRUE(waitFor([&] {
+    return ours.size() == std::size(statements) &&
+           std::all_of(webKits.begin(), webKits.end(), [](const auto& entry) { return entry.second.done; });
+  }));
+  for (const char* statement : statements) {
+    const auto& mine = ours[statement];
+    const auto& theirs = webKits[statement];
+    EXPECT_EQ(mine.calls, 1) << statement;
+    EXPECT_EQ(mine.value, theirs.value) << statement;
+    ASSERT_EQ(mine.error.has_value(), theirs.error.has_value()) << statement;
+    if (!mine.error) continue;
+    EXPECT_EQ(mine.error->domain, theirs.error->domain) << statement;
+    EXPECT_EQ(mine.error->code, theirs.error->code) << statement;
+    if (mine.error->code != WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED) {
+      EXPECT_EQ(mine.error->localizedDescription, theirs.error->localizedDescription) << statement;
+      continue;
+    }
+    // Both name the document and give the thrown value as text, after the place it was thrown.
+    const auto& text = theirs.error->localizedDescription;
+    EXPECT_EQ(mine.error->localizedDescription.rfind("app://localhost/index.html:", 0), 0u) << statement;
+    const auto described = text.substr(text.find(": ") + 2);
+    EXPECT_NE(mine.error->localizedDescription.find(described), std::string::npos)
+        << statement << ": " << mine.error->localizedDescription << " against " << text;
+  }
+}
+
+TEST_F(GtkWebViewTest, StatementsRunInOrderEachOnItsOwnWithItsPromiseReactionsBeforeTheNext) {
+  server->pages["/index.html"].body = "<!doctype html><title>Main</title>";
+  auto view = makeView();
+  ASSERT_TRUE(loadAndWait(*view, "app://localhost/index.html"));
+  std::vector<Outcome> outcomes(4);
+  auto keep = [&outcomes](std::size_t index) {
+    return [&outcomes, index](const std::optional<Json>& value, const std::optional<twk::WebError>& error) {
+      outcomes[index] = {true, value, error, outcomes[index].calls + 1};
+    };
+  };
+  // All in one turn of the main loop: one message to the page.
+  view->evaluateJavaScript(
+      "window.order = ['first']; Promise.resolve().then(function () { order.push('its reaction'); }); 1", keep(0));
+  view->evaluateJavaScript("order.push('unanswered')", nullptr);
+  view->evaluateJavaScript("order.push('failing'); throw new Error('stops nothing')", keep(1));
+  view->evaluateJavaScript("order.push('last'); order.join()", keep(2));
+  ASSERT_TRUE(waitFor([&] { return outcomes[2].done; }));
+  // A later turn's statement comes after them all.
+  view->evaluateJavaScript("order.length", keep(3));
+  ASSERT_TRUE(waitFor([&] { return outcomes[3].done; }));
+  EXPECT_EQ(outcomes[0].value, Json(1));
+  EXPECT_TRUE(outcomes[1].error);
+  EXPECT_EQ(outcomes[2].value, Json("first,its reaction,unanswered,failing,last"));
+  EXPECT_EQ(outcomes[3].value, Json(5));
+  for (const auto& outcome : outcomes) EXPECT_EQ(outcome.calls, 1);
+}
+
+TEST_F(GtkWebViewTest, EveryEvaluationIsAnsweredOnceWhenThePageIsLostOrTheViewGoes) {
+  server->pages["/index.html"].body = "<!doctype html><title>Main</title>";
+  auto view = makeView();
+  ASSERT_TRUE(loadAndWait(*view, "app://localhost/index.html"));
+  std::vector<Outcome> outcomes(3);
+  auto keep = [&outcomes](std::size_t index) {
+    return [&outcomes, index](const std::optional<Json>& value, const std::optional<twk::WebError>& error) {
+      outcomes[index] = {true, value, error, outcomes[index].calls + 1};
+    };
+  };
+  // The web process ends while the page is busy with the statement.
+  view->evaluateJavaScript("for (;;) {}", keep(0));
+  view->evaluateJavaScript("'after the endless one'", keep(1));
+  EXPECT_FALSE(waitFor([&] { return outcomes[0].done; }, 0.5));
+  webkit_web_view_terminate_web_process(std::static_pointer_cast<twk::GtkWebView>(view)->webKitWebView());
+  ASSERT_TRUE(waitFor([&] { return outcomes[0].done && outcomes[1].done; }));
+  EXPECT_TRUE(outcomes[0].error);
+  EXPECT_TRUE(outcomes[1].error);
+
+  // The view goes before its turn ends.
+  view->evaluateJavaScript("1", keep(2));
+  window.reset();
+  view.reset();
+  ASSERT_TRUE(outcomes[2].done);
+  EXPECT_TRUE(outcomes[2].error);
+  EXPECT_FALSE(waitFor([&] { return outcomes[0].calls + outcomes[1].calls + outcomes[2].calls > 3; }, 0.5));
 }
 
 TEST_F(GtkWebViewTest, SchemeAnswersReachThePageWithStatusHeadersAndRanges) {

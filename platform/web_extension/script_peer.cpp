@@ -1,0 +1,232 @@
+#include "platform/web_extension/script_peer.hpp"
+
+#include "platform/web/script_message.hpp"
+#include "platform/web_extension/script_peer_wire.hpp"
+#include "platform/web_extension/utf16_length.hpp"
+
+#include <webkit/webkit-web-process-extension.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace twk {
+namespace {
+
+namespace wire = script_peer_wire;
+
+WebKitWebProcessExtension* theExtension = nullptr;
+// Where frames are read and statements' promise reactions are run: page scripts never
+// reach this world.
+WebKitScriptWorld* peerWorld = nullptr;
+
+// What a document's peer knows: the page it belongs to and its frame, read when its
+// window was made.
+struct DocumentPeer {
+  guint64 pageId = 0;
+  GVariant* frame = nullptr;  // wire::kFrameType
+
+  DocumentPeer(guint64 page, GVariant* frameVariant) : pageId(page), frame(g_variant_ref_sink(frameVariant)) {}
+  ~DocumentPeer() { g_variant_unref(frame); }
+  DocumentPeer(const DocumentPeer&) = delete;
+  DocumentPeer& operator=(const DocumentPeer&) = delete;
+};
+using SharedPeer = std::shared_ptr<DocumentPeer>;
+
+void freePeer(gpointer data) { delete static_cast<SharedPeer*>(data); }
+
+// What the peer keeps on each page: its main frame, as its window was last made, and
+// the function that runs the promise reactions of that document's statements.
+struct PageState {
+  GWeakRef mainFrame;
+  JSCValue* runReactions = nullptr;
+
+  PageState() { g_weak_ref_init(&mainFrame, nullptr); }
+  ~PageState() {
+    g_weak_ref_clear(&mainFrame);
+    if (runReactions) g_object_unref(runReactions);
+  }
+  PageState(const PageState&) = delete;
+  PageState& operator=(const PageState&) = delete;
+};
+constexpr const char* kPageStateKey = "tanwick-script-peer";
+
+PageState& stateOf(WebKitWebPage* page) {
+  auto* state = static_cast<PageState*>(g_object_get_data(G_OBJECT(page), kPageStateKey));
+  if (state) return *state;
+  state = new PageState;
+  g_object_set_data_full(G_OBJECT(page), kPageStateKey, state,
+                         [](gpointer data) { delete static_cast<PageState*>(data); });
+  return *state;
+}
+
+void sendToView(guint64 pageId, const char* name, GVariant* parameters) {
+  WebKitWebPage* page = webkit_web_process_extension_get_page(theExtension, pageId);
+  if (!page) {
+    g_variant_unref(g_variant_ref_sink(parameters));
+    return;
+  }
+  webkit_web_page_send_message_to_view(page, webkit_user_message_new(name, parameters), nullptr, nullptr, nullptr);
+}
+
+GVariant* frameOf(WebKitFrame* frame) {
+  // `location` of this world is the frame's own, whatever the page did to its own.
+  g_autoptr(JSCContext) context = webkit_frame_get_js_context_for_script_world(frame, peerWorld);
+  g_autoptr(JSCValue) origins = jsc_context_evaluate(
+      context, "[location.origin].concat(Array.prototype.slice.call(location.ancestorOrigins||[])).join('\\n')", -1);
+  g_autofree char* text = jsc_value_to_string(origins);
+  g_auto(GStrv) lines = g_strsplit(text ? text : "", "\n", -1);
+  const char* uri = webkit_frame_get_uri(frame);
+  const char* origin = lines[0] ? lines[0] : "";
+  return g_variant_new("(bss^as)", webkit_frame_is_main_frame(frame), uri ? uri : "", origin,
+                       lines[0] ? lines + 1 : lines);
+}
+
+void post(JSCValue* name, JSCValue* body, SharedPeer* peer) {
+  if (!jsc_value_is_string(name) || !jsc_value_is_string(body)) return;
+  g_autofree char* nameText = jsc_value_to_string(name);
+  char* bodyText = jsc_value_to_string(body);
+  // The page script refuses a longer body before it comes here; this holds for any caller.
+  const std::size_t bytes = std::strlen(bodyText);
+  if (bytes > kMaximumScriptMessageLength) {
+    const std::size_t length = utf16Length(std::string_view(bodyText, bytes));
+    if (length > kMaximumScriptMessageLength) {
+      g_free(bodyText);
+      sendToView((*peer)->pageId, wire::kRefusedMessage,
+                 g_variant_new("(s@(bssas)t)", nameText, (*peer)->frame, static_cast<guint64>(length)));
+      return;
+    }
+  }
+  GVariant* parts[] = {g_variant_new_string(nameText), (*peer)->frame, g_variant_new_take_string(bodyText)};
+  sendToView((*peer)->pageId, wire::kScriptMessage, g_variant_new_tuple(parts, 3));
+}
+
+// The page script's one call: the global goes, the view hears that the document started
+// with the bridge in it, and the page script gets the document's post function.
+JSCValue* claim(SharedPeer* peer) {
+  JSCContext* context = jsc_context_get_current();
+  g_autoptr(JSCValue) global = jsc_context_get_global_object(context);
+  jsc_value_object_delete_property(global, wire::kPeerGlobal);
+  sendToView((*peer)->pageId, wire::kFrameStarted, (*peer)->frame);
+  return jsc_value_new_function(context, nullptr, G_CALLBACK(post), new SharedPeer(*peer), freePeer, G_TYPE_NONE, 2,
+                                JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+}
+
+void windowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+  if (webkit_frame_is_main_frame(frame)) {
+    PageState& state = stateOf(page);
+    g_weak_ref_set(&state.mainFrame, frame);
+    g_clear_object(&state.runReactions);
+  }
+  auto* peer = new SharedPeer(std::make_shared<DocumentPeer>(webkit_web_page_get_id(page), frameOf(frame)));
+  g_autoptr(JSCContext) context = webkit_frame_get_js_context_for_script_world(frame, world);
+  g_autoptr(JSCValue) function =
+      jsc_value_new_function(context, nullptr, G_CALLBACK(claim), peer, freePeer, JSC_TYPE_VALUE, 0);
+  g_autoptr(JSCValue) global = jsc_context_get_global_object(context);
+  jsc_value_object_define_property_data(global, wire::kPeerGlobal, JSC_VALUE_PROPERTY_CONFIGURABLE, function);
+}
+
+// WebKit runs a document's promise reactions when its own script calls return to it, and
+// a statement evaluated here is not one of those: a listener of an event target of the
+// peer's world, which the page cannot see, is. Calling it after each statement runs the
+// reactions that statement queued before the next one starts.
+JSCValue* reactionRunner(PageState& state, WebKitFrame* mainFrame) {
+  if (!state.runReactions) {
+    g_autoptr(JSCContext) context = webkit_frame_get_js_context_for_script_world(mainFrame, peerWorld);
+    state.runReactions = jsc_context_evaluate(context,
+                                              "(function(){var target=new EventTarget(),event=new Event('run');"
+                                              "target.addEventListener('run',function(){});"
+                                              "return function(){target.dispatchEvent(event);};})()",
+                                              -1);
+  }
+  return state.runReactions;
+}
+
+// How WebKit describes an exception it reports: where it was raised, then the thrown value as text.
+std::string describe(JSCException* exception, const char* statementURI) {
+  const char* uri = jsc_exception_get_source_uri(exception);
+  std::string text = uri ? uri : statementURI;
+  if (const guint line = jsc_exception_get_line_number(exception)) {
+    text += ":" + std::to_string(line);
+    if (const guint column = jsc_exception_get_column_number(exception)) text += ":" + std::to_string(column);
+  }
+  g_autofree char* value = jsc_exception_to_string(exception);
+  return text + ": " + (value ? value : "");
+}
+
+// Adds the statement's outcome and its text (none for a result that is not wanted).
+// `context` is the main frame's page world, `uri` its document's URL.
+void evaluate(PageState& state, WebKitFrame* mainFrame, JSCContext* context, const char* uri, const char* statement,
+              bool wantsResult, GVariantBuilder* outcomes) {
+  auto add = [outcomes](wire::Outcome outcome, const char* text) {
+    g_variant_builder_add(outcomes, "(ys)", static_cast<guchar>(outcome), text);
+  };
+  jsc_context_clear_exception(context);
+  g_autoptr(JSCValue) value = jsc_context_evaluate_with_source_uri(context, statement, -1, uri, 1);
+  g_autoptr(JSCException) exception = jsc_context_get_exception(context);
+  if (exception) g_object_ref(exception);
+  jsc_context_clear_exception(context);
+  g_autoptr(JSCValue) ran = jsc_value_function_call(reactionRunner(state, mainFrame), G_TYPE_NONE);
+  if (exception) {
+    add(wire::Outcome::Exception, describe(exception, uri).c_str());
+    return;
+  }
+  if (!wantsResult || !value || jsc_value_is_undefined(value)) {
+    add(wire::Outcome::Undefined, "");
+    return;
+  }
+  g_autofree char* json = jsc_value_to_json(value, 0);
+  if (json) {
+    add(wire::Outcome::Value, json);
+    return;
+  }
+  // JSON has no text for a function or a symbol; a big integer throws instead, and
+  // WebKit gives no result for one.
+  const bool threw = jsc_context_get_exception(context) != nullptr;
+  jsc_context_clear_exception(context);
+  add(threw ? wire::Outcome::Undefined : wire::Outcome::UnsupportedResult, "");
+}
+
+gboolean messageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
+  if (std::strcmp(webkit_user_message_get_name(message), wire::kEvaluate) != 0) return FALSE;
+  GVariant* statements = webkit_user_message_get_parameters(message);
+  if (!statements || !g_variant_is_of_type(statements, G_VARIANT_TYPE(wire::kEvaluateType))) return FALSE;
+  PageState& state = stateOf(page);
+  g_autoptr(WebKitFrame) mainFrame = static_cast<WebKitFrame*>(g_weak_ref_get(&state.mainFrame));
+  GVariantBuilder outcomes;
+  g_variant_builder_init(&outcomes, G_VARIANT_TYPE(wire::kEvaluatedType));
+  GVariantIter iter;
+  g_variant_iter_init(&iter, statements);
+  const char* statement = nullptr;
+  gboolean wantsResult = FALSE;
+  // Held for the whole message: the wrapper of the page world's context is made once, not
+  // once a statement. No statement replaces the main frame's window while they run.
+  g_autoptr(JSCContext) context = mainFrame ? webkit_frame_get_js_context(mainFrame) : nullptr;
+  const char* frameURI = mainFrame ? webkit_frame_get_uri(mainFrame) : nullptr;
+  const std::string uri = frameURI ? frameURI : "";
+  while (g_variant_iter_next(&iter, "(&sb)", &statement, &wantsResult)) {
+    if (mainFrame) {
+      evaluate(state, mainFrame, context, uri.c_str(), statement, wantsResult, &outcomes);
+    } else {
+      g_variant_builder_add(&outcomes, "(ys)", static_cast<guchar>(wire::Outcome::NoDocument), "");
+    }
+  }
+  webkit_user_message_send_reply(message, webkit_user_message_new(wire::kEvaluated, g_variant_builder_end(&outcomes)));
+  return TRUE;
+}
+
+void pageCreated(WebKitWebProcessExtension*, WebKitWebPage* page, gpointer) {
+  g_signal_connect(page, "user-message-received", G_CALLBACK(messageReceived), nullptr);
+}
+
+}  // namespace
+
+void installScriptPeer(WebKitWebProcessExtension* extension) {
+  theExtension = extension;
+  peerWorld = webkit_script_world_new_with_name("tanwick-script-peer");
+  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(windowObjectCleared),
+                   nullptr);
+  g_signal_connect(extension, "page-created", G_CALLBACK(pageCreated), nullptr);
+}
+
+}  // namespace twk
