@@ -10,6 +10,7 @@
 #include "platform/headless/headless_run_loop.hpp"
 
 #include <cstdio>
+#include <exception>
 
 namespace {
 
@@ -55,9 +56,7 @@ void printNewStatements(const TWKRecordingEngine& engine, size_t& printed) {
   }
 }
 
-}  // namespace
-
-int main() {
+void runDemo() {
   // Log lines (standard error) and statements (standard output) in the order they happen.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   auto loop = twk::HeadlessRunLoop::install();
@@ -106,5 +105,17 @@ int main() {
     std::printf("%s status %d keep %d message %s\n", callback.callbackId.c_str(), callback.status,
                 callback.keepCallback ? 1 : 0, callback.message.dump().c_str());
   }
-  return 0;
+}
+
+}  // namespace
+
+int main() {
+  // A malformed demo command would throw out of the JSON parser; say so instead of aborting.
+  try {
+    runDemo();
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "The console demo stopped: %s\n", error.what());
+    return 1;
+  }
 }

@@ -55,7 +55,7 @@ std::vector<std::string> deliveryTimerCommand(const std::string& tool, const Del
   for (const auto& word : {std::string("--"), timer.program, std::string("deliver"), timer.bundleDirectory})
     command.push_back(word);
   if (timer.dataDirectory) {
-    command.push_back("--data-dir");
+    command.emplace_back("--data-dir");
     command.push_back(*timer.dataDirectory);
   }
   return command;

@@ -23,7 +23,7 @@ class TWKByteTransfers {
  public:
   // What unfinished transfers may hold together, counted by the lengths they announce: a
   // page cannot make the program hold more than this for commands that never come.
-  static constexpr std::size_t kMaximumHeldBytes = 256 * 1024 * 1024;
+  static constexpr std::size_t kMaximumHeldBytes = std::size_t{256} * 1024 * 1024;
 
   // Whether an entry of a page's message is a part rather than a command.
   static bool isPart(const Json& entry);

@@ -22,7 +22,7 @@ std::optional<Json> tanwickSettingForKey(const Json& settings, std::string_view 
 bool tanwickBoolSettingForKey(const Json& settings, std::string_view key, bool defaultValue) {
   auto value = tanwickSettingForKey(settings, key);
   if (!value) {
-    twk::log("The preference key \"%@\" is not defined and will default to \"%@\"", key,
+    twk::log(R"(The preference key "%@" is not defined and will default to "%@")", key,
              defaultValue ? "TRUE" : "FALSE");
     return defaultValue;
   }

@@ -20,7 +20,9 @@ import sys
 
 TIDY = "clang-tidy-14"
 CHECKED = ("app/", "host/", "webview/", "plugins/", "platform/")
+# Tests and their support code are left to the compiler's warnings.
 NOT_CHECKED_SUFFIXES = ("_test.cpp", "_e2e.cpp")
+NOT_CHECKED_FOLDER = "/testing/"
 
 
 def preprocessed_key(entry, root, config, version):
@@ -57,7 +59,8 @@ def main():
     entries = []
     for entry in json.loads((build_dir / "compile_commands.json").read_text()):
         relative = os.path.relpath(entry["file"], root)
-        if relative.startswith(CHECKED) and not relative.endswith(NOT_CHECKED_SUFFIXES):
+        if (relative.startswith(CHECKED) and not relative.endswith(NOT_CHECKED_SUFFIXES)
+                and NOT_CHECKED_FOLDER not in relative):
             entries.append(entry)
 
     def check(entry):

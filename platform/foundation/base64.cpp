@@ -8,10 +8,13 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-constexpr std::array<signed char, 256> decodeTable() {
-  std::array<signed char, 256> table{};
-  for (auto& v : table) v = -1;
-  for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
+// What a character of the text stands for; kNotInAlphabet for characters Base64 does not use.
+constexpr uint8_t kNotInAlphabet = 0xFF;
+
+constexpr std::array<uint8_t, 256> decodeTable() {
+  std::array<uint8_t, 256> table{};
+  for (auto& v : table) v = kNotInAlphabet;
+  for (uint8_t i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = i;
   return table;
 }
 
@@ -59,7 +62,7 @@ std::optional<Bytes> base64Decode(std::string_view text) {
   out.reserve(text.size() / 4 * 3);
   for (size_t i = 0; i < text.size(); i += 4) {
     const bool last = i + 4 == text.size();
-    int v[4];
+    unsigned v[4];
     for (int k = 0; k < 4; ++k) {
       const char c = text[i + k];
       if (c == '=' && last && k >= 4 - static_cast<int>(padding)) {
@@ -67,9 +70,9 @@ std::optional<Bytes> base64Decode(std::string_view text) {
         continue;
       }
       v[k] = table[static_cast<unsigned char>(c)];
-      if (v[k] < 0) return std::nullopt;
+      if (v[k] == kNotInAlphabet) return std::nullopt;
     }
-    const unsigned n = (unsigned(v[0]) << 18) | (unsigned(v[1]) << 12) | (unsigned(v[2]) << 6) | unsigned(v[3]);
+    const unsigned n = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
     // The bits beside the last byte must be zero, or several texts would decode alike.
     if (last && padding == 2 && (n & 0xFFFF) != 0) return std::nullopt;
     if (last && padding == 1 && (n & 0xFF) != 0) return std::nullopt;

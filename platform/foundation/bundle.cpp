@@ -221,7 +221,7 @@ const std::map<std::string, std::string>& Bundle::stringTable(const std::string&
   std::vector<fs::path> places;
   if (auto language = userLanguage()) places.push_back(fs::path(path_) / (*language + ".lproj"));
   places.push_back(fs::path(path_) / "Base.lproj");
-  places.push_back(fs::path(path_));
+  places.emplace_back(path_);
   std::map<std::string, std::string> merged;
   for (const fs::path& place : places) {
     const fs::path file = place / (table + ".strings");

@@ -3,7 +3,7 @@
 // whatever the user's locale. The desktop toolkit adopts the locale of the environment
 // at start, after which the C library writes one and a half as "1,5" under a German
 // locale and reads "12.5" as 12; these helpers always use the C locale.
-#include <locale.h>
+#include <clocale>
 
 namespace twk {
 

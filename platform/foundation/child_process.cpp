@@ -15,6 +15,7 @@ namespace twk {
 std::optional<pid_t> startProcess(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return std::nullopt;
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   pid_t process = 0;

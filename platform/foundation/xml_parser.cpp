@@ -17,7 +17,7 @@ void XMLParserDelegate::foundCharacters(XMLParser&, std::string_view) {}
 void XMLParserDelegate::parseErrorOccurred(XMLParser&, const XMLParseError&) {}
 
 // The document is fed to expat in pieces of this size, so large files never sit in memory whole.
-constexpr size_t kChunkSize = 16 * 1024;
+constexpr size_t kChunkSize = size_t{16} * 1024;
 
 struct XMLParser::Source {
   std::ifstream file;

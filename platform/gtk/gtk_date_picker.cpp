@@ -73,8 +73,10 @@ GtkWidget* spin(int from, int to, int digits) {
 
 void setStrings(GtkWidget* dropDown, const icu::UnicodeString* names, int count) {
   std::vector<std::string> texts;
+  texts.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) texts.push_back(utf8(names[i]));
   std::vector<const char*> items;
+  items.reserve(texts.size() + 1);
   for (const auto& text : texts) items.push_back(text.c_str());
   items.push_back(nullptr);
   g_autoptr(GtkStringList) list = gtk_string_list_new(items.data());

@@ -22,7 +22,7 @@ inline constexpr std::size_t kSchemeBodyInlineRead = 4096 - 256;
 // pieces it already holds, so that twice as many pieces cost it four times as much, and
 // it is that process that sets the pace: measured, the smaller reads win below about
 // 30 MiB and lose above. Larger bodies are read in the pieces WebKit asks for.
-inline constexpr std::uint64_t kSchemeBodyInlineReadsUpTo = 24 * 1024 * 1024;
+inline constexpr std::uint64_t kSchemeBodyInlineReadsUpTo = std::uint64_t{24} * 1024 * 1024;
 
 class SchemeBody {
  public:
