@@ -178,8 +178,13 @@ void writeLogLine(const std::string& line) {
     sink(line);
     return;
   }
+  // One write for the line and its end: the web processes write their console lines to
+  // the same output, and a line end written on its own can land after one of theirs.
+  std::string text;
+  text.reserve(line.size() + 1);
+  text.append(line).push_back('\n');
   std::lock_guard lock(sinkMutex());
-  std::cerr << line << '\n' << std::flush;
+  std::cerr.write(text.data(), static_cast<std::streamsize>(text.size())).flush();
 }
 
 std::function<void(const std::string&)> setLogSink(std::function<void(const std::string&)> sink) {
