@@ -118,10 +118,10 @@ void GtkWebUIPresenter::answerFromScript(const Alert& alert, const std::function
   }
   const std::string pressed = alert.buttons.empty() ? std::string() : alert.buttons[scripted.buttonIndex];
   if (alert.textField) {
-    log("Scripted answer to the alert \"%@\" (%@): %@ with the text \"%@\"", alert.title, alert.message, pressed,
+    log(R"(Scripted answer to the alert "%@" (%@): %@ with the text "%@")", alert.title, alert.message, pressed,
         scripted.text);
   } else {
-    log("Scripted answer to the alert \"%@\" (%@): %@", alert.title, alert.message, pressed);
+    log(R"(Scripted answer to the alert "%@" (%@): %@)", alert.title, alert.message, pressed);
   }
   // As with a person, the alert is on screen and then answered on later turns, never
   // inside the presenting call.
