@@ -79,7 +79,7 @@ std::optional<std::vector<std::optional<std::string>>> TWKRegularExpression::cap
   const uint32_t available = pcre2_get_ovector_count(data);
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
   std::vector<std::optional<std::string>> groups(groupCount + 1);
-  for (uint32_t i = 0; i <= groupCount && i < available; ++i) {
+  for (std::size_t i = 0; i <= groupCount && i < available; ++i) {
     if (ovector[2 * i] == PCRE2_UNSET) continue;
     groups[i] = std::string(text.substr(ovector[2 * i], ovector[2 * i + 1] - ovector[2 * i]));
   }

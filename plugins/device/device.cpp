@@ -44,7 +44,7 @@ Json TWKDevice::deviceProperties() {
 std::string TWKDevice::uniqueAppInstanceIdentifier(const twk::Device& device) {
   auto defaults = twk::UserDefaults::standardUserDefaults();
   if (auto stored = defaults->stringForKey(kInstallationIdentifierKey)) return *stored;
-  const std::string identifier = device.identifierForVendor.value_or(twk::randomUUIDString());
+  std::string identifier = device.identifierForVendor.value_or(twk::randomUUIDString());
   // Where the store cannot keep it, the identifier holds for this run and the next makes another.
   std::ignore = defaults->setObject(identifier, kInstallationIdentifierKey);
   return identifier;

@@ -41,7 +41,7 @@ std::vector<std::string> buttonLabels(const TWKInvokedUrlCommand& command, size_
       labels.push_back(label.is_string() ? label.get<std::string>() : label.is_null() ? std::string() : label.dump());
     }
   }
-  if (labels.empty()) labels.push_back(kDefaultButton);
+  if (labels.empty()) labels.emplace_back(kDefaultButton);
   return labels;
 }
 

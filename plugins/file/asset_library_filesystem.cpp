@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::size_t kReadPieceSize = 3 * 256 * 1024;
+constexpr std::size_t kReadPieceSize = std::size_t{3} * 256 * 1024;
 constexpr std::string_view kTwkfileAssetsPrefix = "twkfile://localhost/assets-library";
 
 TWKPluginResult::Ptr unsupported(const char* sentence) {

@@ -33,7 +33,7 @@ twk::URLResponse webResponseOf(const TWKHTTPURLResponse& response, const std::op
 // frames ("null") and twkfile itself do not qualify.
 std::optional<std::string> applicationOriginOf(const twk::WebView& webView, const twk::URLRequest& request,
                                                const twk::URLSchemeHandler& fileHandler) {
-  const auto origin = request.valueForHTTPHeaderField("Origin");
+  auto origin = request.valueForHTTPHeaderField("Origin");
   if (!origin) return std::nullopt;
   const auto url = twk::Url::parse(*origin);
   if (!url || url->scheme().empty()) return std::nullopt;

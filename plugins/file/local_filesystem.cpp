@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::size_t kReadPieceSize = 3 * 256 * 1024;  // a multiple of 3 keeps Base64 pieces whole
+constexpr std::size_t kReadPieceSize = std::size_t{3} * 256 * 1024;  // a multiple of 3 keeps Base64 pieces whole
 constexpr const char* kBackupKey = "com.apple.MobileBackup";
 
 twk::FileManager& fileManager() { return twk::FileManager::defaultManager(); }
