@@ -6,7 +6,7 @@ FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 20
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test deps configure build unit e2e asan bench clean fuzz lint tidy
+.PHONY: run test deps configure build unit e2e asan bench clean fuzz lint
 
 deps:
 	./scripts/install-deps.sh
@@ -48,9 +48,6 @@ fuzz: deps
 
 lint: configure
 	./scripts/lint.sh $(BUILD_DIR)
-
-tidy: configure
-	TANWICK_TIDY=1 ./scripts/lint.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR)

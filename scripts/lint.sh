@@ -5,10 +5,10 @@
 #    WebKit, JavaScriptCore, GStreamer, GLib, GIO) is included there; the real backends
 #    under platform/ are the only place for them;
 #  - the house format (.clang-format), with clang-format 14;
-#  - with TANWICK_TIDY=1 (`make tidy`), also the checks of .clang-tidy on the system and
-#    platform code, with clang-tidy 14 and the compile commands of the build folder given
-#    (default build/; `make lint` configures it). Not yet part of every lint: the whole tree
-#    takes about half an hour on two cores until its cache is warm.
+#  - the checks of .clang-tidy on the system and platform code, with clang-tidy 14 and the
+#    compile commands of the build folder given (default build/; `make lint` configures it).
+#    The whole tree takes most of an hour on two cores the first time; scripts/tidy.py
+#    remembers what passed, so later runs analyse only what changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build}
@@ -27,7 +27,5 @@ if ! unformatted=$(git ls-files '*.cpp' '*.hpp' | xargs -P "$(nproc)" -n 40 clan
   status=1
 fi
 
-if [ "${TANWICK_TIDY:-0}" = 1 ]; then
-  ./scripts/tidy.py "$build_dir" || status=1
-fi
+./scripts/tidy.py "$build_dir" || status=1
 exit $status
