@@ -27,12 +27,6 @@ using namespace twk::bench;
 
 namespace {
 
-constexpr std::uint64_t kMiB = 1024 * 1024;
-
-struct Size {
-  std::uint64_t mebibytes;
-  int rounds;
-};
 constexpr Size kSizes[] = {{10, 5}, {50, 3}, {100, 3}};
 
 // The page reports {ms, size} of the fetch it timed, or {error}, on the "bench" channel.

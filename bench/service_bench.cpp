@@ -31,12 +31,6 @@ using namespace twk::bench;
 
 namespace {
 
-constexpr std::uint64_t kMiB = 1024 * 1024;
-
-struct Size {
-  std::uint64_t mebibytes;
-  int rounds;
-};
 constexpr Size kSizes[] = {{1, 7}, {10, 5}, {50, 3}};
 
 constexpr int kRoundTrips = 300;

@@ -10,6 +10,7 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -19,6 +20,14 @@
 #include <vector>
 
 namespace twk::bench {
+
+constexpr std::uint64_t kMiB = 1024 * 1024;
+
+// A payload size of a transfer benchmark and how many times it is measured.
+struct Size {
+  std::uint64_t mebibytes;
+  int rounds;
+};
 
 // Without a display, runs this program again under `xvfb-run -a` and does not return;
 // otherwise starts GTK, the GLib run loop and the GTK web and UI back ends, and mutes the
