@@ -137,13 +137,6 @@ std::optional<Sample> fetchOnce(const std::function<std::optional<Json>(const st
   return sample;
 }
 
-void writeLetters(const fs::path& path, std::uint64_t size) {
-  std::string block(kMiB, '\0');
-  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>('a' + i % 26);
-  std::ofstream out(path, std::ios::binary);
-  for (std::uint64_t written = 0; written < size; written += block.size()) out << block;
-}
-
 struct Way {
   const char* name;
   std::function<std::optional<Json>(const std::string&)> run;

@@ -114,13 +114,6 @@ std::optional<PeakGrowth> peakGrowth(BridgeView& view, const std::string& statem
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
-void writeLetters(const fs::path& path, std::uint64_t size) {
-  std::string block(kMiB, '\0');
-  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>('a' + i % 26);
-  std::ofstream out(path, std::ios::binary);
-  for (std::uint64_t written = 0; written < size; written += block.size()) out << block;
-}
-
 struct Operation {
   const char* name;
   const char* kind;  // of the baseline fetch: "bytes" or "text"

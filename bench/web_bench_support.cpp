@@ -212,4 +212,11 @@ std::optional<Json> BridgeView::run(const std::string& statement) {
   return figures_->last;
 }
 
+void writeLetters(const std::filesystem::path& path, std::uint64_t size) {
+  std::string block(kMiB, '\0');
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>('a' + i % 26);
+  std::ofstream out(path, std::ios::binary);
+  for (std::uint64_t written = 0; written < size; written += block.size()) out << block;
+}
+
 }  // namespace twk::bench

@@ -29,6 +29,10 @@ struct Size {
   int rounds;
 };
 
+// Writes `size` bytes (whole mebibytes) of the letters a-z over and over: a payload that
+// travels as text and as bytes alike.
+void writeLetters(const std::filesystem::path& path, std::uint64_t size);
+
 // Without a display, runs this program again under `xvfb-run -a` and does not return;
 // otherwise starts GTK, the GLib run loop and the GTK web and UI back ends, and mutes the
 // log (the engine's start-up lines would drown the figures). False when GTK cannot start.
