@@ -49,10 +49,21 @@ class DemoEcho : public TWKPlugin {
 
 void section(const char* title) { std::printf("\n== %s\n", title); }
 
-// Prints what reached the page since the last call.
-void printNewStatements(const TWKRecordingEngine& engine, size_t& printed) {
-  for (; printed < engine.evaluations().size(); ++printed) {
-    std::printf("page <- %s\n", engine.evaluations()[printed].c_str());
+// How much of what reached the page has been printed.
+struct Printed {
+  size_t statements = 0;
+  size_t calls = 0;
+};
+
+// Prints what reached the page since the last call: statements, then calls of the page's
+// functions with their arguments (bytes shown as JSON shows binary values).
+void printNewStatements(const TWKRecordingEngine& engine, Printed& printed) {
+  for (; printed.statements < engine.evaluations().size(); ++printed.statements) {
+    std::printf("page <- %s\n", engine.evaluations()[printed.statements].c_str());
+  }
+  for (; printed.calls < engine.calls().size(); ++printed.calls) {
+    const auto& call = engine.calls()[printed.calls];
+    std::printf("page <- (function(){%s}) with %s\n", call.functionBody.c_str(), call.arguments.dump().c_str());
   }
 }
 
@@ -72,7 +83,7 @@ void runDemo() {
   host->createStartupPlugins();
 
   auto queue = host->commandQueue();
-  size_t printed = 0;
+  Printed printed;
   auto message = [&](const char* entry) {
     std::printf("page -> %s\n", entry);
     queue->execute(TWKInvokedUrlCommand::commandFromJson(Json::parse(entry)));

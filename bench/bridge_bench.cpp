@@ -1,5 +1,5 @@
 // The native side of the bridge: decoding a batch, dispatching each command to its
-// plug-in and encoding the answer into its callback statement. The engine does
+// plug-in and making the answer's call of the page's callback function. The engine does
 // nothing, so only our code is measured; the figure is compared with one real web
 // view round trip (page post -> native evaluation -> page), measured at 360 us on
 // these machines.
@@ -26,6 +26,10 @@ class NoOpEngine : public TWKWebViewEngineProtocol {
   }
   void evaluateJavaScript(const std::string& javaScript, EvaluationCompletion) override {
     benchmark::DoNotOptimize(javaScript.data());
+    ++evaluations;
+  }
+  void callJavaScript(const std::string&, Json arguments, EvaluationCompletion) override {
+    benchmark::DoNotOptimize(arguments);
     ++evaluations;
   }
   std::optional<twk::Url> URL() const override { return std::nullopt; }

@@ -16,7 +16,7 @@ constexpr size_t kMaxCallbackIdLength = 100;
 
 // What the page receives instead of an answer whose message JSON cannot carry (NaN,
 // infinity, bytes nested in a message): its callback still fires, with a JSON error.
-constexpr const char* kUnencodableAnswerMessage = R"("The answer could not be encoded as JSON.")";
+constexpr const char* kUnencodableAnswerMessage = "The answer could not be encoded as JSON.";
 
 // Finds a character a callback identifier may not hold. Compiled once per process;
 // null when it could not be compiled, and then no identifier is valid.
@@ -31,18 +31,14 @@ const std::regex* callbackIdPattern() {
   return pattern ? &*pattern : nullptr;
 }
 
-std::string callbackStatement(const std::string& callbackId, unsigned status, const std::string& message,
-                              bool keepCallback) {
-  std::string statement;
-  statement.reserve(64 + callbackId.size() + message.size());
-  statement += "tanwick.require('tanwick/exec').nativeCallback('";
-  statement += callbackId;
-  statement += "',";
-  statement += std::to_string(static_cast<int>(status));
-  statement += ',';
-  statement += message;
-  statement += keepCallback ? ",1, 0)" : ",0, 0)";
-  return statement;
+// The answer's arguments for kCallbackFunctionBody.
+Json callbackArguments(const std::string& callbackId, unsigned status, Json message, bool keepCallback) {
+  Json arguments = Json::object();
+  arguments["callbackId"] = callbackId;
+  arguments["status"] = static_cast<int>(status);
+  arguments["message"] = std::move(message);
+  arguments["keepCallback"] = keepCallback ? 1 : 0;
+  return arguments;
 }
 
 }  // namespace
@@ -68,41 +64,50 @@ void TWKCommandDelegateImpl::sendPluginResult(const TWKPluginResult::Ptr& result
     return;
   }
   if (!result) {
-    deliverAnswer(*callbackId, callbackStatement(*callbackId, TWKCommandStatusNoResult, "null", false), false);
+    deliverAnswer(*callbackId, callbackArguments(*callbackId, TWKCommandStatusNoResult, nullptr, false), false);
     return;
   }
-  if (auto message = result->argumentsAsJSON()) {
-    deliverAnswer(*callbackId, callbackStatement(*callbackId, result->status(), *message, result->keepCallback()),
-                  result->keepCallback());
-  } else {
-    deliverAnswer(
-        *callbackId,
-        callbackStatement(*callbackId, TWKCommandStatusJSONError, kUnencodableAnswerMessage, result->keepCallback()),
-        result->keepCallback());
+  const bool keep = result->keepCallback();
+  if (const Bytes* bytes = result->arrayBuffer()) {
+    deliverAnswer(*callbackId, callbackArguments(*callbackId, result->status(), Json::binary(*bytes), keep), keep);
+    return;
   }
+  Json message = result->message() ? *result->message() : Json();
+  if (auto problem = twk::jsonEncodingProblem(message)) {
+    twk::log("NSArray JSONString error: %@", *problem);
+    deliverAnswer(*callbackId,
+                  callbackArguments(*callbackId, TWKCommandStatusJSONError, kUnencodableAnswerMessage, keep), keep);
+    return;
+  }
+  deliverAnswer(*callbackId, callbackArguments(*callbackId, result->status(), std::move(message), keep), keep);
 }
 
 void TWKCommandDelegateImpl::answerElsewhere(const std::string& callbackId, TWKAnswerTarget target) {
   answerTargets_[callbackId] = std::move(target);
 }
 
-void TWKCommandDelegateImpl::deliverAnswer(const std::string& callbackId, std::string statement, bool keepCallback) {
+void TWKCommandDelegateImpl::deliverAnswer(const std::string& callbackId, Json arguments, bool keepCallback) {
   if (twk::mainRunLoop().isMainThread()) {
-    if (!answeredElsewhere(callbackId, statement, keepCallback)) evalJsHelper(std::move(statement));
+    if (!answeredElsewhere(callbackId, arguments, keepCallback)) {
+      evalJsHelper({kCallbackFunctionBody, std::move(arguments)});
+    }
     return;
   }
   // As evalJsHelper would from this thread: one turn later, in the order the answers came.
-  twk::mainRunLoop().post([delegate = weak_from_this(), callbackId, statement = std::move(statement), keepCallback] {
-    auto self = delegate.lock();
-    if (self && !self->answeredElsewhere(callbackId, statement, keepCallback)) self->evalJsHelper2(statement);
-  });
+  twk::mainRunLoop().post(
+      [delegate = weak_from_this(), callbackId, arguments = std::move(arguments), keepCallback]() mutable {
+        auto self = delegate.lock();
+        if (self && !self->answeredElsewhere(callbackId, arguments, keepCallback)) {
+          self->evalJsHelper2({kCallbackFunctionBody, std::move(arguments)});
+        }
+      });
 }
 
-bool TWKCommandDelegateImpl::answeredElsewhere(const std::string& callbackId, const std::string& statement,
+bool TWKCommandDelegateImpl::answeredElsewhere(const std::string& callbackId, const Json& arguments,
                                                bool keepCallback) {
   auto target = answerTargets_.find(callbackId);
   if (target == answerTargets_.end()) return false;
-  const bool delivered = target->second(statement);
+  const bool delivered = target->second(arguments);
   if (!delivered || !keepCallback) answerTargets_.erase(target);
   return true;
 }
@@ -115,30 +120,35 @@ void TWKCommandDelegateImpl::evalJs(const std::string& javaScript, bool schedule
   std::string wrapped = "if(window.tanwick)try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){" +
                         javaScript + "})}catch(e){console.log('exception nativeEvalAndFetch : '+e);};";
   if (scheduledOnRunLoop) {
-    evalJsHelper(std::move(wrapped));
+    evalJsHelper({std::move(wrapped), std::nullopt});
   } else {
-    evalJsHelper2(wrapped);
+    evalJsHelper2({std::move(wrapped), std::nullopt});
   }
 }
 
-void TWKCommandDelegateImpl::evalJsHelper(std::string javaScript) {
+void TWKCommandDelegateImpl::evalJsHelper(TWKPageScript script) {
   if (twk::mainRunLoop().isMainThread() && !delayResponses_) {
     auto queue = commandQueue_.lock();
     if (queue && queue->currentlyExecuting()) {
-      evalJsHelper2(javaScript);
+      evalJsHelper2(std::move(script));
       return;
     }
   }
-  twk::mainRunLoop().post([delegate = weak_from_this(), javaScript = std::move(javaScript)] {
-    if (auto self = delegate.lock()) self->evalJsHelper2(javaScript);
+  twk::mainRunLoop().post([delegate = weak_from_this(), script = std::move(script)]() mutable {
+    if (auto self = delegate.lock()) self->evalJsHelper2(std::move(script));
   });
 }
 
-void TWKCommandDelegateImpl::evalJsHelper2(const std::string& javaScript) {
+void TWKCommandDelegateImpl::evalJsHelper2(TWKPageScript script) {
   auto host = viewController_.lock();
   if (!host || !host->webViewEngine()) return;
   auto queue = commandQueue_.lock();
-  host->webViewEngine()->evaluateJavaScript(javaScript, queue ? queue->runReturnedBatch() : nullptr);
+  auto completion = queue ? queue->runReturnedBatch() : nullptr;
+  if (script.arguments) {
+    host->webViewEngine()->callJavaScript(script.source, std::move(*script.arguments), std::move(completion));
+  } else {
+    host->webViewEngine()->evaluateJavaScript(script.source, std::move(completion));
+  }
 }
 
 void TWKCommandDelegateImpl::runInBackground(std::function<void()> work) {

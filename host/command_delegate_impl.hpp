@@ -1,7 +1,7 @@
 #pragma once
-// The native-to-page half of the bridge: turns plug-in results into callback
-// statements, evaluates script in the page, starts background work and gives plug-ins
-// the host's settings, registry and web folder.
+// The native-to-page half of the bridge: turns plug-in results into calls of the page
+// half's callback function, evaluates script in the page, starts background work and
+// gives plug-ins the host's settings, registry and web folder.
 #include "host/command_delegate.hpp"
 
 #include <functional>
@@ -14,8 +14,16 @@ class TWKCommandQueue;
 class TWKViewController;
 
 // Where the answers to a command go when not to the application's page (a window the
-// page opened): evaluates a callback statement there; false once that page is gone.
-using TWKAnswerTarget = std::function<bool(const std::string& statement)>;
+// page opened): calls kCallbackFunctionBody there with the answer's arguments; false
+// once that page is gone.
+using TWKAnswerTarget = std::function<bool(const Json& callbackArguments)>;
+
+// What the native side runs in the page: a statement or, with arguments, the body of a
+// function called with them.
+struct TWKPageScript {
+  std::string source;
+  std::optional<Json> arguments;
+};
 
 class TWKCommandDelegateImpl : public TWKCommandDelegate, public std::enable_shared_from_this<TWKCommandDelegateImpl> {
  public:
@@ -40,21 +48,27 @@ class TWKCommandDelegateImpl : public TWKCommandDelegate, public std::enable_sha
   // until one without keepCallback; once the target is gone they go nowhere. Main thread.
   void answerElsewhere(const std::string& callbackId, TWKAnswerTarget target);
 
+  // How an answer reaches the page: the page half's nativeCallback, called with the
+  // arguments callbackId, status, message (bytes arrive as an ArrayBuffer) and
+  // keepCallback (1 or 0). Its value is the batch of commands waiting in the page.
+  static constexpr const char* kCallbackFunctionBody =
+      "return tanwick.require('tanwick/exec').nativeCallback(callbackId,status,message,keepCallback,0);";
+
   // Present, at most 100 characters, and only letters, digits, ".", "_" and "-".
   static bool isValidCallbackId(const std::optional<std::string>& callbackId);
 
  private:
   // At once when a pass of the queue is running on this (main) thread, else on a
   // later turn of the main run loop.
-  void evalJsHelper(std::string javaScript);
-  // Evaluates now; a text the statement returns is a batch of further commands.
-  void evalJsHelper2(const std::string& javaScript);
-  // An answer's callback statement, to the page that sent the command, in the order the
-  // answers come.
-  void deliverAnswer(const std::string& callbackId, std::string statement, bool keepCallback);
-  // Evaluates the statement in the web view answers to `callbackId` go to, if not the
+  void evalJsHelper(TWKPageScript script);
+  // Runs the script now; a text it returns is a batch of further commands.
+  void evalJsHelper2(TWKPageScript script);
+  // An answer, as the arguments of kCallbackFunctionBody, to the page that sent the
+  // command, in the order the answers come.
+  void deliverAnswer(const std::string& callbackId, Json arguments, bool keepCallback);
+  // Calls the answer in the web view answers to `callbackId` go to, if not the
   // application's page; false when they go there. Main thread.
-  bool answeredElsewhere(const std::string& callbackId, const std::string& statement, bool keepCallback);
+  bool answeredElsewhere(const std::string& callbackId, const Json& arguments, bool keepCallback);
 
   std::weak_ptr<TWKViewController> viewController_;
   std::weak_ptr<TWKCommandQueue> commandQueue_;

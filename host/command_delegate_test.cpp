@@ -14,7 +14,7 @@
 
 namespace {
 
-// Answers argument 0 as a string and notes how much the page had been sent when the
+// Answers argument 0 as a string and notes how many calls the page had been sent when the
 // answer call returned.
 class AnsweringPlugin : public TWKPlugin {
  public:
@@ -33,7 +33,7 @@ class AnsweringPlugin : public TWKPlugin {
     commandDelegate()->sendPluginResult(
         TWKPluginResult::resultWithStatusMessageAsString(TWKCommandStatusOK, command.arguments()[0].get<std::string>()),
         command.callbackId());
-    evaluationsWhenAnswered.push_back(engine_->evaluations().size());
+    callsWhenAnswered.push_back(engine_->calls().size());
   }
 
   void answerInBackground(const TWKInvokedUrlCommand& command) {
@@ -45,7 +45,7 @@ class AnsweringPlugin : public TWKPlugin {
     });
   }
 
-  std::vector<size_t> evaluationsWhenAnswered;
+  std::vector<size_t> callsWhenAnswered;
   std::atomic<bool> answeredOnMainThread{true};
 
  private:
@@ -59,6 +59,7 @@ class CommandDelegateTest : public testing::Test {
     loop->runUntilIdle();
   }
   std::vector<std::string> evaluations() const { return host.engine()->evaluations(); }
+  const std::vector<TWKRecordingEngine::Call>& calls() const { return host.engine()->calls(); }
 
   std::shared_ptr<twk::HeadlessRunLoop> loop = twk::HeadlessRunLoop::install();
   TWKTestHost host;
@@ -69,7 +70,7 @@ class CommandDelegateTest : public testing::Test {
 
 }  // namespace
 
-TEST_F(CommandDelegateTest, BuildsTheCallbackStatement) {
+TEST_F(CommandDelegateTest, AnswersCallThePagesCallbackFunctionWithTheirValues) {
   auto ok = TWKPluginResult::resultWithStatusMessageAsString(TWKCommandStatusOK, "ok");
   send(ok, "Dev12");
   ok->setKeepCallbackAsBool(true);
@@ -77,13 +78,31 @@ TEST_F(CommandDelegateTest, BuildsTheCallbackStatement) {
   send(TWKPluginResult::resultWithStatus(TWKCommandStatusOK), "Dev12");
   send(TWKPluginResult::resultWithStatusMessageToErrorObject(TWKCommandStatusError, 5), "x");
   send(nullptr, "nothing");  // an absent result
-  EXPECT_EQ(evaluations(), (std::vector<std::string>{
-                               R"(tanwick.require('tanwick/exec').nativeCallback('Dev12',1,"ok",0, 0))",
-                               R"(tanwick.require('tanwick/exec').nativeCallback('Dev12',1,"ok",1, 0))",
-                               R"(tanwick.require('tanwick/exec').nativeCallback('Dev12',1,null,0, 0))",
-                               R"(tanwick.require('tanwick/exec').nativeCallback('x',9,{"code":5},0, 0))",
-                               R"(tanwick.require('tanwick/exec').nativeCallback('nothing',0,null,0, 0))",
-                           }));
+  send(TWKPluginResult::resultWithStatusMessageAsArrayBuffer(TWKCommandStatusOK,
+                                                             Bytes(std::vector<std::uint8_t>{0, 255, 10})),
+       "bytes");
+  send(TWKPluginResult::resultWithStatusMessageAsMultipart(TWKCommandStatusOK,
+                                                           Json::array({Json::binary({104, 105}), 3})),
+       "parts");
+  const Json expected[] = {
+      {{"callbackId", "Dev12"}, {"status", 1}, {"message", "ok"}, {"keepCallback", 0}},
+      {{"callbackId", "Dev12"}, {"status", 1}, {"message", "ok"}, {"keepCallback", 1}},
+      {{"callbackId", "Dev12"}, {"status", 1}, {"message", nullptr}, {"keepCallback", 0}},
+      {{"callbackId", "x"}, {"status", 9}, {"message", {{"code", 5}}}, {"keepCallback", 0}},
+      {{"callbackId", "nothing"}, {"status", 0}, {"message", nullptr}, {"keepCallback", 0}},
+      // Bytes go as they are; inside a multi-part message, as the page's dictionary form.
+      {{"callbackId", "bytes"}, {"status", 1}, {"message", Json::binary({0, 255, 10})}, {"keepCallback", 0}},
+      {{"callbackId", "parts"},
+       {"status", 1},
+       {"message", Json::parse(R"({"TWKType":"MultiPart","messages":[{"TWKType":"ArrayBuffer","data":"aGk="},3]})")},
+       {"keepCallback", 0}},
+  };
+  ASSERT_EQ(calls().size(), std::size(expected));
+  for (std::size_t i = 0; i < calls().size(); ++i) {
+    EXPECT_EQ(calls()[i].functionBody, TWKCommandDelegateImpl::kCallbackFunctionBody);
+    EXPECT_EQ(calls()[i].arguments, expected[i]) << i;
+  }
+  EXPECT_TRUE(evaluations().empty());
 }
 
 TEST_F(CommandDelegateTest, ChecksCallbackIdentifiers) {
@@ -116,7 +135,7 @@ TEST_F(CommandDelegateTest, ChecksCallbackIdentifiers) {
     host.engine()->clearRecords();
     send(ok, c.callbackId);
     const std::string what = c.callbackId.value_or("<absent>");
-    EXPECT_EQ(evaluations().size(), c.delivered ? 1u : 0u) << what;
+    EXPECT_EQ(calls().size(), c.delivered ? 1u : 0u) << what;
     EXPECT_EQ(log.lines(), c.logged ? std::vector<std::string>{"Invalid callback id received by sendPluginResult"}
                                     : std::vector<std::string>{})
         << what;
@@ -140,15 +159,15 @@ TEST_F(CommandDelegateTest, AnAnswerJsonCannotCarryStillReachesThePageAsAJsonErr
 TEST_F(CommandDelegateTest, AnswersDuringAPassAreEvaluatedAtOnce) {
   queue->enqueueCommandBatch(R"([["a1","Answering","answer",["first"]],["a2","Answering","answer",["second"]]])");
   queue->executePending();
-  EXPECT_EQ(plugin->evaluationsWhenAnswered, (std::vector<size_t>{1, 2}));
+  EXPECT_EQ(plugin->callsWhenAnswered, (std::vector<size_t>{1, 2}));
   EXPECT_EQ(host.callbacks(), (std::vector<TWKPageCallback>{{"a1", 1, "first", false}, {"a2", 1, "second", false}}));
 }
 
 TEST_F(CommandDelegateTest, AnswersOutsideAPassAreEvaluatedOnALaterTurn) {
   // As a command arriving as a script message runs.
   host.send(Json::parse(R"(["m1","Answering","answer",["direct"]])"));
-  EXPECT_EQ(plugin->evaluationsWhenAnswered, (std::vector<size_t>{0}));
-  EXPECT_TRUE(evaluations().empty());
+  EXPECT_EQ(plugin->callsWhenAnswered, (std::vector<size_t>{0}));
+  EXPECT_TRUE(calls().empty());
   loop->runUntilIdle();
   EXPECT_EQ(host.callbacks(), (std::vector<TWKPageCallback>{{"m1", 1, "direct", false}}));
 
@@ -156,19 +175,19 @@ TEST_F(CommandDelegateTest, AnswersOutsideAPassAreEvaluatedOnALaterTurn) {
   host.engine()->clearRecords();
   queue->enqueueCommandBatch(R"([["f1","Answering","answer",["flushed"]]])");
   delegate->flushCommandQueueWithDelayedJs();
-  EXPECT_TRUE(evaluations().empty());
+  EXPECT_TRUE(calls().empty());
   loop->runUntilIdle();
   EXPECT_EQ(host.callbacks(), (std::vector<TWKPageCallback>{{"f1", 1, "flushed", false}}));
   // And the flag does not outlive the flush.
   host.engine()->clearRecords();
   queue->enqueueCommandBatch(R"([["p1","Answering","answer",["pass"]]])");
   queue->executePending();
-  EXPECT_EQ(evaluations().size(), 1u);
+  EXPECT_EQ(calls().size(), 1u);
 }
 
 TEST_F(CommandDelegateTest, AnswersFromBackgroundWorkAreEvaluatedOnTheMainThread) {
   host.send(Json::parse(R"(["bg1","Answering","answerInBackground",[]])"));
-  ASSERT_TRUE(loop->runUntil([&] { return !evaluations().empty(); }));
+  ASSERT_TRUE(loop->runUntil([&] { return !calls().empty(); }));
   EXPECT_FALSE(plugin->answeredOnMainThread);
   EXPECT_EQ(host.callbacks(), (std::vector<TWKPageCallback>{{"bg1", 1, "late", false}}));
   twk::BackgroundQueue::shared().waitUntilIdle();
@@ -198,7 +217,7 @@ TEST_F(CommandDelegateTest, TextsReturnedByEvaluationsAreBatchesOfCommands) {
   send(TWKPluginResult::resultWithStatus(TWKCommandStatusOK), "first");
   // The returned batch ran in a pass, so its answer went out at once.
   EXPECT_EQ(host.callbacks(), (std::vector<TWKPageCallback>{{"first", 1, nullptr, false}, {"n1", 1, "next", false}}));
-  EXPECT_EQ(plugin->evaluationsWhenAnswered, (std::vector<size_t>{2}));
+  EXPECT_EQ(plugin->callsWhenAnswered, (std::vector<size_t>{2}));
 
   host.engine()->answerNext(TWKRecordingEngine::Answer::value(R"([["e1","Answering","answer",["from event"]]])"));
   delegate->evalJs("fire('x')");
@@ -229,7 +248,7 @@ TEST(CommandDelegateWithoutHost, NothingReachesThePage) {
     delegate->sendPluginResult(TWKPluginResult::resultWithStatus(TWKCommandStatusOK), "cb");
   }
   loop->runUntilIdle();
-  EXPECT_TRUE(engine->evaluations().empty());
+  EXPECT_TRUE(engine->calls().empty());
   EXPECT_EQ(delegate->settings(), Json::object());
   EXPECT_FALSE(delegate->getCommandInstance("anything"));
   EXPECT_FALSE(delegate->pathForResource("index.html"));

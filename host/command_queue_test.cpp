@@ -260,6 +260,7 @@ TEST_F(CommandQueueTest, ExecuteReportsWhatItCouldNotRun) {
   // Failures of the bridge itself send nothing to the page.
   loop->runUntilIdle();
   EXPECT_TRUE(host.engine()->evaluations().empty());
+  EXPECT_TRUE(host.engine()->calls().empty());
 }
 
 TEST_F(CommandQueueTest, AfterDisposeCommandsFindNoPlugin) {

@@ -63,7 +63,17 @@ TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsDictionary(unsign
 }
 
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsArrayBuffer(unsigned status, const Bytes& bytes) {
-  return std::make_shared<TWKPluginResult>(status, twkArrayBufferMessage(bytes));
+  auto result = std::make_shared<TWKPluginResult>(status, std::nullopt);
+  result->arrayBuffer_ = bytes;
+  return result;
+}
+
+const std::optional<Json>& TWKPluginResult::message() const {
+  // Base64 only for a reader of the dictionary: the page gets the bytes themselves.
+  std::call_once(messageMade_, [this] {
+    if (arrayBuffer_) message_ = twkArrayBufferMessage(*arrayBuffer_);
+  });
+  return message_;
 }
 
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsMultipart(unsigned status, const Json& parts) {
@@ -84,7 +94,7 @@ std::optional<std::string> TWKPluginResult::argumentsAsJSON() const {
   // written directly, as copying the message into an array costs more than the
   // whole rest of an answer.
   static const Json null;
-  const Json& message = message_ ? *message_ : null;
+  const Json& message = this->message() ? *this->message() : null;
   if (auto problem = twk::jsonEncodingProblem(message)) {
     twk::log("NSArray JSONString error: %@", *problem);
     return std::nullopt;

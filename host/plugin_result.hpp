@@ -7,6 +7,7 @@
 #include <any>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,7 +37,11 @@ class TWKPluginResult {
   static Ptr resultWithStatusMessageToErrorObject(unsigned status, std::int32_t code);
 
   unsigned status() const { return status_; }
-  const std::optional<Json>& message() const { return message_; }
+  // A byte-buffer message reads as its dictionary form, {"TWKType":"ArrayBuffer","data":"<Base64>"}.
+  const std::optional<Json>& message() const;
+  // The bytes of a byte-buffer message, which reach the page as they are; null for any
+  // other message.
+  const Bytes* arrayBuffer() const { return arrayBuffer_ ? &*arrayBuffer_ : nullptr; }
   bool keepCallback() const { return keepCallback_; }
   void setKeepCallbackAsBool(bool keep) { keepCallback_ = keep; }
   void setKeepCallback(bool keep) { keepCallback_ = keep; }
@@ -54,7 +59,10 @@ class TWKPluginResult {
 
  private:
   unsigned status_ = TWKCommandStatusNoResult;
-  std::optional<Json> message_;
+  // For a byte-buffer message, made from arrayBuffer_ when first asked for.
+  mutable std::optional<Json> message_;
+  mutable std::once_flag messageMade_;
+  std::optional<Bytes> arrayBuffer_;
   bool keepCallback_ = false;
   std::any associatedObject_;
 };

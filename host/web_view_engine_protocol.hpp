@@ -26,6 +26,10 @@ class TWKWebViewEngineProtocol {
                                                       const std::optional<twk::Url>& baseURL) = 0;
   // Evaluates in the page's main frame; the completion (when given) runs on the main thread.
   virtual void evaluateJavaScript(const std::string& javaScript, EvaluationCompletion completion) = 0;
+  // Calls a function with this body in the page's main frame, with the values of
+  // `arguments` (an object) as its parameters of the same names; binary values arrive as
+  // ArrayBuffers. Kept in one order with the evaluations.
+  virtual void callJavaScript(const std::string& functionBody, Json arguments, EvaluationCompletion completion) = 0;
   virtual std::optional<twk::Url> URL() const = 0;
   virtual bool canLoadRequest(const twk::URLRequest& request) const = 0;
   // Keys: kTWKWebViewEngineScriptMessageHandlers, kTWKWebViewEngineWebViewPreferences,

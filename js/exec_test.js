@@ -236,6 +236,17 @@ test('byte-buffer answers arrive as ArrayBuffers', async () => {
   cases.forEach(({ data, bytes }, i) => assert.deepEqual(bytesOf(received[i]), bytes, `data "${data}"`));
 });
 
+test('a byte-buffer answer given as an ArrayBuffer reaches the callback as it is', async () => {
+  const page = loadPage();
+  let received = null;
+  page.window.tanwick.exec((value) => { received = value; }, null, 'File', 'readAsArrayBuffer', []);
+  await page.endTurn();
+  // As the native side calls the callback function, with the bytes as a value of the page.
+  const buffer = page.evaluate('new Uint8Array([0, 1, 255]).buffer');
+  page.window.tanwick.require('tanwick/exec').nativeCallback(page.lastPosted()[0], 1, buffer, 0, 0);
+  assert.equal(received, buffer);
+});
+
 test('byte-buffer answers of every padding and of megabytes decode like standard base64', async () => {
   const page = loadPage();
   for (const length of [1, 2, 3, 4, 5, 6, 7, 255, 256, 3 * 1024 * 1024 + 1]) {

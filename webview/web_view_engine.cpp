@@ -1,5 +1,6 @@
 #include "webview/web_view_engine.hpp"
 
+#include "host/command_delegate_impl.hpp"
 #include "host/command_queue.hpp"
 #include "host/notifications.hpp"
 #include "host/settings.hpp"
@@ -45,6 +46,14 @@
 namespace {
 
 constexpr const char* kChannel = "tanwick";
+
+twk::WebView::EvaluationCompletion withErrorText(TWKWebViewEngineProtocol::EvaluationCompletion completion) {
+  if (!completion) return nullptr;
+  return [completion = std::move(completion)](const std::optional<Json>& result,
+                                              const std::optional<twk::WebError>& error) {
+    completion(result, error ? std::optional<std::string>(error->localizedDescription) : std::nullopt);
+  };
+}
 
 std::optional<std::string> stringSetting(const Json& settings, std::string_view key) {
   auto value = tanwickSettingForKey(settings, key);
@@ -257,16 +266,12 @@ std::optional<TWKNavigation> TWKWebViewEngine::loadHTMLString(const std::string&
 }
 
 void TWKWebViewEngine::evaluateJavaScript(const std::string& javaScript, EvaluationCompletion completion) {
-  if (!webView_) return;
-  if (!completion) {
-    webView_->evaluateJavaScript(javaScript, nullptr);
-    return;
-  }
-  webView_->evaluateJavaScript(
-      javaScript, [completion = std::move(completion)](const std::optional<Json>& result,
-                                                       const std::optional<twk::WebError>& error) {
-        completion(result, error ? std::optional<std::string>(error->localizedDescription) : std::nullopt);
-      });
+  if (webView_) webView_->evaluateJavaScript(javaScript, withErrorText(std::move(completion)));
+}
+
+void TWKWebViewEngine::callJavaScript(const std::string& functionBody, Json arguments,
+                                      EvaluationCompletion completion) {
+  if (webView_) webView_->callJavaScript(functionBody, std::move(arguments), withErrorText(std::move(completion)));
 }
 
 std::optional<twk::Url> TWKWebViewEngine::URL() const { return webView_ ? webView_->URL() : std::nullopt; }
@@ -383,10 +388,10 @@ void TWKWebViewEngine::didReceiveScriptMessage(twk::UserContentController& contr
   // is long; a window the page opened gets the answers to its own commands.
   TWKAnswerTarget answerIn;
   if (!fromApplicationWebView) {
-    answerIn = [window = message.webView](const std::string& statement) {
+    answerIn = [window = message.webView](const Json& callbackArguments) {
       auto webView = window.lock();
       // The window's page fetches no commands through its answers: it posts each at once.
-      if (webView) webView->evaluateJavaScript(statement, nullptr);
+      if (webView) webView->callJavaScript(TWKCommandDelegateImpl::kCallbackFunctionBody, callbackArguments, nullptr);
       return webView != nullptr;
     };
   }

@@ -40,6 +40,7 @@ class TWKWebViewEngine : public TWKPlugin,
   std::optional<TWKNavigation> loadRequest(const twk::URLRequest& request) override;
   std::optional<TWKNavigation> loadHTMLString(const std::string& html, const std::optional<twk::Url>& baseURL) override;
   void evaluateJavaScript(const std::string& javaScript, EvaluationCompletion completion) override;
+  void callJavaScript(const std::string& functionBody, Json arguments, EvaluationCompletion completion) override;
   std::optional<twk::Url> URL() const override;
   bool canLoadRequest(const twk::URLRequest& request) const override;
   void updateWithInfo(const Json& info) override;

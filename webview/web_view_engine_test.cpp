@@ -484,8 +484,10 @@ TEST_F(WebViewEngineTest, AWindowThePageOpenedIsAnsweredThereAndOnlyWhenItShowsT
   };
   auto answered = [](const twk::HeadlessWebView& webView, const std::string& callbackId) {
     const auto& scripts = webView.evaluatedScripts();
+    // The headless view evaluates a call as a statement, its arguments in name order.
     return std::count_if(scripts.begin(), scripts.end(), [&](const std::string& script) {
-      return script.find("nativeCallback('" + callbackId + "'") != std::string::npos;
+      return script.find("nativeCallback(") != std::string::npos &&
+             script.find("})(\"" + callbackId + "\",") != std::string::npos;
     });
   };
   struct Case {

@@ -1,8 +1,9 @@
 #include "host/testing/page_callbacks.hpp"
 
+#include "host/command_delegate_impl.hpp"
+
 namespace {
 
-constexpr std::string_view kCallbackPrefix = "tanwick.require('tanwick/exec').nativeCallback('";
 constexpr std::string_view kEvalPrefix =
     "if(window.tanwick)try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){";
 constexpr std::string_view kEvalSuffix = "})}catch(e){console.log('exception nativeEvalAndFetch : '+e);};";
@@ -14,36 +15,12 @@ std::ostream& operator<<(std::ostream& out, const TWKPageCallback& callback) {
              << (callback.keepCallback ? "keep" : "once") << "}";
 }
 
-std::optional<TWKPageCallback> twkParseCallbackStatement(std::string_view statement) {
-  if (!statement.starts_with(kCallbackPrefix)) return std::nullopt;
-  statement.remove_prefix(kCallbackPrefix.size());
-
-  const auto idEnd = statement.find("',");
-  if (idEnd == std::string_view::npos) return std::nullopt;
-  TWKPageCallback callback;
-  callback.callbackId = std::string(statement.substr(0, idEnd));
-  statement.remove_prefix(idEnd + 2);
-
-  const auto statusEnd = statement.find(',');
-  if (statusEnd == std::string_view::npos || statusEnd == 0) return std::nullopt;
-  try {
-    size_t used = 0;
-    callback.status = std::stoi(std::string(statement.substr(0, statusEnd)), &used);
-    if (used != statusEnd) return std::nullopt;
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-  statement.remove_prefix(statusEnd + 1);
-
-  // What is left: <message>,<keep>, 0)
-  constexpr std::string_view kTail = ", 0)";
-  if (statement.size() < kTail.size() + 2 || !statement.ends_with(kTail)) return std::nullopt;
-  const char keep = statement[statement.size() - kTail.size() - 1];
-  if (statement[statement.size() - kTail.size() - 2] != ',' || (keep != '0' && keep != '1')) return std::nullopt;
-  callback.keepCallback = keep == '1';
-  callback.message = Json::parse(statement.substr(0, statement.size() - kTail.size() - 2), nullptr, false);
-  if (callback.message.is_discarded()) return std::nullopt;
-  return callback;
+std::optional<TWKPageCallback> twkCallbackOf(const std::string& functionBody, const Json& arguments) {
+  if (functionBody != TWKCommandDelegateImpl::kCallbackFunctionBody) return std::nullopt;
+  const auto keep = arguments.value("keepCallback", -1);
+  if (keep != 0 && keep != 1) return std::nullopt;
+  return TWKPageCallback{arguments.value("callbackId", std::string()), arguments.value("status", -1),
+                         arguments.value("message", Json()), keep == 1};
 }
 
 std::optional<std::string> twkUnwrapEvalJs(std::string_view statement) {

@@ -1,6 +1,6 @@
 #pragma once
-// Reading back what reaches the page: callback statements as (callbackId, status,
-// message, keepCallback), and the statements plug-ins evaluate through evalJs.
+// Reading back what reaches the page: answers as (callbackId, status, message,
+// keepCallback), and the statements plug-ins evaluate through evalJs.
 #include "platform/foundation/json.hpp"
 
 #include <optional>
@@ -20,9 +20,9 @@ struct TWKPageCallback {
 
 std::ostream& operator<<(std::ostream& out, const TWKPageCallback& callback);
 
-// The parts of a statement "tanwick.require('tanwick/exec').nativeCallback(...)",
-// or nothing when the statement is not one.
-std::optional<TWKPageCallback> twkParseCallbackStatement(std::string_view statement);
+// The answer a call of the page's function carries, or nothing when the call is not one
+// of an answer.
+std::optional<TWKPageCallback> twkCallbackOf(const std::string& functionBody, const Json& arguments);
 
 // The plug-in's own statement inside the evalJs wrapper, or nothing when the
 // statement is not wrapped.

@@ -10,8 +10,8 @@ void TWKRecordingEngine::setResponder(Responder responder) { responder_ = std::m
 
 std::vector<TWKPageCallback> TWKRecordingEngine::callbacks() const {
   std::vector<TWKPageCallback> callbacks;
-  for (const auto& statement : evaluations_) {
-    if (auto callback = twkParseCallbackStatement(statement)) callbacks.push_back(std::move(*callback));
+  for (const auto& call : calls_) {
+    if (auto callback = twkCallbackOf(call.functionBody, call.arguments)) callbacks.push_back(std::move(*callback));
   }
   return callbacks;
 }
@@ -26,6 +26,7 @@ std::vector<std::string> TWKRecordingEngine::evaluatedScripts() const {
 
 void TWKRecordingEngine::clearRecords() {
   evaluations_.clear();
+  calls_.clear();
   loadedRequests_.clear();
   loadedHTMLStrings_.clear();
   updates_.clear();
@@ -46,6 +47,16 @@ std::optional<TWKNavigation> TWKRecordingEngine::loadHTMLString(const std::strin
 
 void TWKRecordingEngine::evaluateJavaScript(const std::string& javaScript, EvaluationCompletion completion) {
   evaluations_.push_back(javaScript);
+  answer(javaScript, std::move(completion));
+}
+
+void TWKRecordingEngine::callJavaScript(const std::string& functionBody, Json arguments,
+                                        EvaluationCompletion completion) {
+  calls_.push_back(Call{functionBody, std::move(arguments)});
+  answer(functionBody, std::move(completion));
+}
+
+void TWKRecordingEngine::answer(const std::string& javaScript, EvaluationCompletion completion) {
   Answer answer;
   if (!answers_.empty()) {
     answer = std::move(answers_.front());

@@ -1,6 +1,6 @@
 #pragma once
-// A web view engine for tests: records every load and evaluation, answers
-// evaluations with scripted values, and completes them on a later turn of the main
+// A web view engine for tests: records every load, evaluation and function call, answers
+// evaluations and calls with scripted values, and completes them on a later turn of the main
 // run loop as a real web view does. Main thread only, like a real engine.
 //
 //   auto engine = std::make_shared<TWKRecordingEngine>();
@@ -44,9 +44,17 @@ class TWKRecordingEngine : public TWKWebViewEngineProtocol {
   // What canLoadRequest answers (true by default).
   void setCanLoad(bool canLoad) { canLoad_ = canLoad; }
 
+  // A function the host called in the page.
+  struct Call {
+    std::string functionBody;
+    Json arguments;
+  };
+
   // Every statement evaluated, in order.
   const std::vector<std::string>& evaluations() const { return evaluations_; }
-  // The callback statements among them, read back.
+  // Every function called, in order.
+  const std::vector<Call>& calls() const { return calls_; }
+  // The answers among the calls, read back.
   std::vector<TWKPageCallback> callbacks() const;
   // The plug-ins' own statements among them (those evaluated through evalJs), unwrapped.
   std::vector<std::string> evaluatedScripts() const;
@@ -59,6 +67,9 @@ class TWKRecordingEngine : public TWKWebViewEngineProtocol {
   std::optional<TWKNavigation> loadRequest(const twk::URLRequest& request) override;
   std::optional<TWKNavigation> loadHTMLString(const std::string& html, const std::optional<twk::Url>& baseURL) override;
   void evaluateJavaScript(const std::string& javaScript, EvaluationCompletion completion) override;
+  // Answered as an evaluation is, from the same queue of answers; the responder hears the
+  // function's body.
+  void callJavaScript(const std::string& functionBody, Json arguments, EvaluationCompletion completion) override;
   // The URL of the last load (a request's URL or an HTML text's base URL).
   std::optional<twk::Url> URL() const override { return url_; }
   bool canLoadRequest(const twk::URLRequest&) const override { return canLoad_; }
@@ -66,6 +77,9 @@ class TWKRecordingEngine : public TWKWebViewEngineProtocol {
   std::shared_ptr<twk::View> engineWebView() const override { return webView_; }
 
  private:
+  // Completes with the next scripted answer, or the responder's.
+  void answer(const std::string& javaScript, EvaluationCompletion completion);
+
   std::shared_ptr<twk::View> webView_;
   std::deque<Answer> answers_;
   Responder responder_;
@@ -73,6 +87,7 @@ class TWKRecordingEngine : public TWKWebViewEngineProtocol {
   TWKNavigation nextNavigation_ = 1;
   std::optional<twk::Url> url_;
   std::vector<std::string> evaluations_;
+  std::vector<Call> calls_;
   std::vector<twk::URLRequest> loadedRequests_;
   std::vector<LoadedHTML> loadedHTMLStrings_;
   std::vector<Json> updates_;

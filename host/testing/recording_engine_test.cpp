@@ -1,5 +1,7 @@
 #include "host/testing/recording_engine.hpp"
 
+#include "host/command_delegate_impl.hpp"
+
 #include "platform/headless/headless_run_loop.hpp"
 
 #include <gtest/gtest.h>
@@ -54,7 +56,10 @@ TEST(RecordingEngine, RecordsLoadsAndReadsBackWhatReachedThePage) {
   EXPECT_EQ(engine.loadedHTMLStrings()[0].html, "<p>x</p>");
   EXPECT_FALSE(engine.URL());
 
-  engine.evaluateJavaScript("tanwick.require('tanwick/exec').nativeCallback('cb',1,[2],1, 0)", nullptr);
+  engine.callJavaScript(TWKCommandDelegateImpl::kCallbackFunctionBody,
+                        {{"callbackId", "cb"}, {"status", 1}, {"message", {2}}, {"keepCallback", 1}}, nullptr);
+  engine.callJavaScript("return 1;", {{"callbackId", "other"}, {"status", 1}, {"message", 0}, {"keepCallback", 0}},
+                        nullptr);
   engine.evaluateJavaScript(
       "if(window.tanwick)try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){go()})}catch(e)"
       "{console.log('exception nativeEvalAndFetch : '+e);};",
@@ -64,5 +69,6 @@ TEST(RecordingEngine, RecordsLoadsAndReadsBackWhatReachedThePage) {
 
   engine.clearRecords();
   EXPECT_TRUE(engine.evaluations().empty());
+  EXPECT_TRUE(engine.calls().empty());
   EXPECT_TRUE(engine.loadedRequests().empty());
 }

@@ -346,12 +346,20 @@ std::optional<NavigationId> GtkWebView::reload() {
 }
 
 void GtkWebView::evaluateJavaScript(const std::string& javaScript, EvaluationCompletion completion) {
+  queueEvaluation({javaScript, std::nullopt, std::move(completion)});
+}
+
+void GtkWebView::callJavaScript(const std::string& functionBody, Json arguments, EvaluationCompletion completion) {
+  queueEvaluation({functionBody, std::move(arguments), std::move(completion)});
+}
+
+void GtkWebView::queueEvaluation(PendingEvaluation evaluation) {
   if (pendingEvaluations_.empty()) {
     mainRunLoop().post([view = std::weak_ptr<GtkWebView>(std::static_pointer_cast<GtkWebView>(shared_from_this()))] {
       if (auto self = view.lock()) self->sendEvaluations();
     });
   }
-  if (completion) {
+  if (auto completion = std::move(evaluation.completion)) {
     // Answered once whatever happens to the page, the view or the reply.
     CompletionOnce<std::optional<Json>, std::optional<WebError>> once(
         [completion = std::move(completion)](std::optional<Json> result, std::optional<WebError> error) {
@@ -359,26 +367,26 @@ void GtkWebView::evaluateJavaScript(const std::string& javaScript, EvaluationCom
         },
         {std::nullopt, WebError{g_quark_to_string(WEBKIT_JAVASCRIPT_ERROR), WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED,
                                 "The web view went away before the page answered", false}});
-    completion = [once](const std::optional<Json>& result, const std::optional<WebError>& error) {
+    evaluation.completion = [once](const std::optional<Json>& result, const std::optional<WebError>& error) {
       once(result, error);
     };
   }
-  pendingEvaluations_.push_back({javaScript, std::move(completion)});
+  pendingEvaluations_.push_back(std::move(evaluation));
 }
 
 void GtkWebView::sendEvaluations() {
-  // Each completion with the place of its statement among those sent.
+  // Each completion with the place of its script among those sent.
   using Completions = std::vector<std::pair<std::size_t, EvaluationCompletion>>;
-  std::vector<std::pair<std::string, bool>> statements;
+  std::vector<script_message_bridge::Script> scripts;
   Completions completions;
   for (auto& pending : pendingEvaluations_) {
     const bool answered = pending.completion != nullptr;
-    if (answered) completions.emplace_back(statements.size(), std::move(pending.completion));
-    statements.emplace_back(std::move(pending.statement), answered);
+    if (answered) completions.emplace_back(scripts.size(), std::move(pending.completion));
+    scripts.push_back({std::move(pending.text), std::move(pending.arguments), answered});
   }
   pendingEvaluations_.clear();
-  WebKitUserMessage* message =
-      webkit_user_message_new(script_peer_wire::kEvaluate, script_message_bridge::evaluationRequest(statements));
+  WebKitUserMessage* message = webkit_user_message_new(script_peer_wire::kEvaluate,
+                                                       script_message_bridge::evaluationRequest(std::move(scripts)));
   if (completions.empty()) {
     // Nobody waits for the outcomes: the reply is not read.
     webkit_web_view_send_message_to_page(view_, message, nullptr, nullptr, nullptr);

@@ -9,8 +9,9 @@
 // for window.webkit.messageHandlers on the post function the peer gives it, and the peer
 // sends each message, with the frame as WebKit knows it, to the view of its own page as a
 // user message. The receiver thus learns truthfully which frame, of which origin, of which
-// view, sent each message. The statements a turn of the main loop evaluates go to the
-// peer together, as one user message, and their outcomes come back in one reply.
+// view, sent each message. The statements a turn of the main loop evaluates and the
+// functions it calls go to the peer together, as one user message, and their outcomes
+// come back in one reply; a function the page is sent again is made there only once.
 #include "platform/web/web_view.hpp"
 
 #include <memory>
@@ -54,6 +55,7 @@ class GtkWebView : public WebView {
   // The statements of one turn of the main loop go to the page together, in order, after
   // those of earlier turns.
   void evaluateJavaScript(const std::string& javaScript, EvaluationCompletion completion) override;
+  void callJavaScript(const std::string& functionBody, Json arguments, EvaluationCompletion completion) override;
   std::optional<Url> URL() const override;
   std::optional<std::string> title() const override;
   std::optional<std::string> customUserAgent() const override { return customUserAgent_; }
@@ -66,6 +68,12 @@ class GtkWebView : public WebView {
  private:
   friend class GtkWebBackend;
   struct Signals;
+  // A script of this turn of the main loop; they go to the page together when it ends.
+  struct PendingEvaluation {
+    std::string text;
+    std::optional<Json> arguments;
+    EvaluationCompletion completion;
+  };
 
   void attach();
   // True (and the response refused) when the main page of an application scheme
@@ -75,7 +83,9 @@ class GtkWebView : public WebView {
   void applyUserAgent();
   NavigationId beginLoad();
   std::shared_ptr<WebView> self() { return std::static_pointer_cast<WebView>(shared_from_this()); }
-  // Sends the statements waiting to be evaluated to the page.
+  // Queues a script to go to the page when this turn of the main loop ends.
+  void queueEvaluation(PendingEvaluation evaluation);
+  // Sends the scripts waiting to be run to the page.
   void sendEvaluations();
 
   WebKitWebView* view_ = nullptr;
@@ -97,11 +107,6 @@ class GtkWebView : public WebView {
   // Every frame whose document started since the page committed, as the page's peer
   // reported it: the frames that may be behind a request for a new window.
   std::vector<FrameInfo> framesOfPage_;
-  // The statements of this turn of the main loop, sent together when it ends.
-  struct PendingEvaluation {
-    std::string statement;
-    EvaluationCompletion completion;
-  };
   std::vector<PendingEvaluation> pendingEvaluations_;
 };
 

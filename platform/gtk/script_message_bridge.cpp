@@ -5,7 +5,9 @@
 
 #include <webkit/webkit.h>
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace twk::script_message_bridge {
 
@@ -37,6 +39,18 @@ bool hasType(GVariant* parameters, const char* type) {
 
 WebError javaScriptError(int code, std::string message) {
   return WebError{g_quark_to_string(WEBKIT_JAVASCRIPT_ERROR), code, std::move(message), false};
+}
+
+// Bytes go as they are, without a copy; anything else as its JSON text.
+GVariant* argumentOf(Json value) {
+  if (value.is_binary()) {
+    auto* bytes = new std::vector<std::uint8_t>(std::move(static_cast<std::vector<std::uint8_t>&>(value.get_binary())));
+    g_autoptr(GBytes) held = g_bytes_new_with_free_func(
+        bytes->data(), bytes->size(), [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); },
+        bytes);
+    return g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, held, TRUE);
+  }
+  return g_variant_new_take_string(g_strdup(value.dump(-1, ' ', false, Json::error_handler_t::replace).c_str()));
 }
 
 }  // namespace
@@ -87,11 +101,23 @@ std::optional<PeerNews> readPeerMessage(const char* name, GVariant* parameters) 
   return std::nullopt;
 }
 
-GVariant* evaluationRequest(const std::vector<std::pair<std::string, bool>>& statements) {
+GVariant* evaluationRequest(std::vector<Script> scripts) {
   GVariantBuilder builder;
   g_variant_builder_init(&builder, G_VARIANT_TYPE(wire::kEvaluateType));
-  for (const auto& [statement, wantsResult] : statements) {
-    g_variant_builder_add(&builder, "(sb)", statement.c_str(), wantsResult);
+  for (auto& script : scripts) {
+    GVariantBuilder names;
+    GVariantBuilder values;
+    g_variant_builder_init(&names, G_VARIANT_TYPE_STRING_ARRAY);
+    g_variant_builder_init(&values, G_VARIANT_TYPE("av"));
+    if (script.arguments) {
+      for (auto& [name, value] : script.arguments->items()) {
+        g_variant_builder_add(&names, "s", name.c_str());
+        g_variant_builder_add(&values, "v", argumentOf(std::move(value)));
+      }
+    }
+    const auto kind = script.arguments ? wire::Script::FunctionCall : wire::Script::Statement;
+    g_variant_builder_add(&builder, "(ybsasav)", static_cast<guchar>(kind), script.wantsResult, script.text.c_str(),
+                          &names, &values);
   }
   return g_variant_builder_end(&builder);
 }

@@ -2,7 +2,8 @@
 // The view's side of the page half's native peer on WebKitGTK (see gtk_web_view.hpp, and
 // platform/web_extension/script_peer.hpp for the peer): the page script that stands for
 // window.webkit.messageHandlers, what the view reads of the peer's user messages, and the
-// statements it sends the peer to evaluate and the outcomes that come back.
+// scripts it sends the peer to run and the outcomes that come back.
+#include "platform/foundation/json.hpp"
 #include "platform/web/script_message.hpp"
 #include "platform/web/web_error.hpp"
 
@@ -33,9 +34,17 @@ struct PeerNews {
 // peer's, or when it tells of a message the peer left in the page for its length (logged).
 std::optional<PeerNews> readPeerMessage(const char* name, GVariant* parameters);
 
-// The parameters of the message that asks the peer to evaluate `statements` (each with
-// whether its result is wanted), in order. Floating.
-GVariant* evaluationRequest(const std::vector<std::pair<std::string, bool>>& statements);
+// A script for the peer to run in the page: a statement, or, with arguments (an object
+// of the parameters' names and values), the body of a function called with them.
+struct Script {
+  std::string text;
+  std::optional<Json> arguments;
+  bool wantsResult = false;
+};
+
+// The parameters of the message that asks the peer to run `scripts`, in order. Binary
+// arguments move into the message as bytes, the others go as their JSON text. Floating.
+GVariant* evaluationRequest(std::vector<Script> scripts);
 
 // A statement's value as JSON (absent for undefined), or its error: as WebKit reports the
 // outcome of a statement it evaluates itself.

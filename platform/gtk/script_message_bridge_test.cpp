@@ -115,11 +115,21 @@ TEST(ScriptPeerNews, HostileBodiesAreReadByTheBridgeDecoder) {
   EXPECT_NE(log.lines()[1].find("nested deeper than"), std::string::npos);
 }
 
-TEST(ScriptPeerEvaluation, TheRequestCarriesTheStatementsInOrderWithWhetherEachIsAnswered) {
-  g_autoptr(GVariant) request = g_variant_ref_sink(bridge::evaluationRequest({{"a()", true}, {"b(2)", false}}));
+TEST(ScriptPeerEvaluation, TheRequestCarriesTheScriptsInOrderWithWhetherEachIsAnswered) {
+  std::vector<bridge::Script> scripts;
+  scripts.push_back({"a()", std::nullopt, true});
+  scripts.push_back({"return n + b.byteLength;", Json{{"n", 2}, {"b", Json::binary({0, 255})}, {"s", "x\""}}, false});
+  scripts.push_back({"return 1;", Json::object(), true});
+  scripts.push_back({"b(2)", std::nullopt, false});
+  g_autoptr(GVariant) request = g_variant_ref_sink(bridge::evaluationRequest(std::move(scripts)));
   ASSERT_TRUE(g_variant_is_of_type(request, G_VARIANT_TYPE(wire::kEvaluateType)));
   g_autofree char* text = g_variant_print(request, FALSE);
-  EXPECT_STREQ(text, "[('a()', true), ('b(2)', false)]");
+  // Arguments in the order of their names; bytes as bytes, anything else as JSON text.
+  EXPECT_STREQ(text,
+               "[(0x00, true, 'a()', [], []), "
+               "(0x01, false, 'return n + b.byteLength;', ['b', 'n', 's'], [<[byte 0x00, 0xff]>, <'2'>, "
+               "<'\"x\\\\\"\"'>]), "
+               "(0x01, true, 'return 1;', [], []), (0x00, false, 'b(2)', [], [])]");
 }
 
 TEST(ScriptPeerEvaluation, OutcomesReadAsWebKitReportsAStatementItEvaluates) {

@@ -128,6 +128,29 @@ void HeadlessWebView::evaluateJavaScript(const std::string& javaScript, Evaluati
       [completion = std::move(completion), answer = std::move(answer)] { completion(answer.first, answer.second); });
 }
 
+void HeadlessWebView::callJavaScript(const std::string& functionBody, Json arguments, EvaluationCompletion completion) {
+  std::string names;
+  std::string values;
+  for (const auto& [name, value] : arguments.items()) {
+    if (!names.empty()) {
+      names += ',';
+      values += ',';
+    }
+    names += name;
+    if (!value.is_binary()) {
+      values += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+      continue;
+    }
+    values += "new Uint8Array([";
+    for (std::size_t i = 0; i < value.get_binary().size(); ++i) {
+      if (i > 0) values += ',';
+      values += std::to_string(value.get_binary()[i]);
+    }
+    values += "]).buffer";
+  }
+  evaluateJavaScript("(function(" + names + "){" + functionBody + "\n})(" + values + ")", std::move(completion));
+}
+
 std::shared_ptr<PageAnswer<NavigationActionPolicy>> HeadlessWebView::decidePolicy(const NavigationAction& action) {
   auto answer = std::make_shared<PageAnswer<NavigationActionPolicy>>();
   auto handler = answerInto(answer, NavigationActionPolicy::Cancel);

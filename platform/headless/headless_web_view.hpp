@@ -82,6 +82,9 @@ class HeadlessWebView : public WebView {
   bool canLoadFileURLs() const override { return canLoadFileURLs_; }
   std::optional<NavigationId> reload() override;
   void evaluateJavaScript(const std::string& javaScript, EvaluationCompletion completion) override;
+  // Evaluated as the statement that calls the function: "(function(a,b){body\n})(1,\"x\")",
+  // a binary argument written as "new Uint8Array([1,2]).buffer".
+  void callJavaScript(const std::string& functionBody, Json arguments, EvaluationCompletion completion) override;
   std::optional<Url> URL() const override { return url_; }
   std::optional<std::string> title() const override { return title_; }
   std::optional<std::string> customUserAgent() const override { return customUserAgent_; }

@@ -36,6 +36,11 @@ class WebView : public View {
 
   // Evaluates in the main frame of the page; the completion (when given) runs later, on the main thread.
   virtual void evaluateJavaScript(const std::string& javaScript, EvaluationCompletion completion) = 0;
+  // Calls a function with this body in the main frame of the page, its parameters named by
+  // the keys of `arguments` (an object) and given their values; a binary value arrives as
+  // an ArrayBuffer. Completes as evaluateJavaScript does, with the function's return value,
+  // in one order with the evaluations.
+  virtual void callJavaScript(const std::string& functionBody, Json arguments, EvaluationCompletion completion) = 0;
 
   virtual std::optional<Url> URL() const = 0;
   // Absent while the page has no title element and no page is loaded.

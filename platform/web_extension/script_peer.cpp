@@ -7,8 +7,10 @@
 #include <webkit/webkit-web-process-extension.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace twk {
 namespace {
@@ -35,16 +37,23 @@ using SharedPeer = std::shared_ptr<DocumentPeer>;
 
 void freePeer(gpointer data) { delete static_cast<SharedPeer*>(data); }
 
-// What the peer keeps on each page: its main frame, as its window was last made, and
-// the function that runs the promise reactions of that document's statements.
+// What the peer keeps on each page: its main frame, as its window was last made, the
+// function that runs the promise reactions of that document's scripts, and the functions
+// the view called in that document, made once each, by parameter names and body.
 struct PageState {
   GWeakRef mainFrame;
   JSCValue* runReactions = nullptr;
+  std::map<std::string, JSCValue*> functions;
 
   PageState() { g_weak_ref_init(&mainFrame, nullptr); }
   ~PageState() {
     g_weak_ref_clear(&mainFrame);
-    if (runReactions) g_object_unref(runReactions);
+    forgetDocument();
+  }
+  void forgetDocument() {
+    g_clear_object(&runReactions);
+    for (auto& [key, function] : functions) g_object_unref(function);
+    functions.clear();
   }
   PageState(const PageState&) = delete;
   PageState& operator=(const PageState&) = delete;
@@ -116,7 +125,7 @@ void windowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFr
   if (webkit_frame_is_main_frame(frame)) {
     PageState& state = stateOf(page);
     g_weak_ref_set(&state.mainFrame, frame);
-    g_clear_object(&state.runReactions);
+    state.forgetDocument();
   }
   auto* peer = new SharedPeer(std::make_shared<DocumentPeer>(webkit_web_page_get_id(page), frameOf(frame)));
   g_autoptr(JSCContext) context = webkit_frame_get_js_context_for_script_world(frame, world);
@@ -154,15 +163,92 @@ std::string describe(JSCException* exception, const char* statementURI) {
   return text + ": " + (value ? value : "");
 }
 
-// Adds the statement's outcome and its text (none for a result that is not wanted).
-// `context` is the main frame's page world, `uri` its document's URL.
-void evaluate(PageState& state, WebKitFrame* mainFrame, JSCContext* context, const char* uri, const char* statement,
-              bool wantsResult, GVariantBuilder* outcomes) {
+// A function of the document with these parameters and this body, made on first use.
+JSCValue* functionOf(PageState& state, JSCContext* context, const char* uri, const char* const* names,
+                     const char* body) {
+  std::string parameters;
+  for (const char* const* name = names; *name; ++name) {
+    if (!parameters.empty()) parameters += ',';
+    parameters += *name;
+  }
+  std::string key = parameters + '\n' + body;
+  if (auto found = state.functions.find(key); found != state.functions.end()) return found->second;
+  const std::string source = "(function(" + parameters + "){" + body + "\n})";
+  JSCValue* function = jsc_context_evaluate_with_source_uri(context, source.c_str(), -1, uri, 1);
+  if (!function || !jsc_value_is_function(function)) {
+    if (function) g_object_unref(function);
+    return nullptr;
+  }
+  state.functions.emplace(std::move(key), function);
+  return function;
+}
+
+// An argument of a function call as a value of the document: bytes as an ArrayBuffer of
+// its own, anything else from its JSON text. Null, with an exception in the context, for
+// a text that is not JSON or bytes there is no room for.
+JSCValue* argumentOf(JSCContext* context, GVariant* argument) {
+  if (g_variant_is_of_type(argument, G_VARIANT_TYPE_BYTESTRING)) {
+    gsize size = 0;
+    const void* bytes = g_variant_get_fixed_array(argument, &size, 1);
+    // Made by the engine and filled here: the engine keeps the memory of a document's
+    // buffers apart, and refuses one over memory of ours.
+    g_autoptr(JSCValue) array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size);
+    if (!array || !jsc_value_is_typed_array(array)) {
+      if (!jsc_context_get_exception(context)) jsc_context_throw(context, "No memory for the bytes of an argument");
+      return nullptr;
+    }
+    gsize length = 0;
+    if (size > 0) std::memcpy(jsc_value_typed_array_get_data(array, &length), bytes, size);
+    return jsc_value_typed_array_get_buffer(array);
+  }
+  if (g_variant_is_of_type(argument, G_VARIANT_TYPE_STRING)) {
+    return jsc_value_new_from_json(context, g_variant_get_string(argument, nullptr));
+  }
+  jsc_context_throw(context, "An argument is neither JSON nor bytes");
+  return nullptr;
+}
+
+// Calls the function with these parameters and body with the arguments. Its exception, if
+// any, stays in the context.
+JSCValue* call(PageState& state, JSCContext* context, const char* uri, const char* const* names, const char* body,
+               GVariant* arguments) {
+  JSCValue* function = functionOf(state, context, uri, names, body);
+  if (!function) return nullptr;
+  std::vector<JSCValue*> values;
+  values.reserve(g_variant_n_children(arguments));
+  GVariantIter iter;
+  g_variant_iter_init(&iter, arguments);
+  while (GVariant* argument = g_variant_iter_next_value(&iter)) {
+    g_autoptr(GVariant) boxed = argument;
+    g_autoptr(GVariant) value = g_variant_get_variant(boxed);
+    JSCValue* converted = argumentOf(context, value);
+    if (!converted) break;
+    values.push_back(converted);
+  }
+  JSCValue* result = values.size() == g_variant_n_children(arguments)
+                         ? jsc_value_function_callv(function, static_cast<guint>(values.size()), values.data())
+                         : nullptr;
+  for (JSCValue* value : values) g_object_unref(value);
+  return result;
+}
+
+// Runs one script and adds its outcome and its text (none for a result that is not
+// wanted). `context` is the main frame's page world, `uri` its document's URL.
+void run(PageState& state, WebKitFrame* mainFrame, JSCContext* context, const char* uri, GVariant* script,
+         GVariantBuilder* outcomes) {
   auto add = [outcomes](wire::Outcome outcome, const char* text) {
     g_variant_builder_add(outcomes, "(ys)", static_cast<guchar>(outcome), text);
   };
+  guchar kind = 0;
+  gboolean wantsResult = FALSE;
+  const char* text = nullptr;
+  g_autofree const char** names = nullptr;
+  g_autoptr(GVariant) arguments = nullptr;
+  g_variant_get(script, "(yb&s^a&s@av)", &kind, &wantsResult, &text, &names, &arguments);
   jsc_context_clear_exception(context);
-  g_autoptr(JSCValue) value = jsc_context_evaluate_with_source_uri(context, statement, -1, uri, 1);
+  g_autoptr(JSCValue) value = static_cast<wire::Script>(kind) == wire::Script::FunctionCall
+                                  ? call(state, context, uri, names, text, arguments)
+                                  : jsc_context_evaluate_with_source_uri(context, text, -1, uri, 1);
   g_autoptr(JSCException) exception = jsc_context_get_exception(context);
   if (exception) g_object_ref(exception);
   jsc_context_clear_exception(context);
@@ -189,24 +275,23 @@ void evaluate(PageState& state, WebKitFrame* mainFrame, JSCContext* context, con
 
 gboolean messageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
   if (std::strcmp(webkit_user_message_get_name(message), wire::kEvaluate) != 0) return FALSE;
-  GVariant* statements = webkit_user_message_get_parameters(message);
-  if (!statements || !g_variant_is_of_type(statements, G_VARIANT_TYPE(wire::kEvaluateType))) return FALSE;
+  GVariant* scripts = webkit_user_message_get_parameters(message);
+  if (!scripts || !g_variant_is_of_type(scripts, G_VARIANT_TYPE(wire::kEvaluateType))) return FALSE;
   PageState& state = stateOf(page);
   g_autoptr(WebKitFrame) mainFrame = static_cast<WebKitFrame*>(g_weak_ref_get(&state.mainFrame));
   GVariantBuilder outcomes;
   g_variant_builder_init(&outcomes, G_VARIANT_TYPE(wire::kEvaluatedType));
   GVariantIter iter;
-  g_variant_iter_init(&iter, statements);
-  const char* statement = nullptr;
-  gboolean wantsResult = FALSE;
+  g_variant_iter_init(&iter, scripts);
   // Held for the whole message: the wrapper of the page world's context is made once, not
-  // once a statement. No statement replaces the main frame's window while they run.
+  // once a script. No script replaces the main frame's window while they run.
   g_autoptr(JSCContext) context = mainFrame ? webkit_frame_get_js_context(mainFrame) : nullptr;
   const char* frameURI = mainFrame ? webkit_frame_get_uri(mainFrame) : nullptr;
   const std::string uri = frameURI ? frameURI : "";
-  while (g_variant_iter_next(&iter, "(&sb)", &statement, &wantsResult)) {
+  while (GVariant* next = g_variant_iter_next_value(&iter)) {
+    g_autoptr(GVariant) script = next;
     if (mainFrame) {
-      evaluate(state, mainFrame, context, uri.c_str(), statement, wantsResult, &outcomes);
+      run(state, mainFrame, context, uri.c_str(), script, &outcomes);
     } else {
       g_variant_builder_add(&outcomes, "(ys)", static_cast<guchar>(wire::Outcome::NoDocument), "");
     }

@@ -20,12 +20,18 @@ inline constexpr const char* kFrameStarted = "tanwick.frame-started";
 inline constexpr const char* kRefusedMessage = "tanwick.refused-message";
 inline constexpr const char* kRefusedMessageType = "(s(bssas)t)";
 
-// View -> peer. Statements to evaluate, in order, each in the main frame's page world on
-// its own: the statement and whether its result is wanted. The reply has one outcome a
-// statement, in the same order: its kind and its text (the result's JSON text, or the
-// exception's description).
+// View -> peer. Scripts to run, in order, each in the main frame's page world on its own:
+// its kind (Script), whether its result is wanted, its text (a statement, or a function's
+// body), and for a function call its parameters' names and its arguments, each a JSON
+// text ("s") or bytes ("ay") that reach the function as an ArrayBuffer. The reply has one
+// outcome a script, in the same order: its kind and its text (the result's JSON text, or
+// the exception's description).
 inline constexpr const char* kEvaluate = "tanwick.evaluate";
-inline constexpr const char* kEvaluateType = "a(sb)";
+inline constexpr const char* kEvaluateType = "a(ybsasav)";
+enum class Script : unsigned char {
+  Statement = 0,
+  FunctionCall = 1,
+};
 inline constexpr const char* kEvaluated = "tanwick.evaluated";
 inline constexpr const char* kEvaluatedType = "a(ys)";
 

@@ -299,6 +299,57 @@ TEST_F(GtkWebViewTest, StatementsRunInOrderEachOnItsOwnWithItsPromiseReactionsBe
   for (const auto& outcome : outcomes) EXPECT_EQ(outcome.calls, 1);
 }
 
+TEST_F(GtkWebViewTest, FunctionCallsGetTheirArgumentsAsValuesBytesAsArrayBuffersInOneOrderWithStatements) {
+  server->pages["/index.html"].body = "<!doctype html><script>var who = 'first page';</script>";
+  server->pages["/second.html"].body = "<!doctype html><script>var who = 'second page', seen = [];</script>";
+  auto view = makeView();
+  ASSERT_TRUE(loadAndWait(*view, "app://localhost/index.html"));
+  std::vector<Outcome> outcomes(7);
+  auto keep = [&outcomes](std::size_t index) {
+    return [&outcomes, index](const std::optional<Json>& value, const std::optional<twk::WebError>& error) {
+      outcomes[index] = {true, value, error, outcomes[index].calls + 1};
+    };
+  };
+  std::vector<std::uint8_t> bytes(300'000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+  std::uint64_t sum = 0;
+  for (auto byte : bytes) sum += byte;
+  view->evaluateJavaScript("window.seen = []; 'ready'", keep(0));
+  // A key JSON gives a value, where a literal would set the prototype instead.
+  const Json message = {{"text", "a \"quoted\" \u2028 line"}, {"list", {1, nullptr, true}}, {"__proto__", 5}};
+  view->callJavaScript(
+      "seen.push('call'); Promise.resolve().then(function () { seen.push('its reaction'); });"
+      "return [message.text, message.list, Object.keys(message).length, status, who];",
+      Json{{"message", message}, {"status", 9}}, keep(1));
+  view->callJavaScript(
+      "var view = new Uint8Array(buffer), sum = 0; for (var i = 0; i < view.length; i++) sum += view[i];"
+      "view[0] = 1; seen.push('bytes'); return [buffer instanceof ArrayBuffer, buffer.byteLength, sum];",
+      Json{{"buffer", Json::binary(bytes)}}, keep(2));
+  view->callJavaScript("seen.push('throwing'); throw new TypeError('from the call');", Json::object(), keep(3));
+  view->callJavaScript("this is not a function body", Json::object(), keep(4));
+  view->evaluateJavaScript("seen.join()", keep(5));
+  ASSERT_TRUE(waitFor([&] { return outcomes[5].done; }));
+  EXPECT_EQ(outcomes[1].value, Json::parse(R"(["a \"quoted\" \u2028 line", [1, null, true], 3, 9, "first page"])"));
+  EXPECT_EQ(outcomes[2].value, (Json{true, bytes.size(), sum}));
+  ASSERT_TRUE(outcomes[3].error);
+  EXPECT_NE(outcomes[3].error->localizedDescription.find("TypeError: from the call"), std::string::npos)
+      << outcomes[3].error->localizedDescription;
+  ASSERT_TRUE(outcomes[4].error);
+  EXPECT_NE(outcomes[4].error->localizedDescription.find("SyntaxError"), std::string::npos)
+      << outcomes[4].error->localizedDescription;
+  EXPECT_EQ(outcomes[5].value, Json("call,its reaction,bytes,throwing"));
+
+  // A function made for one document is not used in the next.
+  ASSERT_TRUE(loadAndWait(*view, "app://localhost/second.html"));
+  view->callJavaScript(
+      "seen.push('call'); Promise.resolve().then(function () { seen.push('its reaction'); });"
+      "return [message.text, message.list, Object.keys(message).length, status, who];",
+      Json{{"message", message}, {"status", 9}}, keep(6));
+  ASSERT_TRUE(waitFor([&] { return outcomes[6].done; }));
+  EXPECT_EQ(outcomes[6].value, Json::parse(R"(["a \"quoted\" \u2028 line", [1, null, true], 3, 9, "second page"])"));
+  for (const auto& outcome : outcomes) EXPECT_EQ(outcome.calls, 1);
+}
+
 TEST_F(GtkWebViewTest, EveryEvaluationIsAnsweredOnceWhenThePageIsLostOrTheViewGoes) {
   server->pages["/index.html"].body = "<!doctype html><title>Main</title>";
   auto view = makeView();
