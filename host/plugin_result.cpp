@@ -62,9 +62,9 @@ TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsDictionary(unsign
   return std::make_shared<TWKPluginResult>(status, dictionary);
 }
 
-TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsArrayBuffer(unsigned status, const Bytes& bytes) {
+TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsArrayBuffer(unsigned status, Bytes bytes) {
   auto result = std::make_shared<TWKPluginResult>(status, std::nullopt);
-  result->arrayBuffer_ = bytes;
+  result->arrayBuffer_ = std::move(bytes);
   return result;
 }
 

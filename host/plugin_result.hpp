@@ -31,7 +31,7 @@ class TWKPluginResult {
   static Ptr resultWithStatusMessageAsDouble(unsigned status, double message);
   static Ptr resultWithStatusMessageAsBool(unsigned status, bool message);
   static Ptr resultWithStatusMessageAsDictionary(unsigned status, const Json& dictionary);
-  static Ptr resultWithStatusMessageAsArrayBuffer(unsigned status, const Bytes& bytes);
+  static Ptr resultWithStatusMessageAsArrayBuffer(unsigned status, Bytes bytes);
   // Each top-level part that is a byte buffer becomes a byte-buffer dictionary.
   static Ptr resultWithStatusMessageAsMultipart(unsigned status, const Json& parts);
   static Ptr resultWithStatusMessageToErrorObject(unsigned status, std::int32_t code);

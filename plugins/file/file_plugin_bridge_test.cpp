@@ -66,8 +66,8 @@ TEST_F(FilePluginBridgeTest, BytesTravelBothWaysAsByteBuffers) {
 
   const auto read = call("readAsArrayBuffer", {file, 1, -1});
   EXPECT_EQ(read.status, TWKCommandStatusOK);
-  const Json lastThree = {{"TWKType", "ArrayBuffer"}, {"data", "Af7/"}};
-  EXPECT_EQ(read.message, lastThree);
+  // The bytes themselves, which the page gets as an ArrayBuffer.
+  EXPECT_EQ(read.message, Json::binary({1, 254, 255}));
 }
 
 TEST_F(FilePluginBridgeTest, PreferencesComeFromTheHostsSettings) {

@@ -5,6 +5,7 @@
 #include "plugins/file/text_encoding.hpp"
 
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -100,19 +101,24 @@ class DataURLSink : public Base64Sink {
   TWKPluginResult::Ptr render() override { return okWith(finishedBase64()); }
 };
 
-class ArrayBufferSink : public Base64Sink {
+class ArrayBufferSink : public TWKFileReadSink {
  public:
-  using Base64Sink::Base64Sink;
-  void willReceive(std::uint64_t length, const std::optional<std::string>&) override { reserveFor(length, 0); }
+  explicit ArrayBufferSink(TWKFileAnswer answer) : answer_(std::move(answer)) {}
+  void willReceive(std::uint64_t length, const std::optional<std::string>&) override {
+    bytes_.reserve(static_cast<size_t>(length));
+  }
+  bool receive(std::span<const std::uint8_t> bytes) override {
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    return true;
+  }
+  void finish(int errorCode) override {
+    if (errorCode != 0) return answer_(twkFileErrorResult(TWKCommandStatusIOError, errorCode));
+    answer_(TWKPluginResult::resultWithStatusMessageAsArrayBuffer(TWKCommandStatusOK, Bytes(std::move(bytes_))));
+  }
 
  private:
-  // The same message twkArrayBufferMessage builds, without holding the bytes for it.
-  TWKPluginResult::Ptr render() override {
-    Json message = Json::object();
-    message["TWKType"] = "ArrayBuffer";
-    message["data"] = finishedBase64();
-    return okWith(std::move(message));
-  }
+  std::vector<std::uint8_t> bytes_;
+  TWKFileAnswer answer_;
 };
 
 class BinaryStringSink : public RenderingSink {
