@@ -57,57 +57,6 @@ void answerBareRequest(WebKitURISchemeRequest* request, gpointer www) {
   webkit_uri_scheme_request_finish_with_response(request, response);
 }
 
-// A WebKitGTK view of its own, with none of our code: its own web context and an
-// ephemeral network session, in a window, its page's figures on the "bench" channel.
-class BarePage {
- public:
-  BarePage(WebKitWebContext* context, const std::string& url) : context_(context) {
-    WebKitUserContentManager* content = webkit_user_content_manager_new();
-    webkit_user_content_manager_register_script_message_handler(content, "bench", nullptr);
-    g_signal_connect(content, "script-message-received::bench",
-                     G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, gpointer self) {
-                       g_autofree char* json = jsc_value_to_json(value, 0);
-                       static_cast<BarePage*>(self)->last_ = Json::parse(json);
-                     }),
-                     this);
-    g_autoptr(WebKitNetworkSession) session = webkit_network_session_new_ephemeral();
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "network-session", session,
-                                         "user-content-manager", content, nullptr));
-    g_object_unref(content);
-    // A file: page may fetch the files beside it.
-    webkit_settings_set_allow_file_access_from_file_urls(webkit_web_view_get_settings(view_), TRUE);
-    g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-                       if (event == WEBKIT_LOAD_FINISHED) static_cast<BarePage*>(self)->loaded_ = true;
-                     }),
-                     this);
-    window_ = windowFor(GTK_WIDGET(view_));
-    webkit_web_view_load_uri(view_, url.c_str());
-  }
-  ~BarePage() {
-    g_signal_handlers_disconnect_by_data(view_, this);
-    g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), this);
-    gtk_window_destroy(window_);
-    g_object_unref(context_);
-  }
-  BarePage(const BarePage&) = delete;
-  BarePage& operator=(const BarePage&) = delete;
-
-  bool loaded() const { return loaded_; }
-  std::optional<Json> run(const std::string& statement) {
-    last_.reset();
-    webkit_web_view_evaluate_javascript(view_, statement.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
-    waitFor([&] { return last_.has_value(); });
-    return last_;
-  }
-
- private:
-  WebKitWebContext* context_;
-  WebKitWebView* view_ = nullptr;
-  GtkWindow* window_ = nullptr;
-  bool loaded_ = false;
-  std::optional<Json> last_;
-};
-
 double processCPUMilliseconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -2,8 +2,9 @@
 // WebKitGTK view, each against a baseline measured in the same run:
 //   (a) TWKFile readAsArrayBuffer, readAsText and write (bytes and text) of 1, 10 and
 //       50 MiB, against the page fetching the same bytes from its web folder through the
-//       application scheme; and the peak resident memory each 50 MiB transfer adds to
-//       this process and to the web process, against the file's size;
+//       application scheme, and against a bare WebKitGTK file: page fetching them by
+//       their file: URL; and the peak resident memory each 50 MiB transfer adds to this
+//       process and to the web process, against the file's size;
 //   (b) one NativeStorage putString round trip, and one getString, against the bridge's
 //       bare round trip (an echo plug-in).
 // Figures are printed, never asserted. Wall-clock figures suffer when the machine is
@@ -85,12 +86,12 @@ struct Sample {
   double cpuMs = 0;
 };
 
-// Runs one page function; prints what went wrong when it failed or moved a size other
-// than `expectedSize`.
-std::optional<Sample> sample(BridgeView& view, const std::string& statement,
-                             std::optional<std::uint64_t> expectedSize) {
+// Runs one page function on `view` (a BridgeView or a BarePage); prints what went wrong
+// when it failed or moved a size other than `expectedSize`.
+template <typename View>
+std::optional<Sample> sample(View& view, const std::string& statement, std::optional<std::uint64_t> expectedSize) {
   const double cpu = processTreeCPUSeconds();
-  const auto figure = view.run(statement);
+  const std::optional<Json> figure = view.run(statement);
   Sample result{0, (processTreeCPUSeconds() - cpu) * 1000};
   if (!figure || !figure->contains("ms")) {
     std::printf("    %s failed: %s\n", statement.c_str(), figure ? figure->dump().c_str() : "no answer");
@@ -120,11 +121,13 @@ struct Operation {
   std::string statement;
 };
 
-void fileFigures(BridgeView& view, const fs::path& documents) {
+void fileFigures(BridgeView& view, BarePage& filePage, const fs::path& documents) {
   std::printf(
       "(a) TWKFile over the bridge against fetch() of the same bytes from the web folder through the\n"
-      "    application scheme (medians; ms wall / ms CPU of this process and the web engine's)\n");
-  std::printf("    %-7s %-22s %17s %17s %15s %8s\n", "size", "operation", "bridge", "fetch", "ratio wall/CPU", "MiB/s");
+      "    application scheme, and from a bare file: page (medians; ms wall / ms CPU of this process and\n"
+      "    the web engine's; time ratio to the scheme's fetch; speed as a share of the file: page's)\n");
+  std::printf("    %-7s %-22s %17s %17s %15s %8s %17s %9s\n", "size", "operation", "bridge", "fetch", "ratio wall/CPU",
+              "MiB/s", "file: fetch", "x file:");
   for (const auto& [mebibytes, rounds] : kSizes) {
     const std::uint64_t size = mebibytes * kMiB;
     const std::string name = "data-" + std::to_string(mebibytes) + ".bin";
@@ -171,6 +174,10 @@ void fileFigures(BridgeView& view, const fs::path& documents) {
           wall[kind].push_back(baselineSample->ms);
           cpu[kind].push_back(baselineSample->cpuMs);
         }
+        if (auto fileSample = sample(filePage, baseline(kind), size)) {
+          wall[std::string("file ") + kind].push_back(fileSample->ms);
+          cpu[std::string("file ") + kind].push_back(fileSample->cpuMs);
+        }
       }
       for (const auto& operation : operations) {
         if (auto operationSample = sample(view, operation.statement, size)) {
@@ -180,12 +187,15 @@ void fileFigures(BridgeView& view, const fs::path& documents) {
       }
     }
     for (const auto& operation : operations) {
-      if (wall[operation.name].empty() || wall[operation.kind].empty()) continue;
+      const std::string fileKind = std::string("file ") + operation.kind;
+      if (wall[operation.name].empty() || wall[operation.kind].empty() || wall[fileKind].empty()) continue;
       const double bridgeWall = median(wall[operation.name]), bridgeCPU = median(cpu[operation.name]);
       const double fetchWall = median(wall[operation.kind]), fetchCPU = median(cpu[operation.kind]);
-      std::printf("    %3llu MiB %-22s %8.1f /%7.1f %8.1f /%7.1f %6.2f /%6.2f %8.1f\n",
+      const double fileWall = median(wall[fileKind]), fileCPU = median(cpu[fileKind]);
+      std::printf("    %3llu MiB %-22s %8.1f /%7.1f %8.1f /%7.1f %6.2f /%6.2f %8.1f %8.1f /%7.1f %9.2f\n",
                   static_cast<unsigned long long>(mebibytes), operation.name, bridgeWall, bridgeCPU, fetchWall,
-                  fetchCPU, bridgeWall / fetchWall, bridgeCPU / fetchCPU, mebibytes / (bridgeWall / 1000));
+                  fetchCPU, bridgeWall / fetchWall, bridgeCPU / fetchCPU, mebibytes / (bridgeWall / 1000), fileWall,
+                  fileCPU, fileWall / bridgeWall);
     }
     fs::remove(documents / ("written-" + name));
   }
@@ -258,11 +268,14 @@ int main(int, char** argv) {
   {
     BridgeView view(bundle, {{"scheme", "app"}},
                     {{"File", std::make_shared<TWKFile>()}, {"NativeStorage", std::make_shared<NativeStorage>()}});
-    if (!waitFor([&] { return view.loaded(); })) {
-      std::puts("The page did not load.");
+    WebKitWebContext* fileContext = webkit_web_context_new();
+    webkit_web_context_add_path_to_sandbox(fileContext, bundle.c_str(), TRUE);
+    BarePage filePage(fileContext, "file://" + (bundle / "www" / "index.html").string());
+    if (!waitFor([&] { return view.loaded() && filePage.loaded(); })) {
+      std::puts("The pages did not load.");
       return 1;
     }
-    fileFigures(view, directories.documents);
+    fileFigures(view, filePage, directories.documents);
     storageFigures(view);
   }
   fs::remove_all(root);

@@ -8,6 +8,7 @@
 #include "webview/web_view_engine.hpp"
 
 #include <gtk/gtk.h>
+#include <webkit/webkit.h>
 
 #include <chrono>
 #include <cstdint>
@@ -98,6 +99,29 @@ class BridgeView {
   std::shared_ptr<bool> loaded_ = std::make_shared<bool>(false);
   twk::Observation pageDidLoad_;
   GtkWindow* window_ = nullptr;
+};
+
+// A WebKitGTK view of its own, with none of our code: the web context it is given (and
+// then owns) and an ephemeral network session, in a window, its page's figures on the
+// "bench" channel. A file: page may fetch the files beside it.
+class BarePage {
+ public:
+  BarePage(WebKitWebContext* context, const std::string& url);
+  ~BarePage();
+  BarePage(const BarePage&) = delete;
+  BarePage& operator=(const BarePage&) = delete;
+
+  bool loaded() const { return loaded_; }
+  // Evaluates the statement and waits for the next figure the page posts; absent on the
+  // deadline.
+  std::optional<Json> run(const std::string& statement);
+
+ private:
+  WebKitWebContext* context_;
+  WebKitWebView* view_ = nullptr;
+  GtkWindow* window_ = nullptr;
+  bool loaded_ = false;
+  std::optional<Json> last_;
 };
 
 }  // namespace twk::bench
