@@ -201,6 +201,15 @@ struct Outcome {
   int calls = 0;
 };
 
+// keeperOf(outcomes)(i): a completion that keeps its outcome in outcomes[i] and counts its calls.
+auto keeperOf(std::vector<Outcome>& outcomes) {
+  return [&outcomes](std::size_t index) {
+    return [&outcomes, index](const std::optional<Json>& value, const std::optional<twk::WebError>& error) {
+      outcomes[index] = {true, value, error, outcomes[index].calls + 1};
+    };
+  };
+}
+
 TEST_F(GtkWebViewTest, EvaluationsAnswerAsWebKitsOwnEvaluationOfTheSameStatement) {
   server->pages["/index.html"].body = "<!doctype html><title>Main</title><p>page</p>";
   auto view = makeView();
@@ -277,11 +286,7 @@ TEST_F(GtkWebViewTest, StatementsRunInOrderEachOnItsOwnWithItsPromiseReactionsBe
   auto view = makeView();
   ASSERT_TRUE(loadAndWait(*view, "app://localhost/index.html"));
   std::vector<Outcome> outcomes(4);
-  auto keep = [&outcomes](std::size_t index) {
-    return [&outcomes, index](const std::optional<Json>& value, const std::optional<twk::WebError>& error) {
-      outcomes[index] = {true, value, error, outcomes[index].calls + 1};
-    };
-  };
+  auto keep = keeperOf(outcomes);
   // All in one turn of the main loop: one message to the page.
   view->evaluateJavaScript(
       "window.order = ['first']; Promise.resolve().then(function () { order.push('its reaction'); }); 1", keep(0));
@@ -305,11 +310,7 @@ TEST_F(GtkWebViewTest, FunctionCallsGetTheirArgumentsAsValuesBytesAsArrayBuffers
   auto view = makeView();
   ASSERT_TRUE(loadAndWait(*view, "app://localhost/index.html"));
   std::vector<Outcome> outcomes(7);
-  auto keep = [&outcomes](std::size_t index) {
-    return [&outcomes, index](const std::optional<Json>& value, const std::optional<twk::WebError>& error) {
-      outcomes[index] = {true, value, error, outcomes[index].calls + 1};
-    };
-  };
+  auto keep = keeperOf(outcomes);
   std::vector<std::uint8_t> bytes(300'000);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
   std::uint64_t sum = 0;
@@ -355,11 +356,7 @@ TEST_F(GtkWebViewTest, EveryEvaluationIsAnsweredOnceWhenThePageIsLostOrTheViewGo
   auto view = makeView();
   ASSERT_TRUE(loadAndWait(*view, "app://localhost/index.html"));
   std::vector<Outcome> outcomes(3);
-  auto keep = [&outcomes](std::size_t index) {
-    return [&outcomes, index](const std::optional<Json>& value, const std::optional<twk::WebError>& error) {
-      outcomes[index] = {true, value, error, outcomes[index].calls + 1};
-    };
-  };
+  auto keep = keeperOf(outcomes);
   // The web process ends while the page is busy with the statement.
   view->evaluateJavaScript("for (;;) {}", keep(0));
   view->evaluateJavaScript("'after the endless one'", keep(1));
