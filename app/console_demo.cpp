@@ -8,6 +8,7 @@
 #include "host/testing/recording_engine.hpp"
 #include "host/view_controller.hpp"
 #include "platform/headless/headless_run_loop.hpp"
+#include "platform/headless/headless_ui_backend.hpp"
 
 #include <cstdio>
 #include <exception>
@@ -71,6 +72,8 @@ void runDemo() {
   // Log lines (standard error) and statements (standard output) in the order they happen.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   auto loop = twk::HeadlessRunLoop::install();
+  // The host asks the user interface for the device's facts when it is made.
+  auto ui = twk::HeadlessUIBackend::install();
   TWKPluginClassTable::shared().add<TWKLogger>("TWKLogger");
   TWKPluginClassTable::shared().add<DemoEcho>("DemoEcho");
 
