@@ -473,6 +473,24 @@ TEST_F(WebViewEngineTest, ANewWindowLoadsInPlaceOnlyWhenNoFrameFromElsewhereCanH
   }
 }
 
+TEST_F(WebViewEngineTest, CallsReachTheViewInOneOrderWithStatementsAndAnswerTheirCompletions) {
+  start();
+  view()->setEvaluator([](const std::string& javaScript) {
+    return twk::HeadlessWebView::Evaluation{Json(javaScript.size()), std::nullopt};
+  });
+  std::optional<Json> answer;
+  engine->evaluateJavaScript("first()", nullptr);
+  engine->callJavaScript(
+      "return a + b.byteLength;", {{"b", Json::binary({1, 255})}, {"a", "x\"y"}},
+      [&](const std::optional<Json>& result, const std::optional<std::string>&) { answer = result; });
+  engine->evaluateJavaScript("last()", nullptr);
+  // The headless view evaluates the statement that makes the call, arguments in name order.
+  const std::string call = "(function(a,b){return a + b.byteLength;\n})(\"x\\\"y\",new Uint8Array([1,255]).buffer)";
+  EXPECT_EQ(view()->evaluatedScripts(), (std::vector<std::string>{"first()", call, "last()"}));
+  loop->runUntilIdle();
+  EXPECT_EQ(answer, Json(call.size()));
+}
+
 TEST_F(WebViewEngineTest, AWindowThePageOpenedIsAnsweredThereAndOnlyWhenItShowsTheApplicationsPage) {
   start({{"scheme", "app"}});
   // Made as the UI delegate makes a window: with the page's configuration (and so its bridge).
