@@ -163,17 +163,25 @@ std::string describe(JSCException* exception, const char* statementURI) {
   return text + ": " + (value ? value : "");
 }
 
-// A function of the document with these parameters and this body, made on first use.
+// A function of the document with these parameters and this body, made on first use, and
+// called with one array that holds the arguments: one value made for a call, not one for
+// each argument.
 JSCValue* functionOf(PageState& state, JSCContext* context, const char* uri, const char* const* names,
                      const char* body) {
   std::string parameters;
+  std::string spread;
   for (const char* const* name = names; *name; ++name) {
-    if (!parameters.empty()) parameters += ',';
+    if (!parameters.empty()) {
+      parameters += ',';
+      spread += ',';
+    }
     parameters += *name;
+    spread += "a[" + std::to_string(name - names) + "]";
   }
   std::string key = parameters + '\n' + body;
   if (auto found = state.functions.find(key); found != state.functions.end()) return found->second;
-  const std::string source = "(function(" + parameters + "){" + body + "\n})";
+  const std::string source = "(function(){var f=function(" + parameters + "){" + body +
+                             "\n};return function(a){return f(" + spread + ");};})()";
   JSCValue* function = jsc_context_evaluate_with_source_uri(context, source.c_str(), -1, uri, 1);
   if (!function || !jsc_value_is_function(function)) {
     if (function) g_object_unref(function);
@@ -183,29 +191,59 @@ JSCValue* functionOf(PageState& state, JSCContext* context, const char* uri, con
   return function;
 }
 
-// An argument of a function call as a value of the document: bytes as an ArrayBuffer of
-// its own, anything else from its JSON text. Null, with an exception in the context, for
-// a text that is not JSON or bytes there is no room for.
-JSCValue* argumentOf(JSCContext* context, GVariant* argument) {
-  if (g_variant_is_of_type(argument, G_VARIANT_TYPE_BYTESTRING)) {
-    gsize size = 0;
-    const void* bytes = g_variant_get_fixed_array(argument, &size, 1);
-    // Made by the engine and filled here: the engine keeps the memory of a document's
-    // buffers apart, and refuses one over memory of ours.
-    g_autoptr(JSCValue) array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size);
-    if (!array || !jsc_value_is_typed_array(array)) {
-      if (!jsc_context_get_exception(context)) jsc_context_throw(context, "No memory for the bytes of an argument");
-      return nullptr;
+// The bytes as an ArrayBuffer of the document. Made by the engine and filled here: the
+// engine keeps the memory of a document's buffers apart, and refuses one over memory of
+// ours. Null, with an exception in the context, when there is no room for them.
+JSCValue* arrayBufferOf(JSCContext* context, GVariant* bytes) {
+  gsize size = 0;
+  const void* data = g_variant_get_fixed_array(bytes, &size, 1);
+  g_autoptr(JSCValue) array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size);
+  if (!array || !jsc_value_is_typed_array(array)) {
+    if (!jsc_context_get_exception(context)) jsc_context_throw(context, "No memory for the bytes of an argument");
+    return nullptr;
+  }
+  gsize length = 0;
+  if (size > 0) std::memcpy(jsc_value_typed_array_get_data(array, &length), data, size);
+  return jsc_value_typed_array_get_buffer(array);
+}
+
+// The arguments of a call as one array of the document: each from its JSON text, read
+// together, and bytes as ArrayBuffers of their own. Null, with an exception in the
+// context, for a text that is not JSON or bytes there is no room for.
+JSCValue* argumentsOf(JSCContext* context, GVariant* arguments) {
+  std::string texts = "[";
+  std::vector<std::pair<guint, GVariant*>> buffers;
+  const gsize count = g_variant_n_children(arguments);
+  for (gsize i = 0; i < count; ++i) {
+    GVariant* value = nullptr;
+    g_variant_get_child(arguments, i, "v", &value);
+    if (i > 0) texts += ',';
+    if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)) {
+      texts += g_variant_get_string(value, nullptr);
+      g_variant_unref(value);
+    } else {
+      texts += "null";
+      buffers.emplace_back(static_cast<guint>(i), value);
     }
-    gsize length = 0;
-    if (size > 0) std::memcpy(jsc_value_typed_array_get_data(array, &length), bytes, size);
-    return jsc_value_typed_array_get_buffer(array);
   }
-  if (g_variant_is_of_type(argument, G_VARIANT_TYPE_STRING)) {
-    return jsc_value_new_from_json(context, g_variant_get_string(argument, nullptr));
+  texts += ']';
+  JSCValue* array = jsc_value_new_from_json(context, texts.c_str());
+  for (auto& [index, value] : buffers) {
+    g_autoptr(GVariant) held = value;
+    if (!array) continue;
+    if (!g_variant_is_of_type(held, G_VARIANT_TYPE_BYTESTRING)) {
+      jsc_context_throw(context, "An argument is neither JSON nor bytes");
+      g_clear_object(&array);
+      continue;
+    }
+    g_autoptr(JSCValue) buffer = arrayBufferOf(context, held);
+    if (!buffer) {
+      g_clear_object(&array);
+      continue;
+    }
+    jsc_value_object_set_property_at_index(array, index, buffer);
   }
-  jsc_context_throw(context, "An argument is neither JSON nor bytes");
-  return nullptr;
+  return array;
 }
 
 // Calls the function with these parameters and body with the arguments. Its exception, if
@@ -214,22 +252,9 @@ JSCValue* call(PageState& state, JSCContext* context, const char* uri, const cha
                GVariant* arguments) {
   JSCValue* function = functionOf(state, context, uri, names, body);
   if (!function) return nullptr;
-  std::vector<JSCValue*> values;
-  values.reserve(g_variant_n_children(arguments));
-  GVariantIter iter;
-  g_variant_iter_init(&iter, arguments);
-  while (GVariant* argument = g_variant_iter_next_value(&iter)) {
-    g_autoptr(GVariant) boxed = argument;
-    g_autoptr(GVariant) value = g_variant_get_variant(boxed);
-    JSCValue* converted = argumentOf(context, value);
-    if (!converted) break;
-    values.push_back(converted);
-  }
-  JSCValue* result = values.size() == g_variant_n_children(arguments)
-                         ? jsc_value_function_callv(function, static_cast<guint>(values.size()), values.data())
-                         : nullptr;
-  for (JSCValue* value : values) g_object_unref(value);
-  return result;
+  g_autoptr(JSCValue) values = argumentsOf(context, arguments);
+  if (!values) return nullptr;
+  return jsc_value_function_call(function, JSC_TYPE_VALUE, values, G_TYPE_NONE);
 }
 
 // Runs one script and adds its outcome and its text (none for a result that is not
