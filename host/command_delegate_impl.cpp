@@ -72,13 +72,12 @@ void TWKCommandDelegateImpl::sendPluginResult(const TWKPluginResult::Ptr& result
     deliverAnswer(*callbackId, callbackArguments(*callbackId, result->status(), Json::binary(*bytes), keep), keep);
     return;
   }
-  Json message = result->message() ? *result->message() : Json();
-  if (auto problem = twk::jsonEncodingProblem(message)) {
-    twk::log("NSArray JSONString error: %@", *problem);
+  if (!result->messageIsEncodable()) {
     deliverAnswer(*callbackId,
                   callbackArguments(*callbackId, TWKCommandStatusJSONError, kUnencodableAnswerMessage, keep), keep);
     return;
   }
+  Json message = result->message() ? *result->message() : Json();
   deliverAnswer(*callbackId, callbackArguments(*callbackId, result->status(), std::move(message), keep), keep);
 }
 

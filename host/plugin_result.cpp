@@ -93,13 +93,19 @@ std::optional<std::string> TWKPluginResult::argumentsAsJSON() const {
   // The text of [message] without its brackets, and the array encoder's failure line;
   // written directly, as copying the message into an array costs more than the
   // whole rest of an answer.
+  if (!messageIsEncodable()) return std::nullopt;
   static const Json null;
-  const Json& message = this->message() ? *this->message() : null;
-  if (auto problem = twk::jsonEncodingProblem(message)) {
+  return (message() ? *message() : null).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+bool TWKPluginResult::messageIsEncodable() const {
+  // A byte-buffer message always has its dictionary form; no other message changes.
+  if (arrayBuffer_ || !message_) return true;
+  if (auto problem = twk::jsonEncodingProblem(*message_)) {
     twk::log("NSArray JSONString error: %@", *problem);
-    return std::nullopt;
+    return false;
   }
-  return message.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return true;
 }
 
 const std::vector<std::string>& TWKPluginResult::statusMessages() {

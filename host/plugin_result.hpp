@@ -51,6 +51,8 @@ class TWKPluginResult {
   // The message as JSON text, possibly a bare fragment ("null", "true", "\"a\"");
   // nothing when the message holds a value JSON cannot carry.
   std::optional<std::string> argumentsAsJSON() const;
+  // Whether JSON can carry the message (bytes always go); logs why not.
+  bool messageIsEncodable() const;
 
   // The status texts, in status order.
   static const std::vector<std::string>& statusMessages();
