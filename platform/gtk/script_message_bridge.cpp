@@ -50,7 +50,7 @@ GVariant* argumentOf(Json value) {
         bytes);
     return g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, held, TRUE);
   }
-  return g_variant_new_take_string(g_strdup(value.dump(-1, ' ', false, Json::error_handler_t::replace).c_str()));
+  return g_variant_new_string(value.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
 }
 
 }  // namespace

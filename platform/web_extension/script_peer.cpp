@@ -169,17 +169,17 @@ std::string describe(JSCException* exception, const char* statementURI) {
 JSCValue* functionOf(PageState& state, JSCContext* context, const char* uri, const char* const* names,
                      const char* body) {
   std::string parameters;
-  std::string spread;
   for (const char* const* name = names; *name; ++name) {
-    if (!parameters.empty()) {
-      parameters += ',';
-      spread += ',';
-    }
+    if (!parameters.empty()) parameters += ',';
     parameters += *name;
-    spread += "a[" + std::to_string(name - names) + "]";
   }
   std::string key = parameters + '\n' + body;
   if (auto found = state.functions.find(key); found != state.functions.end()) return found->second;
+  std::string spread;
+  for (const char* const* name = names; *name; ++name) {
+    if (!spread.empty()) spread += ',';
+    spread += "a[" + std::to_string(name - names) + "]";
+  }
   const std::string source = "(function(){var f=function(" + parameters + "){" + body +
                              "\n};return function(a){return f(" + spread + ");};})()";
   JSCValue* function = jsc_context_evaluate_with_source_uri(context, source.c_str(), -1, uri, 1);
