@@ -197,7 +197,11 @@ struct GtkWebView::Signals {
     // The peer sends to the view of its own page: this one.
     news->message.webView = self->self();
     // The controller may be shared with other web views; it delivers by name.
+    const auto keepAlive = self->shared_from_this();
     self->configuration().userContentController->deliver(news->message);
+    // What handling the message asked the page to run goes now, in one message, instead
+    // of a turn of the main loop later: most of all the answers of its commands.
+    self->sendEvaluations();
     return TRUE;
   }
 };
@@ -375,6 +379,7 @@ void GtkWebView::queueEvaluation(PendingEvaluation evaluation) {
 }
 
 void GtkWebView::sendEvaluations() {
+  if (pendingEvaluations_.empty()) return;
   // Each completion with the place of its script among those sent.
   using Completions = std::vector<std::pair<std::size_t, EvaluationCompletion>>;
   std::vector<script_message_bridge::Script> scripts;

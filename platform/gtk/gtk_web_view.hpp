@@ -83,9 +83,10 @@ class GtkWebView : public WebView {
   void applyUserAgent();
   NavigationId beginLoad();
   std::shared_ptr<WebView> self() { return std::static_pointer_cast<WebView>(shared_from_this()); }
-  // Queues a script to go to the page when this turn of the main loop ends.
+  // Queues a script to go to the page when this turn of the main loop ends, or when the
+  // page's message being handled has been, whichever comes first.
   void queueEvaluation(PendingEvaluation evaluation);
-  // Sends the scripts waiting to be run to the page.
+  // Sends the scripts waiting to be run to the page, if any.
   void sendEvaluations();
 
   WebKitWebView* view_ = nullptr;
