@@ -115,6 +115,9 @@ struct GtkWebView::Signals {
   }
 
   static void webProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, GtkWebView* self) {
+    const auto keepAlive = self->shared_from_this();
+    self->abandonRequests(WebError{g_quark_to_string(WEBKIT_JAVASCRIPT_ERROR), WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED,
+                                   "The page's web process ended before it answered", false});
     if (auto delegate = self->navigationDelegate()) delegate->webContentProcessDidTerminate(*self);
   }
 
@@ -194,10 +197,14 @@ struct GtkWebView::Signals {
       self->framesOfPage_.push_back(std::move(news->message.frameInfo));
       return TRUE;
     }
+    const auto keepAlive = self->shared_from_this();
+    // The requests the peer had run before the page posted come first, as their replies
+    // would have.
+    self->finishRequests(news->finishedRequest, std::move(news->outcomes));
+    if (news->kind == script_message_bridge::PeerNews::Kind::Evaluated) return TRUE;
     // The peer sends to the view of its own page: this one.
     news->message.webView = self->self();
     // The controller may be shared with other web views; it delivers by name.
-    const auto keepAlive = self->shared_from_this();
     self->configuration().userContentController->deliver(news->message);
     // What handling the message asked the page to run goes now, in one message, instead
     // of a turn of the main loop later: most of all the answers of its commands.
@@ -380,46 +387,54 @@ void GtkWebView::queueEvaluation(PendingEvaluation evaluation) {
 
 void GtkWebView::sendEvaluations() {
   if (pendingEvaluations_.empty()) return;
-  // Each completion with the place of its script among those sent.
-  using Completions = std::vector<std::pair<std::size_t, EvaluationCompletion>>;
   std::vector<script_message_bridge::Script> scripts;
-  Completions completions;
+  RequestCompletions completions;
   for (auto& pending : pendingEvaluations_) {
     const bool answered = pending.completion != nullptr;
     if (answered) completions.emplace_back(scripts.size(), std::move(pending.completion));
     scripts.push_back({std::move(pending.text), std::move(pending.arguments), answered});
   }
   pendingEvaluations_.clear();
-  WebKitUserMessage* message = webkit_user_message_new(script_peer_wire::kEvaluate,
-                                                       script_message_bridge::evaluationRequest(std::move(scripts)));
-  if (completions.empty()) {
-    // Nobody waits for the outcomes: the reply is not read.
-    webkit_web_view_send_message_to_page(view_, message, nullptr, nullptr, nullptr);
-    return;
-  }
+  const std::uint64_t number = ++lastRequest_;
+  if (!completions.empty()) awaitingPeer_.emplace(number, std::move(completions));
+  // No reply: the peer says which requests it ran, and their outcomes, in messages of its
+  // own (see finishRequests).
   webkit_web_view_send_message_to_page(
-      view_, message, nullptr,
-      [](GObject* view, GAsyncResult* result, gpointer data) {
-        auto completions = glib::takeBoxed<Completions>(data);
-        g_autoptr(GError) error = nullptr;
-        g_autoptr(WebKitUserMessage) reply =
-            webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, &error);
-        if (error) {
-          for (const auto& [index, completion] : *completions) completion(std::nullopt, errorOf(error));
-          return;
-        }
-        const auto outcomes = script_message_bridge::readEvaluationReply(webkit_user_message_get_parameters(reply));
-        for (const auto& [index, completion] : *completions) {
-          if (index < outcomes.size()) {
-            completion(outcomes[index].first, outcomes[index].second);
-          } else {
-            completion(std::nullopt,
-                       WebError{g_quark_to_string(WEBKIT_JAVASCRIPT_ERROR), WEBKIT_JAVASCRIPT_ERROR_INVALID_RESULT,
-                                "The page's reply was cut short", false});
-          }
-        }
-      },
-      glib::boxed(std::move(completions)));
+      view_,
+      webkit_user_message_new(script_peer_wire::kEvaluate,
+                              script_message_bridge::evaluationRequest(number, std::move(scripts))),
+      nullptr, nullptr, nullptr);
+}
+
+void GtkWebView::finishRequests(
+    std::uint64_t number, std::vector<std::pair<std::size_t, script_message_bridge::EvaluationOutcome>> outcomes) {
+  // Taken out first: a completion may send more requests, or end the view.
+  std::vector<RequestCompletions> finished;
+  RequestCompletions last;
+  for (auto request = awaitingPeer_.begin(); request != awaitingPeer_.end() && request->first <= number;) {
+    (request->first == number ? last : finished.emplace_back()) = std::move(request->second);
+    request = awaitingPeer_.erase(request);
+  }
+  for (auto& completions : finished) {
+    for (auto& [place, completion] : completions) completion(std::nullopt, std::nullopt);
+  }
+  for (auto& [place, completion] : last) {
+    auto told = std::find_if(outcomes.begin(), outcomes.end(),
+                             [place = place](const auto& outcome) { return outcome.first == place; });
+    if (told == outcomes.end()) {
+      completion(std::nullopt, std::nullopt);
+    } else {
+      completion(told->second.first, told->second.second);
+    }
+  }
+}
+
+void GtkWebView::abandonRequests(const WebError& error) {
+  auto abandoned = std::move(awaitingPeer_);
+  awaitingPeer_.clear();
+  for (auto& [number, completions] : abandoned) {
+    for (auto& [place, completion] : completions) completion(std::nullopt, error);
+  }
 }
 
 std::optional<Url> GtkWebView::URL() const {

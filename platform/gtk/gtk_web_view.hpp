@@ -12,11 +12,16 @@
 // view, sent each message. The statements a turn of the main loop evaluates and the
 // functions it calls go to the peer together, as one user message, and their outcomes
 // come back in one reply; a function the page is sent again is made there only once.
+#include "platform/gtk/script_message_bridge.hpp"
 #include "platform/web/web_view.hpp"
 
+#include <cstddef>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 typedef struct _WebKitWebView WebKitWebView;
@@ -74,6 +79,8 @@ class GtkWebView : public WebView {
     std::optional<Json> arguments;
     EvaluationCompletion completion;
   };
+  // The completions of one request to the page's peer, each with the place of its script.
+  using RequestCompletions = std::vector<std::pair<std::size_t, EvaluationCompletion>>;
 
   void attach();
   // True (and the response refused) when the main page of an application scheme
@@ -88,6 +95,12 @@ class GtkWebView : public WebView {
   void queueEvaluation(PendingEvaluation evaluation);
   // Sends the scripts waiting to be run to the page, if any.
   void sendEvaluations();
+  // The peer ran every request up to `number`; `outcomes` are those of that request's
+  // scripts that are not undefined.
+  void finishRequests(std::uint64_t number,
+                      std::vector<std::pair<std::size_t, script_message_bridge::EvaluationOutcome>> outcomes);
+  // The requests that will never be run: their completions hear `error`.
+  void abandonRequests(const WebError& error);
 
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* userContent_ = nullptr;
@@ -109,6 +122,10 @@ class GtkWebView : public WebView {
   // reported it: the frames that may be behind a request for a new window.
   std::vector<FrameInfo> framesOfPage_;
   std::vector<PendingEvaluation> pendingEvaluations_;
+  // The number of the last request sent to the page's peer, and the completions of the
+  // requests it has not yet said it ran.
+  std::uint64_t lastRequest_ = 0;
+  std::map<std::uint64_t, RequestCompletions> awaitingPeer_;
 };
 
 }  // namespace twk

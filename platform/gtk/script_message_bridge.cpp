@@ -41,6 +41,21 @@ WebError javaScriptError(int code, std::string message) {
   return WebError{g_quark_to_string(WEBKIT_JAVASCRIPT_ERROR), code, std::move(message), false};
 }
 
+EvaluationOutcome outcomeOf(guchar kind, const char* text) {
+  switch (static_cast<wire::Outcome>(kind)) {
+    case wire::Outcome::Value: return {decodeJson(text), std::nullopt};
+    case wire::Outcome::Undefined: return {std::nullopt, std::nullopt};
+    case wire::Outcome::Exception: return {std::nullopt, javaScriptError(WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED, text)};
+    case wire::Outcome::UnsupportedResult:
+      return {std::nullopt, javaScriptError(WEBKIT_JAVASCRIPT_ERROR_INVALID_RESULT, "Unsupported result type")};
+    case wire::Outcome::NoDocument:
+      return {std::nullopt,
+              javaScriptError(WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED, "The page has no document to evaluate in yet")};
+    default:
+      return {std::nullopt, javaScriptError(WEBKIT_JAVASCRIPT_ERROR_INVALID_RESULT, "An outcome of an unknown kind")};
+  }
+}
+
 // Bytes go as they are, without a copy; anything else as its JSON text.
 GVariant* argumentOf(Json value) {
   if (value.is_binary()) {
@@ -77,7 +92,9 @@ std::optional<PeerNews> readPeerMessage(const char* name, GVariant* parameters) 
     const char* handler = nullptr;
     const char* body = nullptr;
     g_autoptr(GVariant) frame = nullptr;
-    g_variant_get(parameters, "(&s@(bssas)&s)", &handler, &frame, &body);
+    guint64 finished = 0;
+    g_variant_get(parameters, "(t&s@(bssas)&s)", &finished, &handler, &frame, &body);
+    news.finishedRequest = finished;
     news.message.name = handler;
     news.message.frameInfo = frameFrom(frame);
     news.message.bodyText = body;
@@ -86,6 +103,20 @@ std::optional<PeerNews> readPeerMessage(const char* name, GVariant* parameters) 
   if (std::strcmp(name, wire::kFrameStarted) == 0 && hasType(parameters, wire::kFrameType)) {
     news.kind = PeerNews::Kind::FrameStarted;
     news.message.frameInfo = frameFrom(parameters);
+    return news;
+  }
+  if (std::strcmp(name, wire::kEvaluated) == 0 && hasType(parameters, wire::kEvaluatedType)) {
+    news.kind = PeerNews::Kind::Evaluated;
+    guint64 finished = 0;
+    GVariantIter* told = nullptr;
+    g_variant_get(parameters, "(ta(uys))", &finished, &told);
+    news.finishedRequest = finished;
+    guint32 place = 0;
+    guchar kind = 0;
+    const char* text = nullptr;
+    while (g_variant_iter_next(told, "(uy&s)", &place, &kind, &text))
+      news.outcomes.emplace_back(place, outcomeOf(kind, text));
+    g_variant_iter_free(told);
     return news;
   }
   if (std::strcmp(name, wire::kRefusedMessage) == 0 && hasType(parameters, wire::kRefusedMessageType)) {
@@ -101,9 +132,9 @@ std::optional<PeerNews> readPeerMessage(const char* name, GVariant* parameters) 
   return std::nullopt;
 }
 
-GVariant* evaluationRequest(std::vector<Script> scripts) {
+GVariant* evaluationRequest(std::uint64_t number, std::vector<Script> scripts) {
   GVariantBuilder builder;
-  g_variant_builder_init(&builder, G_VARIANT_TYPE(wire::kEvaluateType));
+  g_variant_builder_init(&builder, G_VARIANT_TYPE("a(ybsasav)"));
   for (auto& script : scripts) {
     GVariantBuilder names;
     GVariantBuilder values;
@@ -119,38 +150,7 @@ GVariant* evaluationRequest(std::vector<Script> scripts) {
     g_variant_builder_add(&builder, "(ybsasav)", static_cast<guchar>(kind), script.wantsResult, script.text.c_str(),
                           &names, &values);
   }
-  return g_variant_builder_end(&builder);
-}
-
-std::vector<EvaluationOutcome> readEvaluationReply(GVariant* reply) {
-  std::vector<EvaluationOutcome> outcomes;
-  if (!hasType(reply, wire::kEvaluatedType)) return outcomes;
-  GVariantIter iter;
-  g_variant_iter_init(&iter, reply);
-  guchar kind = 0;
-  const char* text = nullptr;
-  while (g_variant_iter_next(&iter, "(y&s)", &kind, &text)) {
-    switch (static_cast<wire::Outcome>(kind)) {
-      case wire::Outcome::Value: outcomes.emplace_back(decodeJson(text), std::nullopt); break;
-      case wire::Outcome::Undefined: outcomes.emplace_back(std::nullopt, std::nullopt); break;
-      case wire::Outcome::Exception:
-        outcomes.emplace_back(std::nullopt, javaScriptError(WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED, text));
-        break;
-      case wire::Outcome::UnsupportedResult:
-        outcomes.emplace_back(std::nullopt,
-                              javaScriptError(WEBKIT_JAVASCRIPT_ERROR_INVALID_RESULT, "Unsupported result type"));
-        break;
-      case wire::Outcome::NoDocument:
-        outcomes.emplace_back(std::nullopt, javaScriptError(WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED,
-                                                            "The page has no document to evaluate in yet"));
-        break;
-      default:
-        outcomes.emplace_back(std::nullopt,
-                              javaScriptError(WEBKIT_JAVASCRIPT_ERROR_INVALID_RESULT, "An outcome of an unknown kind"));
-        break;
-    }
-  }
-  return outcomes;
+  return g_variant_new("(t@a(ybsasav))", static_cast<guint64>(number), g_variant_builder_end(&builder));
 }
 
 }  // namespace twk::script_message_bridge

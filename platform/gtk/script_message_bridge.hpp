@@ -9,6 +9,9 @@
 
 #include <glib.h>
 
+#include <cstddef>
+#include <cstdint>
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,12 +25,23 @@ namespace twk::script_message_bridge {
 // throws a RangeError instead.
 std::string pageScript(const std::vector<std::string>& handlerNames);
 
-// What the peer tells the view: a message of the page, or the news that a frame's
-// document started with the bridge in it (then only the name and the frame are set).
+// A statement's value as JSON (absent for undefined), or its error: as WebKit reports the
+// outcome of a statement it evaluates itself.
+using EvaluationOutcome = std::pair<std::optional<Json>, std::optional<WebError>>;
+
+// What the peer tells the view: a message of the page, the news that a frame's document
+// started with the bridge in it (then only the frame is set), or that the view's requests
+// up to a number were run (then only that number and the outcomes are set).
 struct PeerNews {
-  enum class Kind { Message, FrameStarted };
+  enum class Kind { Message, FrameStarted, Evaluated };
   Kind kind = Kind::Message;
   ScriptMessage message;
+  // The last of the view's requests the peer had run when it sent this (0 for none);
+  // for a message, before the page posted it.
+  std::uint64_t finishedRequest = 0;
+  // Evaluated: the outcomes of that request's scripts that are not undefined, each with
+  // the place of its script in the request.
+  std::vector<std::pair<std::size_t, EvaluationOutcome>> outcomes;
 };
 
 // The news of a user message of the peer. Nothing when the message is none of the
@@ -42,14 +56,9 @@ struct Script {
   bool wantsResult = false;
 };
 
-// The parameters of the message that asks the peer to run `scripts`, in order. Binary
-// arguments move into the message as bytes, the others go as their JSON text. Floating.
-GVariant* evaluationRequest(std::vector<Script> scripts);
-
-// A statement's value as JSON (absent for undefined), or its error: as WebKit reports the
-// outcome of a statement it evaluates itself.
-using EvaluationOutcome = std::pair<std::optional<Json>, std::optional<WebError>>;
-// The outcomes of the peer's reply, in order; none when the reply is not one.
-std::vector<EvaluationOutcome> readEvaluationReply(GVariant* reply);
+// The parameters of request `number`, which asks the peer to run `scripts`, in order.
+// Binary arguments move into the message as bytes, the others go as their JSON text.
+// Floating.
+GVariant* evaluationRequest(std::uint64_t number, std::vector<Script> scripts);
 
 }  // namespace twk::script_message_bridge

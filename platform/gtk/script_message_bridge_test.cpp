@@ -22,7 +22,8 @@ std::optional<bridge::PeerNews> read(const char* name, GVariant* parameters) {
 }
 
 std::optional<twk::ScriptMessage> message(GVariant* frameVariant, const std::string& body) {
-  auto news = read(wire::kScriptMessage, g_variant_new("(s@(bssas)s)", "tanwick", frameVariant, body.c_str()));
+  auto news =
+      read(wire::kScriptMessage, g_variant_new("(ts@(bssas)s)", guint64{0}, "tanwick", frameVariant, body.c_str()));
   if (!news || news->kind != bridge::PeerNews::Kind::Message) return std::nullopt;
   return news->message;
 }
@@ -121,48 +122,67 @@ TEST(ScriptPeerEvaluation, TheRequestCarriesTheScriptsInOrderWithWhetherEachIsAn
   scripts.push_back({"return n + b.byteLength;", Json{{"n", 2}, {"b", Json::binary({0, 255})}, {"s", "x\""}}, false});
   scripts.push_back({"return 1;", Json::object(), true});
   scripts.push_back({"b(2)", std::nullopt, false});
-  g_autoptr(GVariant) request = g_variant_ref_sink(bridge::evaluationRequest(std::move(scripts)));
+  g_autoptr(GVariant) request = g_variant_ref_sink(bridge::evaluationRequest(7, std::move(scripts)));
   ASSERT_TRUE(g_variant_is_of_type(request, G_VARIANT_TYPE(wire::kEvaluateType)));
   g_autofree char* text = g_variant_print(request, FALSE);
-  // Arguments in the order of their names; bytes as bytes, anything else as JSON text.
+  // The request's number, then the scripts; arguments in the order of their names, bytes
+  // as bytes, anything else as JSON text.
   EXPECT_STREQ(text,
-               "[(0x00, true, 'a()', [], []), "
+               "(7, [(0x00, true, 'a()', [], []), "
                "(0x01, false, 'return n + b.byteLength;', ['b', 'n', 's'], [<[byte 0x00, 0xff]>, <'2'>, "
                "<'\"x\\\\\"\"'>]), "
-               "(0x01, true, 'return 1;', [], []), (0x00, false, 'b(2)', [], [])]");
+               "(0x01, true, 'return 1;', [], []), (0x00, false, 'b(2)', [], [])])");
 }
 
 TEST(ScriptPeerEvaluation, OutcomesReadAsWebKitReportsAStatementItEvaluates) {
   GVariantBuilder builder;
-  g_variant_builder_init(&builder, G_VARIANT_TYPE(wire::kEvaluatedType));
-  auto add = [&](wire::Outcome outcome, const char* text) {
-    g_variant_builder_add(&builder, "(ys)", static_cast<guchar>(outcome), text);
+  g_variant_builder_init(&builder, G_VARIANT_TYPE("a(uys)"));
+  auto add = [&](guint32 place, wire::Outcome outcome, const char* text) {
+    g_variant_builder_add(&builder, "(uys)", place, static_cast<guchar>(outcome), text);
   };
-  add(wire::Outcome::Value, R"({"a":[1,null]})");
-  add(wire::Outcome::Value, R"("batch")");
-  add(wire::Outcome::Undefined, "");
-  add(wire::Outcome::Exception, "app://localhost/index.html:1:24: Error: boom");
-  add(wire::Outcome::UnsupportedResult, "");
-  add(wire::Outcome::NoDocument, "");
-  g_autoptr(GVariant) reply = g_variant_ref_sink(g_variant_builder_end(&builder));
-  const auto outcomes = bridge::readEvaluationReply(reply);
+  add(0, wire::Outcome::Value, R"({"a":[1,null]})");
+  add(2, wire::Outcome::Value, R"("batch")");
+  add(3, wire::Outcome::Exception, "app://localhost/index.html:1:24: Error: boom");
+  add(4, wire::Outcome::UnsupportedResult, "");
+  add(5, wire::Outcome::NoDocument, "");
+  add(6, static_cast<wire::Outcome>(77), "");
+  auto news = read(wire::kEvaluated, g_variant_new("(t@a(uys))", guint64{12}, g_variant_builder_end(&builder)));
+  ASSERT_TRUE(news);
+  EXPECT_EQ(news->kind, bridge::PeerNews::Kind::Evaluated);
+  EXPECT_EQ(news->finishedRequest, 12u);
+  const auto& outcomes = news->outcomes;
   ASSERT_EQ(outcomes.size(), 6u);
-  EXPECT_EQ(outcomes[0].first, Json::parse(R"({"a": [1, null]})"));
-  EXPECT_FALSE(outcomes[0].second);
-  EXPECT_EQ(outcomes[1].first, Json("batch"));
-  EXPECT_FALSE(outcomes[2].first);
-  EXPECT_FALSE(outcomes[2].second) << "undefined is no value and no error";
-  ASSERT_TRUE(outcomes[3].second);
-  EXPECT_EQ(outcomes[3].second->domain, "WebKitJavascriptError");
-  EXPECT_EQ(outcomes[3].second->code, 699);
-  EXPECT_EQ(outcomes[3].second->localizedDescription, "app://localhost/index.html:1:24: Error: boom");
-  ASSERT_TRUE(outcomes[4].second);
-  EXPECT_EQ(outcomes[4].second->code, 601);
-  EXPECT_EQ(outcomes[4].second->localizedDescription, "Unsupported result type");
-  ASSERT_TRUE(outcomes[5].second);
-  EXPECT_FALSE(outcomes[5].first);
+  std::vector<std::size_t> places;
+  for (const auto& outcome : outcomes) places.push_back(outcome.first);
+  EXPECT_EQ(places, (std::vector<std::size_t>{0, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(outcomes[0].second.first, Json::parse(R"({"a": [1, null]})"));
+  EXPECT_FALSE(outcomes[0].second.second);
+  EXPECT_EQ(outcomes[1].second.first, Json("batch"));
+  ASSERT_TRUE(outcomes[2].second.second);
+  EXPECT_EQ(outcomes[2].second.second->domain, "WebKitJavascriptError");
+  EXPECT_EQ(outcomes[2].second.second->code, 699);
+  EXPECT_EQ(outcomes[2].second.second->localizedDescription, "app://localhost/index.html:1:24: Error: boom");
+  ASSERT_TRUE(outcomes[3].second.second);
+  EXPECT_EQ(outcomes[3].second.second->code, 601);
+  EXPECT_EQ(outcomes[3].second.second->localizedDescription, "Unsupported result type");
+  ASSERT_TRUE(outcomes[4].second.second);
+  EXPECT_FALSE(outcomes[4].second.first);
+  ASSERT_TRUE(outcomes[5].second.second) << "an outcome of a kind this view does not know is an error";
+  EXPECT_EQ(outcomes[5].second.second->code, 601);
 
-  g_autoptr(GVariant) notAReply = g_variant_ref_sink(g_variant_new_string("x"));
-  EXPECT_TRUE(bridge::readEvaluationReply(notAReply).empty());
-  EXPECT_TRUE(bridge::readEvaluationReply(nullptr).empty());
+  EXPECT_FALSE(read(wire::kEvaluated, g_variant_new_string("x")));
+}
+
+TEST(ScriptPeerEvaluation, AMessageOfThePageTellsHowFarTheViewsRequestsWereRun) {
+  auto news = read(wire::kScriptMessage, g_variant_new("(ts@(bssas)s)", guint64{41}, "tanwick",
+                                                       frame(true, "app://localhost/", "app://localhost", {}), "[]"));
+  ASSERT_TRUE(news);
+  EXPECT_EQ(news->kind, bridge::PeerNews::Kind::Message);
+  EXPECT_EQ(news->finishedRequest, 41u);
+  EXPECT_TRUE(news->outcomes.empty());
+  // Nothing finished yet, and none of the peer's news of the view's requests in another shape.
+  news = read(wire::kEvaluated, g_variant_new("(ta(uys))", guint64{0}, nullptr));
+  ASSERT_TRUE(news);
+  EXPECT_EQ(news->finishedRequest, 0u);
+  EXPECT_TRUE(news->outcomes.empty());
 }

@@ -38,17 +38,22 @@ using SharedPeer = std::shared_ptr<DocumentPeer>;
 void freePeer(gpointer data) { delete static_cast<SharedPeer*>(data); }
 
 // What the peer keeps on each page: its main frame, as its window was last made, the
-// function that runs the promise reactions of that document's scripts, and the functions
-// the view called in that document, made once each, by parameter names and body.
+// function that runs the promise reactions of that document's scripts, the functions the
+// view called in that document, made once each, by parameter names and body, and how far
+// the view's requests were run and how far the view knows it.
 struct PageState {
   GWeakRef mainFrame;
   JSCValue* runReactions = nullptr;
   std::map<std::string, JSCValue*> functions;
+  guint64 finished = 0;
+  guint64 acknowledged = 0;
+  guint quietAcknowledgement = 0;  // the source that tells the view when the page is quiet
 
   PageState() { g_weak_ref_init(&mainFrame, nullptr); }
   ~PageState() {
     g_weak_ref_clear(&mainFrame);
     forgetDocument();
+    if (quietAcknowledgement) g_source_remove(quietAcknowledgement);
   }
   void forgetDocument() {
     g_clear_object(&runReactions);
@@ -69,13 +74,17 @@ PageState& stateOf(WebKitWebPage* page) {
   return *state;
 }
 
+void sendToView(WebKitWebPage* page, const char* name, GVariant* parameters) {
+  webkit_web_page_send_message_to_view(page, webkit_user_message_new(name, parameters), nullptr, nullptr, nullptr);
+}
+
 void sendToView(guint64 pageId, const char* name, GVariant* parameters) {
   WebKitWebPage* page = webkit_web_process_extension_get_page(theExtension, pageId);
   if (!page) {
     g_variant_unref(g_variant_ref_sink(parameters));
     return;
   }
-  webkit_web_page_send_message_to_view(page, webkit_user_message_new(name, parameters), nullptr, nullptr, nullptr);
+  sendToView(page, name, parameters);
 }
 
 GVariant* frameOf(WebKitFrame* frame) {
@@ -106,8 +115,17 @@ void post(JSCValue* name, JSCValue* body, SharedPeer* peer) {
       return;
     }
   }
-  GVariant* parts[] = {g_variant_new_string(nameText), (*peer)->frame, g_variant_new_take_string(bodyText)};
-  sendToView((*peer)->pageId, wire::kScriptMessage, g_variant_new_tuple(parts, 3));
+  WebKitWebPage* page = webkit_web_process_extension_get_page(theExtension, (*peer)->pageId);
+  if (!page) {
+    g_free(bodyText);
+    return;
+  }
+  // The message tells the view how far its requests were run, as a reply would have.
+  PageState& state = stateOf(page);
+  state.acknowledged = state.finished;
+  GVariant* parts[] = {g_variant_new_uint64(state.finished), g_variant_new_string(nameText), (*peer)->frame,
+                       g_variant_new_take_string(bodyText)};
+  sendToView(page, wire::kScriptMessage, g_variant_new_tuple(parts, 4));
 }
 
 // The page script's one call: the global goes, the view hears that the document started
@@ -257,13 +275,11 @@ JSCValue* call(PageState& state, JSCContext* context, const char* uri, const cha
   return jsc_value_function_call(function, JSC_TYPE_VALUE, values, G_TYPE_NONE);
 }
 
-// Runs one script and adds its outcome and its text (none for a result that is not
-// wanted). `context` is the main frame's page world, `uri` its document's URL.
-void run(PageState& state, WebKitFrame* mainFrame, JSCContext* context, const char* uri, GVariant* script,
-         GVariantBuilder* outcomes) {
-  auto add = [outcomes](wire::Outcome outcome, const char* text) {
-    g_variant_builder_add(outcomes, "(ys)", static_cast<guchar>(outcome), text);
-  };
+using Outcome = std::pair<wire::Outcome, std::string>;
+
+// Runs one script; its outcome and its text (none for a result that is not wanted).
+// `context` is the main frame's page world, `uri` its document's URL.
+Outcome run(PageState& state, WebKitFrame* mainFrame, JSCContext* context, const char* uri, GVariant* script) {
   guchar kind = 0;
   gboolean wantsResult = FALSE;
   const char* text = nullptr;
@@ -278,50 +294,77 @@ void run(PageState& state, WebKitFrame* mainFrame, JSCContext* context, const ch
   if (exception) g_object_ref(exception);
   jsc_context_clear_exception(context);
   g_autoptr(JSCValue) ran = jsc_value_function_call(reactionRunner(state, mainFrame), G_TYPE_NONE);
-  if (exception) {
-    add(wire::Outcome::Exception, describe(exception, uri).c_str());
-    return;
-  }
-  if (!wantsResult || !value || jsc_value_is_undefined(value)) {
-    add(wire::Outcome::Undefined, "");
-    return;
-  }
+  if (exception) return {wire::Outcome::Exception, describe(exception, uri)};
+  if (!wantsResult || !value || jsc_value_is_undefined(value)) return {wire::Outcome::Undefined, ""};
   g_autofree char* json = jsc_value_to_json(value, 0);
-  if (json) {
-    add(wire::Outcome::Value, json);
-    return;
-  }
+  if (json) return {wire::Outcome::Value, json};
   // JSON has no text for a function or a symbol; a big integer throws instead, and
   // WebKit gives no result for one.
   const bool threw = jsc_context_get_exception(context) != nullptr;
   jsc_context_clear_exception(context);
-  add(threw ? wire::Outcome::Undefined : wire::Outcome::UnsupportedResult, "");
+  return {threw ? wire::Outcome::Undefined : wire::Outcome::UnsupportedResult, ""};
+}
+
+gboolean acknowledgeQuietly(gpointer data) {
+  WebKitWebPage* page = webkit_web_process_extension_get_page(theExtension, *static_cast<guint64*>(data));
+  if (!page) return G_SOURCE_REMOVE;
+  PageState& state = stateOf(page);
+  state.quietAcknowledgement = 0;
+  if (state.acknowledged < state.finished) {
+    state.acknowledged = state.finished;
+    sendToView(page, wire::kEvaluated,
+               g_variant_new("(t@a(uys))", state.finished, g_variant_new_array(G_VARIANT_TYPE("(uys)"), nullptr, 0)));
+  }
+  return G_SOURCE_REMOVE;
 }
 
 gboolean messageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
   if (std::strcmp(webkit_user_message_get_name(message), wire::kEvaluate) != 0) return FALSE;
-  GVariant* scripts = webkit_user_message_get_parameters(message);
-  if (!scripts || !g_variant_is_of_type(scripts, G_VARIANT_TYPE(wire::kEvaluateType))) return FALSE;
+  GVariant* request = webkit_user_message_get_parameters(message);
+  if (!request || !g_variant_is_of_type(request, G_VARIANT_TYPE(wire::kEvaluateType))) return FALSE;
+  guint64 number = 0;
+  g_autoptr(GVariantIter) scripts = nullptr;
+  g_variant_get(request, "(ta(ybsasav))", &number, &scripts);
   PageState& state = stateOf(page);
   g_autoptr(WebKitFrame) mainFrame = static_cast<WebKitFrame*>(g_weak_ref_get(&state.mainFrame));
-  GVariantBuilder outcomes;
-  g_variant_builder_init(&outcomes, G_VARIANT_TYPE(wire::kEvaluatedType));
-  GVariantIter iter;
-  g_variant_iter_init(&iter, scripts);
+  GVariantBuilder told;
+  g_variant_builder_init(&told, G_VARIANT_TYPE("a(uys)"));
+  bool telling = false;
+  bool resultsWanted = false;
   // Held for the whole message: the wrapper of the page world's context is made once, not
   // once a script. No script replaces the main frame's window while they run.
   g_autoptr(JSCContext) context = mainFrame ? webkit_frame_get_js_context(mainFrame) : nullptr;
   const char* frameURI = mainFrame ? webkit_frame_get_uri(mainFrame) : nullptr;
   const std::string uri = frameURI ? frameURI : "";
-  while (GVariant* next = g_variant_iter_next_value(&iter)) {
+  guint32 place = 0;
+  while (GVariant* next = g_variant_iter_next_value(scripts)) {
     g_autoptr(GVariant) script = next;
-    if (mainFrame) {
-      run(state, mainFrame, context, uri.c_str(), script, &outcomes);
-    } else {
-      g_variant_builder_add(&outcomes, "(ys)", static_cast<guchar>(wire::Outcome::NoDocument), "");
+    gboolean wantsResult = FALSE;
+    g_variant_get_child(script, 1, "b", &wantsResult);
+    const Outcome outcome =
+        mainFrame ? run(state, mainFrame, context, uri.c_str(), script) : Outcome{wire::Outcome::NoDocument, ""};
+    if (wantsResult) {
+      resultsWanted = true;
+      if (outcome.first != wire::Outcome::Undefined) {
+        g_variant_builder_add(&told, "(uys)", place, static_cast<guchar>(outcome.first), outcome.second.c_str());
+        telling = true;
+      }
     }
+    ++place;
   }
-  webkit_user_message_send_reply(message, webkit_user_message_new(wire::kEvaluated, g_variant_builder_end(&outcomes)));
+  state.finished = number;
+  if (telling) {
+    state.acknowledged = number;
+    sendToView(page, wire::kEvaluated, g_variant_new("(t@a(uys))", number, g_variant_builder_end(&told)));
+    return TRUE;
+  }
+  g_variant_builder_clear(&told);
+  if (resultsWanted && !state.quietAcknowledgement) {
+    auto* pageId = g_new(guint64, 1);
+    *pageId = webkit_web_page_get_id(page);
+    state.quietAcknowledgement = g_timeout_add_full(G_PRIORITY_DEFAULT, wire::kQuietAcknowledgementMilliseconds,
+                                                    acknowledgeQuietly, pageId, g_free);
+  }
   return TRUE;
 }
 

@@ -11,29 +11,39 @@ inline constexpr const char* kPeerGlobal = "__tanwickScriptPeer";
 // none yet), its origin and the origins of the frames around it, its parent's first.
 inline constexpr const char* kFrameType = "(bssas)";
 
-// Peer -> view. A message the page posted: handler name, frame, body as JSON text.
+// Peer -> view. A message the page posted: the number of the last request of the view the
+// peer had finished when the page posted it (0 for none; see kEvaluate), handler name,
+// frame, body as JSON text.
 inline constexpr const char* kScriptMessage = "tanwick.script-message";
-inline constexpr const char* kScriptMessageType = "(s(bssas)s)";
+inline constexpr const char* kScriptMessageType = "(ts(bssas)s)";
 // Peer -> view. A frame's document started with the bridge in it: the frame.
 inline constexpr const char* kFrameStarted = "tanwick.frame-started";
 // Peer -> view. A message left in the page for its length: name, frame, length.
 inline constexpr const char* kRefusedMessage = "tanwick.refused-message";
 inline constexpr const char* kRefusedMessageType = "(s(bssas)t)";
 
-// View -> peer. Scripts to run, in order, each in the main frame's page world on its own:
-// its kind (Script), whether its result is wanted, its text (a statement, or a function's
-// body), and for a function call its parameters' names and its arguments, each a JSON
-// text ("s") or bytes ("ay") that reach the function as an ArrayBuffer. The reply has one
-// outcome a script, in the same order: its kind and its text (the result's JSON text, or
-// the exception's description).
+// View -> peer. A request: its number (the view counts them from 1), then scripts to run,
+// in order, each in the main frame's page world on its own: its kind (Script), whether its
+// result is wanted, its text (a statement, or a function's body), and for a function call
+// its parameters' names and its arguments, each a JSON text ("s") or bytes ("ay") that
+// reach the function as an ArrayBuffer. It asks for no reply.
 inline constexpr const char* kEvaluate = "tanwick.evaluate";
-inline constexpr const char* kEvaluateType = "a(ybsasav)";
+inline constexpr const char* kEvaluateType = "(ta(ybsasav))";
 enum class Script : unsigned char {
   Statement = 0,
   FunctionCall = 1,
 };
+// Peer -> view. Request N finished, and so did every request before it: N, then the
+// outcomes worth telling of the scripts of N whose result was wanted (the place of the
+// script in the request, the outcome's kind and its text: the result's JSON text, or the
+// exception's description). A wanted result not told of is Undefined. The peer sends this
+// as soon as a request has outcomes to tell; of one that has none the view hears with the
+// page's next message, or kQuietAcknowledgementMilliseconds after the request at most:
+// most requests are answers whose result nobody needs, and an acknowledgement of each on
+// its own would cost as much as the answer.
 inline constexpr const char* kEvaluated = "tanwick.evaluated";
-inline constexpr const char* kEvaluatedType = "a(ys)";
+inline constexpr const char* kEvaluatedType = "(ta(uys))";
+inline constexpr unsigned kQuietAcknowledgementMilliseconds = 10;
 
 enum class Outcome : unsigned char {
   Value = 0,

@@ -304,6 +304,26 @@ TEST_F(GtkWebViewTest, StatementsRunInOrderEachOnItsOwnWithItsPromiseReactionsBe
   for (const auto& outcome : outcomes) EXPECT_EQ(outcome.calls, 1);
 }
 
+TEST_F(GtkWebViewTest, AnEvaluationIsAnsweredAfterTheMessagesItPostedAndBeforeThoseThePagePostedAfterIt) {
+  server->pages["/index.html"].body = "<!doctype html><title>Main</title>";
+  auto view = makeView();
+  ASSERT_TRUE(loadAndWait(*view, "app://localhost/index.html"));
+  const auto before = inbox->messages.size();
+  // How many of the page's messages had arrived when each answer came.
+  std::vector<std::size_t> messagesAtAnswer;
+  auto record = [&](const std::optional<Json>&, const std::optional<twk::WebError>&) {
+    messagesAtAnswer.push_back(inbox->messages.size() - before);
+  };
+  // Neither has a value to tell of: the first posts while it runs, the second a turn later.
+  view->evaluateJavaScript("window.webkit.messageHandlers.tanwick.postMessage(['during']); undefined", record);
+  ASSERT_TRUE(waitFor([&] { return messagesAtAnswer.size() == 1; }));
+  view->evaluateJavaScript(
+      "setTimeout(function () { window.webkit.messageHandlers.tanwick.postMessage(['later']); }, 0); undefined",
+      record);
+  ASSERT_TRUE(waitFor([&] { return messagesAtAnswer.size() == 2 && inbox->messages.size() - before == 2; }));
+  EXPECT_EQ(messagesAtAnswer, (std::vector<std::size_t>{1, 1}));
+}
+
 TEST_F(GtkWebViewTest, FunctionCallsGetTheirArgumentsAsValuesBytesAsArrayBuffersInOneOrderWithStatements) {
   server->pages["/index.html"].body = "<!doctype html><script>var who = 'first page';</script>";
   server->pages["/second.html"].body = "<!doctype html><script>var who = 'second page', seen = [];</script>";
