@@ -21,11 +21,11 @@ run: build
 	./scripts/run-demo.sh $(BUILD_DIR)
 
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -L unit
+	cd $(BUILD_DIR) && ctest --output-on-failure -L unit -j$$(nproc)
 	./scripts/run-e2e.sh $(BUILD_DIR)
 
 unit: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -L unit
+	cd $(BUILD_DIR) && ctest --output-on-failure -L unit -j$$(nproc)
 
 e2e: build
 	./scripts/run-e2e.sh $(BUILD_DIR)
@@ -35,7 +35,7 @@ asan: deps
 	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang-14 \
 	  -DCMAKE_CXX_COMPILER=clang++-14 -DTANWICK_SANITIZE=ON -DTANWICK_WITH_GTK=OFF -DTANWICK_WITH_BENCH=OFF
 	cmake --build $(ASAN_BUILD_DIR)
-	cd $(ASAN_BUILD_DIR) && ctest --output-on-failure -L unit
+	cd $(ASAN_BUILD_DIR) && ctest --output-on-failure -L unit -j$$(nproc)
 
 bench: build
 	./scripts/run-bench.sh $(BUILD_DIR)
