@@ -4,6 +4,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache
+  # LLVM's linker, for quick links
+  lld
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libexpat1-dev libpcre2-dev
   libglib2.0-dev libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev libxtst-dev
