@@ -1,6 +1,7 @@
 #include "platform/gtk/gtk_web_view.hpp"
 
 #include "platform/foundation/run_loop.hpp"
+#include "platform/foundation/scope_exit.hpp"
 #include "platform/glib/glib_box.hpp"
 #include "platform/gtk/gtk_web_backend.hpp"
 #include "platform/gtk/script_message_bridge.hpp"
@@ -204,11 +205,16 @@ struct GtkWebView::Signals {
     if (news->kind == script_message_bridge::PeerNews::Kind::Evaluated) return TRUE;
     // The peer sends to the view of its own page: this one.
     news->message.webView = self->self();
+    // What handling the message asks the page to run goes once it has been handled, in one
+    // message, instead of a turn of the main loop later: most of all the answers of its
+    // commands.
+    self->handlingPageMessage_ = true;
+    const ScopeExit handled([self] {
+      self->handlingPageMessage_ = false;
+      self->sendEvaluations();
+    });
     // The controller may be shared with other web views; it delivers by name.
     self->configuration().userContentController->deliver(news->message);
-    // What handling the message asked the page to run goes now, in one message, instead
-    // of a turn of the main loop later: most of all the answers of its commands.
-    self->sendEvaluations();
     return TRUE;
   }
 };
@@ -365,7 +371,7 @@ void GtkWebView::callJavaScript(const std::string& functionBody, Json arguments,
 }
 
 void GtkWebView::queueEvaluation(PendingEvaluation evaluation) {
-  if (pendingEvaluations_.empty()) {
+  if (pendingEvaluations_.empty() && !handlingPageMessage_) {
     mainRunLoop().post([view = std::weak_ptr<GtkWebView>(std::static_pointer_cast<GtkWebView>(shared_from_this()))] {
       if (auto self = view.lock()) self->sendEvaluations();
     });

@@ -90,8 +90,8 @@ class GtkWebView : public WebView {
   void applyUserAgent();
   NavigationId beginLoad();
   std::shared_ptr<WebView> self() { return std::static_pointer_cast<WebView>(shared_from_this()); }
-  // Queues a script to go to the page when this turn of the main loop ends, or when the
-  // page's message being handled has been, whichever comes first.
+  // Queues a script to go to the page when the page's message being handled has been, or
+  // else when this turn of the main loop ends.
   void queueEvaluation(PendingEvaluation evaluation);
   // Sends the scripts waiting to be run to the page, if any.
   void sendEvaluations();
@@ -122,6 +122,8 @@ class GtkWebView : public WebView {
   // reported it: the frames that may be behind a request for a new window.
   std::vector<FrameInfo> framesOfPage_;
   std::vector<PendingEvaluation> pendingEvaluations_;
+  // A message of the page is being handled: what it queues goes when it has been.
+  bool handlingPageMessage_ = false;
   // The number of the last request sent to the page's peer, and the completions of the
   // requests it has not yet said it ran.
   std::uint64_t lastRequest_ = 0;

@@ -56,16 +56,12 @@ EvaluationOutcome outcomeOf(guchar kind, const char* text) {
   }
 }
 
-// Bytes go as they are, without a copy; anything else as its JSON text.
-GVariant* argumentOf(Json value) {
-  if (value.is_binary()) {
-    auto* bytes = new std::vector<std::uint8_t>(std::move(static_cast<std::vector<std::uint8_t>&>(value.get_binary())));
-    g_autoptr(GBytes) held = g_bytes_new_with_free_func(
-        bytes->data(), bytes->size(), [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); },
-        bytes);
-    return g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, held, TRUE);
-  }
-  return g_variant_new_string(value.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
+// The bytes of a binary value as they are, without a copy.
+GVariant* bytesOf(Json& value) {
+  auto* bytes = new std::vector<std::uint8_t>(std::move(static_cast<std::vector<std::uint8_t>&>(value.get_binary())));
+  g_autoptr(GBytes) held = g_bytes_new_with_free_func(
+      bytes->data(), bytes->size(), [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, bytes);
+  return g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, held, TRUE);
 }
 
 }  // namespace
@@ -134,23 +130,34 @@ std::optional<PeerNews> readPeerMessage(const char* name, GVariant* parameters) 
 
 GVariant* evaluationRequest(std::uint64_t number, std::vector<Script> scripts) {
   GVariantBuilder builder;
-  g_variant_builder_init(&builder, G_VARIANT_TYPE("a(ybsasav)"));
+  g_variant_builder_init(&builder, G_VARIANT_TYPE("a(ybsassa(uay))"));
   for (auto& script : scripts) {
     GVariantBuilder names;
-    GVariantBuilder values;
+    GVariantBuilder bytes;
     g_variant_builder_init(&names, G_VARIANT_TYPE_STRING_ARRAY);
-    g_variant_builder_init(&values, G_VARIANT_TYPE("av"));
+    g_variant_builder_init(&bytes, G_VARIANT_TYPE("a(uay)"));
+    std::string values;
     if (script.arguments) {
+      values = "[";
+      guint32 place = 0;
       for (auto& [name, value] : script.arguments->items()) {
         g_variant_builder_add(&names, "s", name.c_str());
-        g_variant_builder_add(&values, "v", argumentOf(std::move(value)));
+        if (place > 0) values += ',';
+        if (value.is_binary()) {
+          values += "null";
+          g_variant_builder_add(&bytes, "(u@ay)", place, bytesOf(value));
+        } else {
+          values += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+        }
+        ++place;
       }
+      values += ']';
     }
     const auto kind = script.arguments ? wire::Script::FunctionCall : wire::Script::Statement;
-    g_variant_builder_add(&builder, "(ybsasav)", static_cast<guchar>(kind), script.wantsResult, script.text.c_str(),
-                          &names, &values);
+    g_variant_builder_add(&builder, "(ybsassa(uay))", static_cast<guchar>(kind), script.wantsResult,
+                          script.text.c_str(), &names, values.c_str(), &bytes);
   }
-  return g_variant_new("(t@a(ybsasav))", static_cast<guint64>(number), g_variant_builder_end(&builder));
+  return g_variant_new("(t@a(ybsassa(uay)))", static_cast<guint64>(number), g_variant_builder_end(&builder));
 }
 
 }  // namespace twk::script_message_bridge

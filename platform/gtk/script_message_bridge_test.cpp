@@ -125,13 +125,13 @@ TEST(ScriptPeerEvaluation, TheRequestCarriesTheScriptsInOrderWithWhetherEachIsAn
   g_autoptr(GVariant) request = g_variant_ref_sink(bridge::evaluationRequest(7, std::move(scripts)));
   ASSERT_TRUE(g_variant_is_of_type(request, G_VARIANT_TYPE(wire::kEvaluateType)));
   g_autofree char* text = g_variant_print(request, FALSE);
-  // The request's number, then the scripts; arguments in the order of their names, bytes
-  // as bytes, anything else as JSON text.
+  // The request's number, then the scripts; arguments in the order of their names, as one
+  // JSON array, where bytes have null and travel beside it as bytes, with their place.
   EXPECT_STREQ(text,
-               "(7, [(0x00, true, 'a()', [], []), "
-               "(0x01, false, 'return n + b.byteLength;', ['b', 'n', 's'], [<[byte 0x00, 0xff]>, <'2'>, "
-               "<'\"x\\\\\"\"'>]), "
-               "(0x01, true, 'return 1;', [], []), (0x00, false, 'b(2)', [], [])])");
+               "(7, [(0x00, true, 'a()', [], '', []), "
+               "(0x01, false, 'return n + b.byteLength;', ['b', 'n', 's'], '[null,2,\"x\\\\\"\"]', "
+               "[(0, [0x00, 0xff])]), "
+               "(0x01, true, 'return 1;', [], '[]', []), (0x00, false, 'b(2)', [], '', [])])");
 }
 
 TEST(ScriptPeerEvaluation, OutcomesReadAsWebKitReportsAStatementItEvaluates) {

@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace twk {
 namespace {
@@ -225,41 +224,23 @@ JSCValue* arrayBufferOf(JSCContext* context, GVariant* bytes) {
   return jsc_value_typed_array_get_buffer(array);
 }
 
-// The arguments of a call as one array of the document: each from its JSON text, read
-// together, and bytes as ArrayBuffers of their own. Null, with an exception in the
-// context, for a text that is not JSON or bytes there is no room for.
-JSCValue* argumentsOf(JSCContext* context, GVariant* arguments) {
-  std::string texts = "[";
-  std::vector<std::pair<guint, GVariant*>> buffers;
-  const gsize count = g_variant_n_children(arguments);
-  for (gsize i = 0; i < count; ++i) {
-    GVariant* value = nullptr;
-    g_variant_get_child(arguments, i, "v", &value);
-    if (i > 0) texts += ',';
-    if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)) {
-      texts += g_variant_get_string(value, nullptr);
-      g_variant_unref(value);
-    } else {
-      texts += "null";
-      buffers.emplace_back(static_cast<guint>(i), value);
-    }
-  }
-  texts += ']';
-  JSCValue* array = jsc_value_new_from_json(context, texts.c_str());
-  for (auto& [index, value] : buffers) {
-    g_autoptr(GVariant) held = value;
-    if (!array) continue;
-    if (!g_variant_is_of_type(held, G_VARIANT_TYPE_BYTESTRING)) {
-      jsc_context_throw(context, "An argument is neither JSON nor bytes");
+// The arguments of a call as one array of the document: read from their JSON text, then
+// each of the bytes as an ArrayBuffer of its own in its place. Null, with an exception in
+// the context, for a text that is not JSON or bytes there is no room for.
+JSCValue* argumentsOf(JSCContext* context, const char* values, GVariant* bytes) {
+  JSCValue* array = jsc_value_new_from_json(context, values);
+  GVariantIter iter;
+  g_variant_iter_init(&iter, bytes);
+  guint32 place = 0;
+  GVariant* buffer = nullptr;
+  while (array && g_variant_iter_next(&iter, "(u@ay)", &place, &buffer)) {
+    g_autoptr(GVariant) held = buffer;
+    g_autoptr(JSCValue) value = arrayBufferOf(context, held);
+    if (!value) {
       g_clear_object(&array);
-      continue;
+      break;
     }
-    g_autoptr(JSCValue) buffer = arrayBufferOf(context, held);
-    if (!buffer) {
-      g_clear_object(&array);
-      continue;
-    }
-    jsc_value_object_set_property_at_index(array, index, buffer);
+    jsc_value_object_set_property_at_index(array, place, value);
   }
   return array;
 }
@@ -267,12 +248,12 @@ JSCValue* argumentsOf(JSCContext* context, GVariant* arguments) {
 // Calls the function with these parameters and body with the arguments. Its exception, if
 // any, stays in the context.
 JSCValue* call(PageState& state, JSCContext* context, const char* uri, const char* const* names, const char* body,
-               GVariant* arguments) {
+               const char* values, GVariant* bytes) {
   JSCValue* function = functionOf(state, context, uri, names, body);
   if (!function) return nullptr;
-  g_autoptr(JSCValue) values = argumentsOf(context, arguments);
-  if (!values) return nullptr;
-  return jsc_value_function_call(function, JSC_TYPE_VALUE, values, G_TYPE_NONE);
+  g_autoptr(JSCValue) arguments = argumentsOf(context, values, bytes);
+  if (!arguments) return nullptr;
+  return jsc_value_function_call(function, JSC_TYPE_VALUE, arguments, G_TYPE_NONE);
 }
 
 using Outcome = std::pair<wire::Outcome, std::string>;
@@ -284,11 +265,12 @@ Outcome run(PageState& state, WebKitFrame* mainFrame, JSCContext* context, const
   gboolean wantsResult = FALSE;
   const char* text = nullptr;
   g_autofree const char** names = nullptr;
-  g_autoptr(GVariant) arguments = nullptr;
-  g_variant_get(script, "(yb&s^a&s@av)", &kind, &wantsResult, &text, &names, &arguments);
+  const char* values = nullptr;
+  g_autoptr(GVariant) bytes = nullptr;
+  g_variant_get(script, "(yb&s^a&s&s@a(uay))", &kind, &wantsResult, &text, &names, &values, &bytes);
   jsc_context_clear_exception(context);
   g_autoptr(JSCValue) value = static_cast<wire::Script>(kind) == wire::Script::FunctionCall
-                                  ? call(state, context, uri, names, text, arguments)
+                                  ? call(state, context, uri, names, text, values, bytes)
                                   : jsc_context_evaluate_with_source_uri(context, text, -1, uri, 1);
   g_autoptr(JSCException) exception = jsc_context_get_exception(context);
   if (exception) g_object_ref(exception);
@@ -324,7 +306,7 @@ gboolean messageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpoint
   if (!request || !g_variant_is_of_type(request, G_VARIANT_TYPE(wire::kEvaluateType))) return FALSE;
   guint64 number = 0;
   g_autoptr(GVariantIter) scripts = nullptr;
-  g_variant_get(request, "(ta(ybsasav))", &number, &scripts);
+  g_variant_get(request, "(ta(ybsassa(uay)))", &number, &scripts);
   PageState& state = stateOf(page);
   g_autoptr(WebKitFrame) mainFrame = static_cast<WebKitFrame*>(g_weak_ref_get(&state.mainFrame));
   GVariantBuilder told;

@@ -25,10 +25,11 @@ inline constexpr const char* kRefusedMessageType = "(s(bssas)t)";
 // View -> peer. A request: its number (the view counts them from 1), then scripts to run,
 // in order, each in the main frame's page world on its own: its kind (Script), whether its
 // result is wanted, its text (a statement, or a function's body), and for a function call
-// its parameters' names and its arguments, each a JSON text ("s") or bytes ("ay") that
-// reach the function as an ArrayBuffer. It asks for no reply.
+// its parameters' names, its arguments as the JSON text of an array, one element a
+// parameter, and the arguments that are bytes, each with its place in that array (where
+// the text has null): they reach the function as ArrayBuffers. It asks for no reply.
 inline constexpr const char* kEvaluate = "tanwick.evaluate";
-inline constexpr const char* kEvaluateType = "(ta(ybsasav))";
+inline constexpr const char* kEvaluateType = "(ta(ybsassa(uay)))";
 enum class Script : unsigned char {
   Statement = 0,
   FunctionCall = 1,
