@@ -287,6 +287,8 @@ Outcome run(PageState& state, WebKitFrame* mainFrame, JSCContext* context, const
   return {threw ? wire::Outcome::Undefined : wire::Outcome::UnsupportedResult, ""};
 }
 
+// Tells the view how far its requests ran when no message of the page has told it since:
+// the page went quiet after requests whose outcomes had nothing to tell.
 gboolean acknowledgeQuietly(gpointer data) {
   WebKitWebPage* page = webkit_web_process_extension_get_page(theExtension, *static_cast<guint64*>(data));
   if (!page) return G_SOURCE_REMOVE;
