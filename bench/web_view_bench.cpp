@@ -373,14 +373,16 @@ int main(int argc, char** argv) {
 
     // (c)
     Timings floods, bareFloods, extensionFloods;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
       floods.measure(kFlood, [&] { return reportedMilliseconds(bridge, "flood(" + std::to_string(kFlood) + ")"); });
       bareFloods.measure(kFlood, [&] { return bareWithResult.flood(kFlood); });
       extensionFloods.measure(kFlood, [&] { return bareExtension.flood(kFlood); });
     }
     const double perCommandUs = median(floods.wall), bareUs = median(bareFloods.wall);
-    std::printf("(c) %d commands issued without waiting: %.1f ms, %.0f commands/s, %.1f us/command wall, %.1f us CPU\n",
-                kFlood, perCommandUs * kFlood / 1000, 1e6 / perCommandUs, perCommandUs, median(floods.cpu));
+    std::printf(
+        "(c) %d commands issued without waiting: %.1f ms, %.0f commands/s, %.1f us/command wall, %.1f us CPU "
+        "(median of %d, alternating with c' and f)\n",
+        kFlood, perCommandUs * kFlood / 1000, 1e6 / perCommandUs, perCommandUs, median(floods.cpu), kRounds);
     std::printf(
         "(c') bare WebKitGTK, %d messages posted at once, each answered by an evaluation returning its result: "
         "%.0f messages/s, %.1f us wall, %.1f us CPU\n    ratio c/c' in messages per second: %.3f\n",
