@@ -10,8 +10,10 @@
 // sends each message, with the frame as WebKit knows it, to the view of its own page as a
 // user message. The receiver thus learns truthfully which frame, of which origin, of which
 // view, sent each message. The statements a turn of the main loop evaluates and the
-// functions it calls go to the peer together, as one user message, and their outcomes
-// come back in one reply; a function the page is sent again is made there only once.
+// functions it calls (those queued while a page message is handled: once it has been) go
+// to the peer together, as one user message that asks for no reply; the peer tells the
+// outcomes worth telling at once, and which requests it ran along with the page's next
+// message (script_peer_wire.hpp). A function the page is sent again is made there once.
 #include "platform/gtk/script_message_bridge.hpp"
 #include "platform/web/web_view.hpp"
 

@@ -10,10 +10,12 @@
 // redefine `location`. A document never changes its origin or its place among its frames,
 // so the frame is read once, when its window is made.
 //
-// Evaluating. The view's statements arrive together, as one user message; each is
-// evaluated on its own in the main frame's page world, and the outcomes go back in one
-// reply. The promise reactions a statement queues run before the next statement starts,
-// as they do when WebKit evaluates a statement itself.
+// Evaluating. The view's statements arrive together, as one numbered user message; each is
+// evaluated on its own in the main frame's page world. The outcomes worth telling go back
+// at once in a message of their own; that the request ran goes with the page's next
+// message, or a moment later when the page is quiet (script_peer_wire.hpp). The promise
+// reactions a statement queues run before the next statement starts, as they do when
+// WebKit evaluates a statement itself.
 typedef struct _WebKitWebProcessExtension WebKitWebProcessExtension;
 
 namespace twk {
