@@ -9,7 +9,8 @@
 
 namespace {
 
-// Builds one string from the range and answers with what `render` makes of it.
+// Answers once the range has been read: with what `render` makes of it, or with the
+// read's error.
 class RenderingSink : public TWKFileReadSink {
  public:
   explicit RenderingSink(TWKFileAnswer answer) : answer_(std::move(answer)) {}
@@ -20,22 +21,29 @@ class RenderingSink : public TWKFileReadSink {
   }
 
  protected:
-  // The answer made from `text_`, which it may take.
+  // The answer made from what was received, which it may take.
   virtual TWKPluginResult::Ptr render() = 0;
-
-  std::string text_;
 
  private:
   TWKFileAnswer answer_;
+};
+
+// Builds one string from the range.
+class TextBuildingSink : public RenderingSink {
+ public:
+  using RenderingSink::RenderingSink;
+
+ protected:
+  std::string text_;
 };
 
 TWKPluginResult::Ptr okWith(Json message) {
   return std::make_shared<TWKPluginResult>(TWKCommandStatusOK, std::move(message));
 }
 
-class TextSink : public RenderingSink {
+class TextSink : public TextBuildingSink {
  public:
-  using RenderingSink::RenderingSink;
+  using TextBuildingSink::TextBuildingSink;
   void willReceive(std::uint64_t length, const std::optional<std::string>&) override {
     text_.reserve(static_cast<size_t>(length));
   }
@@ -53,9 +61,9 @@ class TextSink : public RenderingSink {
 
 // Encodes whole groups of three bytes as they come and carries the rest over, so the
 // Base64 text grows with the read and the raw range is never held.
-class Base64Sink : public RenderingSink {
+class Base64Sink : public TextBuildingSink {
  public:
-  using RenderingSink::RenderingSink;
+  using TextBuildingSink::TextBuildingSink;
   bool receive(std::span<const std::uint8_t> bytes) override {
     while (!bytes.empty() && (carrySize_ > 0 && carrySize_ < 3)) {
       carry_[carrySize_++] = bytes.front();
@@ -101,9 +109,10 @@ class DataURLSink : public Base64Sink {
   TWKPluginResult::Ptr render() override { return okWith(finishedBase64()); }
 };
 
-class ArrayBufferSink : public TWKFileReadSink {
+// Keeps the range's bytes, which reach the page as they are.
+class ArrayBufferSink : public RenderingSink {
  public:
-  explicit ArrayBufferSink(TWKFileAnswer answer) : answer_(std::move(answer)) {}
+  using RenderingSink::RenderingSink;
   void willReceive(std::uint64_t length, const std::optional<std::string>&) override {
     bytes_.reserve(static_cast<size_t>(length));
   }
@@ -111,19 +120,18 @@ class ArrayBufferSink : public TWKFileReadSink {
     bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
     return true;
   }
-  void finish(int errorCode) override {
-    if (errorCode != 0) return answer_(twkFileErrorResult(TWKCommandStatusIOError, errorCode));
-    answer_(TWKPluginResult::resultWithStatusMessageAsArrayBuffer(TWKCommandStatusOK, Bytes(std::move(bytes_))));
-  }
 
  private:
+  TWKPluginResult::Ptr render() override {
+    return TWKPluginResult::resultWithStatusMessageAsArrayBuffer(TWKCommandStatusOK, Bytes(std::move(bytes_)));
+  }
+
   std::vector<std::uint8_t> bytes_;
-  TWKFileAnswer answer_;
 };
 
-class BinaryStringSink : public RenderingSink {
+class BinaryStringSink : public TextBuildingSink {
  public:
-  using RenderingSink::RenderingSink;
+  using TextBuildingSink::TextBuildingSink;
   void willReceive(std::uint64_t length, const std::optional<std::string>&) override {
     text_.reserve(static_cast<size_t>(length));
   }
