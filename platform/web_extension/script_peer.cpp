@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace twk {
@@ -258,9 +259,11 @@ JSCValue* call(PageState& state, JSCContext* context, const char* uri, const cha
 
 using Outcome = std::pair<wire::Outcome, std::string>;
 
-// Runs one script; its outcome and its text (none for a result that is not wanted).
-// `context` is the main frame's page world, `uri` its document's URL.
-Outcome run(PageState& state, WebKitFrame* mainFrame, JSCContext* context, const char* uri, GVariant* script) {
+// Runs one script, read from its part of the request, in the page's document; its outcome
+// and its text, or nothing when its result is not wanted. `context` is the main frame's
+// page world, `uri` its document's URL; without a main frame nothing runs.
+std::optional<Outcome> run(PageState& state, WebKitFrame* mainFrame, JSCContext* context, const char* uri,
+                           GVariant* script) {
   guchar kind = 0;
   gboolean wantsResult = FALSE;
   const char* text = nullptr;
@@ -268,6 +271,7 @@ Outcome run(PageState& state, WebKitFrame* mainFrame, JSCContext* context, const
   const char* values = nullptr;
   g_autoptr(GVariant) bytes = nullptr;
   g_variant_get(script, "(yb&s^a&s&s@a(uay))", &kind, &wantsResult, &text, &names, &values, &bytes);
+  if (!mainFrame) return wantsResult ? std::optional<Outcome>({wire::Outcome::NoDocument, ""}) : std::nullopt;
   jsc_context_clear_exception(context);
   g_autoptr(JSCValue) value = static_cast<wire::Script>(kind) == wire::Script::FunctionCall
                                   ? call(state, context, uri, names, text, values, bytes)
@@ -276,15 +280,23 @@ Outcome run(PageState& state, WebKitFrame* mainFrame, JSCContext* context, const
   if (exception) g_object_ref(exception);
   jsc_context_clear_exception(context);
   g_autoptr(JSCValue) ran = jsc_value_function_call(reactionRunner(state, mainFrame), G_TYPE_NONE);
-  if (exception) return {wire::Outcome::Exception, describe(exception, uri)};
-  if (!wantsResult || !value || jsc_value_is_undefined(value)) return {wire::Outcome::Undefined, ""};
+  if (!wantsResult) return std::nullopt;
+  if (exception) return Outcome{wire::Outcome::Exception, describe(exception, uri)};
+  if (!value || jsc_value_is_undefined(value)) return Outcome{wire::Outcome::Undefined, ""};
   g_autofree char* json = jsc_value_to_json(value, 0);
-  if (json) return {wire::Outcome::Value, json};
+  if (json) return Outcome{wire::Outcome::Value, json};
   // JSON has no text for a function or a symbol; a big integer throws instead, and
   // WebKit gives no result for one.
   const bool threw = jsc_context_get_exception(context) != nullptr;
   jsc_context_clear_exception(context);
-  return {threw ? wire::Outcome::Undefined : wire::Outcome::UnsupportedResult, ""};
+  return Outcome{threw ? wire::Outcome::Undefined : wire::Outcome::UnsupportedResult, ""};
+}
+
+// Tells the view that its requests ran, up to the last one finished, with `told`, the
+// outcomes worth telling of that one ("a(uys)", floating).
+void tellRequestsRan(WebKitWebPage* page, PageState& state, GVariant* told) {
+  state.acknowledged = state.finished;
+  sendToView(page, wire::kEvaluated, g_variant_new("(t@a(uys))", state.finished, told));
 }
 
 // Tells the view how far its requests ran when no message of the page has told it since:
@@ -295,9 +307,7 @@ gboolean acknowledgeQuietly(gpointer data) {
   PageState& state = stateOf(page);
   state.quietAcknowledgement = 0;
   if (state.acknowledged < state.finished) {
-    state.acknowledged = state.finished;
-    sendToView(page, wire::kEvaluated,
-               g_variant_new("(t@a(uys))", state.finished, g_variant_new_array(G_VARIANT_TYPE("(uys)"), nullptr, 0)));
+    tellRequestsRan(page, state, g_variant_new_array(G_VARIANT_TYPE("(uys)"), nullptr, 0));
   }
   return G_SOURCE_REMOVE;
 }
@@ -323,14 +333,10 @@ gboolean messageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpoint
   guint32 place = 0;
   while (GVariant* next = g_variant_iter_next_value(scripts)) {
     g_autoptr(GVariant) script = next;
-    gboolean wantsResult = FALSE;
-    g_variant_get_child(script, 1, "b", &wantsResult);
-    const Outcome outcome =
-        mainFrame ? run(state, mainFrame, context, uri.c_str(), script) : Outcome{wire::Outcome::NoDocument, ""};
-    if (wantsResult) {
+    if (const auto outcome = run(state, mainFrame, context, uri.c_str(), script)) {
       resultsWanted = true;
-      if (outcome.first != wire::Outcome::Undefined) {
-        g_variant_builder_add(&told, "(uys)", place, static_cast<guchar>(outcome.first), outcome.second.c_str());
+      if (outcome->first != wire::Outcome::Undefined) {
+        g_variant_builder_add(&told, "(uys)", place, static_cast<guchar>(outcome->first), outcome->second.c_str());
         telling = true;
       }
     }
@@ -338,8 +344,7 @@ gboolean messageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpoint
   }
   state.finished = number;
   if (telling) {
-    state.acknowledged = number;
-    sendToView(page, wire::kEvaluated, g_variant_new("(t@a(uys))", number, g_variant_builder_end(&told)));
+    tellRequestsRan(page, state, g_variant_builder_end(&told));
     return TRUE;
   }
   g_variant_builder_clear(&told);
