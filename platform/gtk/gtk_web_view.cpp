@@ -415,22 +415,23 @@ void GtkWebView::sendEvaluations() {
 void GtkWebView::finishRequests(
     std::uint64_t number, std::vector<std::pair<std::size_t, script_message_bridge::EvaluationOutcome>> outcomes) {
   // Taken out first: a completion may send more requests, or end the view.
-  std::vector<RequestCompletions> finished;
-  RequestCompletions last;
+  std::vector<std::pair<std::uint64_t, RequestCompletions>> finished;
   for (auto request = awaitingPeer_.begin(); request != awaitingPeer_.end() && request->first <= number;) {
-    (request->first == number ? last : finished.emplace_back()) = std::move(request->second);
+    finished.emplace_back(request->first, std::move(request->second));
     request = awaitingPeer_.erase(request);
   }
-  for (auto& completions : finished) {
-    for (auto& [place, completion] : completions) completion(std::nullopt, std::nullopt);
-  }
-  for (auto& [place, completion] : last) {
-    auto told = std::find_if(outcomes.begin(), outcomes.end(),
-                             [place = place](const auto& outcome) { return outcome.first == place; });
-    if (told == outcomes.end()) {
-      completion(std::nullopt, std::nullopt);
-    } else {
-      completion(told->second.first, told->second.second);
+  // Only the last request's outcomes are told; any other outcome is undefined.
+  for (auto& [request, completions] : finished) {
+    for (auto& [place, completion] : completions) {
+      const auto told = request != number
+                            ? outcomes.end()
+                            : std::find_if(outcomes.begin(), outcomes.end(),
+                                           [place = place](const auto& outcome) { return outcome.first == place; });
+      if (told == outcomes.end()) {
+        completion(std::nullopt, std::nullopt);
+      } else {
+        completion(told->second.first, told->second.second);
+      }
     }
   }
 }
