@@ -101,7 +101,8 @@ void TWKFile::registerExtraFileSystems(const std::string& preference) {
       {"documents-nosync", twkAppendingPathComponent(directories_.documents, "NoCloud")},
       {"cache", directories_.caches},
       {"bundle", directories_.bundle},
-      {"root", "/"},
+      // The phone's "/" as an application sees it: its own container, nothing else.
+      {"root", directories_.container},
   };
   std::vector<std::string> names;
   for (size_t start = 0;;) {
@@ -125,7 +126,9 @@ void TWKFile::registerExtraFileSystems(const std::string& preference) {
       twk::log("Unrecognized extra filesystem identifier: %@", name);
       continue;
     }
-    registerFilesystem(std::make_shared<TWKLocalFilesystem>(name, root->second));
+    // The bundle is the application as installed: the page reads it and never changes it.
+    const auto access = name == "bundle" ? TWKLocalFilesystem::Access::ReadOnly : TWKLocalFilesystem::Access::ReadWrite;
+    registerFilesystem(std::make_shared<TWKLocalFilesystem>(name, root->second, access));
     registered.insert(name);
   }
 }
