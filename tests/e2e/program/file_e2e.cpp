@@ -120,3 +120,44 @@ TEST(ProgramFile, ABufferOfFiftyMebibytesIsWrittenAsItWasAtTheCall) {
   }
   EXPECT_EQ(firstWrong, kLength) << "the first byte that differs";
 }
+
+TEST(ProgramFile, APageReachesNothingOutsideItsContainerAndNeverChangesItsBundle) {
+  DataFolder data;
+  // The user's files right beside the data folder, where "root" used to reach.
+  const fs::path outside = data.path() + "-outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "secret.txt") << "secret";
+  const fs::path picture = std::string(TANWICK_E2E_FIXTURES) + "/pictures/holiday/beach.png";
+  fs::copy_file(picture, outside / "pic.png");
+  fs::create_directories(data / "Documents");
+  fs::copy_file(picture, data / "Documents/pic.png");
+  const fs::path page = e2e::bundle("file-confine") + "/www/index.html";
+  const auto pageSize = fs::file_size(page);
+
+  const auto process = e2e::runToTheEnd("file-confine", data);
+
+  EXPECT_EQ(reports(*process), (std::vector<std::string>{
+                                   "paths known",
+                                   "list root Documents,Library,tmp",
+                                   "list machine refused 1",
+                                   "read machine refused 1",
+                                   "read absolute refused 1",
+                                   "read dots refused 1",
+                                   "read file URL refused 1",
+                                   "exists outside 0",
+                                   "write file URL undefined",
+                                   "write absolute refused 9",
+                                   "copy out refused 5",
+                                   "write bundle refused 9",
+                                   "remove bundle refused 6",
+                                   "picture inside shown 7x5",
+                                   "picture absolute not shown",
+                                   "picture dots not shown",
+                                   "DONE",
+                               }))
+      << process->transcript();
+  EXPECT_EQ(fs::file_size(outside / "secret.txt"), 6u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 2);
+  EXPECT_EQ(fs::file_size(page), pageSize);
+  fs::remove_all(outside);
+}
