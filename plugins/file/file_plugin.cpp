@@ -87,8 +87,9 @@ void TWKFile::pluginInitialize() {
   }
 
   const std::string pictures = stringSetting(preferences, "PhotoLibraryDirectory", directories_.pictures);
-  registerFilesystem(
-      std::make_shared<TWKAssetLibraryFilesystem>("assets-library", std::make_shared<twk::PhotoLibrary>(pictures)));
+  registerFilesystem(std::make_shared<TWKAssetLibraryFilesystem>(
+      "assets-library",
+      std::make_shared<twk::PhotoLibrary>(pictures, twk::PhotoLibrary::identifierKeyInFolder(directories_.library))));
 
   registerExtraFileSystems(twkLowercase(stringSetting(preferences, "iosExtraFilesystems", kDefaultExtraFileSystems)));
 }
