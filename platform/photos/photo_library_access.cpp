@@ -4,13 +4,27 @@
 #include "platform/foundation/user_defaults.hpp"
 #include "platform/web/web_ui_presenter.hpp"
 
-#include <tuple>
+#include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
 namespace twk {
 
 namespace {
+
+// The answer given while the store could not keep it, good for as long as that store is
+// the application's.
+struct UnkeptAnswer {
+  std::mutex mutex;
+  std::weak_ptr<UserDefaults> store;
+  bool granted = false;
+};
+
+UnkeptAnswer& unkeptAnswer() {
+  static UnkeptAnswer answer;
+  return answer;
+}
 
 // Main thread only.
 std::vector<std::function<void(bool)>>& waiting() {
@@ -29,8 +43,14 @@ void askOnMainThread(std::function<void(bool)> answer) {
               std::nullopt};
   webUIPresenter().presentAlert(alert, [](const AlertAnswer& pressed) {
     const bool granted = pressed.buttonIndex == 0;
-    // The answer holds for this run even where the store cannot keep it; then it is asked again.
-    std::ignore = UserDefaults::standardUserDefaults()->setBool(granted, PhotoLibraryAccess::kPermissionKey);
+    // The answer holds for this run even where the store cannot keep it; the next run asks again.
+    auto store = UserDefaults::standardUserDefaults();
+    if (!store->setBool(granted, PhotoLibraryAccess::kPermissionKey)) {
+      auto& unkept = unkeptAnswer();
+      std::lock_guard lock(unkept.mutex);
+      unkept.store = store;
+      unkept.granted = granted;
+    }
     auto answers = std::exchange(waiting(), {});
     for (auto& each : answers) each(granted);
   });
@@ -39,9 +59,13 @@ void askOnMainThread(std::function<void(bool)> answer) {
 }  // namespace
 
 std::optional<bool> PhotoLibraryAccess::rememberedAnswer() {
-  auto remembered = UserDefaults::standardUserDefaults()->objectForKey(kPermissionKey);
-  if (!remembered || !remembered->is_boolean()) return std::nullopt;
-  return remembered->get<bool>();
+  auto store = UserDefaults::standardUserDefaults();
+  auto remembered = store->objectForKey(kPermissionKey);
+  if (remembered && remembered->is_boolean()) return remembered->get<bool>();
+  auto& unkept = unkeptAnswer();
+  std::lock_guard lock(unkept.mutex);
+  if (unkept.store.lock() == store) return unkept.granted;
+  return std::nullopt;
 }
 
 void PhotoLibraryAccess::ask(std::function<void(bool granted)> answer) {

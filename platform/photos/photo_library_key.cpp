@@ -40,25 +40,36 @@ bool isKey(const std::string& text) {
   return text.size() == 2 * kKeyBytes && text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-// The key in the file, or none when there is no file or what it holds is not a key.
-std::optional<std::string> readKey(const std::string& path) {
-  const int file = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (file < 0) return std::nullopt;
+// What the key file holds. Only a file read whole that holds no key is damaged; one that
+// cannot be read now (no descriptor left, a lock, a failing disk) is kept as it is.
+struct KeyFile {
+  enum class State { Missing, Key, Damaged, Unreadable } state;
+  std::string text;  // the key, or why the file cannot be read
+};
+
+KeyFile readKey(const std::string& path) {
+  const int file = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (file < 0) {
+    if (errno == ENOENT) return {KeyFile::State::Missing, {}};
+    return {KeyFile::State::Unreadable, std::strerror(errno)};
+  }
   std::string text(2 * kKeyBytes + 1, '\0');
   const ssize_t length = ::read(file, text.data(), text.size());
+  const int readError = errno;
   ::close(file);
-  if (length < 0) return std::nullopt;
+  if (length < 0) return {KeyFile::State::Unreadable, std::strerror(readError)};
   text.resize(static_cast<std::size_t>(length));
-  return isKey(text) ? std::optional(text) : std::nullopt;
+  if (!isKey(text)) return {KeyFile::State::Damaged, {}};
+  return {KeyFile::State::Key, text};
 }
 
-// Writes the key beside `path` and puts it in place whole; an existing good key wins, so
-// two programs starting at once end up with the same one. The failure, if any.
-std::optional<std::string> keepKey(const std::string& path, const std::string& key) {
+// Writes the key beside `path` and puts it in place whole. A good key already there wins,
+// so that two programs starting at once end up with the same one; a damaged one is
+// replaced. The failure, if any.
+std::optional<std::string> keepKey(const std::string& path, const std::string& key, bool replacing) {
   std::string temporary = path + ".XXXXXX";
-  const int file = ::mkstemp(temporary.data());
+  const int file = ::mkstemp(temporary.data());  // readable by its owner only
   if (file < 0) return std::strerror(errno);
-  // mkstemp makes the file readable by its owner only.
   const bool written = ::write(file, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(file) == 0;
   const int writeError = errno;
   ::close(file);
@@ -66,9 +77,7 @@ std::optional<std::string> keepKey(const std::string& path, const std::string& k
     ::unlink(temporary.c_str());
     return std::strerror(writeError);
   }
-  int placed = ::link(temporary.c_str(), path.c_str());
-  // A file there that holds no key is replaced.
-  if (placed != 0 && errno == EEXIST && !readKey(path)) placed = ::rename(temporary.c_str(), path.c_str());
+  const int placed = replacing ? ::rename(temporary.c_str(), path.c_str()) : ::link(temporary.c_str(), path.c_str());
   const int placeError = errno;
   ::unlink(temporary.c_str());
   if (placed != 0 && placeError != EEXIST) return std::strerror(placeError);
@@ -86,14 +95,21 @@ std::string PhotoLibrary::identifierKeyInFolder(const std::string& folder) {
   std::error_code ignored;  // a folder that cannot be made shows as the key's failure below
   std::filesystem::create_directories(folder, ignored);
   const std::string path = folder + "/" + kKeyFileName;
-  if (auto kept = readKey(path)) return *kept;
+  const KeyFile found = readKey(path);
+  if (found.state == KeyFile::State::Key) return found.text;
   const std::string key = randomKey();
-  if (auto failure = keepKey(path, key)) {
+  if (found.state == KeyFile::State::Unreadable) {
+    log("The photo library's key in %@ cannot be read now (%@): its URLs hold for this run only", folder, found.text);
+    return key;
+  }
+  if (found.state == KeyFile::State::Damaged)
+    log("The photo library's key in %@ is damaged: a new one replaces it", folder);
+  if (auto failure = keepKey(path, key, found.state == KeyFile::State::Damaged)) {
     log("The photo library's key cannot be kept in %@ (%@): its URLs hold for this run only", folder, *failure);
     return key;
   }
-  if (auto kept = readKey(path)) return *kept;
-  return key;
+  const KeyFile kept = readKey(path);
+  return kept.state == KeyFile::State::Key ? kept.text : key;
 }
 
 }  // namespace twk

@@ -137,6 +137,14 @@ TEST_F(PhotoLibraryTest, TheKeyIsMadeOnceKeptPrivateAndReadAgain) {
   EXPECT_NE(replaced, key);
   EXPECT_EQ(twk::PhotoLibrary::identifierKeyInFolder(folder), replaced);
 
+  // A key file that cannot be read now is kept for a later run.
+  fs::remove(folder + "/PhotoLibraryKey");
+  fs::create_directories(folder + "/PhotoLibraryKey");
+  const std::string unreadable = twk::PhotoLibrary::identifierKeyInFolder(folder);
+  EXPECT_EQ(unreadable.size(), 64u);
+  EXPECT_NE(twk::PhotoLibrary::identifierKeyInFolder(folder), unreadable) << "a key for one run only";
+  EXPECT_TRUE(fs::is_directory(folder + "/PhotoLibraryKey"));
+
   put("file", "not a folder");
   const std::string unwritable = root + "/file/Library";
   const std::string once = twk::PhotoLibrary::identifierKeyInFolder(unwritable);

@@ -240,4 +240,21 @@ TEST_F(PhotoLibraryPermissionTest, ARefusedLibraryReadsAndDescribesNothingAndIsN
   EXPECT_EQ(twk::PhotoLibraryAccess::rememberedAnswer(), std::optional<bool>(false));
 }
 
+TEST_F(PhotoLibraryPermissionTest, AnAnswerTheStoreCannotKeepHoldsForTheRun) {
+  writeFile(temp / "blocked", "a file where the store's folder would be");
+  twk::UserDefaults::resetStandardUserDefaults();
+  twk::UserDefaults::setDataRoot(temp / "blocked/defaults");
+  auto fileSystem = std::make_shared<TWKAssetLibraryFilesystem>("assets-library", library);
+  auto first = read(*fileSystem);
+  settle();
+  ASSERT_TRUE(presenter->answer(0));
+  settle();
+  EXPECT_EQ(first->bytes, content);
+  EXPECT_EQ(read(*fileSystem)->bytes, content) << "answered at once";
+  EXPECT_EQ(presenter->alerts().size(), 1u);
+
+  twk::UserDefaults::resetStandardUserDefaults();
+  EXPECT_FALSE(twk::PhotoLibraryAccess::rememberedAnswer()) << "the next run asks again";
+}
+
 }  // namespace
