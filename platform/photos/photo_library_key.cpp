@@ -97,7 +97,7 @@ std::string PhotoLibrary::identifierKeyInFolder(const std::string& folder) {
   const std::string path = folder + "/" + kKeyFileName;
   const KeyFile found = readKey(path);
   if (found.state == KeyFile::State::Key) return found.text;
-  const std::string key = randomKey();
+  std::string key = randomKey();
   if (found.state == KeyFile::State::Unreadable) {
     log("The photo library's key in %@ cannot be read now (%@): its URLs hold for this run only", folder, found.text);
     return key;
