@@ -217,6 +217,8 @@ TEST_F(FileConfinementTest, TwkfileLoadsServeNothingOutside) {
     TWKFilesystemURLProtocol::protocolWithRequest({*twk::Url::parse(text)}, client)->startLoading();
     return std::to_string(client->status) + " " + client->body;
   };
+  allowPhotoLibrary();
+  fs::copy_file(temp / "outside/secret.txt", temp / "outside/pic.png");
   for (const std::string& text : {fromRoot("etc/passwd"), fromRoot("../outside/secret.txt"),
                                   fromRoot("%2E%2E/outside/secret.txt"), url("root", outside() + "/secret.txt"),
                                   url("persistent", "/out/secret.txt"), url("documents", "/secret-link.txt"),
@@ -226,6 +228,7 @@ TEST_F(FileConfinementTest, TwkfileLoadsServeNothingOutside) {
   }
   EXPECT_EQ(load(fromRoot("Documents/a.txt")), "200 alpha");
   EXPECT_EQ(load(url("bundle", "/www/index.html")), "200 <p>app</p>");
+  fs::remove(temp / "outside/pic.png");
 }
 
 }  // namespace
