@@ -338,7 +338,8 @@ std::uint64_t TWKLocalFilesystem::truncateFile(const std::string& path, std::uin
 }
 
 TWKPluginResult::Ptr TWKLocalFilesystem::truncateFileAtURL(const TWKFilesystemURL& url, std::uint64_t position) {
-  // A length of 0 would read as a file cut to nothing: the refusal is the photo library's.
+  // The answer of a file that cannot be opened, 0, would read as a file cut to nothing:
+  // the bundle refuses as the photo library does.
   if (isReadOnly()) return ioError(NO_MODIFICATION_ALLOWED_ERR);
   auto item = locate(url.fullPath().value_or(""), LastLink::Follow, twk::FileAccess::Writing);
   return TWKPluginResult::resultWithStatusMessageAsNSUInteger(TWKCommandStatusOK,
