@@ -62,16 +62,18 @@ std::string PhotoLibrary::defaultDirectory() {
   return std::string(g_get_home_dir()) + "/Pictures";
 }
 
-std::string PhotoLibrary::identifierForRelativePath(std::string_view relativePath) {
-  g_autofree gchar* digest = g_compute_checksum_for_data(
-      G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(relativePath.data()), relativePath.size());
+std::string PhotoLibrary::identifierForRelativePath(std::string_view relativePath) const {
+  g_autofree gchar* digest = g_compute_hmac_for_data(
+      G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(identifierKey_.data()), identifierKey_.size(),
+      reinterpret_cast<const guchar*>(relativePath.data()), relativePath.size());
   std::string hex(digest, 32);
   std::transform(hex.begin(), hex.end(), hex.begin(), [](unsigned char c) { return std::toupper(c); });
   return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
          hex.substr(20, 12);
 }
 
-PhotoLibrary::PhotoLibrary(std::string directory) : directory_(std::move(directory)) {
+PhotoLibrary::PhotoLibrary(std::string directory, std::string identifierKey)
+    : directory_(std::move(directory)), identifierKey_(std::move(identifierKey)) {
   while (directory_.size() > 1 && directory_.back() == '/') directory_.pop_back();
 }
 
@@ -147,14 +149,15 @@ PhotoLibrary::Lookup PhotoLibrary::assetForURL(const Url& url) const {
   return lookup;
 }
 
-PhotoLibrary::Added PhotoLibrary::addPicture(std::string_view bytes, std::string_view extension) const {
+PhotoLibrary::Added PhotoLibrary::addPicture(const std::string& directory, std::string_view bytes,
+                                             std::string_view extension) {
   std::error_code error;
-  std::filesystem::create_directories(directory_, error);
+  std::filesystem::create_directories(directory, error);
   if (error) return {std::nullopt, error.message()};
   for (int number = 1; number < 1000000; ++number) {
     char name[64];
     std::snprintf(name, sizeof name, "photo_%03d.%.*s", number, static_cast<int>(extension.size()), extension.data());
-    const std::string path = directory_ + "/" + name;
+    const std::string path = directory + "/" + name;
     // Made only when nothing is there: a file of the user's, or one added meanwhile, stays.
     const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (file < 0 && errno == EEXIST) continue;

@@ -3,7 +3,9 @@
 // pictures folder by default), each addressed by an assets-library URL
 //   assets-library://asset/asset.<EXT>?id=<identifier>&ext=<EXT>
 // whose identifier is derived from the file's path inside the directory, so it stays
-// the same between runs and never names anything outside the library.
+// the same between runs and never names anything outside the library. The derivation is
+// keyed with a secret of the application's own (HMAC-SHA-256), so that no page can work
+// out the URL of a picture from its name.
 #include "platform/foundation/url.hpp"
 
 #include <chrono>
@@ -34,9 +36,14 @@ class PhotoLibrary {
   // $XDG_PICTURES_DIR, else the pictures folder of the user's XDG directory settings,
   // else ~/Pictures.
   static std::string defaultDirectory();
-  static std::string identifierForRelativePath(std::string_view relativePath);
+  // The application's identifier key, kept in `folder` (made there, with the folder, on
+  // first use; readable by its owner only). Where it can be neither read nor kept, a key for this run alone,
+  // with a log line: the library's URLs then change at the next start.
+  static std::string identifierKeyInFolder(const std::string& folder);
 
-  explicit PhotoLibrary(std::string directory);
+  PhotoLibrary(std::string directory, std::string identifierKey);
+
+  std::string identifierForRelativePath(std::string_view relativePath) const;
 
   const std::string& directory() const { return directory_; }
 
@@ -55,13 +62,14 @@ class PhotoLibrary {
   // Every asset, ordered by path.
   Listing allAssets() const;
 
-  // Adds a picture as a new file at the top of the library (made when missing): the first
-  // free "photo_NNN.<extension>", never replacing a file. Its path, or the failure.
+  // Adds a picture as a new file at the top of the library in `directory` (made when
+  // missing): the first free "photo_NNN.<extension>", never replacing a file. Its path, or
+  // the failure.
   struct Added {
     std::optional<std::string> path;
     std::optional<std::string> failure;
   };
-  Added addPicture(std::string_view bytes, std::string_view extension) const;
+  static Added addPicture(const std::string& directory, std::string_view bytes, std::string_view extension);
 
  private:
   // Walks the directory, remembering where each identifier lives; the failure when the
@@ -70,6 +78,7 @@ class PhotoLibrary {
   std::optional<PhotoAsset> assetAtRelativePath(const std::string& relativePath) const;
 
   std::string directory_;
+  std::string identifierKey_;
   mutable std::mutex mutex_;
   mutable std::map<std::string, std::string> relativePathsByIdentifier_;
 };

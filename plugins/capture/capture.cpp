@@ -235,7 +235,7 @@ void TWKCapture::saveToPhotoLibrary(const Bytes& data, std::string_view extensio
   twk::BackgroundQueue::shared().async([directory = directories_.pictures,
                                         bytes = std::string(reinterpret_cast<const char*>(data.data()), data.size()),
                                         extension = std::string(extension)] {
-    const auto added = twk::PhotoLibrary(directory).addPicture(bytes, extension);
+    const auto added = twk::PhotoLibrary::addPicture(directory, bytes, extension);
     if (added.failure) twk::log("Could not add the photo to the photo library: %@", *added.failure);
   });
 }

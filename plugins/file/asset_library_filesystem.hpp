@@ -1,7 +1,9 @@
 #pragma once
 // The photo library as a read-only filesystem named "assets-library": assets can be
 // resolved, described, read and copied out; everything that would change the library
-// is refused.
+// is refused. Describing or reading an asset first asks the person whether the
+// application may read the library (once, then the answer is remembered): a refusal
+// reads as a library that refuses access.
 #include "platform/photos/photo_library.hpp"
 #include "plugins/file/file_system.hpp"
 
@@ -40,7 +42,5 @@ class TWKAssetLibraryFilesystem : public TWKFileSystem {
   std::optional<twk::Url> assetLibraryURLForLocalURL(const TWKFilesystemURL& url) const;
 
  private:
-  twk::PhotoLibrary::Lookup lookUp(const TWKFilesystemURL& url) const;
-
   std::shared_ptr<const twk::PhotoLibrary> library_;
 };

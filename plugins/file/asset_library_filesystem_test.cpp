@@ -17,7 +17,9 @@ class AssetLibraryTest : public FilePluginTest {
     fs::create_directories(directories.pictures + "/Trip");
     content = "0123456789ABCDEFGHIJ";
     writeFile(directories.pictures + "/Trip/photo.jpg", content);
-    library = std::make_shared<twk::PhotoLibrary>(directories.pictures);
+    library = std::make_shared<twk::PhotoLibrary>(directories.pictures,
+                                                  twk::PhotoLibrary::identifierKeyInFolder(directories.library));
+    allowPhotoLibrary();
     asset = library->allAssets().assets.at(0);
     assetURL = "twkfile://localhost/assets-library" + asset.url().absoluteString().substr(16);
   }
@@ -90,8 +92,8 @@ TEST_F(AssetLibraryTest, MissingAssetsAndARefusedLibrary) {
                            });
   EXPECT_EQ(code, NOT_FOUND_ERR);
 
-  TWKAssetLibraryFilesystem refused("assets-library",
-                                    std::make_shared<twk::PhotoLibrary>(directories.pictures + "/Trip/photo.jpg"));
+  TWKAssetLibraryFilesystem refused(
+      "assets-library", std::make_shared<twk::PhotoLibrary>(directories.pictures + "/Trip/photo.jpg", "key"));
   twk::LogCapture log;
   refused.readFileAtURL(parsed(assetURL), 0, -1, [&](auto data, auto mimeType, int errorCode) {
     EXPECT_FALSE(data);
@@ -162,6 +164,97 @@ TEST_F(AssetLibraryTest, CopyingOrMovingAnAssetOutWritesItsBytesAndKeepsTheAsset
                Json(NOT_FOUND_ERR));
   EXPECT_EQ(std::distance(fs::directory_iterator(directories.documents), fs::directory_iterator()), 3)
       << "copy.jpg, moved.jpg and NoCloud; no temporary file left";
+}
+
+// Reads the asset through the filesystem; the answer, once there is one, is its error
+// code and bytes.
+struct PendingRead {
+  std::optional<int> code;
+  std::string bytes;
+};
+
+class PhotoLibraryPermissionTest : public AssetLibraryTest {
+ protected:
+  void SetUp() override {
+    AssetLibraryTest::SetUp();
+    ASSERT_TRUE(twk::UserDefaults::standardUserDefaults()->removeObjectForKey(twk::PhotoLibraryAccess::kPermissionKey));
+  }
+  std::shared_ptr<PendingRead> read(TWKFileSystem& fileSystem) {
+    auto pending = std::make_shared<PendingRead>();
+    fileSystem.readFileAtURL(parsed(assetURL), 0, -1, [pending](auto data, auto, int errorCode) {
+      if (data) pending->bytes.assign(data->begin(), data->end());
+      pending->code = errorCode;
+    });
+    return pending;
+  }
+  void settle() {
+    loop->runUntilIdle();
+    twk::BackgroundQueue::shared().waitUntilIdle();
+    loop->runUntilIdle();
+  }
+};
+
+TEST_F(PhotoLibraryPermissionTest, TheFirstReadAsksOnceAndAnAllowedLibraryIsReadFromThenOn) {
+  auto fileSystem = std::make_shared<TWKAssetLibraryFilesystem>("assets-library", library);
+  auto first = read(*fileSystem);
+  auto second = read(*fileSystem);
+  settle();
+  EXPECT_FALSE(first->code) << "nothing is read before the person answers";
+  ASSERT_EQ(presenter->alerts().size(), 1u) << "one question for both reads";
+  EXPECT_EQ(presenter->alerts()[0].alert.title, "Photos");
+  EXPECT_EQ(presenter->alerts()[0].alert.buttons, (std::vector<std::string>{"Allow", "Don't Allow"}));
+
+  ASSERT_TRUE(presenter->answer(0));
+  settle();
+  EXPECT_EQ(first->code, std::optional<int>(0));
+  EXPECT_EQ(first->bytes, content);
+  EXPECT_EQ(second->bytes, content);
+
+  // Remembered: later reads, and those of a later run, ask nothing.
+  EXPECT_EQ(twk::PhotoLibraryAccess::rememberedAnswer(), std::optional<bool>(true));
+  twk::UserDefaults::resetStandardUserDefaults();
+  EXPECT_EQ(read(*fileSystem)->bytes, content) << "answered at once";
+  EXPECT_EQ(presenter->alerts().size(), 1u);
+}
+
+TEST_F(PhotoLibraryPermissionTest, ARefusedLibraryReadsAndDescribesNothingAndIsNotAskedAgain) {
+  start();
+  auto fileSystem = plugin->fileSystemByName("assets-library");
+  auto refused = read(*fileSystem);
+  settle();
+  twk::LogCapture log;
+  ASSERT_TRUE(presenter->answer(1));
+  settle();
+  EXPECT_EQ(refused->code, std::optional<int>(SECURITY_ERR));
+  EXPECT_TRUE(refused->bytes.empty());
+  EXPECT_TRUE(log.contains("Error: The photo library may not be read: access was not allowed"));
+
+  // The page's own actions: no bytes, no description, and no second question.
+  expectAnswer(run("readAsDataURL", {assetURL, 0, -1}), TWKCommandStatusIOError, Json(SECURITY_ERR));
+  expectAnswer(run("getFileMetadata", {assetURL}), TWKCommandStatusIOError,
+               Json("The photo library may not be read: access was not allowed"));
+  expectAnswer(run("copyTo", {assetURL, url("persistent", "/"), "copy.jpg"}), TWKCommandStatusIOError,
+               Json(SECURITY_ERR));
+  EXPECT_FALSE(fs::exists(documents("copy.jpg")));
+  EXPECT_EQ(presenter->alerts().size(), 1u);
+  EXPECT_EQ(twk::PhotoLibraryAccess::rememberedAnswer(), std::optional<bool>(false));
+}
+
+TEST_F(PhotoLibraryPermissionTest, AnAnswerTheStoreCannotKeepHoldsForTheRun) {
+  writeFile(temp / "blocked", "a file where the store's folder would be");
+  twk::UserDefaults::resetStandardUserDefaults();
+  twk::UserDefaults::setDataRoot(temp / "blocked/defaults");
+  auto fileSystem = std::make_shared<TWKAssetLibraryFilesystem>("assets-library", library);
+  auto first = read(*fileSystem);
+  settle();
+  ASSERT_TRUE(presenter->answer(0));
+  settle();
+  EXPECT_EQ(first->bytes, content);
+  EXPECT_EQ(read(*fileSystem)->bytes, content) << "answered at once";
+  EXPECT_EQ(presenter->alerts().size(), 1u);
+
+  twk::UserDefaults::resetStandardUserDefaults();
+  EXPECT_FALSE(twk::PhotoLibraryAccess::rememberedAnswer()) << "the next run asks again";
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ TWKFileDirectories TWKFileDirectories::inContainer(const std::string& containerR
   const auto& fileManager = twk::FileManager::defaultManager();
   const std::string root = fileManager.resolvingSymlinksInPath(containerRoot);
   TWKFileDirectories directories;
+  directories.container = root;
   directories.documents = root + "/Documents";
   directories.library = root + "/Library";
   directories.caches = root + "/Library/Caches";

@@ -5,6 +5,9 @@
 #include <string>
 
 struct TWKFileDirectories {
+  // The container's own folder, holding the four below: the most a page ever reaches
+  // besides the bundle.
+  std::string container;
   std::string documents;
   std::string library;
   std::string caches;

@@ -87,8 +87,9 @@ void TWKFile::pluginInitialize() {
   }
 
   const std::string pictures = stringSetting(preferences, "PhotoLibraryDirectory", directories_.pictures);
-  registerFilesystem(
-      std::make_shared<TWKAssetLibraryFilesystem>("assets-library", std::make_shared<twk::PhotoLibrary>(pictures)));
+  registerFilesystem(std::make_shared<TWKAssetLibraryFilesystem>(
+      "assets-library",
+      std::make_shared<twk::PhotoLibrary>(pictures, twk::PhotoLibrary::identifierKeyInFolder(directories_.library))));
 
   registerExtraFileSystems(twkLowercase(stringSetting(preferences, "iosExtraFilesystems", kDefaultExtraFileSystems)));
 }
@@ -101,7 +102,8 @@ void TWKFile::registerExtraFileSystems(const std::string& preference) {
       {"documents-nosync", twkAppendingPathComponent(directories_.documents, "NoCloud")},
       {"cache", directories_.caches},
       {"bundle", directories_.bundle},
-      {"root", "/"},
+      // The phone's "/" as an application sees it: its own container, nothing else.
+      {"root", directories_.container},
   };
   std::vector<std::string> names;
   for (size_t start = 0;;) {
@@ -125,7 +127,9 @@ void TWKFile::registerExtraFileSystems(const std::string& preference) {
       twk::log("Unrecognized extra filesystem identifier: %@", name);
       continue;
     }
-    registerFilesystem(std::make_shared<TWKLocalFilesystem>(name, root->second));
+    // The bundle is the application as installed: the page reads it and never changes it.
+    const auto access = name == "bundle" ? TWKLocalFilesystem::Access::ReadOnly : TWKLocalFilesystem::Access::ReadWrite;
+    registerFilesystem(std::make_shared<TWKLocalFilesystem>(name, root->second, access));
     registered.insert(name);
   }
 }

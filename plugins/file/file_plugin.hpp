@@ -100,6 +100,8 @@ class TWKFile : public TWKPlugin {
   Json settings() const;
 
   void registerExtraFileSystems(const std::string& preference);
+  // The entry of what exists at an absolute path on disk inside one of the filesystems.
+  std::optional<Json> existingEntryAtPath(const std::optional<std::string>& path) const;
   // Forwards an action that answers at once to the URL's filesystem; status 0 when the
   // URL names none.
   void forward(const TWKInvokedUrlCommand& command,

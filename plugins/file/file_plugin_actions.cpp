@@ -235,16 +235,20 @@ void TWKFile::copyOrMove(const TWKInvokedUrlCommand& command, bool copy) {
 
 // MARK: paths on disk
 
+std::optional<Json> TWKFile::existingEntryAtPath(const std::optional<std::string>& path) const {
+  // Looked up as a "file://" argument is: only a path inside a filesystem names anything.
+  if (!path || path->empty() || path->front() != '/') return std::nullopt;
+  return makeEntryForURL(twk::Url::fileURLWithPath(*path, false));
+}
+
 void TWKFile::testFileExists(const TWKInvokedUrlCommand& command) {
-  const auto path = twkStringArgument(command, 0);
-  const bool exists = path && fileManager().fileExistsAtPath(*path);
+  const bool exists = existingEntryAtPath(twkStringArgument(command, 0)).has_value();
   answerFor(command)(TWKPluginResult::resultWithStatusMessageAsInt(TWKCommandStatusOK, exists ? 1 : 0));
 }
 
 void TWKFile::testDirectoryExists(const TWKInvokedUrlCommand& command) {
-  const auto path = twkStringArgument(command, 0);
-  bool isDirectory = false;
-  const bool exists = path && fileManager().fileExistsAtPath(*path, &isDirectory) && isDirectory;
+  const auto entry = existingEntryAtPath(twkStringArgument(command, 0));
+  const bool exists = entry && entry->value("isDirectory", false);
   answerFor(command)(TWKPluginResult::resultWithStatusMessageAsInt(TWKCommandStatusOK, exists ? 1 : 0));
 }
 

@@ -35,7 +35,7 @@ TEST_F(FilePluginTest, RegistersTheDefaultFilesystemsInOrder) {
   EXPECT_EQ(rootOf(*plugin, "documents-nosync"), container + "/Documents/NoCloud");
   EXPECT_EQ(rootOf(*plugin, "cache"), container + "/Library/Caches");
   EXPECT_EQ(rootOf(*plugin, "bundle"), directories.bundle);
-  EXPECT_EQ(rootOf(*plugin, "root"), "/");
+  EXPECT_EQ(rootOf(*plugin, "root"), container);
   EXPECT_TRUE(fs::is_directory(container + "/tmp"));
   EXPECT_EQ(twk::FileManager::defaultManager().isExcludedFromBackup(container + "/Library/NoCloud"),
             std::optional<bool>(true));
@@ -313,7 +313,8 @@ TEST_F(FilePluginTest, MapsPathsOnDiskToTheDeepestRoot) {
   EXPECT_EQ(mapped(container + "/Library/files/x.txt"), "persistent /x.txt");
   EXPECT_EQ(mapped(container + "/Library/other.txt"), "library /other.txt");
   EXPECT_EQ(mapped(container + "/Library/Caches/../NoCloud/y"), "library-nosync /y");
-  EXPECT_EQ(mapped("/etc/hosts"), "root /etc/hosts");
+  EXPECT_EQ(mapped(container + "/x.txt"), "root /x.txt");
+  EXPECT_EQ(mapped("/etc/hosts"), "none") << "no filesystem reaches outside the container and the bundle";
   EXPECT_EQ(mapped(container + "/tmp"), "temporary ");
 
   const auto fileURL = TWKFilesystemURL::fileSystemURLWithString(url("library-nosync", "/x.txt"));

@@ -1,7 +1,10 @@
 #pragma once
 // A file plug-in over a temporary application container, with a recording command
 // delegate, a headless run loop and the real background pool.
+#include "platform/foundation/user_defaults.hpp"
 #include "platform/headless/headless_run_loop.hpp"
+#include "platform/headless/headless_web_backend.hpp"
+#include "platform/photos/photo_library_access.hpp"
 #include "plugins/file/file_plugin.hpp"
 #include "plugins/file/file_test_support.hpp"
 
@@ -11,6 +14,9 @@ class FilePluginTest : public testing::Test {
  protected:
   void SetUp() override {
     loop = twk::HeadlessRunLoop::install();
+    presenter = twk::HeadlessWebUIPresenter::install();
+    twk::UserDefaults::setDataRoot(temp / "defaults");
+    twk::UserDefaults::setApplicationIdentifier("org.tanwick.file-tests");
     std::filesystem::create_directories(temp / "container/Documents");
     std::filesystem::create_directories(temp / "App/www");
     std::filesystem::create_directories(temp / "Pictures");
@@ -22,6 +28,12 @@ class FilePluginTest : public testing::Test {
   void TearDown() override {
     twk::BackgroundQueue::shared().waitUntilIdle();
     loop->runUntilIdle();
+    twk::UserDefaults::resetStandardUserDefaults();
+  }
+
+  // As if the person had let the application read the photo library before.
+  static void allowPhotoLibrary() {
+    ASSERT_TRUE(twk::UserDefaults::standardUserDefaults()->setBool(true, twk::PhotoLibraryAccess::kPermissionKey));
   }
 
   // A plug-in initialised with these settings (preference names in any case).
@@ -65,6 +77,7 @@ class FilePluginTest : public testing::Test {
 
   twk::testing::TemporaryDirectory temp;
   std::shared_ptr<twk::HeadlessRunLoop> loop;
+  std::shared_ptr<twk::HeadlessWebUIPresenter> presenter;
   TWKFileDirectories directories;
   std::string container;
   std::shared_ptr<twk::testing::RecordingCommandDelegate> delegate;

@@ -1,6 +1,6 @@
 #include "plugins/file/filesystem_url_protocol.hpp"
 
-#include "platform/photos/photo_library.hpp"
+#include "plugins/file/asset_library_filesystem.hpp"
 #include "plugins/file/file_plugin_test_fixture.hpp"
 
 #include <random>
@@ -61,6 +61,7 @@ TEST_F(FilesystemURLProtocolTest, AnExistingFileIs200WithTypeAndBytes) {
 
 TEST_F(FilesystemURLProtocolTest, MissingFilesAndUnknownFilesystemsAre404WithoutBody) {
   start();
+  allowPhotoLibrary();
   std::filesystem::create_directories(documents("dir"));
   for (const std::string& text :
        {url("persistent", "/missing.html"), url("nosuch", "/a.html"), url("persistent", "/dir"),
@@ -97,8 +98,10 @@ TEST_F(FilesystemURLProtocolTest, LargeFilesStreamInPiecesAndStopWhenAsked) {
 
 TEST_F(FilesystemURLProtocolTest, AssetsAreServedToo) {
   start();
+  allowPhotoLibrary();
   writeFile(directories.pictures + "/p.png", "PNGDATA");
-  auto asset = twk::PhotoLibrary(directories.pictures).allAssets().assets.at(0);
+  auto assets = std::dynamic_pointer_cast<TWKAssetLibraryFilesystem>(plugin->fileSystemByName("assets-library"));
+  auto asset = assets->library()->allAssets().assets.at(0);
   auto client = load("twkfile://localhost/assets-library" + asset.url().absoluteString().substr(16));
   ASSERT_EQ(client->responses.size(), 1u);
   EXPECT_EQ(client->responses[0].statusCode, 200);

@@ -79,7 +79,8 @@ class AtomicCopySink : public TWKFileReadSink {
 
 }  // namespace
 
-TWKLocalFilesystem::TWKLocalFilesystem(std::string name, std::string root) : TWKFileSystem(std::move(name)) {
+TWKLocalFilesystem::TWKLocalFilesystem(std::string name, std::string root, Access access)
+    : TWKFileSystem(std::move(name)), access_(access) {
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   fsRoot_ = std::move(root);
 }
@@ -196,6 +197,7 @@ TWKPluginResult::Ptr TWKLocalFilesystem::getFileForURL(const TWKFilesystemURL& u
   if (!exists && !create) return ioError(NOT_FOUND_ERR);
   if (exists && create && exclusive) return ioError(PATH_EXISTS_ERR);
   if (create && !exists) {
+    if (isReadOnly()) return ioError(ABORT_ERR);
     if (!item) {
       if (wantDirectory) twk::log("error creating directory: %@", item.error().description);
       return ioError(ABORT_ERR);
@@ -234,6 +236,7 @@ bool TWKLocalFilesystem::valueForKeyIsNumber(const Json& dictionary, const std::
 
 TWKPluginResult::Ptr TWKLocalFilesystem::setMetadataForURL(const TWKFilesystemURL& url, const Json& metadata) {
   if (!valueForKeyIsNumber(metadata, kBackupKey)) return TWKPluginResult::resultWithStatus(TWKCommandStatusError);
+  if (isReadOnly()) return TWKPluginResult::resultWithStatus(TWKCommandStatusError);
   const bool excluded = optionIsSet(metadata, kBackupKey);
   auto item = locate(url.fullPath().value_or(""), LastLink::Follow, twk::FileAccess::Writing);
   if (!item || !fileManager().setExcludedFromBackup(item->path(), excluded)) {
@@ -270,6 +273,7 @@ void TWKLocalFilesystem::getFileMetadataForURL(const TWKFilesystemURL& url, Resu
 // MARK: removal and listing
 
 TWKPluginResult::Ptr TWKLocalFilesystem::removeFileAtURL(const TWKFilesystemURL& url) {
+  if (isReadOnly()) return ioError(NO_MODIFICATION_ALLOWED_ERR);
   const std::string fullPath = url.fullPath().value_or("");
   // A link is removed as a link: what it points to stays.
   auto item = locate(fullPath, LastLink::Keep, twk::FileAccess::Writing);
@@ -283,6 +287,7 @@ TWKPluginResult::Ptr TWKLocalFilesystem::recursiveRemoveFileAtURL(const TWKFiles
 }
 
 TWKPluginResult::Ptr TWKLocalFilesystem::doRemove(const std::string& path) {
+  if (isReadOnly()) return ioError(NO_MODIFICATION_ALLOWED_ERR);
   auto fullPath = fullPathForFileSystemPath(path);
   if (!fullPath) return ioError(NO_MODIFICATION_ALLOWED_ERR);
   return removeItem(locate(*fullPath, LastLink::Keep, twk::FileAccess::Writing), path);
@@ -333,6 +338,9 @@ std::uint64_t TWKLocalFilesystem::truncateFile(const std::string& path, std::uin
 }
 
 TWKPluginResult::Ptr TWKLocalFilesystem::truncateFileAtURL(const TWKFilesystemURL& url, std::uint64_t position) {
+  // The answer of a file that cannot be opened, 0, would read as a file cut to nothing:
+  // the bundle refuses as the photo library does.
+  if (isReadOnly()) return ioError(NO_MODIFICATION_ALLOWED_ERR);
   auto item = locate(url.fullPath().value_or(""), LastLink::Follow, twk::FileAccess::Writing);
   return TWKPluginResult::resultWithStatusMessageAsNSUInteger(TWKCommandStatusOK,
                                                               item ? truncateFile(item->path(), position) : 0);
@@ -342,6 +350,7 @@ TWKPluginResult::Ptr TWKLocalFilesystem::writeToFileAtURL(const TWKFilesystemURL
                                                           std::span<const std::uint8_t> data, bool append) {
   if (data.empty()) return TWKPluginResult::resultWithStatusMessageAsDouble(TWKCommandStatusOK, 0);
   const auto refused = [] { return twkFileErrorResult(TWKCommandStatusError, INVALID_MODIFICATION_ERR); };
+  if (isReadOnly()) return refused();
   auto item = locate(url.fullPath().value_or(""), LastLink::Follow, twk::FileAccess::Writing);
   // Only a regular file takes bytes: a folder, a pipe or a device is left alone.
   if (!item || (item->exists() && item->kind() != Kind::Regular)) return refused();
@@ -382,6 +391,9 @@ void TWKLocalFilesystem::copyFileToURL(const TWKFilesystemURL& destinationDirect
                                        const std::shared_ptr<TWKFileSystem>& sourceFileSystem,
                                        const TWKFilesystemURL& sourceURL, bool copy, ResultCallback callback) {
   const auto refuse = [&callback](int code) { callback(ioError(code)); };
+  auto localSource = std::dynamic_pointer_cast<TWKLocalFilesystem>(sourceFileSystem);
+  // Copying in changes the destination; moving out removes from the source.
+  if (isReadOnly() || (!copy && localSource && localSource->isReadOnly())) return refuse(NO_MODIFICATION_ALLOWED_ERR);
   auto destination = locate(destinationDirectory.fullPath().value_or(""), LastLink::Follow, twk::FileAccess::Writing);
   if (!destination || !destination->exists()) return refuse(NOT_FOUND_ERR);
 
@@ -394,7 +406,6 @@ void TWKLocalFilesystem::copyFileToURL(const TWKFilesystemURL& destinationDirect
   const bool newExists = target->exists();
   const bool newIsDirectory = target->isDirectory();
 
-  auto localSource = std::dynamic_pointer_cast<TWKLocalFilesystem>(sourceFileSystem);
   if (!localSource) {
     return copyFromOtherFileSystem(sourceFileSystem, sourceURL, std::move(target.value()), newFullPath,
                                    std::move(callback));

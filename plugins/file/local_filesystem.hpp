@@ -17,10 +17,13 @@
 
 class TWKLocalFilesystem : public TWKFileSystem {
  public:
+  enum class Access { ReadWrite, ReadOnly };
+
   // initWithName:root:
-  TWKLocalFilesystem(std::string name, std::string root);
+  TWKLocalFilesystem(std::string name, std::string root, Access access = Access::ReadWrite);
 
   const std::string& fsRoot() const { return fsRoot_; }
+  bool isReadOnly() const { return access_ == Access::ReadOnly; }
 
   TWKPluginResult::Ptr entryForLocalURI(const TWKFilesystemURL& url) override;
   TWKPluginResult::Ptr getFileForURL(const TWKFilesystemURL& url, const std::optional<std::string>& requestedPath,
@@ -78,4 +81,5 @@ class TWKLocalFilesystem : public TWKFileSystem {
   TWKPluginResult::Ptr removeItem(const twk::FileResult<twk::ItemBeneath>& item, const std::string& path);
 
   std::string fsRoot_;
+  Access access_;
 };

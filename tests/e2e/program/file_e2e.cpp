@@ -5,8 +5,10 @@
 // across origins, which a frame of an opaque origin may not read.
 #include "tests/e2e/program/program_e2e_support.hpp"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,13 +19,40 @@ namespace fs = std::filesystem;
 using e2e::DataFolder;
 using e2e::reports;
 
+namespace {
+
+// The photo library's URL of a picture for the application whose key is `key`, as the
+// program names it.
+std::string assetURL(const std::string& key, const std::string& relativePath) {
+  g_autofree gchar* digest = g_compute_hmac_for_string(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(key.data()),
+                                                       key.size(), relativePath.c_str(), -1);
+  std::string hex(digest, 32);
+  for (auto& c : hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string id = hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) +
+                         "-" + hex.substr(20, 12);
+  return "assets-library://asset/asset.PNG?id=" + id + "&ext=PNG";
+}
+
+}  // namespace
+
 TEST(ProgramFile, ThePageWorksWithFilesAndShowsThemThroughTwkfileURLs) {
   DataFolder data;
   const std::string pictures = std::string(TANWICK_E2E_FIXTURES) + "/pictures";
   setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
+  // The application's key is the test's, so that the test knows the picture's URL and
+  // leaves it where the page finds it; the person lets the application read the library.
+  const std::string key(64, 'a');
+  fs::create_directories(data / "Library");
+  fs::create_directories(data / "Documents");
+  std::ofstream(data / "Library/PhotoLibraryKey") << key;
+  std::ofstream(data / "Documents/photo-url.txt") << assetURL(key, "holiday/beach.png");
+  std::ofstream(data / "answers.txt") << R"({"button": "Allow"})"
+                                      << "\n";
+  setenv("TANWICK_DIALOG_ANSWERS", (data / "answers.txt").c_str(), 1);
 
   const auto process = e2e::runToTheEnd("file", data);
   unsetenv("XDG_PICTURES_DIR");
+  unsetenv("TANWICK_DIALOG_ANSWERS");
 
   EXPECT_EQ(reports(*process), (std::vector<std::string>{
                                    "directory /e2e/ true",
@@ -42,11 +71,15 @@ TEST(ProgramFile, ThePageWorksWithFilesAndShowsThemThroughTwkfileURLs) {
                                    "removed, reading fails with 1",
                                    "image shown 3x2",
                                    "missing image not shown",
+                                   "guessed photo refused 1",
                                    "photo copied /beach.png",
                                    "photo shown 7x5",
                                    "DONE",
                                }))
       << process->transcript();
+
+  // The library was read only after the person was asked, once.
+  EXPECT_EQ(process->linesStartingWith(R"(Scripted answer to the alert "Photos")").size(), 1u) << process->transcript();
 
   // What the page made is in the program's data container.
   EXPECT_EQ(fs::file_size(data / "Documents/e2e/note.txt"), 13u);
@@ -119,4 +152,45 @@ TEST(ProgramFile, ABufferOfFiftyMebibytesIsWrittenAsItWasAtTheCall) {
     if (static_cast<unsigned char>(written[i]) != ((i * 31 + (i >> 12)) & 255)) firstWrong = i;
   }
   EXPECT_EQ(firstWrong, kLength) << "the first byte that differs";
+}
+
+TEST(ProgramFile, APageReachesNothingOutsideItsContainerAndNeverChangesItsBundle) {
+  DataFolder data;
+  // The user's files right beside the data folder, where "root" used to reach.
+  const fs::path outside = data.path() + "-outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "secret.txt") << "secret";
+  const fs::path picture = std::string(TANWICK_E2E_FIXTURES) + "/pictures/holiday/beach.png";
+  fs::copy_file(picture, outside / "pic.png");
+  fs::create_directories(data / "Documents");
+  fs::copy_file(picture, data / "Documents/pic.png");
+  const fs::path page = e2e::bundle("file-confine") + "/www/index.html";
+  const auto pageSize = fs::file_size(page);
+
+  const auto process = e2e::runToTheEnd("file-confine", data);
+
+  EXPECT_EQ(reports(*process), (std::vector<std::string>{
+                                   "paths known",
+                                   "list root Documents,Library,tmp",
+                                   "list machine refused 1",
+                                   "read machine refused 1",
+                                   "read absolute refused 1",
+                                   "read dots refused 1",
+                                   "read file URL refused 1",
+                                   "exists outside 0",
+                                   "write file URL undefined",
+                                   "write absolute refused 9",
+                                   "copy out refused 5",
+                                   "write bundle refused 9",
+                                   "remove bundle refused 6",
+                                   "picture inside shown 7x5",
+                                   "picture absolute not shown",
+                                   "picture dots not shown",
+                                   "DONE",
+                               }))
+      << process->transcript();
+  EXPECT_EQ(fs::file_size(outside / "secret.txt"), 6u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 2);
+  EXPECT_EQ(fs::file_size(page), pageSize);
+  fs::remove_all(outside);
 }
