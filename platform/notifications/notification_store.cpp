@@ -37,39 +37,57 @@ NotificationStore::NotificationStore(std::filesystem::path file) : file_(std::mo
 
 NotificationStore::~NotificationStore() = default;
 
-void NotificationStore::open() {
-  const bool inMemory = file_ == ":memory:";
-  std::error_code error;
-  if (!inMemory) std::filesystem::create_directories(file_.parent_path(), error);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    auto database = std::make_unique<SqliteDatabase>(file_.string());
-    if (database->isOpen()) {
-      database->setBusyTimeout(kBusyTimeoutMilliseconds);
-      const auto check = database->queryText("PRAGMA quick_check");
-      if (check && *check == "ok" && (inMemory || database->queryText("PRAGMA journal_mode = WAL")) &&
-          database->execute(kSchema) == SQLITE_OK) {
-        database_ = std::move(database);
-        return;
-      }
-    }
-    const std::string problem = database->errorMessage();
-    database.reset();
-    if (inMemory || attempt > 0 || !std::filesystem::exists(file_, error)) {
-      log("Notifications: cannot open %@ (%@)", file_.string(), problem);
-      return;
-    }
-    // The damaged file keeps its bytes beside the fresh one.
-    auto aside = file_;
-    aside += ".corrupt";
-    std::filesystem::rename(file_, aside, error);
-    for (const char* suffix : {"-wal", "-shm"}) {
-      auto journal = file_;
-      journal += suffix;
-      std::filesystem::remove(journal, error);
-    }
-    log("Notifications: %@ is not a readable database (%@); moved it aside to %@", file_.string(), problem,
-        aside.string());
+std::unique_ptr<SqliteDatabase> NotificationStore::openDatabase(const std::string& path, std::string& problem,
+                                                                bool& damaged) {
+  const bool inMemory = path == ":memory:";
+  auto database = std::make_unique<SqliteDatabase>(path);
+  auto fail = [&](int result) -> std::unique_ptr<SqliteDatabase> {
+    problem = database->errorMessage();
+    std::error_code error;
+    damaged = !inMemory && isDamagedDatabaseError(result) && std::filesystem::exists(path, error);
+    return nullptr;
+  };
+  if (!database->isOpen()) return fail(database->lastError());
+  database->setBusyTimeout(kBusyTimeoutMilliseconds);
+  // The check only reads, so a damaged file is moved aside exactly as it was found.
+  const auto check = database->queryText("PRAGMA quick_check");
+  if (!check) return fail(database->lastError());
+  if (*check != "ok") {
+    problem = *check;
+    damaged = !inMemory;
+    return nullptr;
   }
+  if (!inMemory && !database->queryText("PRAGMA journal_mode = WAL")) return fail(database->lastError());
+  if (database->execute(kSchema) != SQLITE_OK) return fail(database->lastError());
+  return database;
+}
+
+void NotificationStore::open() {
+  std::string problem;
+  bool damaged = false;
+  std::error_code error;
+  if (file_ != ":memory:") std::filesystem::create_directories(file_.parent_path(), error);
+  if (error) {
+    problem = error.message();
+  } else {
+    database_ = openDatabase(file_.string(), problem, damaged);
+  }
+  if (!database_ && damaged) {
+    std::string moveProblem;
+    if (auto aside = moveDatabaseAside(file_, moveProblem)) {
+      log("Notifications: %@ is not a readable database (%@); moved it aside to %@", file_.string(), problem,
+          aside->string());
+      database_ = openDatabase(file_.string(), problem, damaged);
+    } else {
+      problem = moveProblem;
+    }
+  }
+  if (database_ || file_ == ":memory:") return;
+  // A full disk or another program's lock may pass: the file and what it holds stay for
+  // the next run, and this one keeps its notifications in memory.
+  log("Notifications: cannot open %@ (%@); notifications are kept in memory until the program ends", file_.string(),
+      problem);
+  database_ = openDatabase(":memory:", problem, damaged);
 }
 
 NotificationStoreResult NotificationStore::run(SqliteStatement& statement) {

@@ -2,7 +2,10 @@
 // The notification centre's lists on disk: pending requests with the time each fires
 // next, delivered notifications, the category set and the authorisation answer, in one
 // SQLite database. A file that is not a readable database is moved aside (and logged),
-// so a damaged store never stops the program and its bytes stay for inspection.
+// so a damaged store never stops the program and its bytes stay for inspection. A file
+// that merely cannot be opened now (another program's lock, a full disk, no file
+// descriptors left) is kept as it is: the run works on lists in memory, and the next
+// run finds the file's notifications, categories, answers and badge again.
 //
 // Not locked: the centre serialises every use.
 #include "platform/foundation/result.hpp"
@@ -62,6 +65,9 @@ class NotificationStore {
 
  private:
   void open();
+  // Opens `path` with the schema in place; a problem is described in `problem`, and
+  // `damaged` tells whether the file's content is at fault.
+  static std::unique_ptr<SqliteDatabase> openDatabase(const std::string& path, std::string& problem, bool& damaged);
   NotificationStoreResult run(SqliteStatement& statement);
   NotificationStoreResult removeIdentifiers(const char* sql, const std::vector<std::string>& identifiers);
 
