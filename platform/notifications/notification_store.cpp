@@ -18,7 +18,10 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS delivered (seq INTEGER PRIMARY KEY AUTOINCREMENT, identifier TEXT UNIQUE NOT NULL,"
     " request TEXT NOT NULL, date REAL NOT NULL);"
     "CREATE TABLE IF NOT EXISTS categories (identifier TEXT PRIMARY KEY NOT NULL, category TEXT NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);";
+    "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+    // Arming asks for the earliest and the due dates at every change: an index answers them
+    // without reading the whole list.
+    "CREATE INDEX IF NOT EXISTS pending_by_next_fire ON pending (next_fire);";
 
 double secondsSince1970(SystemTime date) { return std::chrono::duration<double>(date.time_since_epoch()).count(); }
 
@@ -98,10 +101,11 @@ NotificationStoreResult NotificationStore::run(SqliteStatement& statement) {
   return NotificationStoreError::WriteFailed;
 }
 
-std::vector<PendingNotification> NotificationStore::pending() {
+std::vector<PendingNotification> NotificationStore::pendingWhere(const char* sql, std::optional<double> bound) {
   std::vector<PendingNotification> list;
   if (!database_) return list;
-  auto select = database_->prepare("SELECT request, next_fire IS NULL, next_fire FROM pending ORDER BY seq");
+  auto select = database_->prepare(sql);
+  if (bound) select.bindDouble(1, *bound);
   while (select.step() == SQLITE_ROW) {
     // An entry this version cannot read stays stored; it is only left out of the list.
     auto request = requestFromText(select.columnText(0));
@@ -110,6 +114,29 @@ std::vector<PendingNotification> NotificationStore::pending() {
         {std::move(*request), select.columnInteger(1) ? std::nullopt : std::optional(select.columnDouble(2))});
   }
   return list;
+}
+
+std::vector<PendingNotification> NotificationStore::pending() {
+  return pendingWhere("SELECT request, next_fire IS NULL, next_fire FROM pending ORDER BY seq", std::nullopt);
+}
+
+std::vector<PendingNotification> NotificationStore::pendingDueBy(double seconds) {
+  // Named, the index is used even though list order could be had from a scan.
+  return pendingWhere(
+      "SELECT request, 0, next_fire FROM pending INDEXED BY pending_by_next_fire WHERE next_fire <= ?1 ORDER BY seq",
+      seconds);
+}
+
+std::vector<PendingNotification> NotificationStore::pendingWithoutDate() {
+  return pendingWhere("SELECT request, 1, NULL FROM pending WHERE next_fire IS NULL ORDER BY seq", std::nullopt);
+}
+
+std::optional<double> NotificationStore::earliestFireDate() {
+  if (!database_) return std::nullopt;
+  auto select =
+      database_->prepare("SELECT next_fire FROM pending WHERE next_fire IS NOT NULL ORDER BY next_fire LIMIT 1");
+  if (select.step() != SQLITE_ROW) return std::nullopt;
+  return select.columnDouble(0);
 }
 
 std::vector<DeliveredNotification> NotificationStore::delivered() {

@@ -45,6 +45,12 @@ class NotificationStore {
 
   // Pending and delivered lists in the order their entries were last written.
   std::vector<PendingNotification> pending();
+  // The pending entries that fire next at or before `seconds` since 1970, in list order.
+  std::vector<PendingNotification> pendingDueBy(double seconds);
+  // The pending entries that no clock fires (region triggers among them), in list order.
+  std::vector<PendingNotification> pendingWithoutDate();
+  // The earliest next firing of a pending entry, in seconds since 1970.
+  std::optional<double> earliestFireDate();
   std::vector<DeliveredNotification> delivered();
   std::vector<NotificationCategory> categories();
 
@@ -69,6 +75,8 @@ class NotificationStore {
   // `damaged` tells whether the file's content is at fault.
   static std::unique_ptr<SqliteDatabase> openDatabase(const std::string& path, std::string& problem, bool& damaged);
   NotificationStoreResult run(SqliteStatement& statement);
+  // The pending entries a query selects; `bound` is its parameter 1 when given.
+  std::vector<PendingNotification> pendingWhere(const char* sql, std::optional<double> bound);
   NotificationStoreResult removeIdentifiers(const char* sql, const std::vector<std::string>& identifiers);
 
   std::filesystem::path file_;

@@ -257,10 +257,7 @@ void UserNotificationCenter::requestAuthorization(std::function<void(bool grante
 
 std::optional<SystemTime> UserNotificationCenter::nextFireDate() {
   std::lock_guard lock(mutex_);
-  std::optional<double> earliest;
-  for (const auto& entry : store_->pending()) {
-    if (entry.nextFireDate && (!earliest || *entry.nextFireDate < *earliest)) earliest = entry.nextFireDate;
-  }
+  const auto earliest = store_->earliestFireDate();
   return earliest ? std::optional(dateOf(*earliest)) : std::nullopt;
 }
 
@@ -284,7 +281,7 @@ void UserNotificationCenter::updateLocation(double latitude, double longitude) {
     const auto now = mainRunLoop().date();
     std::map<std::string, bool> inside;
     std::ignore = store_->inTransaction([&]() -> NotificationStoreResult {  // logged by the store
-      for (const auto& entry : store_->pending()) {
+      for (const auto& entry : store_->pendingWithoutDate()) {
         const auto* trigger = std::get_if<LocationTrigger>(&entry.request.trigger);
         if (!trigger) continue;
         const auto& region = trigger->region;
@@ -324,7 +321,7 @@ void UserNotificationCenter::startLocationSourceWhenNeeded() {
   if (!source || locationSourceStarted_) return;
   {
     std::lock_guard lock(mutex_);
-    const auto pending = store_->pending();
+    const auto pending = store_->pendingWithoutDate();
     if (std::none_of(pending.begin(), pending.end(), [](const PendingNotification& entry) {
           return std::holds_alternative<LocationTrigger>(entry.request.trigger);
         }))
@@ -392,8 +389,7 @@ void UserNotificationCenter::fireDue() {
     const auto now = mainRunLoop().date();
     const double nowSeconds = secondsSince1970(now);
     std::ignore = store_->inTransaction([&]() -> NotificationStoreResult {  // logged by the store
-      for (auto& entry : store_->pending()) {
-        if (!entry.nextFireDate || *entry.nextFireDate > nowSeconds + kFireTolerance) continue;
+      for (auto& entry : store_->pendingDueBy(nowSeconds + kFireTolerance)) {
         const auto& request = entry.request;
         if (triggerRepeats(request.trigger)) {
           auto next = repeatDate(request.trigger, dateOf(*entry.nextFireDate), now);
