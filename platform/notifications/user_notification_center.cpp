@@ -3,6 +3,7 @@
 #include "platform/foundation/installed.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/notifications/notification_calendar.hpp"
+#include "platform/ui/application.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -413,12 +414,24 @@ std::optional<NotificationCategory> UserNotificationCenter::categoryNamed(const 
   return std::nullopt;
 }
 
+void UserNotificationCenter::applyBadgeNumber(long number) {
+  // Kept here too: `tanwick deliver` runs without an application, and the next run's icon
+  // starts from the kept number.
+  setBadgeNumber(number);
+  if (auto application = Application::shared()) application->setApplicationIconBadgeNumber(number);
+}
+
 void UserNotificationCenter::present(const NotificationRequest& request) {
   const bool authorized = notificationSettings().authorizationStatus == AuthorizationStatus::Authorized;
   const auto category = categoryNamed(request.content.categoryIdentifier);
-  auto show = [display = display_, request, authorized,
+  std::weak_ptr<UserNotificationCenter> weakSelf = weak_from_this();
+  auto show = [weakSelf, display = display_, request, authorized,
                actions = category ? category->actions : std::vector<NotificationAction>{}](unsigned options) {
-    if (!authorized || !(options & NotificationPresentationOptionAlert)) return;
+    if (!authorized) return;
+    if ((options & NotificationPresentationOptionBadge) && request.content.badge) {
+      if (auto self = weakSelf.lock()) self->applyBadgeNumber(*request.content.badge);
+    }
+    if (!(options & NotificationPresentationOptionAlert)) return;
     display->show(request, actions, (options & NotificationPresentationOptionSound) != 0);
   };
   std::shared_ptr<UserNotificationCenterDelegate> delegate;
@@ -427,7 +440,8 @@ void UserNotificationCenter::present(const NotificationRequest& request) {
     delegate = delegate_.lock();
   }
   if (!delegate) {
-    show(NotificationPresentationOptionAlert | NotificationPresentationOptionSound);
+    show(NotificationPresentationOptionAlert | NotificationPresentationOptionSound |
+         NotificationPresentationOptionBadge);
     return;
   }
   delegate->willPresentNotification(

@@ -4,7 +4,9 @@
 #include "platform/foundation/notification_center.hpp"
 #include "platform/headless/headless_notification_display.hpp"
 #include "platform/headless/headless_run_loop.hpp"
+#include "platform/ui/application.hpp"
 #include "platform/ui/application_notifications.hpp"
+#include "plugins/notification/badge.hpp"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +109,31 @@ TEST_F(LocalNotificationTest, ScheduleAnswersWithThePermissionAndTheNotification
   EXPECT_EQ(call("triggeredIds").message, Json::array({3}));
   EXPECT_EQ(call("type", Json::array({3})).message, "triggered");
   EXPECT_EQ(call("type", Json::array({99})).message, "unknown");
+}
+
+TEST_F(LocalNotificationTest, AFiredNotificationSetsTheApplicationsBadge) {
+  auto application = std::make_shared<twk::Application>(nullptr);
+  twk::Application::setShared(application);
+  host_.addPlugin<RMDBadge>("Badge");
+  auto badge = [&] {
+    const auto before = host_.callbacks().size();
+    host_.send(Json::array({"Badge" + std::to_string(++sent_), "Badge", "get", Json::array()}));
+    loop_->runUntil([&] { return host_.callbacks().size() > before; });
+    return host_.callbacks().back().message;
+  };
+  ready();
+  authorize();
+  application->setApplicationIconBadgeNumber(2);
+  call("schedule",
+       Json::array({{{"id", 1}, {"badge", 8}, {"trigger", {{"in", 5}, {"unit", "second"}}}},
+                    {{"id", 2}, {"badge", 9}, {"silent", true}, {"trigger", {{"in", 9}, {"unit", "second"}}}}}));
+  EXPECT_EQ(badge(), 2);
+  loop_->advance(5);
+  EXPECT_EQ(badge(), 8);
+  // A silent notification is presented with nothing, its badge included.
+  loop_->advance(5);
+  EXPECT_EQ(badge(), 8);
+  twk::Application::setShared(nullptr);
 }
 
 TEST_F(LocalNotificationTest, PresentationWhileRunningFollowsSilentAndPriority) {

@@ -88,6 +88,7 @@ TEST(ProgramNotifications, TheDesktopShowsThemItsAnswersReachThePageAndDocksHear
                                   "event clear 2",
                                   "event click 2",
                                   "triggered []",
+                                  "badge 7",
                                   "DONE",
                               }))
       << process.transcript();
@@ -97,6 +98,7 @@ TEST(ProgramNotifications, TheDesktopShowsThemItsAnswersReachThePageAndDocksHear
     (line.contains("launcher") ? counts : shown).push_back(line);
   EXPECT_EQ(counts,
             (std::vector<Json>{
+                {{"launcher", "application://tanwick-org.tanwick.e2e.desktop"}, {"count", 7}, {"visible", true}},
                 {{"launcher", "application://tanwick-org.tanwick.e2e.desktop"}, {"count", 4}, {"visible", true}},
                 {{"launcher", "application://tanwick-org.tanwick.e2e.desktop"}, {"count", 0}, {"visible", false}},
             }));
