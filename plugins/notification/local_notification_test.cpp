@@ -234,4 +234,59 @@ TEST_F(LocalNotificationTest, QueriesClearAndCancel) {
   EXPECT_EQ(eventNames(), (std::vector<std::string>{"add", "add", "trigger", "clear", "cancel", "cancelall"}));
 }
 
+TEST_F(LocalNotificationTest, IdsThatAreNotNumbersMatchNothing) {
+  ready();
+  // One notification without an id (id 0) beside 5.
+  call("schedule", Json::array({{{"title", "no id"}, {"trigger", {{"in", 1}, {"unit", "hour"}}}},
+                                {{"id", 5}, {"trigger", {{"in", 1}, {"unit", "hour"}}}}}));
+  const struct {
+    Json id;
+    std::optional<int> found;
+  } cases[] = {
+      {5, 5},
+      {"5", 5},
+      {5.0, 5},
+      {"5.0", 5},
+      {"+5", 5},
+      {0, 0},
+      {"0", 0},
+      {"abc", {}},
+      {"", {}},
+      {"5abc", {}},
+      {" 5", {}},
+      {"0x5", {}},
+      {"inf", {}},
+      {5.5, {}},
+      {"5.5", {}},
+      {nullptr, {}},
+      {true, {}},
+      {false, {}},
+      {Json::array({5}), {}},
+      {Json::object(), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id.dump());
+    const auto type = call("type", Json::array({c.id})).message;
+    const auto one = call("notification", Json::array({c.id})).message;
+    const auto many = call("notifications", Json::array({c.id})).message;
+    if (c.found) {
+      EXPECT_EQ(type, "scheduled");
+      ASSERT_TRUE(one.is_object());
+      EXPECT_EQ(one.value("id", 0), *c.found);
+      EXPECT_EQ(many.size(), 1u);
+    } else {
+      EXPECT_EQ(type, "unknown");
+      EXPECT_TRUE(one.is_null()) << one;
+      EXPECT_EQ(many, Json::array());
+      // Clearing or cancelling it touches no notification.
+      call("clear", Json::array({c.id}));
+      call("cancel", Json::array({c.id}));
+      EXPECT_EQ(call("ids").message, Json::array({0, 5}));
+    }
+  }
+  EXPECT_EQ(eventNames(), (std::vector<std::string>{"add", "add"}));
+  call("cancel", Json::array({"5"}));
+  EXPECT_EQ(call("ids").message, Json::array({0}));
+}
+
 }  // namespace
