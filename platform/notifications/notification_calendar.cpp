@@ -78,6 +78,17 @@ std::optional<TimeOfDay> earliestTime(const DateComponents& c, int notBefore) {
 
 }  // namespace
 
+std::string processTimeZoneName() {
+  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+  icu::UnicodeString id;
+  zone->getID(id);
+  std::unique_ptr<icu::TimeZone> again(icu::TimeZone::createTimeZone(id));
+  if (*again == icu::TimeZone::getUnknown()) return "";
+  std::string name;
+  id.toUTF8String(name);
+  return name;
+}
+
 DateComponents componentsOfDate(SystemTime date, unsigned unitMask) {
   DateComponents components;
   auto calendar = makeCalendar("");

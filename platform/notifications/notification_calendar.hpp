@@ -6,12 +6,18 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 
 namespace twk {
 
 // The fields of `date` selected by `unitMask` (a union of CalendarUnit values), in the
 // process time zone; the result names no time zone.
 DateComponents componentsOfDate(SystemTime date, unsigned unitMask);
+
+// The Olson name of the process time zone, to fix it with a trigger's components; empty
+// when the zone has no name that finds it again (a rule written out in TZ, say), so that
+// such a trigger keeps following the process zone.
+std::string processTimeZoneName();
 
 // The first whole second after `after` whose local fields match every field that
 // `components` sets, or nothing when none does within the next eight years. A wall time

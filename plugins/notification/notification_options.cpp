@@ -300,8 +300,8 @@ twk::DateComponents RMDNotificationOptions::customDateComponents() const {
         twk::log("Unknown weekday: %@", value);
         continue;
       }
-      // 0 stands for no weekday in particular.
-      if (number != 0) components.weekday = kWeekdayOfPageWeekday[number];
+      // 0 names a weekday no day has: such a trigger never fires.
+      components.weekday = kWeekdayOfPageWeekday[number];
     } else if (key == "weekdayOrdinal")
       components.weekdayOrdinal = number;
     else if (key == "week")
@@ -315,11 +315,15 @@ twk::DateComponents RMDNotificationOptions::customDateComponents() const {
     else if (key == "year")
       components.year = number;
   }
+  components.timeZone = twk::processTimeZoneName();
   return components;
 }
 
 twk::NotificationTrigger RMDNotificationOptions::triggerWithDateMatchingComponents(bool repeats) const {
-  return twk::CalendarTrigger{twk::componentsOfDate(triggerDate(), repeatInterval()), repeats};
+  auto components = twk::componentsOfDate(triggerDate(), repeatInterval());
+  // Fixed now: a later run under another zone still fires at this zone's wall time.
+  components.timeZone = twk::processTimeZoneName();
+  return twk::CalendarTrigger{std::move(components), repeats};
 }
 
 twk::NotificationTrigger RMDNotificationOptions::triggerWithRegion() const {

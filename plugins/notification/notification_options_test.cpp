@@ -4,6 +4,7 @@
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/container.hpp"
 #include "platform/foundation/log.hpp"
+#include "platform/notifications/notification_calendar.hpp"
 
 #include <gtest/gtest.h>
 #include <unicode/timezone.h>
@@ -108,25 +109,32 @@ TEST(RMDNotificationOptions, TriggerDerivation) {
   };
   const Case cases[] = {
       {R"({"type": "calendar", "at": )" + at + "}",
-       CalendarTrigger{{.year = 2026, .month = 6, .day = 3, .hour = 8, .minute = 30, .second = 0}, false},
+       CalendarTrigger{
+           {.year = 2026, .month = 6, .day = 3, .hour = 8, .minute = 30, .second = 0, .timeZone = "Europe/Berlin"},
+           false},
        {}},
       {R"({"type": "calendar", "at": )" + at + R"(, "every": "week"})",
-       CalendarTrigger{{.hour = 8, .minute = 30, .second = 0, .weekday = 4}, true},
+       CalendarTrigger{{.hour = 8, .minute = 30, .second = 0, .weekday = 4, .timeZone = "Europe/Berlin"}, true},
        {}},
       {R"({"type": "calendar", "at": )" + at + R"(, "every": "hour"})",
-       CalendarTrigger{{.minute = 30, .second = 0}, true},
+       CalendarTrigger{{.minute = 30, .second = 0, .timeZone = "Europe/Berlin"}, true},
        {}},
       {R"({"type": "calendar", "at": )" + at + R"(, "every": "month"})",
-       CalendarTrigger{{.day = 3, .hour = 8, .minute = 30, .second = 0}, true},
+       CalendarTrigger{{.day = 3, .hour = 8, .minute = 30, .second = 0, .timeZone = "Europe/Berlin"}, true},
        {}},
       {R"({"type": "calendar", "at": )" + at + R"(, "every": {}})",
-       CalendarTrigger{{.year = 2026, .month = 6, .day = 3, .hour = 8, .minute = 30, .second = 0}, false},
+       CalendarTrigger{
+           {.year = 2026, .month = 6, .day = 3, .hour = 8, .minute = 30, .second = 0, .timeZone = "Europe/Berlin"},
+           false},
        {}},
       {R"({"type": "calendar", "every": {"weekday": 7, "hour": 9}})",
-       CalendarTrigger{{.hour = 9, .second = 0, .weekday = 1}, true},
+       CalendarTrigger{{.hour = 9, .second = 0, .weekday = 1, .timeZone = "Europe/Berlin"}, true},
+       {}},
+      {R"({"type": "calendar", "every": {"weekday": 0, "hour": 9}})",
+       CalendarTrigger{{.hour = 9, .second = 0, .weekday = 0, .timeZone = "Europe/Berlin"}, true},
        {}},
       {R"({"type": "calendar", "every": {"weekday": 9, "minute": 5, "colour": 3}})",
-       CalendarTrigger{{.minute = 5, .second = 0}, true},
+       CalendarTrigger{{.minute = 5, .second = 0, .timeZone = "Europe/Berlin"}, true},
        {"Unknown weekday: 9"}},
       {R"({"type": "calendar", "every": 30, "unit": "second"})",
        TimeIntervalTrigger{60, true},
@@ -153,6 +161,42 @@ TEST(RMDNotificationOptions, TriggerDerivation) {
     EXPECT_EQ(trigger, c.expected) << c.trigger;
     EXPECT_EQ(log.lines(), c.log) << c.trigger;
   }
+}
+
+TEST(RMDNotificationOptions, ACalendarTriggerKeepsTheZoneItWasScheduledIn) {
+  // Scheduled at 09:00 every day in Berlin; stored, and read back in a run under New York.
+  Json stored;
+  {
+    ScopedTimeZone zone("Europe/Berlin");
+    for (const char* trigger : {R"({"every": {"hour": 9, "minute": 0}})", R"({"at": 1780470000000, "every": "day"})"}) {
+      NotificationRequest request{"1", {}, RMDNotificationOptions(Json{{"trigger", Json::parse(trigger)}}).trigger()};
+      stored.push_back(encodeRequest(request));
+    }
+  }
+  // Written before zones were kept: the components follow the zone of the run.
+  Json older = stored[0];
+  older["trigger"]["components"].erase("timeZone");
+  ASSERT_NE(older, stored[0]) << stored[0].dump();
+  ScopedTimeZone zone("America/New_York");
+  // Wednesday 2026-06-03 00:00 UTC; 09:00 in Berlin is 07:00 UTC, in New York 13:00 UTC.
+  const auto after = SystemTime(std::chrono::seconds(1780444800));
+  const auto nextOf = [&](const Json& json) {
+    auto request = decodeRequest(json);
+    EXPECT_TRUE(request);
+    const auto* calendar = request ? std::get_if<CalendarTrigger>(&request->trigger) : nullptr;
+    EXPECT_TRUE(calendar);
+    return calendar ? nextDateMatching(calendar->dateComponents, after) : std::nullopt;
+  };
+  EXPECT_EQ(nextOf(stored[0]), SystemTime(std::chrono::seconds(1780444800 + 7 * 3600)));
+  EXPECT_EQ(nextOf(stored[1]), SystemTime(std::chrono::seconds(1780444800 + 7 * 3600)));
+  EXPECT_EQ(nextOf(older), SystemTime(std::chrono::seconds(1780444800 + 13 * 3600)));
+}
+
+TEST(RMDNotificationOptions, WeekdayZeroNeverFires) {
+  const auto trigger = options(R"({"trigger": {"every": {"weekday": 0, "hour": 9}}})").trigger();
+  const auto* calendar = std::get_if<CalendarTrigger>(&trigger);
+  ASSERT_TRUE(calendar);
+  EXPECT_EQ(nextDateMatching(calendar->dateComponents, SystemTime(std::chrono::seconds(1780444800))), std::nullopt);
 }
 
 TEST(RMDNotificationOptions, UserInfoLeavesOutTheUpdateMark) {
