@@ -5,10 +5,10 @@
 #include "platform/foundation/container.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/notifications/notification_calendar.hpp"
+#include "plugins/notification/notification_files.hpp"
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 
 namespace {
@@ -73,11 +73,6 @@ bool boolOf(const Json* value) { return value && (value->is_boolean() ? value->g
 
 std::string stringOf(const Json* value) { return value && value->is_string() ? value->get<std::string>() : ""; }
 
-bool fileExists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::exists(path, error);
-}
-
 std::string bundleDirectory() {
   auto bundle = twk::Bundle::mainBundle();
   return bundle ? bundle->bundlePath() : std::string();
@@ -127,8 +122,11 @@ std::optional<twk::NotificationSound> RMDNotificationOptions::sound() const {
     return twk::NotificationSound{true, ""};
   }
   const auto name = stringOf(value);
-  if (startsWith(name, "file:/")) return twk::NotificationSound{false, replaceAll(name, "file:/", "www")};
-  if (startsWith(name, "res:")) return twk::NotificationSound{false, std::filesystem::path(name).filename().string()};
+  // A name that leads out of the bundle plays nothing, as a missing file does.
+  std::optional<std::string> file;
+  if (startsWith(name, "file:/")) file = bundleRelativeName(replaceAll(name, "file:/", "www"));
+  if (startsWith(name, "res:")) file = bundleRelativeName(std::filesystem::path(name).filename().string());
+  if (file) return twk::NotificationSound{false, *file};
   // A name with neither prefix names no file the desktop could play.
   return std::nullopt;
 }
@@ -148,20 +146,15 @@ std::optional<std::string> RMDNotificationOptions::pathFromBase64(const std::str
   }
   const auto data = withoutPrefix.substr(separator + 2);
   auto container = twk::Container::current();
-  const std::string directory =
-      container ? container->temporaryDirectory() : std::filesystem::temp_directory_path().string() + "/";
-  const std::string path = directory + name;
-  std::error_code error;
-  std::filesystem::create_directories(directory, error);
-  if (auto bytes = twk::base64Decode(data)) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
-  }
-  if (!fileExists(path)) {
+  const std::string path = (container ? container->temporaryDirectory() : std::string()) + name;
+  std::optional<std::string> written;
+  if (auto bytes = twk::base64Decode(data))
+    written = writeTemporaryFile(name, std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  if (!written) {
     twk::log("File not found: %@", path);
     return std::nullopt;
   }
-  return path;
+  return written;
 }
 
 std::optional<std::string> RMDNotificationOptions::pathForAttachment(const std::string& attachment) const {
@@ -181,11 +174,10 @@ std::optional<std::string> RMDNotificationOptions::pathForAttachment(const std::
   } else {
     path = attachment;
   }
-  if (!fileExists(path)) {
-    twk::log("File not found: %@", path);
-    return std::nullopt;
-  }
-  return path;
+  // Only the bundle and the container are the application's to show.
+  auto confined = applicationFileAt(path);
+  if (!confined) twk::log("File not found: %@", path);
+  return confined;
 }
 
 std::vector<twk::NotificationAttachment> RMDNotificationOptions::attachments() const {

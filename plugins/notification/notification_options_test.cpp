@@ -211,22 +211,29 @@ class AttachmentTest : public testing::Test {
     root_ = std::filesystem::temp_directory_path() / ("twk-attach-" + std::to_string(getpid()));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "bundle/www/img");
+    std::filesystem::create_directories(root_ / "bundle/www/sounds");
     std::ofstream(root_ / "bundle/www/img/a.png") << "a";
     std::ofstream(root_ / "bundle/AppIcon60x60@3x.png") << "icon";
-    std::ofstream(root_ / "plain.txt") << "p";
     Bundle::setMainBundle(Bundle::bundleWithPath((root_ / "bundle").string()));
     Container::setCurrent(Container::openAt((root_ / "home").string()));
+    std::filesystem::create_directories(root_ / "home/Documents");
+    std::ofstream(root_ / "home/Documents/plain.txt") << "p";
+    // Someone else's file, beside the application's folders.
+    std::ofstream(outside()) << "the user's";
   }
   void TearDown() override {
     Container::setCurrent(nullptr);
     Bundle::setMainBundle(nullptr);
     std::filesystem::remove_all(root_);
   }
+  std::string outside() const { return (root_ / "outside.txt").string(); }
+  std::string bundle() const { return (root_ / "bundle").string(); }
+  std::string documents() const { return (root_ / "home/Documents").string(); }
   std::filesystem::path root_;
 };
 
 TEST_F(AttachmentTest, PathsResolveAgainstTheBundleTheTemporaryFolderAndTwkfileUrls) {
-  const std::string plain = (root_ / "plain.txt").string();
+  const std::string plain = documents() + "/plain.txt";
   const std::string data = "base64:pic.png//" + base64Encode(std::string_view("PNGDATA"));
   LogCapture log;
   RMDNotificationOptions opts(
@@ -240,8 +247,8 @@ TEST_F(AttachmentTest, PathsResolveAgainstTheBundleTheTemporaryFolderAndTwkfileU
   const auto attachments = opts.attachments();
   const std::string temporary = Container::current()->temporaryDirectory();
   const std::vector<NotificationAttachment> expected{
-      {"file://img/a.png", (root_ / "bundle").string() + "/www/img/a.png"},
-      {"res://icon", (root_ / "bundle").string() + "/AppIcon60x60@3x.png"},
+      {"file://img/a.png", bundle() + "/www/img/a.png"},
+      {"res://icon", bundle() + "/AppIcon60x60@3x.png"},
       {"file://" + plain, plain},
       {plain, plain},
       {data, temporary + "pic.png"},
@@ -251,11 +258,98 @@ TEST_F(AttachmentTest, PathsResolveAgainstTheBundleTheTemporaryFolderAndTwkfileU
   std::ifstream written(temporary + "pic.png");
   std::string content((std::istreambuf_iterator<char>(written)), {});
   EXPECT_EQ(content, "PNGDATA");
-  EXPECT_TRUE(log.contains("File not found: " + (root_ / "bundle").string() + "/www/img/missing.png"));
+  EXPECT_TRUE(log.contains("File not found: " + bundle() + "/www/img/missing.png"));
   EXPECT_TRUE(log.contains("File not found: " + temporary + "bad.png"));
   EXPECT_TRUE(log.contains("File not found: .."));
   EXPECT_TRUE(log.contains("File not found: base64:noname"));
   EXPECT_FALSE(std::filesystem::exists(temporary + "bad.png"));
+}
+
+TEST_F(AttachmentTest, OnlyTheBundleAndTheContainerAreReachable) {
+  std::filesystem::create_symlink(outside(), bundle() + "/www/img/out.png");
+  std::filesystem::create_symlink(outside(), documents() + "/out.txt");
+  std::filesystem::create_symlink(root_, documents() + "/up");
+  std::filesystem::create_symlink(documents() + "/plain.txt", documents() + "/in.txt");
+  const std::string twkfileOutside = "twkfile://localhost/root" + outside();
+  const struct {
+    std::string attachment;
+    std::optional<std::string> path;
+  } cases[] = {
+      {"file://" + outside(), std::nullopt},
+      {outside(), std::nullopt},
+      {"file:///etc/passwd", std::nullopt},
+      {"/etc/passwd", std::nullopt},
+      {"file://../../outside.txt", std::nullopt},
+      {"file://img/../../../outside.txt", std::nullopt},
+      {"res://../outside.txt", std::nullopt},
+      {"file://" + bundle() + "/../outside.txt", std::nullopt},
+      {documents() + "/../../outside.txt", std::nullopt},
+      {"../outside.txt", std::nullopt},
+      {"file://img/out.png", std::nullopt},
+      {documents() + "/out.txt", std::nullopt},
+      {documents() + "/up/outside.txt", std::nullopt},
+      {twkfileOutside, std::nullopt},
+      {"file://" + bundle() + "/www/img/a.png", bundle() + "/www/img/a.png"},
+      {"file://img/../img/a.png", bundle() + "/www/img/a.png"},
+      {documents() + "/in.txt", documents() + "/in.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attachment);
+    LogCapture log;
+    const auto attachments = RMDNotificationOptions(Json{{"attachments", {c.attachment}}}, [&](const std::string& url) {
+                               return url == twkfileOutside ? std::optional(outside()) : std::nullopt;
+                             }).attachments();
+    if (c.path) {
+      ASSERT_EQ(attachments.size(), 1u);
+      EXPECT_EQ(attachments[0].path, *c.path);
+    } else {
+      EXPECT_TRUE(attachments.empty()) << attachments[0].path;
+      // Refused as a missing file is.
+      ASSERT_EQ(log.lines().size(), 1u);
+      EXPECT_EQ(log.lines()[0].rfind("File not found: ", 0), 0u);
+    }
+  }
+}
+
+TEST_F(AttachmentTest, ABase64AttachmentNeverWritesThroughALinkOutOfTheContainer) {
+  const std::string temporary = Container::current()->temporaryDirectory();
+  std::filesystem::create_directories(temporary);
+  std::filesystem::create_symlink(outside(), temporary + "evil.png");
+  LogCapture log;
+  const auto attachments =
+      RMDNotificationOptions(Json{{"attachments", {"base64:evil.png//" + base64Encode(std::string_view("X"))}}})
+          .attachments();
+  EXPECT_TRUE(attachments.empty());
+  std::ifstream in(outside());
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "the user's");
+  EXPECT_TRUE(log.contains("File not found: " + temporary + "evil.png"));
+}
+
+TEST_F(AttachmentTest, SoundsStayInTheBundle) {
+  std::filesystem::create_symlink(outside(), bundle() + "/www/sounds/out.caf");
+  std::filesystem::create_symlink(root_, bundle() + "/www/up");
+  const struct {
+    const char* sound;
+    std::optional<std::string> name;
+  } cases[] = {
+      {"file://sounds/ping.caf", "www/sounds/ping.caf"},
+      {"file://sounds/../sounds/ping.caf", "www/sounds/ping.caf"},
+      {"file://../../../etc/passwd", std::nullopt},
+      {"file://../bundle-root.caf", "bundle-root.caf"},
+      {"file://../../outside.txt", std::nullopt},
+      {"file://sounds/out.caf", std::nullopt},
+      {"file://../bundle-root.caf", "bundle-root.caf"},
+      {"file://../../outside.txt", std::nullopt},
+      {"file:///etc/passwd", "www/etc/passwd"},
+      {"res://ping.caf", "ping.caf"},
+      {"res://..", std::nullopt},
+      {"res://.", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sound);
+    const auto sound = RMDNotificationOptions(Json{{"sound", c.sound}}).sound();
+    EXPECT_EQ(sound, c.name ? std::optional(NotificationSound{false, *c.name}) : std::nullopt);
+  }
 }
 
 }  // namespace
