@@ -105,7 +105,8 @@ TEST(ProgramNotifications, TheDesktopShowsThemItsAnswersReachThePageAndDocksHear
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0]["app"], "Tanwick E2E");
   EXPECT_EQ(shown[0]["summary"], "Tea time");
-  EXPECT_EQ(shown[0]["body"], "In the garden\nGreen or black?");
+  // The service reads markup: the page's text reaches it escaped.
+  EXPECT_EQ(shown[0]["body"], "In the garden\nGreen &lt;b&gt;or&lt;/b&gt; black &amp; co?");
   EXPECT_EQ(shown[0]["actions"], Json({"default", "Open", "inline-reply", "Reply", "later", "Later"}));
   EXPECT_EQ(shown[0]["hints"], Json({{"sound-name", "message-new-instant"}}));
   EXPECT_EQ(shown[1]["summary"], "Biscuits");
