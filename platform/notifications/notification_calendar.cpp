@@ -1,5 +1,7 @@
 #include "platform/notifications/notification_calendar.hpp"
 
+#include "platform/notifications/notification_dates.hpp"
+
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
 
@@ -31,10 +33,7 @@ UDate toUDate(SystemTime date) {
   return static_cast<UDate>(std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count());
 }
 
-SystemTime fromUDate(UDate date) {
-  return SystemTime(
-      std::chrono::duration_cast<SystemTime::duration>(std::chrono::milliseconds(static_cast<std::int64_t>(date))));
-}
+SystemTime fromUDate(UDate date) { return dateOfSeconds(date / 1000); }
 
 int field(icu::Calendar& calendar, UCalendarDateFields which) {
   UErrorCode status = U_ZERO_ERROR;

@@ -1,6 +1,7 @@
 #include "platform/notifications/notification_store.hpp"
 
 #include "platform/foundation/log.hpp"
+#include "platform/notifications/notification_dates.hpp"
 
 #include <tuple>
 
@@ -22,12 +23,6 @@ constexpr const char* kSchema =
     // Arming asks for the earliest and the due dates at every change: an index answers them
     // without reading the whole list.
     "CREATE INDEX IF NOT EXISTS pending_by_next_fire ON pending (next_fire);";
-
-double secondsSince1970(SystemTime date) { return std::chrono::duration<double>(date.time_since_epoch()).count(); }
-
-SystemTime dateOf(double seconds) {
-  return SystemTime(std::chrono::duration_cast<SystemTime::duration>(std::chrono::duration<double>(seconds)));
-}
 
 std::optional<NotificationRequest> requestFromText(const std::string& text) {
   auto json = decodeJson(text);
@@ -145,7 +140,7 @@ std::vector<DeliveredNotification> NotificationStore::delivered() {
   auto select = database_->prepare("SELECT request, date FROM delivered ORDER BY seq");
   while (select.step() == SQLITE_ROW) {
     auto request = requestFromText(select.columnText(0));
-    if (request) list.push_back({dateOf(select.columnDouble(1)), std::move(*request)});
+    if (request) list.push_back({dateOfSeconds(select.columnDouble(1)), std::move(*request)});
   }
   return list;
 }

@@ -3,6 +3,7 @@
 #include "platform/foundation/installed.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/notifications/notification_calendar.hpp"
+#include "platform/notifications/notification_dates.hpp"
 #include "platform/ui/application.hpp"
 
 #include <algorithm>
@@ -22,18 +23,11 @@ constexpr const char* kBadgeKey = "badge";
 constexpr double kFireTolerance = 0.001;
 // How soon firing is tried again after the store refused to record it.
 constexpr double kRetrySeconds = 1;
+// The longest timer armed at once: a later date is reached by arming again, so that no
+// run loop has to count a delay of years.
+constexpr double kLongestTimerSeconds = 24 * 60 * 60;
 
 Installed<UserNotificationCenter> installed("notification centre");
-
-double secondsSince1970(SystemTime date) { return std::chrono::duration<double>(date.time_since_epoch()).count(); }
-
-SystemTime dateOf(double seconds) {
-  return SystemTime(std::chrono::duration_cast<SystemTime::duration>(std::chrono::duration<double>(seconds)));
-}
-
-SystemTime addSeconds(SystemTime date, double seconds) {
-  return date + std::chrono::duration_cast<SystemTime::duration>(std::chrono::duration<double>(seconds));
-}
 
 // The date a repeating trigger fires after having fired at `fired`, skipping the dates
 // that passed while nothing ran (one delivery stands for all the missed ones).
@@ -41,7 +35,7 @@ std::optional<SystemTime> repeatDate(const NotificationTrigger& trigger, SystemT
   if (const auto* interval = std::get_if<TimeIntervalTrigger>(&trigger)) {
     if (interval->timeInterval <= 0) return std::nullopt;
     const double missed = std::floor(secondsSince1970(now) - secondsSince1970(fired)) / interval->timeInterval;
-    return addSeconds(fired, (std::max(0.0, std::floor(missed)) + 1) * interval->timeInterval);
+    return addingSeconds(fired, (std::max(0.0, std::floor(missed)) + 1) * interval->timeInterval);
   }
   if (const auto* calendar = std::get_if<CalendarTrigger>(&trigger))
     return nextDateMatching(calendar->dateComponents, std::max(fired, now));
@@ -77,7 +71,7 @@ double distanceInMetres(double latitude1, double longitude1, double latitude2, d
 
 std::optional<SystemTime> firstFireDate(const NotificationTrigger& trigger, SystemTime after) {
   if (const auto* interval = std::get_if<TimeIntervalTrigger>(&trigger))
-    return addSeconds(after, interval->timeInterval);
+    return addingSeconds(after, interval->timeInterval);
   if (const auto* calendar = std::get_if<CalendarTrigger>(&trigger))
     return nextDateMatching(calendar->dateComponents, after);
   return std::nullopt;
@@ -259,7 +253,7 @@ void UserNotificationCenter::requestAuthorization(std::function<void(bool grante
 std::optional<SystemTime> UserNotificationCenter::nextFireDate() {
   std::lock_guard lock(mutex_);
   const auto earliest = store_->earliestFireDate();
-  return earliest ? std::optional(dateOf(*earliest)) : std::nullopt;
+  return earliest ? std::optional(dateOfSeconds(*earliest)) : std::nullopt;
 }
 
 void UserNotificationCenter::scheduleArming() {
@@ -374,6 +368,7 @@ void UserNotificationCenter::armTriggers() {
   double delay = std::chrono::duration<double>(*next - mainRunLoop().date()).count();
   // Still due after firing: the store could not record it; try again later, not at once.
   if (delay <= kFireTolerance) delay = kRetrySeconds;
+  delay = std::min(delay, kLongestTimerSeconds);
   std::weak_ptr<UserNotificationCenter> weakSelf = weak_from_this();
   timer_ = mainRunLoop().postDelayed(delay, [weakSelf] {
     auto self = weakSelf.lock();
@@ -393,7 +388,7 @@ void UserNotificationCenter::fireDue() {
       for (auto& entry : store_->pendingDueBy(nowSeconds + kFireTolerance)) {
         const auto& request = entry.request;
         if (triggerRepeats(request.trigger)) {
-          auto next = repeatDate(request.trigger, dateOf(*entry.nextFireDate), now);
+          auto next = repeatDate(request.trigger, dateOfSeconds(*entry.nextFireDate), now);
           TWK_TRY(store_->putPending({request, next ? std::optional(secondsSince1970(*next)) : std::nullopt}));
         } else {
           TWK_TRY(store_->removePending({request.identifier}));

@@ -289,4 +289,35 @@ TEST_F(LocalNotificationTest, IdsThatAreNotNumbersMatchNothing) {
   EXPECT_EQ(call("ids").message, Json::array({0}));
 }
 
+TEST_F(LocalNotificationTest, FarFutureAndFarPastTriggersStayPendingAndNeverFireAtOnce) {
+  ready();
+  authorize();
+  const Json triggers[] = {
+      {{"in", 1000}, {"unit", "year"}},
+      {{"in", 300}, {"unit", "year"}},
+      {{"in", 1e300}, {"unit", "year"}},
+      {{"in", 1e300}, {"unit", "second"}},
+      {{"every", 1e300}, {"unit", "year"}},
+      {{"every", 1e12}, {"unit", "day"}},
+      {{"at", 1e17}},
+      {{"at", 1e300}},
+      {{"at", -1e17}},
+      {{"every", {{"year", 3000}, {"month", 1}, {"day", 1}}}},
+  };
+  Json options = Json::array();
+  Json ids = Json::array();
+  for (int id = 1; id <= static_cast<int>(std::size(triggers)); ++id) {
+    options.push_back({{"id", id}, {"trigger", triggers[id - 1]}});
+    ids.push_back(id);
+  }
+  call("schedule", options);
+  loop_->advance(2 * 24 * 60 * 60);
+  EXPECT_EQ(call("scheduledIds").message, ids);
+  EXPECT_EQ(call("triggeredIds").message, Json::array());
+  EXPECT_TRUE(display_->shown().empty());
+  for (const auto& name : eventNames()) EXPECT_EQ(name, "add");
+  // What the page sent comes back as it was sent.
+  EXPECT_EQ(call("notification", Json::array({3})).message, options[2]);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/foundation/container.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/notifications/notification_calendar.hpp"
+#include "platform/notifications/notification_dates.hpp"
 #include "plugins/notification/notification_files.hpp"
 
 #include <cmath>
@@ -18,6 +19,9 @@ constexpr const char* kUpdatedAtKey = "updatedAt";
 // The shortest one-shot delay: the single-precision value of 0.01.
 constexpr double kShortestInterval = static_cast<double>(0.01f);
 constexpr double kShortestRepeatInterval = 60;
+// Longer intervals (up to an infinite one, which no store can keep) wait this long: no
+// clock tells them apart.
+constexpr double kLongestInterval = 60.0 * 60 * 24 * 365 * 10000;
 // The page counts Monday as 1, the calendar Sunday.
 constexpr std::int64_t kWeekdayOfPageWeekday[] = {0, 2, 3, 4, 5, 6, 7, 1};
 
@@ -230,8 +234,7 @@ std::optional<Json> RMDNotificationOptions::valueForTriggerOption(const std::str
 twk::SystemTime RMDNotificationOptions::triggerDate() const {
   const auto at = valueForTriggerOption("at");
   const double milliseconds = at ? numberOf(&*at) : 0;
-  return twk::SystemTime(
-      std::chrono::duration_cast<twk::SystemTime::duration>(std::chrono::duration<double, std::milli>(milliseconds)));
+  return twk::dateOfSeconds(milliseconds / 1000);
 }
 
 bool RMDNotificationOptions::isRepeating() const {
@@ -257,7 +260,9 @@ double RMDNotificationOptions::timeInterval() const {
   const auto in = valueForTriggerOption("in");
   const auto unit = valueForTriggerOption("unit");
   const double seconds = convertTicksToSeconds(in ? numberOf(&*in) : 0, unit ? stringOf(&*unit) : "");
-  return std::max(seconds, kShortestInterval);
+  // NaN, as anything below the shortest, waits the shortest delay.
+  if (!(seconds >= kShortestInterval)) return kShortestInterval;
+  return std::min(seconds, kLongestInterval);
 }
 
 unsigned RMDNotificationOptions::repeatInterval() const {
@@ -352,6 +357,7 @@ twk::NotificationTrigger RMDNotificationOptions::repeatingTrigger() const {
     twk::log("time interval must be at least 60 sec if repeating");
     seconds = kShortestRepeatInterval;
   }
+  seconds = std::min(seconds, kLongestInterval);
   return twk::TimeIntervalTrigger{seconds, true};
 }
 
