@@ -53,6 +53,32 @@ TEST(DeliveryTimer, TheCommandRunsTheDeliveryOfTheApplicationAtTheNextWholeSecon
   EXPECT_EQ(command[6], "--on-calendar=2026-12-14 09:30:05 UTC");
 }
 
+TEST(DeliveryTimer, FolderNamesReachTheServiceManagerAsWritten) {
+  // The manager reads "$NAME" and "${NAME}" in a command as variables and "$$" as "$";
+  // it expands no "%" specifiers in a command that systemd-run hands over.
+  const struct {
+    const char* folder;
+    const char* word;
+  } cases[] = {
+      {"/apps/$HOME/tea", "/apps/$$HOME/tea"},
+      {"/apps/${PATH}", "/apps/$${PATH}"},
+      {"/apps/$$", "/apps/$$$$"},
+      {"/apps/a$", "/apps/a$$"},
+      {"/apps/100%h %n %%", "/apps/100%h %n %%"},
+      {"/apps/plain", "/apps/plain"},
+  };
+  for (const auto& c : cases) {
+    const DeliveryTimer timer{"tanwick-deliver-x", std::string(c.folder) + "/tanwick", c.folder,
+                              std::string(c.folder) + "/data"};
+    const auto command = deliveryTimerCommand("systemd-run", timer, utc(kDate));
+    ASSERT_GE(command.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(command.end() - 6, command.end()),
+              (std::vector<std::string>{"--", std::string(c.word) + "/tanwick", "deliver", c.word, "--data-dir",
+                                        std::string(c.word) + "/data"}))
+        << c.folder;
+  }
+}
+
 namespace {
 
 // A stand-in for systemctl and systemd-run that writes each command line it gets, a word
