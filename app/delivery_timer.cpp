@@ -93,3 +93,11 @@ void armNextDelivery(const DeliveryTimer& timer, std::optional<twk::SystemTime> 
   if (const auto status = twk::runProcess(command); status != 0)
     twk::log("Notifications: the next delivery could not be armed (%@ ended with %d)", command[0], status.value_or(-1));
 }
+
+void armDeliveryFor(twk::UserNotificationCenter& center, const DeliveryTimer& timer) {
+  if (!center.keepsNotificationsAfterTheRun()) {
+    twk::log("Notifications: the store was not opened in this run; the delivery armed before is kept");
+    return;
+  }
+  armNextDelivery(timer, center.nextFireDate());
+}

@@ -80,6 +80,7 @@ void NotificationStore::open() {
       problem = moveProblem;
     }
   }
+  outlastsTheRun_ = database_ && file_ != ":memory:";
   if (database_ || file_ == ":memory:") return;
   // A full disk or another program's lock may pass: the file and what it holds stay for
   // the next run, and this one keeps its notifications in memory.

@@ -42,6 +42,9 @@ class NotificationStore {
   NotificationStore& operator=(const NotificationStore&) = delete;
 
   bool isOpen() const { return database_ != nullptr; }
+  // Whether the lists are in the file, and so outlast the run (not when they are kept in
+  // memory, as asked or because the file could not be opened).
+  bool outlastsTheRun() const { return outlastsTheRun_; }
 
   // Pending and delivered lists in the order their entries were last written.
   std::vector<PendingNotification> pending();
@@ -82,6 +85,7 @@ class NotificationStore {
   std::filesystem::path file_;
   std::unique_ptr<SqliteDatabase> database_;
   bool inTransaction_ = false;
+  bool outlastsTheRun_ = false;
 };
 
 }  // namespace twk

@@ -123,10 +123,12 @@ TEST_F(NotificationStoreTest, AHealthyFileThatCannotBeOpenedNowIsKeptForTheNextR
       auto store = std::make_unique<NotificationStore>(file());
       // The run goes on in memory.
       const bool written = store->putPending(pendingEntry("8")).ok();
+      const bool outlasts = store->outlastsTheRun();
       const auto pending = pendingIdentifiers(*store);
       release();
       EXPECT_TRUE(written);
       EXPECT_EQ(pending, std::vector<std::string>{"8"});
+      EXPECT_FALSE(outlasts);
       EXPECT_TRUE(anyLineContains(capture, "Notifications: cannot open " + file().string()));
       EXPECT_FALSE(anyLineContains(capture, "moved it aside"));
     }
@@ -136,6 +138,7 @@ TEST_F(NotificationStoreTest, AHealthyFileThatCannotBeOpenedNowIsKeptForTheNextR
     EXPECT_TRUE(readFile(file()) == original) << "the healthy file was replaced";
     NotificationStore nextRun(file());
     expectFilled(nextRun);
+    EXPECT_TRUE(nextRun.outlastsTheRun());
   }
 }
 

@@ -256,6 +256,11 @@ std::optional<SystemTime> UserNotificationCenter::nextFireDate() {
   return earliest ? std::optional(dateOfSeconds(*earliest)) : std::nullopt;
 }
 
+bool UserNotificationCenter::keepsNotificationsAfterTheRun() {
+  std::lock_guard lock(mutex_);
+  return store_->outlastsTheRun();
+}
+
 void UserNotificationCenter::scheduleArming() {
   std::weak_ptr<UserNotificationCenter> weakSelf = weak_from_this();
   if (weakSelf.expired()) return;  // not shared yet: the installer arms it

@@ -100,6 +100,8 @@ class UserNotificationCenter : public std::enable_shared_from_this<UserNotificat
   void armTriggers();
   // The earliest date a pending request fires next, if any.
   std::optional<SystemTime> nextFireDate();
+  // Whether what the centre holds outlasts the run (its store's file could be opened).
+  bool keepsNotificationsAfterTheRun();
 
  private:
   void fireDue();
