@@ -31,7 +31,7 @@ std::string bundlePath() {
 }  // namespace
 
 std::string desktopNotificationBody(const NotificationContent& content, bool serviceReadsMarkup) {
-  const std::string body = content.subtitle.empty() ? content.body : content.subtitle + "\n" + content.body;
+  std::string body = content.subtitle.empty() ? content.body : content.subtitle + "\n" + content.body;
   if (!serviceReadsMarkup) return body;
   g_autofree char* escaped = g_markup_escape_text(body.c_str(), static_cast<gssize>(body.size()));
   return escaped;
