@@ -5,6 +5,7 @@
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace twk {
@@ -113,8 +114,16 @@ std::optional<SystemTime> nextDateMatching(const DateComponents& c, SystemTime a
   if (U_FAILURE(status)) return std::nullopt;
   const int startYear = field(*calendar, UCAL_EXTENDED_YEAR);
   if (c.year && *c.year < startYear) return std::nullopt;
-  const int firstDayTime =
+  int firstDayTime =
       (field(*calendar, UCAL_HOUR_OF_DAY) * 60 + field(*calendar, UCAL_MINUTE)) * 60 + field(*calendar, UCAL_SECOND);
+  // A later year is looked for from its first day, not only within the search's span.
+  if (c.year && *c.year > startYear) {
+    calendar->clear();
+    calendar->set(UCAL_EXTENDED_YEAR, static_cast<std::int32_t>(std::min<std::int64_t>(*c.year, 5000000)));
+    calendar->set(UCAL_MONTH, UCAL_JANUARY);
+    calendar->set(UCAL_DATE, 1);
+    firstDayTime = -1;
+  }
   // Noon of each day is never skipped by a clock change, so the day fields read true there.
   calendar->set(UCAL_HOUR_OF_DAY, 12);
   calendar->set(UCAL_MINUTE, 0);
