@@ -20,8 +20,10 @@ DateComponents componentsOfDate(SystemTime date, unsigned unitMask);
 std::string processTimeZoneName();
 
 // The first whole second after `after` whose local fields match every field that
-// `components` sets, or nothing when none does within the next eight years. A wall time
-// that a daylight-saving change skips matches at the moment the clocks jump over it.
+// `components` sets, or nothing when none does within the next eight years (counted from
+// the first day of the components' year when that is later). A wall time that a
+// daylight-saving change skips matches at the moment the clocks jump over it. Dates past
+// what the system clock holds give the latest date it holds.
 std::optional<SystemTime> nextDateMatching(const DateComponents& components, SystemTime after);
 
 }  // namespace twk
