@@ -80,5 +80,5 @@ void armApplicationDelivery(const std::string& bundleDirectory, const std::optio
       deliveryUnitName(twk::desktopApplicationId(bundle->bundleIdentifier(), container->homeDirectory())),
       thisProgram(), absolutePath(bundleDirectory),
       dataDirectory ? std::optional(absolutePath(*dataDirectory)) : std::nullopt};
-  armNextDelivery(timer, center->nextFireDate());
+  armDeliveryFor(*center, timer);
 }

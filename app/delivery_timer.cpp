@@ -36,6 +36,18 @@ std::string calendarText(twk::SystemTime date) {
   return text;
 }
 
+// A word of the command as the service manager keeps it: it replaces "$NAME" and
+// "${NAME}" with variables when the command runs and reads "$$" as "$". It expands no
+// "%" specifiers in a command handed over by systemd-run, so "%" stays as it is.
+std::string commandWord(const std::string& word) {
+  std::string escaped;
+  for (char c : word) {
+    escaped += c;
+    if (c == '$') escaped += '$';
+  }
+  return escaped;
+}
+
 }  // namespace
 
 std::string deliveryUnitName(const std::string& desktopApplicationId) {
@@ -52,11 +64,12 @@ std::vector<std::string> deliveryTimerCommand(const std::string& tool, const Del
   // The manager's environment may lack the folder the default containers live in.
   if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
     command.push_back(std::string("--setenv=XDG_DATA_HOME=") + data);
-  for (const auto& word : {std::string("--"), timer.program, std::string("deliver"), timer.bundleDirectory})
-    command.push_back(word);
+  command.emplace_back("--");
+  for (const auto& word : {timer.program, std::string("deliver"), timer.bundleDirectory})
+    command.push_back(commandWord(word));
   if (timer.dataDirectory) {
     command.emplace_back("--data-dir");
-    command.push_back(*timer.dataDirectory);
+    command.push_back(commandWord(*timer.dataDirectory));
   }
   return command;
 }
@@ -79,4 +92,12 @@ void armNextDelivery(const DeliveryTimer& timer, std::optional<twk::SystemTime> 
   const auto command = deliveryTimerCommand(environmentOr("TANWICK_SYSTEMD_RUN", "systemd-run"), timer, *next);
   if (const auto status = twk::runProcess(command); status != 0)
     twk::log("Notifications: the next delivery could not be armed (%@ ended with %d)", command[0], status.value_or(-1));
+}
+
+void armDeliveryFor(twk::UserNotificationCenter& center, const DeliveryTimer& timer) {
+  if (!center.keepsNotificationsAfterTheRun()) {
+    twk::log("Notifications: the store was not opened in this run; the delivery armed before is kept");
+    return;
+  }
+  armNextDelivery(timer, center.nextFireDate());
 }

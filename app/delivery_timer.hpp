@@ -10,6 +10,7 @@
 // and `systemctl` (tests record what would be asked); either one being set counts as a
 // reachable manager.
 #include "platform/notifications/notification_types.hpp"
+#include "platform/notifications/user_notification_center.hpp"
 
 #include <optional>
 #include <string>
@@ -34,3 +35,8 @@ std::vector<std::string> deliveryTimerCommand(const std::string& tool, const Del
 
 // Replaces the application's timer by one for `next`, or takes it away when absent.
 void armNextDelivery(const DeliveryTimer& timer, std::optional<twk::SystemTime> next);
+
+// Replaces the application's timer by one for the centre's next date. A centre whose
+// lists stayed in memory this run leaves the timer armed before as it is: the file it
+// could not read may still hold what that timer waits for.
+void armDeliveryFor(twk::UserNotificationCenter& center, const DeliveryTimer& timer);

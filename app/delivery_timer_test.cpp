@@ -1,5 +1,8 @@
 #include "app/delivery_timer.hpp"
 
+#include "platform/headless/headless_notification_display.hpp"
+#include "platform/notifications/user_notification_center.hpp"
+
 #include "platform/foundation/bundle_testing.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/scoped_environment_testing.hpp"
@@ -51,6 +54,32 @@ TEST(DeliveryTimer, TheCommandRunsTheDeliveryOfTheApplicationAtTheNextWholeSecon
   const auto command = deliveryTimerCommand("systemd-run", withoutData, utc(kDate));
   EXPECT_EQ(command.back(), "/apps/tea time");
   EXPECT_EQ(command[6], "--on-calendar=2026-12-14 09:30:05 UTC");
+}
+
+TEST(DeliveryTimer, FolderNamesReachTheServiceManagerAsWritten) {
+  // The manager reads "$NAME" and "${NAME}" in a command as variables and "$$" as "$";
+  // it expands no "%" specifiers in a command that systemd-run hands over.
+  const struct {
+    const char* folder;
+    const char* word;
+  } cases[] = {
+      {"/apps/$HOME/tea", "/apps/$$HOME/tea"},
+      {"/apps/${PATH}", "/apps/$${PATH}"},
+      {"/apps/$$", "/apps/$$$$"},
+      {"/apps/a$", "/apps/a$$"},
+      {"/apps/100%h %n %%", "/apps/100%h %n %%"},
+      {"/apps/plain", "/apps/plain"},
+  };
+  for (const auto& c : cases) {
+    const DeliveryTimer timer{"tanwick-deliver-x", std::string(c.folder) + "/tanwick", c.folder,
+                              std::string(c.folder) + "/data"};
+    const auto command = deliveryTimerCommand("systemd-run", timer, utc(kDate));
+    ASSERT_GE(command.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(command.end() - 6, command.end()),
+              (std::vector<std::string>{"--", std::string(c.word) + "/tanwick", "deliver", c.word, "--data-dir",
+                                        std::string(c.word) + "/data"}))
+        << c.folder;
+  }
 }
 
 namespace {
@@ -114,4 +143,26 @@ TEST(DeliveryTimer, AFailedRequestOrAMissingManagerIsLogged) {
   armNextDelivery(kTimer, std::nullopt);
   EXPECT_EQ(log.lines(), std::vector<std::string>{"Notifications: no user service manager is reachable; "
                                                   "notifications fire only while the application runs"});
+}
+
+TEST(DeliveryTimer, AnApplicationWhoseStoreStayedInMemoryLeavesTheArmedTimerAlone) {
+  twk::TemporaryDirectory dir;
+  ScopedEnvironment systemctl("TANWICK_SYSTEMCTL", recorder(dir, 0));
+  ScopedEnvironment systemdRun("TANWICK_SYSTEMD_RUN", recorder(dir, 0));
+  const struct {
+    std::string store;
+    size_t calls;
+  } cases[] = {{dir.pathOf("notifications.db"), 2}, {":memory:", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.store);
+    std::filesystem::remove(dir.pathOf("calls"));
+    twk::UserNotificationCenter center(std::make_unique<twk::NotificationStore>(c.store),
+                                       std::make_shared<twk::HeadlessNotificationDisplay>());
+    twk::LogCapture log;
+    // Nothing pending: a store that outlasts the run takes the timer away (stop, reset).
+    armDeliveryFor(center, kTimer);
+    EXPECT_EQ(calls(dir).size(), c.calls);
+    EXPECT_EQ(log.contains("Notifications: the store was not opened in this run; the delivery armed before is kept"),
+              c.calls == 0);
+  }
 }

@@ -2,7 +2,9 @@
 // a calendar trigger, and the page scheduling 10,000 notifications in one call, each beside
 // a plain SQLite insert of the same stored text measured in the same run (WAL, every
 // commit on disk). Prints time per notification, store size per notification and the
-// ratios to the plain insert.
+// ratios to the plain insert. Then the page's one-notification schedule calls with 1,000
+// and with 10,000 already pending: the time of a call, main-thread work included, must
+// not grow with what is pending, so their ratio is printed too.
 #include "host/testing/test_host.hpp"
 #include "platform/foundation/sqlite_database.hpp"
 #include "platform/headless/headless_notification_display.hpp"
@@ -20,10 +22,13 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kPageBatch = 10000;
+// One-notification schedule calls timed on top of what is pending.
+constexpr int kTimedCalls = 200;
 
 std::filesystem::path benchDirectory() {
   static const auto directory = [] {
@@ -140,6 +145,46 @@ void BM_PageSchedulesAndQueries(benchmark::State& state) {
 }
 BENCHMARK(BM_PageSchedulesAndQueries)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Seconds of one schedule call from the page, by how many notifications were pending.
+std::map<int, double>& secondsPerCall() {
+  static std::map<int, double> figures;
+  return figures;
+}
+
+// The page schedules one notification per call, as an application adding reminders one by
+// one does, with `state.range(0)` already pending; the loop's work (arming the triggers)
+// is part of each call.
+void BM_PageSchedulesOneMore(benchmark::State& state) {
+  const int alreadyPending = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    auto loop = twk::HeadlessRunLoop::install();
+    const auto file = benchDirectory() / "one-more.db";
+    std::filesystem::remove(file);
+    auto center = std::make_shared<twk::UserNotificationCenter>(std::make_unique<twk::NotificationStore>(file),
+                                                                std::make_shared<twk::HeadlessNotificationDisplay>());
+    twk::UserNotificationCenter::setCurrentNotificationCenter(center);
+    std::vector<twk::NotificationRequest> requests;
+    for (int id = 1; id <= alreadyPending; ++id) requests.push_back(requestFor(id));
+    if (!center->addNotificationRequests(requests)) state.SkipWithError("not added");
+    TWKTestHost host;
+    host.addPlugin<RMDLocalNotification>("LocalNotification");
+    loop->runUntilIdle();
+    const auto start = std::chrono::steady_clock::now();
+    for (int call = 1; call <= kTimedCalls; ++call) {
+      host.send(Json::array({"LocalNotification" + std::to_string(call), "LocalNotification", "schedule",
+                             Json::array({optionsFor(alreadyPending + call)})}));
+      loop->runUntil([&] { return host.callbacks().size() >= static_cast<size_t>(call); }, 60);
+      loop->runUntilIdle();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (host.callbacks().size() != kTimedCalls) state.SkipWithError("a call was not answered");
+    secondsPerCall()[alreadyPending] = seconds / kTimedCalls;
+    state.counters["us per call"] = seconds / kTimedCalls * 1e6;
+    twk::UserNotificationCenter::setCurrentNotificationCenter(nullptr);
+  }
+}
+BENCHMARK(BM_PageSchedulesOneMore)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,6 +199,11 @@ int main(int argc, char** argv) {
     for (const auto& [name, seconds] : figures) {
       std::printf("  %-16s %10.1f us  x%.2f\n", name.c_str(), seconds * 1e6, seconds / plain->second);
     }
+  }
+  const auto& calls = secondsPerCall();
+  if (calls.count(1000) && calls.count(10000) && calls.at(1000) > 0) {
+    std::printf("\none schedule call from the page: %.1f us with 1,000 pending, %.1f us with 10,000 pending (x%.2f)\n",
+                calls.at(1000) * 1e6, calls.at(10000) * 1e6, calls.at(10000) / calls.at(1000));
   }
   std::filesystem::remove_all(benchDirectory());
   return 0;

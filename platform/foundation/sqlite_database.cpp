@@ -120,4 +120,33 @@ void SqliteDatabase::setBusyTimeout(int milliseconds) {
   if (database_) sqlite3_busy_timeout(database_, milliseconds);
 }
 
+bool isDamagedDatabaseError(int result) { return result == SQLITE_NOTADB || result == SQLITE_CORRUPT; }
+
+std::optional<std::filesystem::path> moveDatabaseAside(const std::filesystem::path& file, std::string& problem) {
+  std::error_code error;
+  std::filesystem::path aside = file;
+  aside += ".corrupt";
+  for (int attempt = 2; std::filesystem::exists(aside, error); ++attempt) {
+    aside = file;
+    aside += ".corrupt." + std::to_string(attempt);
+  }
+  std::filesystem::rename(file, aside, error);
+  if (error) {
+    problem = error.message();
+    return std::nullopt;
+  }
+  // The journal files belong to the old content; they go with it, so that the fresh
+  // database does not replay them.
+  for (const char* suffix : {"-wal", "-shm"}) {
+    std::filesystem::path journal = file;
+    journal += suffix;
+    if (!std::filesystem::exists(journal, error)) continue;
+    std::filesystem::path journalAside = aside;
+    journalAside += suffix;
+    std::filesystem::rename(journal, journalAside, error);
+    if (error) std::filesystem::remove(journal, error);
+  }
+  return aside;
+}
+
 }  // namespace twk

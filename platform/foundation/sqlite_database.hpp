@@ -6,6 +6,7 @@
 #include "platform/foundation/json.hpp"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,5 +83,15 @@ class SqliteDatabase {
   int lastError_ = 0;
   std::string openError_;
 };
+
+// Whether a result code says that the file's content is at fault (not a database, or
+// corrupt pages). Any other failure (cannot open, input/output error, busy, out of
+// memory, a full disk) may pass, and the file must be kept.
+bool isDamagedDatabaseError(int result);
+
+// Renames a damaged database file out of the way, beside itself with a ".corrupt" suffix
+// (".corrupt.2" and on when one is there already), its journal files with it; answers
+// the new name, or nothing with `problem` told.
+std::optional<std::filesystem::path> moveDatabaseAside(const std::filesystem::path& file, std::string& problem);
 
 }  // namespace twk

@@ -17,10 +17,6 @@ enum Kind : std::int64_t { Boolean = 0, Integer = 1, Double = 2, Text = 3, JsonT
 
 constexpr int kBusyTimeoutMilliseconds = 1000;
 
-// Only these say that the file's content is at fault; any other failure (cannot open,
-// input/output error, busy, out of memory) may pass, and the file is kept.
-bool isDamagedFile(int result) { return result == SQLITE_NOTADB || result == SQLITE_CORRUPT; }
-
 void bindValue(SqliteStatement& statement, int kindIndex, int valueIndex, const Json& value) {
   switch (value.type()) {
     case Json::value_t::boolean:
@@ -104,7 +100,7 @@ void UserDefaultsDatabase::open() {
   database_ = openDatabase(file_.string(), problem, damaged);
   if (!database_ && damaged) {
     std::string moveProblem;
-    auto aside = moveAside(moveProblem);
+    auto aside = moveDatabaseAside(file_, moveProblem);
     if (!aside) {
       log("UserDefaults: cannot move the unreadable database %@ aside (%@)", file_.string(), moveProblem);
       return;
@@ -137,7 +133,7 @@ std::unique_ptr<SqliteDatabase> UserDefaultsDatabase::openDatabase(const std::st
   auto fail = [&](int result) -> std::unique_ptr<SqliteDatabase> {
     problem = database->errorMessage();
     std::error_code error;
-    damaged = isDamagedFile(result) && std::filesystem::exists(path, error);
+    damaged = isDamagedDatabaseError(result) && std::filesystem::exists(path, error);
     return nullptr;
   };
   if (!database->isOpen()) return fail(database->lastError());
@@ -157,33 +153,6 @@ std::unique_ptr<SqliteDatabase> UserDefaultsDatabase::openDatabase(const std::st
     return fail(database->lastError());
   }
   return database;
-}
-
-std::optional<std::filesystem::path> UserDefaultsDatabase::moveAside(std::string& problem) {
-  std::error_code error;
-  std::filesystem::path aside = file_;
-  aside += ".corrupt";
-  for (int attempt = 2; std::filesystem::exists(aside, error); ++attempt) {
-    aside = file_;
-    aside += ".corrupt." + std::to_string(attempt);
-  }
-  std::filesystem::rename(file_, aside, error);
-  if (error) {
-    problem = error.message();
-    return std::nullopt;
-  }
-  // The journal files belong to the old content; they go with it, so that the fresh
-  // database does not replay them.
-  for (const char* suffix : {"-wal", "-shm"}) {
-    std::filesystem::path journal = file_;
-    journal += suffix;
-    if (!std::filesystem::exists(journal, error)) continue;
-    std::filesystem::path journalAside = aside;
-    journalAside += suffix;
-    std::filesystem::rename(journal, journalAside, error);
-    if (error) std::filesystem::remove(journal, error);
-  }
-  return aside;
 }
 
 bool UserDefaultsDatabase::canStore(const Json& value) {

@@ -56,8 +56,6 @@ class UserDefaultsDatabase {
   // Opens `path` with the schema in place; a problem is described in `problem`,
   // and `damaged` tells whether the file's content is at fault.
   std::unique_ptr<SqliteDatabase> openDatabase(const std::string& path, std::string& problem, bool& damaged);
-  // Renames the file and its journal files out of the way; answers the new name.
-  std::optional<std::filesystem::path> moveAside(std::string& problem);
   bool applyInTransaction(const std::vector<UserDefaultsChange>& changes);
 
   std::filesystem::path file_;

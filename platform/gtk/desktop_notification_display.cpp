@@ -17,6 +17,7 @@ constexpr const char* kObjectPath = "/org/freedesktop/Notifications";
 constexpr const char* kInterface = "org.freedesktop.Notifications";
 constexpr const char* kDefaultAction = "default";
 constexpr const char* kReplyAction = "inline-reply";
+constexpr const char* kBodyMarkup = "body-markup";
 constexpr std::uint32_t kDismissedByUser = 2;
 constexpr int kCallTimeoutMilliseconds = 5000;
 
@@ -28,6 +29,13 @@ std::string bundlePath() {
 }
 
 }  // namespace
+
+std::string desktopNotificationBody(const NotificationContent& content, bool serviceReadsMarkup) {
+  std::string body = content.subtitle.empty() ? content.body : content.subtitle + "\n" + content.body;
+  if (!serviceReadsMarkup) return body;
+  g_autofree char* escaped = g_markup_escape_text(body.c_str(), static_cast<gssize>(body.size()));
+  return escaped;
+}
 
 DesktopNotificationDisplay::DesktopNotificationDisplay()
     : cancellable_(g_cancellable_new()), self_(std::make_shared<DesktopNotificationDisplay*>(this)) {}
@@ -108,7 +116,7 @@ void DesktopNotificationDisplay::show(const NotificationRequest& request,
     if (shown.identifier == request.identifier) replaces = serverId;
   }
   const auto& content = request.content;
-  const std::string body = content.subtitle.empty() ? content.body : content.subtitle + "\n" + content.body;
+  const std::string body = desktopNotificationBody(content, capabilities_.count(kBodyMarkup) != 0);
   struct Pending {
     std::shared_ptr<DesktopNotificationDisplay*> self;
     Shown shown;

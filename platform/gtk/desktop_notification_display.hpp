@@ -25,6 +25,11 @@ typedef struct _GCancellable GCancellable;
 
 namespace twk {
 
+// The body the desktop shows for `content`: the title's second line, if any, then the
+// text. A service that reads markup in bodies ("body-markup") gets it escaped, so that
+// `<`, `&` and tags in the page's texts show as written and never as links or images.
+std::string desktopNotificationBody(const NotificationContent& content, bool serviceReadsMarkup);
+
 class DesktopNotificationDisplay : public NotificationDisplay {
  public:
   // Names the application (in the permission question and on the desktop) and resolves

@@ -1,8 +1,11 @@
 #include "platform/notifications/notification_calendar.hpp"
 
+#include "platform/notifications/notification_dates.hpp"
+
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace twk {
@@ -31,10 +34,7 @@ UDate toUDate(SystemTime date) {
   return static_cast<UDate>(std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count());
 }
 
-SystemTime fromUDate(UDate date) {
-  return SystemTime(
-      std::chrono::duration_cast<SystemTime::duration>(std::chrono::milliseconds(static_cast<std::int64_t>(date))));
-}
+SystemTime fromUDate(UDate date) { return dateOfSeconds(date / 1000); }
 
 int field(icu::Calendar& calendar, UCalendarDateFields which) {
   UErrorCode status = U_ZERO_ERROR;
@@ -78,6 +78,17 @@ std::optional<TimeOfDay> earliestTime(const DateComponents& c, int notBefore) {
 
 }  // namespace
 
+std::string processTimeZoneName() {
+  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+  icu::UnicodeString id;
+  zone->getID(id);
+  std::unique_ptr<icu::TimeZone> again(icu::TimeZone::createTimeZone(id));
+  if (*again == icu::TimeZone::getUnknown()) return "";
+  std::string name;
+  id.toUTF8String(name);
+  return name;
+}
+
 DateComponents componentsOfDate(SystemTime date, unsigned unitMask) {
   DateComponents components;
   auto calendar = makeCalendar("");
@@ -103,8 +114,16 @@ std::optional<SystemTime> nextDateMatching(const DateComponents& c, SystemTime a
   if (U_FAILURE(status)) return std::nullopt;
   const int startYear = field(*calendar, UCAL_EXTENDED_YEAR);
   if (c.year && *c.year < startYear) return std::nullopt;
-  const int firstDayTime =
+  int firstDayTime =
       (field(*calendar, UCAL_HOUR_OF_DAY) * 60 + field(*calendar, UCAL_MINUTE)) * 60 + field(*calendar, UCAL_SECOND);
+  // A later year is looked for from its first day, not only within the search's span.
+  if (c.year && *c.year > startYear) {
+    calendar->clear();
+    calendar->set(UCAL_EXTENDED_YEAR, static_cast<std::int32_t>(std::min<std::int64_t>(*c.year, 5000000)));
+    calendar->set(UCAL_MONTH, UCAL_JANUARY);
+    calendar->set(UCAL_DATE, 1);
+    firstDayTime = -1;
+  }
   // Noon of each day is never skipped by a clock change, so the day fields read true there.
   calendar->set(UCAL_HOUR_OF_DAY, 12);
   calendar->set(UCAL_MINUTE, 0);

@@ -93,6 +93,12 @@ TEST(NotificationCalendar, NextMatchingDate) {
       {"the second Tuesday of a month", "UTC", {.hour = 0, .minute = 0, .second = 0, .weekday = 3, .weekdayOrdinal = 2},
        "2026-06-01 00:00:00", "2026-06-09 00:00:00"},
       {"an impossible date", "UTC", {.month = 2, .day = 30, .second = 0}, "2026-06-01 00:00:00", "none"},
+      {"a full date years away", "Europe/Berlin",
+       {.year = 2040, .month = 5, .day = 6, .hour = 9, .minute = 0, .second = 0}, "2026-06-03 00:00:00",
+       "2040-05-06 07:00:00"},
+      {"the first of a month years away", "UTC", {.year = 2051, .day = 1, .hour = 0, .minute = 0, .second = 0},
+       "2026-06-03 00:00:00", "2051-01-01 00:00:00"},
+      {"weekday 0, which no day has", "UTC", {.hour = 9, .second = 0, .weekday = 0}, "2026-06-03 00:00:00", "none"},
   };
   // clang-format on
   for (const auto& c : cases) {

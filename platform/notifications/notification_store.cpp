@@ -1,6 +1,7 @@
 #include "platform/notifications/notification_store.hpp"
 
 #include "platform/foundation/log.hpp"
+#include "platform/notifications/notification_dates.hpp"
 
 #include <tuple>
 
@@ -18,13 +19,10 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS delivered (seq INTEGER PRIMARY KEY AUTOINCREMENT, identifier TEXT UNIQUE NOT NULL,"
     " request TEXT NOT NULL, date REAL NOT NULL);"
     "CREATE TABLE IF NOT EXISTS categories (identifier TEXT PRIMARY KEY NOT NULL, category TEXT NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);";
-
-double secondsSince1970(SystemTime date) { return std::chrono::duration<double>(date.time_since_epoch()).count(); }
-
-SystemTime dateOf(double seconds) {
-  return SystemTime(std::chrono::duration_cast<SystemTime::duration>(std::chrono::duration<double>(seconds)));
-}
+    "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+    // Arming asks for the earliest and the due dates at every change: an index answers them
+    // without reading the whole list.
+    "CREATE INDEX IF NOT EXISTS pending_by_next_fire ON pending (next_fire);";
 
 std::optional<NotificationRequest> requestFromText(const std::string& text) {
   auto json = decodeJson(text);
@@ -37,39 +35,58 @@ NotificationStore::NotificationStore(std::filesystem::path file) : file_(std::mo
 
 NotificationStore::~NotificationStore() = default;
 
-void NotificationStore::open() {
-  const bool inMemory = file_ == ":memory:";
-  std::error_code error;
-  if (!inMemory) std::filesystem::create_directories(file_.parent_path(), error);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    auto database = std::make_unique<SqliteDatabase>(file_.string());
-    if (database->isOpen()) {
-      database->setBusyTimeout(kBusyTimeoutMilliseconds);
-      const auto check = database->queryText("PRAGMA quick_check");
-      if (check && *check == "ok" && (inMemory || database->queryText("PRAGMA journal_mode = WAL")) &&
-          database->execute(kSchema) == SQLITE_OK) {
-        database_ = std::move(database);
-        return;
-      }
-    }
-    const std::string problem = database->errorMessage();
-    database.reset();
-    if (inMemory || attempt > 0 || !std::filesystem::exists(file_, error)) {
-      log("Notifications: cannot open %@ (%@)", file_.string(), problem);
-      return;
-    }
-    // The damaged file keeps its bytes beside the fresh one.
-    auto aside = file_;
-    aside += ".corrupt";
-    std::filesystem::rename(file_, aside, error);
-    for (const char* suffix : {"-wal", "-shm"}) {
-      auto journal = file_;
-      journal += suffix;
-      std::filesystem::remove(journal, error);
-    }
-    log("Notifications: %@ is not a readable database (%@); moved it aside to %@", file_.string(), problem,
-        aside.string());
+std::unique_ptr<SqliteDatabase> NotificationStore::openDatabase(const std::string& path, std::string& problem,
+                                                                bool& damaged) {
+  const bool inMemory = path == ":memory:";
+  auto database = std::make_unique<SqliteDatabase>(path);
+  auto fail = [&](int result) -> std::unique_ptr<SqliteDatabase> {
+    problem = database->errorMessage();
+    std::error_code error;
+    damaged = !inMemory && isDamagedDatabaseError(result) && std::filesystem::exists(path, error);
+    return nullptr;
+  };
+  if (!database->isOpen()) return fail(database->lastError());
+  database->setBusyTimeout(kBusyTimeoutMilliseconds);
+  // The check only reads, so a damaged file is moved aside exactly as it was found.
+  const auto check = database->queryText("PRAGMA quick_check");
+  if (!check) return fail(database->lastError());
+  if (*check != "ok") {
+    problem = *check;
+    damaged = !inMemory;
+    return nullptr;
   }
+  if (!inMemory && !database->queryText("PRAGMA journal_mode = WAL")) return fail(database->lastError());
+  if (database->execute(kSchema) != SQLITE_OK) return fail(database->lastError());
+  return database;
+}
+
+void NotificationStore::open() {
+  std::string problem;
+  bool damaged = false;
+  std::error_code error;
+  if (file_ != ":memory:") std::filesystem::create_directories(file_.parent_path(), error);
+  if (error) {
+    problem = error.message();
+  } else {
+    database_ = openDatabase(file_.string(), problem, damaged);
+  }
+  if (!database_ && damaged) {
+    std::string moveProblem;
+    if (auto aside = moveDatabaseAside(file_, moveProblem)) {
+      log("Notifications: %@ is not a readable database (%@); moved it aside to %@", file_.string(), problem,
+          aside->string());
+      database_ = openDatabase(file_.string(), problem, damaged);
+    } else {
+      problem = moveProblem;
+    }
+  }
+  outlastsTheRun_ = database_ && file_ != ":memory:";
+  if (database_ || file_ == ":memory:") return;
+  // A full disk or another program's lock may pass: the file and what it holds stay for
+  // the next run, and this one keeps its notifications in memory.
+  log("Notifications: cannot open %@ (%@); notifications are kept in memory until the program ends", file_.string(),
+      problem);
+  database_ = openDatabase(":memory:", problem, damaged);
 }
 
 NotificationStoreResult NotificationStore::run(SqliteStatement& statement) {
@@ -80,10 +97,11 @@ NotificationStoreResult NotificationStore::run(SqliteStatement& statement) {
   return NotificationStoreError::WriteFailed;
 }
 
-std::vector<PendingNotification> NotificationStore::pending() {
+std::vector<PendingNotification> NotificationStore::pendingWhere(const char* sql, std::optional<double> bound) {
   std::vector<PendingNotification> list;
   if (!database_) return list;
-  auto select = database_->prepare("SELECT request, next_fire IS NULL, next_fire FROM pending ORDER BY seq");
+  auto select = database_->prepare(sql);
+  if (bound) select.bindDouble(1, *bound);
   while (select.step() == SQLITE_ROW) {
     // An entry this version cannot read stays stored; it is only left out of the list.
     auto request = requestFromText(select.columnText(0));
@@ -94,13 +112,36 @@ std::vector<PendingNotification> NotificationStore::pending() {
   return list;
 }
 
+std::vector<PendingNotification> NotificationStore::pending() {
+  return pendingWhere("SELECT request, next_fire IS NULL, next_fire FROM pending ORDER BY seq", std::nullopt);
+}
+
+std::vector<PendingNotification> NotificationStore::pendingDueBy(double seconds) {
+  // Named, the index is used even though list order could be had from a scan.
+  return pendingWhere(
+      "SELECT request, 0, next_fire FROM pending INDEXED BY pending_by_next_fire WHERE next_fire <= ?1 ORDER BY seq",
+      seconds);
+}
+
+std::vector<PendingNotification> NotificationStore::pendingWithoutDate() {
+  return pendingWhere("SELECT request, 1, NULL FROM pending WHERE next_fire IS NULL ORDER BY seq", std::nullopt);
+}
+
+std::optional<double> NotificationStore::earliestFireDate() {
+  if (!database_) return std::nullopt;
+  auto select =
+      database_->prepare("SELECT next_fire FROM pending WHERE next_fire IS NOT NULL ORDER BY next_fire LIMIT 1");
+  if (select.step() != SQLITE_ROW) return std::nullopt;
+  return select.columnDouble(0);
+}
+
 std::vector<DeliveredNotification> NotificationStore::delivered() {
   std::vector<DeliveredNotification> list;
   if (!database_) return list;
   auto select = database_->prepare("SELECT request, date FROM delivered ORDER BY seq");
   while (select.step() == SQLITE_ROW) {
     auto request = requestFromText(select.columnText(0));
-    if (request) list.push_back({dateOf(select.columnDouble(1)), std::move(*request)});
+    if (request) list.push_back({dateOfSeconds(select.columnDouble(1)), std::move(*request)});
   }
   return list;
 }

@@ -2,7 +2,10 @@
 // The notification centre's lists on disk: pending requests with the time each fires
 // next, delivered notifications, the category set and the authorisation answer, in one
 // SQLite database. A file that is not a readable database is moved aside (and logged),
-// so a damaged store never stops the program and its bytes stay for inspection.
+// so a damaged store never stops the program and its bytes stay for inspection. A file
+// that merely cannot be opened now (another program's lock, a full disk, no file
+// descriptors left) is kept as it is: the run works on lists in memory, and the next
+// run finds the file's notifications, categories, answers and badge again.
 //
 // Not locked: the centre serialises every use.
 #include "platform/foundation/result.hpp"
@@ -39,9 +42,18 @@ class NotificationStore {
   NotificationStore& operator=(const NotificationStore&) = delete;
 
   bool isOpen() const { return database_ != nullptr; }
+  // Whether the lists are in the file, and so outlast the run (not when they are kept in
+  // memory, as asked or because the file could not be opened).
+  bool outlastsTheRun() const { return outlastsTheRun_; }
 
   // Pending and delivered lists in the order their entries were last written.
   std::vector<PendingNotification> pending();
+  // The pending entries that fire next at or before `seconds` since 1970, in list order.
+  std::vector<PendingNotification> pendingDueBy(double seconds);
+  // The pending entries that no clock fires (region triggers among them), in list order.
+  std::vector<PendingNotification> pendingWithoutDate();
+  // The earliest next firing of a pending entry, in seconds since 1970.
+  std::optional<double> earliestFireDate();
   std::vector<DeliveredNotification> delivered();
   std::vector<NotificationCategory> categories();
 
@@ -62,12 +74,18 @@ class NotificationStore {
 
  private:
   void open();
+  // Opens `path` with the schema in place; a problem is described in `problem`, and
+  // `damaged` tells whether the file's content is at fault.
+  static std::unique_ptr<SqliteDatabase> openDatabase(const std::string& path, std::string& problem, bool& damaged);
   NotificationStoreResult run(SqliteStatement& statement);
+  // The pending entries a query selects; `bound` is its parameter 1 when given.
+  std::vector<PendingNotification> pendingWhere(const char* sql, std::optional<double> bound);
   NotificationStoreResult removeIdentifiers(const char* sql, const std::vector<std::string>& identifiers);
 
   std::filesystem::path file_;
   std::unique_ptr<SqliteDatabase> database_;
   bool inTransaction_ = false;
+  bool outlastsTheRun_ = false;
 };
 
 }  // namespace twk

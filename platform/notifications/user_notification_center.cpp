@@ -3,6 +3,8 @@
 #include "platform/foundation/installed.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/notifications/notification_calendar.hpp"
+#include "platform/notifications/notification_dates.hpp"
+#include "platform/ui/application.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -21,18 +23,11 @@ constexpr const char* kBadgeKey = "badge";
 constexpr double kFireTolerance = 0.001;
 // How soon firing is tried again after the store refused to record it.
 constexpr double kRetrySeconds = 1;
+// The longest timer armed at once: a later date is reached by arming again, so that no
+// run loop has to count a delay of years.
+constexpr double kLongestTimerSeconds = 24 * 60 * 60;
 
 Installed<UserNotificationCenter> installed("notification centre");
-
-double secondsSince1970(SystemTime date) { return std::chrono::duration<double>(date.time_since_epoch()).count(); }
-
-SystemTime dateOf(double seconds) {
-  return SystemTime(std::chrono::duration_cast<SystemTime::duration>(std::chrono::duration<double>(seconds)));
-}
-
-SystemTime addSeconds(SystemTime date, double seconds) {
-  return date + std::chrono::duration_cast<SystemTime::duration>(std::chrono::duration<double>(seconds));
-}
 
 // The date a repeating trigger fires after having fired at `fired`, skipping the dates
 // that passed while nothing ran (one delivery stands for all the missed ones).
@@ -40,7 +35,7 @@ std::optional<SystemTime> repeatDate(const NotificationTrigger& trigger, SystemT
   if (const auto* interval = std::get_if<TimeIntervalTrigger>(&trigger)) {
     if (interval->timeInterval <= 0) return std::nullopt;
     const double missed = std::floor(secondsSince1970(now) - secondsSince1970(fired)) / interval->timeInterval;
-    return addSeconds(fired, (std::max(0.0, std::floor(missed)) + 1) * interval->timeInterval);
+    return addingSeconds(fired, (std::max(0.0, std::floor(missed)) + 1) * interval->timeInterval);
   }
   if (const auto* calendar = std::get_if<CalendarTrigger>(&trigger))
     return nextDateMatching(calendar->dateComponents, std::max(fired, now));
@@ -76,7 +71,7 @@ double distanceInMetres(double latitude1, double longitude1, double latitude2, d
 
 std::optional<SystemTime> firstFireDate(const NotificationTrigger& trigger, SystemTime after) {
   if (const auto* interval = std::get_if<TimeIntervalTrigger>(&trigger))
-    return addSeconds(after, interval->timeInterval);
+    return addingSeconds(after, interval->timeInterval);
   if (const auto* calendar = std::get_if<CalendarTrigger>(&trigger))
     return nextDateMatching(calendar->dateComponents, after);
   return std::nullopt;
@@ -257,11 +252,13 @@ void UserNotificationCenter::requestAuthorization(std::function<void(bool grante
 
 std::optional<SystemTime> UserNotificationCenter::nextFireDate() {
   std::lock_guard lock(mutex_);
-  std::optional<double> earliest;
-  for (const auto& entry : store_->pending()) {
-    if (entry.nextFireDate && (!earliest || *entry.nextFireDate < *earliest)) earliest = entry.nextFireDate;
-  }
-  return earliest ? std::optional(dateOf(*earliest)) : std::nullopt;
+  const auto earliest = store_->earliestFireDate();
+  return earliest ? std::optional(dateOfSeconds(*earliest)) : std::nullopt;
+}
+
+bool UserNotificationCenter::keepsNotificationsAfterTheRun() {
+  std::lock_guard lock(mutex_);
+  return store_->outlastsTheRun();
 }
 
 void UserNotificationCenter::scheduleArming() {
@@ -284,7 +281,7 @@ void UserNotificationCenter::updateLocation(double latitude, double longitude) {
     const auto now = mainRunLoop().date();
     std::map<std::string, bool> inside;
     std::ignore = store_->inTransaction([&]() -> NotificationStoreResult {  // logged by the store
-      for (const auto& entry : store_->pending()) {
+      for (const auto& entry : store_->pendingWithoutDate()) {
         const auto* trigger = std::get_if<LocationTrigger>(&entry.request.trigger);
         if (!trigger) continue;
         const auto& region = trigger->region;
@@ -324,7 +321,7 @@ void UserNotificationCenter::startLocationSourceWhenNeeded() {
   if (!source || locationSourceStarted_) return;
   {
     std::lock_guard lock(mutex_);
-    const auto pending = store_->pending();
+    const auto pending = store_->pendingWithoutDate();
     if (std::none_of(pending.begin(), pending.end(), [](const PendingNotification& entry) {
           return std::holds_alternative<LocationTrigger>(entry.request.trigger);
         }))
@@ -376,6 +373,7 @@ void UserNotificationCenter::armTriggers() {
   double delay = std::chrono::duration<double>(*next - mainRunLoop().date()).count();
   // Still due after firing: the store could not record it; try again later, not at once.
   if (delay <= kFireTolerance) delay = kRetrySeconds;
+  delay = std::min(delay, kLongestTimerSeconds);
   std::weak_ptr<UserNotificationCenter> weakSelf = weak_from_this();
   timer_ = mainRunLoop().postDelayed(delay, [weakSelf] {
     auto self = weakSelf.lock();
@@ -392,11 +390,10 @@ void UserNotificationCenter::fireDue() {
     const auto now = mainRunLoop().date();
     const double nowSeconds = secondsSince1970(now);
     std::ignore = store_->inTransaction([&]() -> NotificationStoreResult {  // logged by the store
-      for (auto& entry : store_->pending()) {
-        if (!entry.nextFireDate || *entry.nextFireDate > nowSeconds + kFireTolerance) continue;
+      for (auto& entry : store_->pendingDueBy(nowSeconds + kFireTolerance)) {
         const auto& request = entry.request;
         if (triggerRepeats(request.trigger)) {
-          auto next = repeatDate(request.trigger, dateOf(*entry.nextFireDate), now);
+          auto next = repeatDate(request.trigger, dateOfSeconds(*entry.nextFireDate), now);
           TWK_TRY(store_->putPending({request, next ? std::optional(secondsSince1970(*next)) : std::nullopt}));
         } else {
           TWK_TRY(store_->removePending({request.identifier}));
@@ -417,12 +414,24 @@ std::optional<NotificationCategory> UserNotificationCenter::categoryNamed(const 
   return std::nullopt;
 }
 
+void UserNotificationCenter::applyBadgeNumber(long number) {
+  // Kept here too: `tanwick deliver` runs without an application, and the next run's icon
+  // starts from the kept number.
+  setBadgeNumber(number);
+  if (auto application = Application::shared()) application->setApplicationIconBadgeNumber(number);
+}
+
 void UserNotificationCenter::present(const NotificationRequest& request) {
   const bool authorized = notificationSettings().authorizationStatus == AuthorizationStatus::Authorized;
   const auto category = categoryNamed(request.content.categoryIdentifier);
-  auto show = [display = display_, request, authorized,
+  std::weak_ptr<UserNotificationCenter> weakSelf = weak_from_this();
+  auto show = [weakSelf, display = display_, request, authorized,
                actions = category ? category->actions : std::vector<NotificationAction>{}](unsigned options) {
-    if (!authorized || !(options & NotificationPresentationOptionAlert)) return;
+    if (!authorized) return;
+    if ((options & NotificationPresentationOptionBadge) && request.content.badge) {
+      if (auto self = weakSelf.lock()) self->applyBadgeNumber(*request.content.badge);
+    }
+    if (!(options & NotificationPresentationOptionAlert)) return;
     display->show(request, actions, (options & NotificationPresentationOptionSound) != 0);
   };
   std::shared_ptr<UserNotificationCenterDelegate> delegate;
@@ -431,7 +440,8 @@ void UserNotificationCenter::present(const NotificationRequest& request) {
     delegate = delegate_.lock();
   }
   if (!delegate) {
-    show(NotificationPresentationOptionAlert | NotificationPresentationOptionSound);
+    show(NotificationPresentationOptionAlert | NotificationPresentationOptionSound |
+         NotificationPresentationOptionBadge);
     return;
   }
   delegate->willPresentNotification(

@@ -5,7 +5,8 @@
 // loop, and a request whose time came while the program was not running fires as soon
 // as the centre opens. Firing moves a request to the delivered list (a repeating one
 // stays pending with its next date), asks the delegate how to present it while the
-// program runs and shows it through the installed `NotificationDisplay`.
+// program runs and shows it through the installed `NotificationDisplay`; a presentation
+// with the badge option sets the application's badge to the content's number.
 //
 // Every operation may be called from any thread; delegate calls and timers run on the
 // main run loop.
@@ -99,10 +100,14 @@ class UserNotificationCenter : public std::enable_shared_from_this<UserNotificat
   void armTriggers();
   // The earliest date a pending request fires next, if any.
   std::optional<SystemTime> nextFireDate();
+  // Whether what the centre holds outlasts the run (its store's file could be opened).
+  bool keepsNotificationsAfterTheRun();
 
  private:
   void fireDue();
   void present(const NotificationRequest& request);
+  // A presented notification's badge: the application's icon shows it.
+  void applyBadgeNumber(long number);
   std::optional<NotificationCategory> categoryNamed(const std::string& identifier);
   void scheduleArming();
   void startLocationSourceWhenNeeded();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace twk {
 namespace {
@@ -219,6 +220,44 @@ TEST_F(UserNotificationCenterTest, TheBadgeNumberIsKeptAcrossAReopen) {
   center_->setBadgeNumber(0);
   open();
   EXPECT_EQ(center_->badgeNumber(), 0);
+}
+
+TEST_F(UserNotificationCenterTest, APresentedNotificationSetsTheBadgeToItsNumber) {
+  constexpr unsigned kAll =
+      NotificationPresentationOptionAlert | NotificationPresentationOptionSound | NotificationPresentationOptionBadge;
+  const struct {
+    const char* name;
+    bool authorized;
+    bool withDelegate;
+    unsigned options;
+    std::optional<std::int32_t> badge;
+    long expected;
+  } cases[] = {
+      {"running, shown with its badge", true, true, kAll, 8, 8},
+      {"running, badge and sound only", true, true, NotificationPresentationOptionBadge, 8, 8},
+      {"running, without the badge option", true, true, NotificationPresentationOptionAlert, 8, 5},
+      {"silent", true, true, 0, 8, 5},
+      {"without a badge number", true, true, kAll, std::nullopt, 5},
+      {"a badge of 0 clears it", true, true, kAll, 0, 0},
+      {"not permitted", false, true, kAll, 8, 5},
+      {"no delegate, as in a delivery", true, false, 0, 8, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_);
+    open();
+    if (c.authorized) authorize();
+    center_->setBadgeNumber(5);
+    center_->setDelegate(c.withDelegate ? std::weak_ptr<UserNotificationCenterDelegate>(delegate_)
+                                        : std::weak_ptr<UserNotificationCenterDelegate>());
+    delegate_->options = c.options;
+    auto withBadge = request("1", TimeIntervalTrigger{1, false});
+    withBadge.content.badge = c.badge;
+    ASSERT_TRUE(center_->addNotificationRequest(withBadge));
+    loop_->runUntilIdle();
+    loop_->advance(1);
+    EXPECT_EQ(center_->badgeNumber(), c.expected);
+  }
 }
 
 TEST_F(UserNotificationCenterTest, RemovalsTouchOnlyTheirList) {

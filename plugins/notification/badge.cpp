@@ -33,21 +33,23 @@ void RMDBadge::load(const TWKInvokedUrlCommand& command) {
   delegate->runInBackground([self, command] {
     auto stored = twk::UserDefaults::standardUserDefaults()->objectForKey(kConfigKey);
     auto* badge = static_cast<RMDBadge*>(self.get());
-    badge->sendPluginResult(stored && stored->is_object()
-                                ? TWKPluginResult::resultWithStatusMessageAsDictionary(TWKCommandStatusOK, *stored)
-                                : TWKPluginResult::resultWithStatus(TWKCommandStatusOK),
+    // Whatever the page saved comes back as it was saved.
+    badge->sendPluginResult(stored ? TWKPluginResult::resultWithStatusMessageAsDictionary(TWKCommandStatusOK, *stored)
+                                   : TWKPluginResult::resultWithStatus(TWKCommandStatusOK),
                             command);
   });
 }
 
 void RMDBadge::save(const TWKInvokedUrlCommand& command) {
   auto delegate = commandDelegate();
+  // Stored as given, whatever its type; nothing (or null) takes the stored one away, as
+  // storing no object does.
   const auto config = command.argumentAtIndex(0);
-  if (!delegate || !config || !config->is_object()) return;
-  delegate->runInBackground([config = *config] {
+  if (!delegate) return;
+  delegate->runInBackground([config] {
     auto defaults = twk::UserDefaults::standardUserDefaults();
     // `save` answers nothing; the store logs a configuration it cannot keep.
-    std::ignore = defaults->setObject(config, kConfigKey);
+    std::ignore = config ? defaults->setObject(*config, kConfigKey) : defaults->removeObjectForKey(kConfigKey);
   });
 }
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 class BadgeTest : public twk::UserDefaultsTest {
@@ -78,6 +80,38 @@ TEST_F(BadgeTest, TheConfigurationIsKeptAsGivenAcrossRestarts) {
   twk::UserDefaults::resetStandardUserDefaults();
   makeHost();
   EXPECT_EQ(call("load")->message, Json({{"autoClear", true}, {"anything", {1, 2}}}));
+}
+
+TEST_F(BadgeTest, AConfigurationThatIsNoObjectIsKeptAsGivenToo) {
+  // `save` answers nothing: its work is done once the defaults hold what it stores.
+  auto save = [&](const Json& arguments, const std::optional<Json>& stored) {
+    const auto answered = host_->callbacks().size();
+    host_->send(Json::array({"Badge" + std::to_string(++sent_), "Badge", "save", arguments}));
+    // It posts nothing to the main loop: the loop's short waits only bound the polling.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (twk::UserDefaults::standardUserDefaults()->objectForKey(RMDBadge::kConfigKey) != stored &&
+           std::chrono::steady_clock::now() < deadline)
+      loop_->waitForTask(0.005);
+    EXPECT_EQ(twk::UserDefaults::standardUserDefaults()->objectForKey(RMDBadge::kConfigKey), stored);
+    loop_->runUntilIdle();
+    EXPECT_EQ(host_->callbacks().size(), answered);
+  };
+  const Json cases[] = {"auto", 5, 2.5, true, Json::array({1, "two"}), Json::object()};
+  for (const auto& config : cases) {
+    SCOPED_TRACE(config.dump());
+    save(Json::array({config}), config);
+    twk::UserDefaults::resetStandardUserDefaults();
+    makeHost();
+    const auto loaded = call("load");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->message, config);
+  }
+  // Nothing to store takes the kept one away.
+  for (const auto& nothing : {Json::array({nullptr}), Json::array()}) {
+    save(Json::array({{{"autoClear", true}}}), Json{{"autoClear", true}});
+    save(nothing, std::nullopt);
+    EXPECT_TRUE(call("load")->message.is_null());
+  }
 }
 
 TEST_F(BadgeTest, PermissionIsTheNotificationCentresAnswer) {

@@ -264,7 +264,8 @@ void RMDLocalNotification::cancelAll(const TWKInvokedUrlCommand& command) {
 void RMDLocalNotification::type(const TWKInvokedUrlCommand& command) {
   auto self = std::static_pointer_cast<RMDLocalNotification>(shared_from_this());
   background([self, command] {
-    const auto id = command.argumentAtIndex(0).value_or(Json(0));
+    // No id (none given, or null) names no notification.
+    const auto id = command.argumentAtIndex(0).value_or(Json(nullptr));
     const auto type = RMDNotificationCenterQueries(self->center_).getTypeOfNotificationWithId(id);
     const char* name = type == RMDNotificationTypeScheduled   ? "scheduled"
                        : type == RMDNotificationTypeTriggered ? "triggered"

@@ -4,7 +4,9 @@
 #include "platform/foundation/notification_center.hpp"
 #include "platform/headless/headless_notification_display.hpp"
 #include "platform/headless/headless_run_loop.hpp"
+#include "platform/ui/application.hpp"
 #include "platform/ui/application_notifications.hpp"
+#include "plugins/notification/badge.hpp"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +111,31 @@ TEST_F(LocalNotificationTest, ScheduleAnswersWithThePermissionAndTheNotification
   EXPECT_EQ(call("type", Json::array({99})).message, "unknown");
 }
 
+TEST_F(LocalNotificationTest, AFiredNotificationSetsTheApplicationsBadge) {
+  auto application = std::make_shared<twk::Application>(nullptr);
+  twk::Application::setShared(application);
+  host_.addPlugin<RMDBadge>("Badge");
+  auto badge = [&] {
+    const auto before = host_.callbacks().size();
+    host_.send(Json::array({"Badge" + std::to_string(++sent_), "Badge", "get", Json::array()}));
+    loop_->runUntil([&] { return host_.callbacks().size() > before; });
+    return host_.callbacks().back().message;
+  };
+  ready();
+  authorize();
+  application->setApplicationIconBadgeNumber(2);
+  call("schedule",
+       Json::array({{{"id", 1}, {"badge", 8}, {"trigger", {{"in", 5}, {"unit", "second"}}}},
+                    {{"id", 2}, {"badge", 9}, {"silent", true}, {"trigger", {{"in", 9}, {"unit", "second"}}}}}));
+  EXPECT_EQ(badge(), 2);
+  loop_->advance(5);
+  EXPECT_EQ(badge(), 8);
+  // A silent notification is presented with nothing, its badge included.
+  loop_->advance(5);
+  EXPECT_EQ(badge(), 8);
+  twk::Application::setShared(nullptr);
+}
+
 TEST_F(LocalNotificationTest, PresentationWhileRunningFollowsSilentAndPriority) {
   struct Case {
     Json options;
@@ -205,6 +232,92 @@ TEST_F(LocalNotificationTest, QueriesClearAndCancel) {
   call("cancelAll");
   EXPECT_EQ(call("ids").message, Json::array());
   EXPECT_EQ(eventNames(), (std::vector<std::string>{"add", "add", "trigger", "clear", "cancel", "cancelall"}));
+}
+
+TEST_F(LocalNotificationTest, IdsThatAreNotNumbersMatchNothing) {
+  ready();
+  // One notification without an id (id 0) beside 5.
+  call("schedule", Json::array({{{"title", "no id"}, {"trigger", {{"in", 1}, {"unit", "hour"}}}},
+                                {{"id", 5}, {"trigger", {{"in", 1}, {"unit", "hour"}}}}}));
+  const struct {
+    Json id;
+    std::optional<int> found;
+  } cases[] = {
+      {5, 5},
+      {"5", 5},
+      {5.0, 5},
+      {"5.0", 5},
+      {"+5", 5},
+      {0, 0},
+      {"0", 0},
+      {"abc", {}},
+      {"", {}},
+      {"5abc", {}},
+      {" 5", {}},
+      {"0x5", {}},
+      {"inf", {}},
+      {5.5, {}},
+      {"5.5", {}},
+      {nullptr, {}},
+      {true, {}},
+      {false, {}},
+      {Json::array({5}), {}},
+      {Json::object(), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id.dump());
+    const auto type = call("type", Json::array({c.id})).message;
+    const auto one = call("notification", Json::array({c.id})).message;
+    const auto many = call("notifications", Json::array({c.id})).message;
+    if (c.found) {
+      EXPECT_EQ(type, "scheduled");
+      ASSERT_TRUE(one.is_object());
+      EXPECT_EQ(one.value("id", 0), *c.found);
+      EXPECT_EQ(many.size(), 1u);
+    } else {
+      EXPECT_EQ(type, "unknown");
+      EXPECT_TRUE(one.is_null()) << one;
+      EXPECT_EQ(many, Json::array());
+      // Clearing or cancelling it touches no notification.
+      call("clear", Json::array({c.id}));
+      call("cancel", Json::array({c.id}));
+      EXPECT_EQ(call("ids").message, Json::array({0, 5}));
+    }
+  }
+  EXPECT_EQ(eventNames(), (std::vector<std::string>{"add", "add"}));
+  call("cancel", Json::array({"5"}));
+  EXPECT_EQ(call("ids").message, Json::array({0}));
+}
+
+TEST_F(LocalNotificationTest, FarFutureAndFarPastTriggersStayPendingAndNeverFireAtOnce) {
+  ready();
+  authorize();
+  const Json triggers[] = {
+      {{"in", 1000}, {"unit", "year"}},
+      {{"in", 300}, {"unit", "year"}},
+      {{"in", 1e300}, {"unit", "year"}},
+      {{"in", 1e300}, {"unit", "second"}},
+      {{"every", 1e300}, {"unit", "year"}},
+      {{"every", 1e12}, {"unit", "day"}},
+      {{"at", 1e17}},
+      {{"at", 1e300}},
+      {{"at", -1e17}},
+      {{"every", {{"year", 3000}, {"month", 1}, {"day", 1}}}},
+  };
+  Json options = Json::array();
+  Json ids = Json::array();
+  for (int id = 1; id <= static_cast<int>(std::size(triggers)); ++id) {
+    options.push_back({{"id", id}, {"trigger", triggers[id - 1]}});
+    ids.push_back(id);
+  }
+  call("schedule", options);
+  loop_->advance(2 * 24 * 60 * 60);
+  EXPECT_EQ(call("scheduledIds").message, ids);
+  EXPECT_EQ(call("triggeredIds").message, Json::array());
+  EXPECT_TRUE(display_->shown().empty());
+  for (const auto& name : eventNames()) EXPECT_EQ(name, "add");
+  // What the page sent comes back as it was sent.
+  EXPECT_EQ(call("notification", Json::array({3})).message, options[2]);
 }
 
 }  // namespace

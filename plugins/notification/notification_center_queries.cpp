@@ -3,6 +3,9 @@
 #include "plugins/notification/notification_content.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -12,10 +15,31 @@ bool contains(const std::vector<std::int64_t>& ids, std::int64_t id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+// The number a text spells in decimal (sign, digits, fraction, exponent), and nothing for
+// any other text: no blanks, no hexadecimal, no "inf" or "nan".
+std::optional<double> numberSpelledBy(const std::string& text) {
+  constexpr std::string_view kNumberCharacters = "0123456789+-.eE";
+  if (text.empty() || text.find_first_not_of(kNumberCharacters) != std::string::npos) return std::nullopt;
+  char* end = nullptr;
+  const double number = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(number)) return std::nullopt;
+  return number;
+}
+
 }  // namespace
 
 std::int64_t RMDNotificationCenterQueries::notificationId(const Json& id) {
   return RMDNotificationOptions(Json{{"id", id}}).id();
+}
+
+std::optional<std::int64_t> RMDNotificationCenterQueries::wantedNotificationId(const Json& id) {
+  if (id.is_number_integer()) return notificationId(id);
+  std::optional<double> number;
+  if (id.is_number_float()) number = id.get<double>();
+  if (id.is_string()) number = numberSpelledBy(id.get_ref<const std::string&>());
+  // A fraction's text form is no stored id's, nor is its value.
+  if (!number || !std::isfinite(*number) || std::trunc(*number) != *number) return std::nullopt;
+  return notificationId(*number);
 }
 
 void RMDNotificationCenterQueries::registerGeneralNotificationCategory() {
@@ -48,7 +72,9 @@ std::vector<Json> RMDNotificationCenterQueries::getNotificationIdsByType(unsigne
 }
 
 std::optional<twk::NotificationRequest> RMDNotificationCenterQueries::getNotificationWithId(const Json& id) {
-  const auto wanted = std::to_string(notificationId(id));
+  const auto wantedId = wantedNotificationId(id);
+  if (!wantedId) return std::nullopt;
+  const auto wanted = std::to_string(*wantedId);
   for (auto& request : getNotificationsByType(RMDNotificationTypeAll)) {
     if (optionsOfRequest(request).identifier() == wanted) return std::move(request);
   }
@@ -56,10 +82,11 @@ std::optional<twk::NotificationRequest> RMDNotificationCenterQueries::getNotific
 }
 
 RMDNotificationType RMDNotificationCenterQueries::getTypeOfNotificationWithId(const Json& id) {
-  const auto wanted = notificationId(id);
+  const auto wanted = wantedNotificationId(id);
+  if (!wanted) return RMDNotificationTypeUnknown;
   auto has = [&](unsigned type) {
     for (const auto& candidate : getNotificationIdsByType(type)) {
-      if (candidate.get<std::int64_t>() == wanted) return true;
+      if (candidate.get<std::int64_t>() == *wanted) return true;
     }
     return false;
   };
@@ -77,7 +104,9 @@ std::vector<Json> RMDNotificationCenterQueries::getNotificationOptionsByType(uns
 std::vector<Json> RMDNotificationCenterQueries::getNotificationOptionsById(const Json& ids) {
   std::vector<std::int64_t> wanted;
   if (ids.is_array()) {
-    for (const auto& id : ids) wanted.push_back(notificationId(id));
+    for (const auto& id : ids) {
+      if (auto number = wantedNotificationId(id)) wanted.push_back(*number);
+    }
   }
   std::vector<Json> list;
   for (const auto& request : getNotificationsByType(RMDNotificationTypeAll)) {

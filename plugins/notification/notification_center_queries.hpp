@@ -29,7 +29,8 @@ class RMDNotificationCenterQueries {
 
   std::vector<twk::NotificationRequest> getNotificationsByType(unsigned type);
   std::vector<Json> getNotificationIdsByType(unsigned type);
-  // The first stored request (pending first) whose id has the same decimal text.
+  // The first stored request (pending first) whose id has the same decimal text. Here and
+  // below, an id that names no notification (`wantedNotificationId`) matches nothing.
   std::optional<twk::NotificationRequest> getNotificationWithId(const Json& id);
   RMDNotificationType getTypeOfNotificationWithId(const Json& id);
   std::vector<Json> getNotificationOptionsByType(unsigned type);
@@ -43,6 +44,10 @@ class RMDNotificationCenterQueries {
 
   // An id as the page sends it (number or numeric text) as a number.
   static std::int64_t notificationId(const Json& id);
+  // The stored id an id the page asks for names: a whole number, or a text that spells
+  // one, read as a stored "id" is. Anything else (a text that is no number, a fraction,
+  // null, a boolean, a container) names no notification.
+  static std::optional<std::int64_t> wantedNotificationId(const Json& id);
 
  private:
   std::shared_ptr<twk::UserNotificationCenter> center_;

@@ -5,10 +5,11 @@
 #include "platform/foundation/container.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/notifications/notification_calendar.hpp"
+#include "platform/notifications/notification_dates.hpp"
+#include "plugins/notification/notification_files.hpp"
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 
 namespace {
@@ -18,6 +19,9 @@ constexpr const char* kUpdatedAtKey = "updatedAt";
 // The shortest one-shot delay: the single-precision value of 0.01.
 constexpr double kShortestInterval = static_cast<double>(0.01f);
 constexpr double kShortestRepeatInterval = 60;
+// Longer intervals (up to an infinite one, which no store can keep) wait this long: no
+// clock tells them apart.
+constexpr double kLongestInterval = 60.0 * 60 * 24 * 365 * 10000;
 // The page counts Monday as 1, the calendar Sunday.
 constexpr std::int64_t kWeekdayOfPageWeekday[] = {0, 2, 3, 4, 5, 6, 7, 1};
 
@@ -73,11 +77,6 @@ bool boolOf(const Json* value) { return value && (value->is_boolean() ? value->g
 
 std::string stringOf(const Json* value) { return value && value->is_string() ? value->get<std::string>() : ""; }
 
-bool fileExists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::exists(path, error);
-}
-
 std::string bundleDirectory() {
   auto bundle = twk::Bundle::mainBundle();
   return bundle ? bundle->bundlePath() : std::string();
@@ -127,8 +126,11 @@ std::optional<twk::NotificationSound> RMDNotificationOptions::sound() const {
     return twk::NotificationSound{true, ""};
   }
   const auto name = stringOf(value);
-  if (startsWith(name, "file:/")) return twk::NotificationSound{false, replaceAll(name, "file:/", "www")};
-  if (startsWith(name, "res:")) return twk::NotificationSound{false, std::filesystem::path(name).filename().string()};
+  // A name that leads out of the bundle plays nothing, as a missing file does.
+  std::optional<std::string> file;
+  if (startsWith(name, "file:/")) file = bundleRelativeName(replaceAll(name, "file:/", "www"));
+  if (startsWith(name, "res:")) file = bundleRelativeName(std::filesystem::path(name).filename().string());
+  if (file) return twk::NotificationSound{false, *file};
   // A name with neither prefix names no file the desktop could play.
   return std::nullopt;
 }
@@ -148,20 +150,15 @@ std::optional<std::string> RMDNotificationOptions::pathFromBase64(const std::str
   }
   const auto data = withoutPrefix.substr(separator + 2);
   auto container = twk::Container::current();
-  const std::string directory =
-      container ? container->temporaryDirectory() : std::filesystem::temp_directory_path().string() + "/";
-  const std::string path = directory + name;
-  std::error_code error;
-  std::filesystem::create_directories(directory, error);
-  if (auto bytes = twk::base64Decode(data)) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
-  }
-  if (!fileExists(path)) {
+  const std::string path = (container ? container->temporaryDirectory() : std::string()) + name;
+  std::optional<std::string> written;
+  if (auto bytes = twk::base64Decode(data))
+    written = writeTemporaryFile(name, std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  if (!written) {
     twk::log("File not found: %@", path);
     return std::nullopt;
   }
-  return path;
+  return written;
 }
 
 std::optional<std::string> RMDNotificationOptions::pathForAttachment(const std::string& attachment) const {
@@ -181,11 +178,10 @@ std::optional<std::string> RMDNotificationOptions::pathForAttachment(const std::
   } else {
     path = attachment;
   }
-  if (!fileExists(path)) {
-    twk::log("File not found: %@", path);
-    return std::nullopt;
-  }
-  return path;
+  // Only the bundle and the container are the application's to show.
+  auto confined = applicationFileAt(path);
+  if (!confined) twk::log("File not found: %@", path);
+  return confined;
 }
 
 std::vector<twk::NotificationAttachment> RMDNotificationOptions::attachments() const {
@@ -238,8 +234,7 @@ std::optional<Json> RMDNotificationOptions::valueForTriggerOption(const std::str
 twk::SystemTime RMDNotificationOptions::triggerDate() const {
   const auto at = valueForTriggerOption("at");
   const double milliseconds = at ? numberOf(&*at) : 0;
-  return twk::SystemTime(
-      std::chrono::duration_cast<twk::SystemTime::duration>(std::chrono::duration<double, std::milli>(milliseconds)));
+  return twk::dateOfSeconds(milliseconds / 1000);
 }
 
 bool RMDNotificationOptions::isRepeating() const {
@@ -265,7 +260,9 @@ double RMDNotificationOptions::timeInterval() const {
   const auto in = valueForTriggerOption("in");
   const auto unit = valueForTriggerOption("unit");
   const double seconds = convertTicksToSeconds(in ? numberOf(&*in) : 0, unit ? stringOf(&*unit) : "");
-  return std::max(seconds, kShortestInterval);
+  // NaN, as anything below the shortest, waits the shortest delay.
+  if (!(seconds >= kShortestInterval)) return kShortestInterval;
+  return std::min(seconds, kLongestInterval);
 }
 
 unsigned RMDNotificationOptions::repeatInterval() const {
@@ -300,8 +297,8 @@ twk::DateComponents RMDNotificationOptions::customDateComponents() const {
         twk::log("Unknown weekday: %@", value);
         continue;
       }
-      // 0 stands for no weekday in particular.
-      if (number != 0) components.weekday = kWeekdayOfPageWeekday[number];
+      // 0 names a weekday no day has: such a trigger never fires.
+      components.weekday = kWeekdayOfPageWeekday[number];
     } else if (key == "weekdayOrdinal")
       components.weekdayOrdinal = number;
     else if (key == "week")
@@ -315,11 +312,15 @@ twk::DateComponents RMDNotificationOptions::customDateComponents() const {
     else if (key == "year")
       components.year = number;
   }
+  components.timeZone = twk::processTimeZoneName();
   return components;
 }
 
 twk::NotificationTrigger RMDNotificationOptions::triggerWithDateMatchingComponents(bool repeats) const {
-  return twk::CalendarTrigger{twk::componentsOfDate(triggerDate(), repeatInterval()), repeats};
+  auto components = twk::componentsOfDate(triggerDate(), repeatInterval());
+  // Fixed now: a later run under another zone still fires at this zone's wall time.
+  components.timeZone = twk::processTimeZoneName();
+  return twk::CalendarTrigger{std::move(components), repeats};
 }
 
 twk::NotificationTrigger RMDNotificationOptions::triggerWithRegion() const {
@@ -356,6 +357,7 @@ twk::NotificationTrigger RMDNotificationOptions::repeatingTrigger() const {
     twk::log("time interval must be at least 60 sec if repeating");
     seconds = kShortestRepeatInterval;
   }
+  seconds = std::min(seconds, kLongestInterval);
   return twk::TimeIntervalTrigger{seconds, true};
 }
 

@@ -4,6 +4,7 @@
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/container.hpp"
 #include "platform/foundation/log.hpp"
+#include "platform/notifications/notification_calendar.hpp"
 
 #include <gtest/gtest.h>
 #include <unicode/timezone.h>
@@ -108,25 +109,32 @@ TEST(RMDNotificationOptions, TriggerDerivation) {
   };
   const Case cases[] = {
       {R"({"type": "calendar", "at": )" + at + "}",
-       CalendarTrigger{{.year = 2026, .month = 6, .day = 3, .hour = 8, .minute = 30, .second = 0}, false},
+       CalendarTrigger{
+           {.year = 2026, .month = 6, .day = 3, .hour = 8, .minute = 30, .second = 0, .timeZone = "Europe/Berlin"},
+           false},
        {}},
       {R"({"type": "calendar", "at": )" + at + R"(, "every": "week"})",
-       CalendarTrigger{{.hour = 8, .minute = 30, .second = 0, .weekday = 4}, true},
+       CalendarTrigger{{.hour = 8, .minute = 30, .second = 0, .weekday = 4, .timeZone = "Europe/Berlin"}, true},
        {}},
       {R"({"type": "calendar", "at": )" + at + R"(, "every": "hour"})",
-       CalendarTrigger{{.minute = 30, .second = 0}, true},
+       CalendarTrigger{{.minute = 30, .second = 0, .timeZone = "Europe/Berlin"}, true},
        {}},
       {R"({"type": "calendar", "at": )" + at + R"(, "every": "month"})",
-       CalendarTrigger{{.day = 3, .hour = 8, .minute = 30, .second = 0}, true},
+       CalendarTrigger{{.day = 3, .hour = 8, .minute = 30, .second = 0, .timeZone = "Europe/Berlin"}, true},
        {}},
       {R"({"type": "calendar", "at": )" + at + R"(, "every": {}})",
-       CalendarTrigger{{.year = 2026, .month = 6, .day = 3, .hour = 8, .minute = 30, .second = 0}, false},
+       CalendarTrigger{
+           {.year = 2026, .month = 6, .day = 3, .hour = 8, .minute = 30, .second = 0, .timeZone = "Europe/Berlin"},
+           false},
        {}},
       {R"({"type": "calendar", "every": {"weekday": 7, "hour": 9}})",
-       CalendarTrigger{{.hour = 9, .second = 0, .weekday = 1}, true},
+       CalendarTrigger{{.hour = 9, .second = 0, .weekday = 1, .timeZone = "Europe/Berlin"}, true},
+       {}},
+      {R"({"type": "calendar", "every": {"weekday": 0, "hour": 9}})",
+       CalendarTrigger{{.hour = 9, .second = 0, .weekday = 0, .timeZone = "Europe/Berlin"}, true},
        {}},
       {R"({"type": "calendar", "every": {"weekday": 9, "minute": 5, "colour": 3}})",
-       CalendarTrigger{{.minute = 5, .second = 0}, true},
+       CalendarTrigger{{.minute = 5, .second = 0, .timeZone = "Europe/Berlin"}, true},
        {"Unknown weekday: 9"}},
       {R"({"type": "calendar", "every": 30, "unit": "second"})",
        TimeIntervalTrigger{60, true},
@@ -155,6 +163,42 @@ TEST(RMDNotificationOptions, TriggerDerivation) {
   }
 }
 
+TEST(RMDNotificationOptions, ACalendarTriggerKeepsTheZoneItWasScheduledIn) {
+  // Scheduled at 09:00 every day in Berlin; stored, and read back in a run under New York.
+  Json stored;
+  {
+    ScopedTimeZone zone("Europe/Berlin");
+    for (const char* trigger : {R"({"every": {"hour": 9, "minute": 0}})", R"({"at": 1780470000000, "every": "day"})"}) {
+      NotificationRequest request{"1", {}, RMDNotificationOptions(Json{{"trigger", Json::parse(trigger)}}).trigger()};
+      stored.push_back(encodeRequest(request));
+    }
+  }
+  // Written before zones were kept: the components follow the zone of the run.
+  Json older = stored[0];
+  older["trigger"]["components"].erase("timeZone");
+  ASSERT_NE(older, stored[0]) << stored[0].dump();
+  ScopedTimeZone zone("America/New_York");
+  // Wednesday 2026-06-03 00:00 UTC; 09:00 in Berlin is 07:00 UTC, in New York 13:00 UTC.
+  const auto after = SystemTime(std::chrono::seconds(1780444800));
+  const auto nextOf = [&](const Json& json) {
+    auto request = decodeRequest(json);
+    EXPECT_TRUE(request);
+    const auto* calendar = request ? std::get_if<CalendarTrigger>(&request->trigger) : nullptr;
+    EXPECT_TRUE(calendar);
+    return calendar ? nextDateMatching(calendar->dateComponents, after) : std::nullopt;
+  };
+  EXPECT_EQ(nextOf(stored[0]), SystemTime(std::chrono::seconds(1780444800 + 7 * 3600)));
+  EXPECT_EQ(nextOf(stored[1]), SystemTime(std::chrono::seconds(1780444800 + 7 * 3600)));
+  EXPECT_EQ(nextOf(older), SystemTime(std::chrono::seconds(1780444800 + 13 * 3600)));
+}
+
+TEST(RMDNotificationOptions, WeekdayZeroNeverFires) {
+  const auto trigger = options(R"({"trigger": {"every": {"weekday": 0, "hour": 9}}})").trigger();
+  const auto* calendar = std::get_if<CalendarTrigger>(&trigger);
+  ASSERT_TRUE(calendar);
+  EXPECT_EQ(nextDateMatching(calendar->dateComponents, SystemTime(std::chrono::seconds(1780444800))), std::nullopt);
+}
+
 TEST(RMDNotificationOptions, UserInfoLeavesOutTheUpdateMark) {
   const auto info = options(R"({"id": 1, "updatedAt": 5, "mine": {"a": 1}})").userInfo();
   EXPECT_EQ(info, Json::parse(R"({"id": 1, "mine": {"a": 1}})"));
@@ -167,22 +211,29 @@ class AttachmentTest : public testing::Test {
     root_ = std::filesystem::temp_directory_path() / ("twk-attach-" + std::to_string(getpid()));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "bundle/www/img");
+    std::filesystem::create_directories(root_ / "bundle/www/sounds");
     std::ofstream(root_ / "bundle/www/img/a.png") << "a";
     std::ofstream(root_ / "bundle/AppIcon60x60@3x.png") << "icon";
-    std::ofstream(root_ / "plain.txt") << "p";
     Bundle::setMainBundle(Bundle::bundleWithPath((root_ / "bundle").string()));
     Container::setCurrent(Container::openAt((root_ / "home").string()));
+    std::filesystem::create_directories(root_ / "home/Documents");
+    std::ofstream(root_ / "home/Documents/plain.txt") << "p";
+    // Someone else's file, beside the application's folders.
+    std::ofstream(outside()) << "the user's";
   }
   void TearDown() override {
     Container::setCurrent(nullptr);
     Bundle::setMainBundle(nullptr);
     std::filesystem::remove_all(root_);
   }
+  std::string outside() const { return (root_ / "outside.txt").string(); }
+  std::string bundle() const { return (root_ / "bundle").string(); }
+  std::string documents() const { return (root_ / "home/Documents").string(); }
   std::filesystem::path root_;
 };
 
 TEST_F(AttachmentTest, PathsResolveAgainstTheBundleTheTemporaryFolderAndTwkfileUrls) {
-  const std::string plain = (root_ / "plain.txt").string();
+  const std::string plain = documents() + "/plain.txt";
   const std::string data = "base64:pic.png//" + base64Encode(std::string_view("PNGDATA"));
   LogCapture log;
   RMDNotificationOptions opts(
@@ -196,8 +247,8 @@ TEST_F(AttachmentTest, PathsResolveAgainstTheBundleTheTemporaryFolderAndTwkfileU
   const auto attachments = opts.attachments();
   const std::string temporary = Container::current()->temporaryDirectory();
   const std::vector<NotificationAttachment> expected{
-      {"file://img/a.png", (root_ / "bundle").string() + "/www/img/a.png"},
-      {"res://icon", (root_ / "bundle").string() + "/AppIcon60x60@3x.png"},
+      {"file://img/a.png", bundle() + "/www/img/a.png"},
+      {"res://icon", bundle() + "/AppIcon60x60@3x.png"},
       {"file://" + plain, plain},
       {plain, plain},
       {data, temporary + "pic.png"},
@@ -207,11 +258,98 @@ TEST_F(AttachmentTest, PathsResolveAgainstTheBundleTheTemporaryFolderAndTwkfileU
   std::ifstream written(temporary + "pic.png");
   std::string content((std::istreambuf_iterator<char>(written)), {});
   EXPECT_EQ(content, "PNGDATA");
-  EXPECT_TRUE(log.contains("File not found: " + (root_ / "bundle").string() + "/www/img/missing.png"));
+  EXPECT_TRUE(log.contains("File not found: " + bundle() + "/www/img/missing.png"));
   EXPECT_TRUE(log.contains("File not found: " + temporary + "bad.png"));
   EXPECT_TRUE(log.contains("File not found: .."));
   EXPECT_TRUE(log.contains("File not found: base64:noname"));
   EXPECT_FALSE(std::filesystem::exists(temporary + "bad.png"));
+}
+
+TEST_F(AttachmentTest, OnlyTheBundleAndTheContainerAreReachable) {
+  std::filesystem::create_symlink(outside(), bundle() + "/www/img/out.png");
+  std::filesystem::create_symlink(outside(), documents() + "/out.txt");
+  std::filesystem::create_symlink(root_, documents() + "/up");
+  std::filesystem::create_symlink(documents() + "/plain.txt", documents() + "/in.txt");
+  const std::string twkfileOutside = "twkfile://localhost/root" + outside();
+  const struct {
+    std::string attachment;
+    std::optional<std::string> path;
+  } cases[] = {
+      {"file://" + outside(), std::nullopt},
+      {outside(), std::nullopt},
+      {"file:///etc/passwd", std::nullopt},
+      {"/etc/passwd", std::nullopt},
+      {"file://../../outside.txt", std::nullopt},
+      {"file://img/../../../outside.txt", std::nullopt},
+      {"res://../outside.txt", std::nullopt},
+      {"file://" + bundle() + "/../outside.txt", std::nullopt},
+      {documents() + "/../../outside.txt", std::nullopt},
+      {"../outside.txt", std::nullopt},
+      {"file://img/out.png", std::nullopt},
+      {documents() + "/out.txt", std::nullopt},
+      {documents() + "/up/outside.txt", std::nullopt},
+      {twkfileOutside, std::nullopt},
+      {"file://" + bundle() + "/www/img/a.png", bundle() + "/www/img/a.png"},
+      {"file://img/../img/a.png", bundle() + "/www/img/a.png"},
+      {documents() + "/in.txt", documents() + "/in.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attachment);
+    LogCapture log;
+    const auto attachments = RMDNotificationOptions(Json{{"attachments", {c.attachment}}}, [&](const std::string& url) {
+                               return url == twkfileOutside ? std::optional(outside()) : std::nullopt;
+                             }).attachments();
+    if (c.path) {
+      ASSERT_EQ(attachments.size(), 1u);
+      EXPECT_EQ(attachments[0].path, *c.path);
+    } else {
+      EXPECT_TRUE(attachments.empty()) << attachments[0].path;
+      // Refused as a missing file is.
+      ASSERT_EQ(log.lines().size(), 1u);
+      EXPECT_EQ(log.lines()[0].rfind("File not found: ", 0), 0u);
+    }
+  }
+}
+
+TEST_F(AttachmentTest, ABase64AttachmentNeverWritesThroughALinkOutOfTheContainer) {
+  const std::string temporary = Container::current()->temporaryDirectory();
+  std::filesystem::create_directories(temporary);
+  std::filesystem::create_symlink(outside(), temporary + "evil.png");
+  LogCapture log;
+  const auto attachments =
+      RMDNotificationOptions(Json{{"attachments", {"base64:evil.png//" + base64Encode(std::string_view("X"))}}})
+          .attachments();
+  EXPECT_TRUE(attachments.empty());
+  std::ifstream in(outside());
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "the user's");
+  EXPECT_TRUE(log.contains("File not found: " + temporary + "evil.png"));
+}
+
+TEST_F(AttachmentTest, SoundsStayInTheBundle) {
+  std::filesystem::create_symlink(outside(), bundle() + "/www/sounds/out.caf");
+  std::filesystem::create_symlink(root_, bundle() + "/www/up");
+  const struct {
+    const char* sound;
+    std::optional<std::string> name;
+  } cases[] = {
+      {"file://sounds/ping.caf", "www/sounds/ping.caf"},
+      {"file://sounds/../sounds/ping.caf", "www/sounds/ping.caf"},
+      {"file://../../../etc/passwd", std::nullopt},
+      {"file://../bundle-root.caf", "bundle-root.caf"},
+      {"file://../../outside.txt", std::nullopt},
+      {"file://sounds/out.caf", std::nullopt},
+      {"file://../bundle-root.caf", "bundle-root.caf"},
+      {"file://../../outside.txt", std::nullopt},
+      {"file:///etc/passwd", "www/etc/passwd"},
+      {"res://ping.caf", "ping.caf"},
+      {"res://..", std::nullopt},
+      {"res://.", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sound);
+    const auto sound = RMDNotificationOptions(Json{{"sound", c.sound}}).sound();
+    EXPECT_EQ(sound, c.name ? std::optional(NotificationSound{false, *c.name}) : std::nullopt);
+  }
 }
 
 }  // namespace

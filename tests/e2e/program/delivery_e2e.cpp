@@ -2,7 +2,7 @@
 // application's end arms a user timer (recorded by stand-ins for systemctl and
 // systemd-run), and `tanwick deliver`, run as that timer would, shows the due notification
 // through the test's notification service, which clicks it; the application starts and
-// its page reads the launch details and the badge number the application ended with.
+// its page reads the launch details and the badge number the shown notification set.
 #include "tests/e2e/program/program_e2e_support.hpp"
 
 #include <gtest/gtest.h>
@@ -120,17 +120,17 @@ TEST(ProgramDelivery, WhatIsDueWhileClosedIsShownAndAClickStartsTheApplicationWi
                                    "event clear 5 queued 1",
                                    "event click 5 queued 1",
                                    "ids [6]",
-                                   "badge 2",
+                                   "badge 8",
                                    "DONE",
                                }))
       << delivery.transcript();
-  // One notification shown; docks hear the kept badge number when the application starts.
+  // One notification shown; docks hear the badge number it set when the application starts.
   std::vector<std::string> shown;
   std::ifstream record(data / "shown.jsonl");
   for (std::string line; std::getline(record, line);) shown.push_back(line);
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_NE(shown[0].find(R"("summary":"Tea")"), std::string::npos) << shown[0];
-  EXPECT_NE(shown[1].find(R"("count":2,)"), std::string::npos) << shown[1];
+  EXPECT_NE(shown[1].find(R"("count":8,)"), std::string::npos) << shown[1];
   EXPECT_NE(shown[1].find(R"("visible":true)"), std::string::npos) << shown[1];
 
   // The started application and then the delivery each arm the next one, an hour away.

@@ -88,6 +88,7 @@ TEST(ProgramNotifications, TheDesktopShowsThemItsAnswersReachThePageAndDocksHear
                                   "event clear 2",
                                   "event click 2",
                                   "triggered []",
+                                  "badge 7",
                                   "DONE",
                               }))
       << process.transcript();
@@ -97,13 +98,15 @@ TEST(ProgramNotifications, TheDesktopShowsThemItsAnswersReachThePageAndDocksHear
     (line.contains("launcher") ? counts : shown).push_back(line);
   EXPECT_EQ(counts,
             (std::vector<Json>{
+                {{"launcher", "application://tanwick-org.tanwick.e2e.desktop"}, {"count", 7}, {"visible", true}},
                 {{"launcher", "application://tanwick-org.tanwick.e2e.desktop"}, {"count", 4}, {"visible", true}},
                 {{"launcher", "application://tanwick-org.tanwick.e2e.desktop"}, {"count", 0}, {"visible", false}},
             }));
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0]["app"], "Tanwick E2E");
   EXPECT_EQ(shown[0]["summary"], "Tea time");
-  EXPECT_EQ(shown[0]["body"], "In the garden\nGreen or black?");
+  // The service reads markup: the page's text reaches it escaped.
+  EXPECT_EQ(shown[0]["body"], "In the garden\nGreen &lt;b&gt;or&lt;/b&gt; black &amp; co?");
   EXPECT_EQ(shown[0]["actions"], Json({"default", "Open", "inline-reply", "Reply", "later", "Later"}));
   EXPECT_EQ(shown[0]["hints"], Json({{"sound-name", "message-new-instant"}}));
   EXPECT_EQ(shown[1]["summary"], "Biscuits");

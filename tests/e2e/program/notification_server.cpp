@@ -107,7 +107,8 @@ void onMethod(GDBusConnection*, const char*, const char*, const char*, const cha
   auto& server = *static_cast<Server*>(data);
   const std::string name = method;
   if (name == "GetCapabilities") {
-    const char* capabilities[] = {"actions", "body", "inline-reply", nullptr};
+    // As most desktops' services, it reads markup in bodies.
+    const char* capabilities[] = {"actions", "body", "body-markup", "inline-reply", nullptr};
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", capabilities));
   } else if (name == "Notify") {
     const guint32 id = server.nextId++;
