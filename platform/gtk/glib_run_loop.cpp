@@ -8,6 +8,19 @@
 
 namespace twk {
 
+namespace {
+
+// A delay in the milliseconds GLib counts in: a delay longer than GLib can count (about 49
+// days) waits as long as it can, and a negative or undefined one does not wait.
+guint timeoutMilliseconds(double seconds) {
+  const double milliseconds = std::ceil(seconds * 1000.0);
+  if (!(milliseconds > 0)) return 0;
+  if (milliseconds >= static_cast<double>(G_MAXUINT)) return G_MAXUINT;
+  return static_cast<guint>(milliseconds);
+}
+
+}  // namespace
+
 struct GLibRunLoop::Timer {
   std::weak_ptr<GLibRunLoop> loop;
   TimerId id;
@@ -42,8 +55,7 @@ void GLibRunLoop::post(Task task) {
 RunLoop::TimerId GLibRunLoop::postDelayed(double seconds, Task task) {
   std::lock_guard lock(mutex_);
   const TimerId id = nextTimer_++;
-  const auto milliseconds = static_cast<unsigned>(std::ceil(std::max(0.0, seconds) * 1000.0));
-  sources_[id] = g_timeout_add_full(G_PRIORITY_DEFAULT, milliseconds, &GLibRunLoop::fire,
+  sources_[id] = g_timeout_add_full(G_PRIORITY_DEFAULT, timeoutMilliseconds(seconds), &GLibRunLoop::fire,
                                     glib::boxed(Timer{weak_from_this(), id, std::move(task)}), &glib::freeBoxed<Timer>);
   return id;
 }
@@ -75,7 +87,7 @@ std::chrono::system_clock::time_point GLibRunLoop::date() const { return std::ch
 bool GLibRunLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds) {
   bool timedOut = false;
   const guint deadline = g_timeout_add_full(
-      G_PRIORITY_DEFAULT, static_cast<unsigned>(std::ceil(timeoutSeconds * 1000.0)),
+      G_PRIORITY_DEFAULT, timeoutMilliseconds(timeoutSeconds),
       [](gpointer flag) -> gboolean {
         *static_cast<bool*>(flag) = true;
         return G_SOURCE_REMOVE;

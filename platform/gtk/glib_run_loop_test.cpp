@@ -54,6 +54,15 @@ TEST_F(GLibRunLoopTest, TimersFireInDueOrderAndCancelledOnesNever) {
   EXPECT_GE(loop->now() - start, 0.029);
 }
 
+TEST_F(GLibRunLoopTest, DelaysBeyondWhatGLibCountsWaitInsteadOfWrappingRound) {
+  // 2^32 ms and a thousand years: each once wrapped round to a delay of moments.
+  bool fired = false;
+  for (const double seconds : {4294967.296, 1000.0 * 365 * 24 * 3600, 1e300})
+    loop->postDelayed(seconds, [&] { fired = true; });
+  loop->postDelayed(0.05, [] {});
+  EXPECT_FALSE(loop->runUntil([&] { return fired; }, 0.1));
+}
+
 TEST_F(GLibRunLoopTest, RunUntilGivesUpAfterItsTimeout) {
   EXPECT_FALSE(loop->runUntil([] { return false; }, 0.02));
 }
