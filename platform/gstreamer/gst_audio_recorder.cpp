@@ -197,10 +197,16 @@ void GstAudioRecorder::pause() {
 void GstAudioRecorder::stop() {
   if (!started_ || finished_) return;
   finished_ = true;
+  const bool paused = !recording_;
   recording_ = false;
-  // A valve that drops would hold back the end of the stream too.
-  g_object_set(valve_, "drop", FALSE, nullptr);
-  gst_element_send_event(pipeline_, gst_event_new_eos());
+  if (paused) {
+    // The dropping valve would hold back the input's end of stream too; the end goes
+    // out past it instead, so nothing of the pause reaches the file.
+    g_autoptr(GstPad) pad = gst_element_get_static_pad(valve_, "src");
+    gst_pad_push_event(pad, gst_event_new_eos());
+  } else {
+    gst_element_send_event(pipeline_, gst_event_new_eos());
+  }
   bool completed = false;
   {
     std::unique_lock lock(endMutex_);

@@ -130,13 +130,16 @@ class HeadlessAudioRecorder : public AudioRecorder {
       : backend_(std::move(backend)), startFails_(startFails) {}
 
   bool record() override {
-    if (startFails_) return false;
+    if (startFails_ || ended_) return false;
     recording_ = true;
+    started_ = true;
     return true;
   }
   void pause() override { recording_ = false; }
   void stop() override {
+    if (!started_ || ended_) return;
     recording_ = false;
+    ended_ = true;
     finish(true);
   }
   bool isRecording() const override { return recording_; }
@@ -150,7 +153,9 @@ class HeadlessAudioRecorder : public AudioRecorder {
  private:
   std::weak_ptr<HeadlessMediaBackend> backend_;
   bool startFails_;
+  bool started_ = false;
   bool recording_ = false;
+  bool ended_ = false;
   bool metering_ = false;
   float power_ = -160;
 };

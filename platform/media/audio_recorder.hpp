@@ -31,8 +31,9 @@ class AudioRecorder {
   // Starts, or resumes after pause appending to the file; false when it cannot.
   virtual bool record() = 0;
   virtual void pause() = 0;
-  // Ends the recording and completes the file, then runs the finish handler, all
-  // before it returns: the file is whole once stop is done.
+  // Ends the recording, running or paused, and completes the file, then runs the
+  // finish handler, all before it returns: the file is whole once stop is done. Once
+  // a recording has ended (stopped, or broken off), stop does nothing.
   virtual void stop() = 0;
   virtual bool isRecording() const = 0;
   virtual void setMeteringEnabled(bool enabled) = 0;

@@ -80,7 +80,11 @@ void TWKSound::onMemoryWarning() {
       idle.push_back(mediaId);
     }
   }
-  for (const auto& mediaId : idle) soundCache_.erase(mediaId);
+  // A paused recording is completed before its record goes, or its file stays unreadable.
+  for (const auto& mediaId : idle) {
+    if (auto recorder = soundCache_.at(mediaId).recorder) recorder->stop();
+    soundCache_.erase(mediaId);
+  }
   avSession_ = nullptr;
   TWKPlugin::onMemoryWarning();
 }
@@ -96,15 +100,21 @@ void TWKSound::onReset() {
   soundCache_.clear();
 }
 
-void TWKSound::onAppTerminate() {
-  for (auto& [mediaId, audioFile] : soundCache_) {
-    if (audioFile.recorder && audioFile.recorder->isRecording()) audioFile.recorder->stop();
-  }
-}
+void TWKSound::onAppTerminate() { finishRecordings(); }
 
 void TWKSound::dispose() {
+  finishRecordings();
   soundCache_.clear();
   TWKPlugin::dispose();
+}
+
+void TWKSound::finishRecordings() {
+  // Stopping reports through the finish handler, which may touch the registry.
+  std::vector<std::shared_ptr<twk::AudioRecorder>> recorders;
+  for (auto& [mediaId, audioFile] : soundCache_) {
+    if (audioFile.recorder) recorders.push_back(audioFile.recorder);
+  }
+  for (const auto& recorder : recorders) recorder->stop();
 }
 
 TWKAudioFile* TWKSound::recordFor(const std::string& mediaId) {

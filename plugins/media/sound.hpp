@@ -28,7 +28,8 @@ class TWKSound : public TWKPlugin {
   void pluginInitialize() override;
   void onMemoryWarning() override;
   void onReset() override;
-  // A recording in progress is completed, so that its file is valid up to this point.
+  // Every recording, running or paused, is completed, so that its file is valid up to
+  // this point.
   void onAppTerminate() override;
   void dispose() override;
 
@@ -77,6 +78,8 @@ class TWKSound : public TWKPlugin {
 
  private:
   TWKAudioFile* recordFor(const std::string& mediaId);
+  // Completes every recording that has not ended, running or paused.
+  void finishRecordings();
   // Deactivates the session when nothing plays or records and it need not stay
   // active; true when it did.
   bool releaseIdleSession();

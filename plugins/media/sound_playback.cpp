@@ -285,7 +285,8 @@ void TWKSound::release(const TWKInvokedUrlCommand& command) {
   if (found == soundCache_.end()) return;
   TWKAudioFile& audioFile = found->second;
   if (audioFile.player && audioFile.player->isPlaying()) audioFile.player->stop();
-  if (audioFile.recorder && audioFile.recorder->isRecording()) audioFile.recorder->stop();
+  // Paused or running, the recording is completed (and reports state 4) before it goes.
+  if (audioFile.recorder) audioFile.recorder->stop();
   if (avPlayer_) {
     avPlayer_->pause();
     avPlayer_ = nullptr;

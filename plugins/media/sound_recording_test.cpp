@@ -131,4 +131,28 @@ TEST_F(SoundRecordingTest, ReleaseAndTerminationCompleteTheRecording) {
   EXPECT_EQ(statuses(), (std::vector<MediaStatus>{state("t", 4)}));
 }
 
+TEST_F(SoundRecordingTest, APausedRecordingIsCompletedWhenItsRecordGoesOrTheProgramEnds) {
+  struct Case {
+    std::string ending;
+    std::function<void()> end;
+  } cases[] = {
+      {"release", [&] { send("release", {"r"}); }},
+      {"memory warning", [&] { sound->onMemoryWarning(); }},
+      {"termination", [&] { sound->onAppTerminate(); }},
+      {"disposal", [&] { sound->dispose(); }},
+  };
+  for (const auto& c : cases) {
+    send("startRecordingAudio", {"r", "memo.m4a"});
+    send("pauseRecordingAudio", {"r"});
+    auto recorder = sound->soundCache().at("r").recorder;
+    statuses();
+    c.end();
+    loop->runUntilIdle();
+    EXPECT_EQ(statuses(), (std::vector<MediaStatus>{state("r", 4)})) << c.ending;
+    // An ended recording cannot be resumed: it was completed, not dropped.
+    EXPECT_FALSE(recorder->record()) << c.ending;
+    send("release", {"r"});
+  }
+}
+
 }  // namespace

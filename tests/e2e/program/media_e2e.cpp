@@ -1,7 +1,8 @@
 // End-to-end test of the media service in the tanwick program: the page plays a bundled
 // sound to its end, records from the configured input into WAV and M4A files (the
 // microphone permission answered once, from the dialog answers) and plays its recording
-// back; the program ending in the middle of a recording still leaves a whole WAV file.
+// back; the program ending in the middle of recordings, running or paused, still leaves
+// whole files.
 // The audio output and input are GStreamer elements that need no sound hardware.
 #include "platform/foundation/scoped_environment_testing.hpp"
 #include "tests/e2e/program/media_report.hpp"
@@ -131,13 +132,22 @@ TEST_F(ProgramMedia, ARefusedMicrophoneIsTheErrorOfEveryRecording) {
   EXPECT_EQ(reports.back(), "DONE");
 }
 
-TEST_F(ProgramMedia, TheProgramEndingDuringARecordingLeavesAWholeWavFile) {
+TEST_F(ProgramMedia, TheProgramEndingDuringRecordingsLeavesWholeFilesRunningOrPaused) {
   ScopedEnvironment dialogAnswers("TANWICK_DIALOG_ANSWERS", (data / "answers.txt").string());
   const auto process = e2e::runToTheEnd("media-ending", data, {.seconds = 30});
-  EXPECT_EQ(e2e::reports(*process), (std::vector<std::string>{"memo 1 2", "DONE"})) << process->transcript();
+  auto reports = e2e::reports(*process);
+  std::sort(reports.begin(), reports.end());
+  EXPECT_EQ(reports, (std::vector<std::string>{"DONE", "memo 1 2", "paused 1 2", "paused 1 3"}))
+      << process->transcript();
   const double seconds = wavSeconds(readAll(data / "Documents/unfinished.wav"));
   EXPECT_GT(seconds, 0.8) << process->transcript();
   EXPECT_LT(seconds, 2.0) << process->transcript();
+  // Paused at its start, the M4A file is whole and short.
+  const std::string m4a = e2e::discovererReport(data / "Documents/paused.m4a");
+  EXPECT_NE(m4a.find("MPEG-4 AAC"), std::string::npos) << m4a << process->transcript();
+  const double pausedSeconds = e2e::discoveredSeconds(m4a);
+  EXPECT_GE(pausedSeconds, 0) << m4a;
+  EXPECT_LT(pausedSeconds, 0.8) << m4a;
 }
 
 }  // namespace
