@@ -5,6 +5,7 @@
 #include "platform/foundation/log.hpp"
 #include "plugins/file/file_plugin.hpp"
 #include "plugins/file/filesystem_url.hpp"
+#include "plugins/media/media_places.hpp"
 #include "plugins/media/media_status.hpp"
 
 #include <cctype>
@@ -186,11 +187,13 @@ std::optional<twk::Url> TWKSound::urlForPlaying(const std::string& source) {
       filePath = source;
     }
   }
-  if (!fileExists(filePath)) {
+  // What lies outside the application's places is unknown, as a missing file is.
+  const auto place = twkMediaPlace(std::filesystem::absolute(filePath).string(), directories_, TWKMediaUse::Playing);
+  if (!place) {
     twk::log("Unknown resource '%@'", source);
     return std::nullopt;
   }
-  return fileURL(filePath);
+  return fileURL(*place);
 }
 
 std::optional<twk::Url> TWKSound::urlForRecording(const std::string& source) {
@@ -215,7 +218,12 @@ std::optional<twk::Url> TWKSound::urlForRecording(const std::string& source) {
   } else {
     filePath = source;
   }
-  return fileURL(filePath);
+  const auto place = twkMediaPlace(std::filesystem::absolute(filePath).string(), directories_, TWKMediaUse::Recording);
+  if (!place) {
+    twk::log("Resource for recording must lie in the application's data container: '%@'", source);
+    return std::nullopt;
+  }
+  return fileURL(*place);
 }
 
 bool TWKSound::hasAudioSession() {

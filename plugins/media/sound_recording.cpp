@@ -1,5 +1,6 @@
 // Recording into wav or m4a files, after the microphone permission.
 #include "platform/foundation/log.hpp"
+#include "plugins/media/media_places.hpp"
 #include "plugins/media/media_status.hpp"
 #include "plugins/media/sound.hpp"
 
@@ -78,8 +79,17 @@ void TWKSound::startRecording(const std::string& mediaId) {
     return;
   }
   std::string error;
-  audioFile->recorder = twk::mediaBackend().makeAudioRecorder(audioFile->resourceURL->path(),
-                                                              settingsForResource(audioFile->resourcePath), error);
+  // A record resolved for playing may name a file of the bundle, which is never written.
+  const auto target = audioFile->resourceURL->isFileURL()
+                          ? twkMediaPlace(audioFile->resourceURL->path(), directories_, TWKMediaUse::Recording)
+                          : std::nullopt;
+  if (target) {
+    audioFile->recorder =
+        twk::mediaBackend().makeAudioRecorder(*target, settingsForResource(audioFile->resourcePath), error);
+  } else {
+    audioFile->recorder = nullptr;
+    error = "Only a file of the application's data container can be recorded into.";
+  }
   std::string errorText;
   if (auto recorder = audioFile->recorder) {
     auto weak = weakSelf();

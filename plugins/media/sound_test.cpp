@@ -58,7 +58,9 @@ TEST_F(SoundTest, SourcesResolveForPlayingInTheirOrder) {
       {"twkfile://localhost/persistent/music/p.wav", "file://" + inPersistent, ""},
       {"sounds/a.wav", "file://" + inWeb, "Found resource '" + inWeb + "' in the web folder."},
       {"t.ogg", "file://" + inTemporary, "Will attempt to use file resource from LocalFileSystem.TEMPORARY directory"},
-      {absolute, "file://" + absolute, "Will attempt to use file resource '" + absolute + "'"},
+      {inPersistent, "file://" + inPersistent, "Will attempt to use file resource '" + inPersistent + "'"},
+      // A path outside the application's places is tried, and found as nothing.
+      {absolute, std::nullopt, "Unknown resource '" + absolute + "'"},
       {"nowhere.wav", std::nullopt, "Unknown resource 'nowhere.wav'"},
   };
   for (const auto& c : cases) {
