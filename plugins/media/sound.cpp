@@ -138,11 +138,14 @@ TWKAudioFile* TWKSound::audioFileForResource(const std::optional<Json>& source, 
   }
   TWKAudioFile* audioFile = record == soundCache_.end() ? nullptr : &record->second;
   if (validate && audioFile && !audioFile->resourceURL) {
-    auto url = forRecording ? urlForRecording(sourceText) : urlForPlaying(sourceText);
+    // An absent source names nothing (joined to a folder it would name the folder itself).
+    std::optional<twk::Url> url;
+    if (!sourceText.empty()) url = forRecording ? urlForRecording(sourceText) : urlForPlaying(sourceText);
     if (url) {
       audioFile->resourceURL = std::move(url);
     } else if (!suppressValidationErrors) {
-      errorMessage = twk::formatLogLine("Cannot use audio file from resource '%@'", {sourceText});
+      const std::string shown = source && source->is_string() ? sourceText : "(null)";
+      errorMessage = twk::formatLogLine("Cannot use audio file from resource '%@'", {shown});
     }
   }
   if (errorMessage) onStatus(TWKMediaError, mediaId, createAbortError(*errorMessage));

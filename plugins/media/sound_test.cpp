@@ -126,6 +126,15 @@ TEST_F(SoundTest, InvalidAndUnresolvableSourcesReportAbortErrors) {
   EXPECT_EQ(statuses(), (std::vector<MediaStatus>{error("c", 1, "Cannot use audio file from resource 'later.wav'")}));
   ASSERT_EQ(sound->soundCache().count("c"), 1u);
   EXPECT_FALSE(sound->soundCache().at("c").resourceURL);
+  // Without a source it stays so: nothing (not the temporary folder itself) is resolved.
+  for (const Json& arguments : {Json::array({"c"}), Json::array({"c", nullptr}), Json::array({"c", ""})}) {
+    send("startPlayingAudio", arguments);
+    const std::string shown = arguments.size() == 2 && arguments[1].is_string() ? "" : "(null)";
+    EXPECT_EQ(statuses(),
+              (std::vector<MediaStatus>{error("c", 1, "Cannot use audio file from resource '" + shown + "'")}))
+        << arguments;
+    EXPECT_FALSE(sound->soundCache().at("c").resourceURL) << arguments;
+  }
   audioFile(temp / "App/www/later.wav", 3);
   send("startPlayingAudio", {"c", "later.wav"});
   EXPECT_EQ(statuses(), (std::vector<MediaStatus>{duration("c", 3), state("c", 2)}));
