@@ -25,6 +25,7 @@ class GstAudioRecorder : public AudioRecorder {
   void pause() override;
   void stop() override;
   bool isRecording() const override { return recording_; }
+  bool isLive() const override { return started_ && !finished_; }
   void setMeteringEnabled(bool enabled) override { metering_ = enabled; }
   void updateMeters() override;
   float averagePowerForChannel(int channel) const override;

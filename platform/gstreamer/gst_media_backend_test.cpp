@@ -49,6 +49,20 @@ class GstMediaBackendTest : public testing::Test {
   std::shared_ptr<twk::HeadlessRunLoop> loop;
   std::shared_ptr<twk::GstMediaBackend> backend;
 
+  // The player of `file` once the backend has read it (null, with `error`, when it refused).
+  std::shared_ptr<twk::AudioPlayer> openPlayer(const std::string& file, std::string& error) {
+    bool answered = false;
+    std::shared_ptr<twk::AudioPlayer> opened;
+    backend->openAudioPlayer(file, [&](std::shared_ptr<twk::AudioPlayer> player, const std::string& reason) {
+      answered = true;
+      opened = std::move(player);
+      error = reason;
+    });
+    EXPECT_FALSE(answered) << "the file is read away from the caller";
+    EXPECT_TRUE(loop->runUntil([&] { return answered; }, 15)) << file;
+    return opened;
+  }
+
   // Lets a live recording run for about `seconds` of real time; returns how long it did.
   double recordFor(double seconds) {
     const auto start = std::chrono::steady_clock::now();
@@ -65,7 +79,7 @@ TEST_F(GstMediaBackendTest, FilesOpenWithTheDurationTheDiscovererReads) {
     const auto discovered = discover(path(name));
     ASSERT_TRUE(discovered) << name;
     std::string error;
-    auto player = backend->makeAudioPlayer(path(name), error);
+    auto player = openPlayer(path(name), error);
     ASSERT_NE(player, nullptr) << name << ": " << error;
     EXPECT_NEAR(player->duration(), discovered->duration, 0.005) << name;
     EXPECT_NEAR(player->duration(), 1.5, 0.1) << name;
@@ -75,7 +89,7 @@ TEST_F(GstMediaBackendTest, FilesOpenWithTheDurationTheDiscovererReads) {
 
 TEST_F(GstMediaBackendTest, AFilePlaysToItsEndAndAgainAfterASeek) {
   std::string error;
-  auto player = backend->makeAudioPlayer(path("tone.ogg"), error);
+  auto player = openPlayer(path("tone.ogg"), error);
   ASSERT_NE(player, nullptr) << error;
   std::vector<bool> finishes;
   player->setFinishHandler([&](bool successfully) { finishes.push_back(successfully); });
@@ -96,6 +110,29 @@ TEST_F(GstMediaBackendTest, AFilePlaysToItsEndAndAgainAfterASeek) {
   EXPECT_EQ(finishes, (std::vector<bool>{true, true}));
 }
 
+TEST_F(GstMediaBackendTest, APlayerHoldsAPipelineOnlyFromPlayUntilItStopsOrEnds) {
+  std::string error;
+  auto player = openPlayer(path("tone.wav"), error);
+  ASSERT_NE(player, nullptr) << error;
+  bool finished = false;
+  player->setFinishHandler([&](bool) { finished = true; });
+  EXPECT_FALSE(player->isLive());
+  ASSERT_TRUE(player->play());
+  EXPECT_TRUE(player->isLive());
+  player->pause();
+  EXPECT_TRUE(player->isLive());
+  player->setCurrentTime(0.5);
+  player->stop();
+  EXPECT_FALSE(player->isLive());
+  EXPECT_NEAR(player->currentTime(), 0.5, 0.05);
+  // A new pipeline goes on from where the last one stood.
+  ASSERT_TRUE(player->play());
+  ASSERT_TRUE(loop->runUntil([&] { return player->currentTime() > 0.6 || finished; }, 10));
+  ASSERT_TRUE(loop->runUntil([&] { return finished; }, 10));
+  EXPECT_FALSE(player->isLive());
+  EXPECT_EQ(player->currentTime(), player->duration());
+}
+
 TEST_F(GstMediaBackendTest, WhatIsNotPlayableAudioIsRefusedWithAReason) {
   const std::string wav = readAll(path("tone.wav"));
   std::ofstream(path("text.wav")) << "this is not audio at all";
@@ -105,13 +142,13 @@ TEST_F(GstMediaBackendTest, WhatIsNotPlayableAudioIsRefusedWithAReason) {
   std::ofstream(path("noise.mp3"), std::ios::binary) << noise;
   for (const char* name : {"absent.wav", "text.wav", "header-only.wav", "noise.mp3"}) {
     std::string error;
-    EXPECT_EQ(backend->makeAudioPlayer(path(name), error), nullptr) << name;
+    EXPECT_EQ(openPlayer(path(name), error), nullptr) << name;
     EXPECT_FALSE(error.empty()) << name;
   }
   // A file cut in half still plays what it holds.
   std::ofstream(path("half.wav"), std::ios::binary) << wav.substr(0, wav.size() / 2);
   std::string error;
-  auto half = backend->makeAudioPlayer(path("half.wav"), error);
+  auto half = openPlayer(path("half.wav"), error);
   ASSERT_NE(half, nullptr) << error;
   bool finished = false;
   half->setFinishHandler([&](bool) { finished = true; });
@@ -120,17 +157,15 @@ TEST_F(GstMediaBackendTest, WhatIsNotPlayableAudioIsRefusedWithAReason) {
 }
 
 TEST_F(GstMediaBackendTest, AMissingDeviceIsAnErrorNotAWait) {
-  {
-    ScopedEnvironment noServer("TANWICK_AUDIO_SINK", "pulsesink server=unix:/nonexistent/pulse");
+  // The output is opened when playing starts, and refuses the start.
+  for (const char* output : {"pulsesink server=unix:/nonexistent/pulse", "nosuchelement"}) {
+    ScopedEnvironment noServer("TANWICK_AUDIO_SINK", output);
     std::string error;
-    EXPECT_EQ(backend->makeAudioPlayer(path("tone.wav"), error), nullptr);
-    EXPECT_FALSE(error.empty());
-  }
-  {
-    ScopedEnvironment broken("TANWICK_AUDIO_SINK", "nosuchelement");
-    std::string error;
-    EXPECT_EQ(backend->makeAudioPlayer(path("tone.wav"), error), nullptr);
-    EXPECT_NE(error.find("TANWICK_AUDIO_SINK"), std::string::npos) << error;
+    auto player = openPlayer(path("tone.wav"), error);
+    ASSERT_NE(player, nullptr) << error;
+    EXPECT_FALSE(player->play()) << output;
+    EXPECT_FALSE(player->isPlaying()) << output;
+    EXPECT_FALSE(player->isLive()) << output;
   }
   {
     ScopedEnvironment noServer("TANWICK_AUDIO_SOURCE", "pulsesrc server=unix:/nonexistent/pulse");

@@ -48,6 +48,7 @@ class HeadlessAudioPlayer : public AudioPlayer, public std::enable_shared_from_t
   bool prepareToPlay() override { return preparable_; }
   bool play() override {
     if (!preparable_) return false;
+    live_ = true;
     if (!playing_) {
       playing_ = true;
       startedAt_ = mainRunLoop().now();
@@ -56,8 +57,12 @@ class HeadlessAudioPlayer : public AudioPlayer, public std::enable_shared_from_t
     return true;
   }
   void pause() override { halt(); }
-  void stop() override { halt(); }
+  void stop() override {
+    halt();
+    live_ = false;
+  }
   bool isPlaying() const override { return playing_; }
+  bool isLive() const override { return live_; }
   double duration() const override { return duration_; }
   double currentTime() const override {
     if (!playing_) return position_;
@@ -109,6 +114,7 @@ class HeadlessAudioPlayer : public AudioPlayer, public std::enable_shared_from_t
     }
     position_ = failed ? *failAt_ : duration_;
     playing_ = false;
+    live_ = false;
     finish(!failed);
   }
 
@@ -116,6 +122,7 @@ class HeadlessAudioPlayer : public AudioPlayer, public std::enable_shared_from_t
   bool preparable_;
   std::optional<double> failAt_;
   bool playing_ = false;
+  bool live_ = false;
   double position_ = 0;
   double startedAt_ = 0;
   float rate_ = 1;
@@ -143,6 +150,7 @@ class HeadlessAudioRecorder : public AudioRecorder {
     finish(true);
   }
   bool isRecording() const override { return recording_; }
+  bool isLive() const override { return started_ && !ended_; }
   void setMeteringEnabled(bool enabled) override { metering_ = enabled; }
   void updateMeters() override {
     auto backend = backend_.lock();
@@ -166,16 +174,21 @@ std::shared_ptr<HeadlessMediaBackend> HeadlessMediaBackend::install() {
   return backend;
 }
 
-std::shared_ptr<AudioPlayer> HeadlessMediaBackend::makeAudioPlayer(const std::string& path, std::string& error) {
-  auto file = audioFiles_.find(path);
-  if (file == audioFiles_.end()) {
+void HeadlessMediaBackend::openAudioPlayer(const std::string& path, AudioPlayerOpened opened) {
+  ++opens_;
+  std::shared_ptr<AudioPlayer> player;
+  std::string error;
+  if (auto file = audioFiles_.find(path); file == audioFiles_.end()) {
     error = FileManager::defaultManager().fileExistsAtPath(path) ? "The file holds no audio." : "No such file.";
-    return nullptr;
+  } else {
+    const bool preparable = std::find(unpreparable_.begin(), unpreparable_.end(), path) == unpreparable_.end();
+    auto failure = playFailures_.find(path);
+    player = std::make_shared<HeadlessAudioPlayer>(
+        file->second, preparable,
+        failure == playFailures_.end() ? std::nullopt : std::optional<double>(failure->second));
   }
-  const bool preparable = std::find(unpreparable_.begin(), unpreparable_.end(), path) == unpreparable_.end();
-  auto failure = playFailures_.find(path);
-  return std::make_shared<HeadlessAudioPlayer>(
-      file->second, preparable, failure == playFailures_.end() ? std::nullopt : std::optional<double>(failure->second));
+  // As the real backend, the answer comes on a later turn of the main loop.
+  mainRunLoop().post([opened = std::move(opened), player = std::move(player), error] { opened(player, error); });
 }
 
 std::shared_ptr<StreamPlayer> HeadlessMediaBackend::makeStreamPlayer(const Url& url) {

@@ -1,8 +1,8 @@
 #pragma once
 // A deterministic media backend for unit tests. Files are audio only when the test
-// declares them with a duration; players keep time on the main run loop's clock (the
-// virtual clock of the headless loop) and end by timers on it; streams become ready,
-// fail, stall and end when the test says so; recorders meter what the test sets.
+// declares them with a duration, and open on the next turn of the main loop; players keep time on the main run loop's
+// clock (the virtual clock of the headless loop) and end by timers on it; streams become ready, fail, stall and end
+// when the test says so; recorders meter what the test sets.
 #include "platform/media/media_backend.hpp"
 
 #include <map>
@@ -76,7 +76,7 @@ class HeadlessMediaBackend : public MediaBackend, public std::enable_shared_from
   static std::shared_ptr<HeadlessMediaBackend> install();
 
   AudioSession& sharedAudioSession() override { return session_; }
-  std::shared_ptr<AudioPlayer> makeAudioPlayer(const std::string& path, std::string& error) override;
+  void openAudioPlayer(const std::string& path, AudioPlayerOpened opened) override;
   std::shared_ptr<StreamPlayer> makeStreamPlayer(const Url& url) override;
   std::shared_ptr<AudioRecorder> makeAudioRecorder(const std::string& path, const AudioRecorderSettings& settings,
                                                    std::string& error) override;
@@ -94,6 +94,8 @@ class HeadlessMediaBackend : public MediaBackend, public std::enable_shared_from
   // What recorders measure from now on.
   void setInputPower(float decibels) { inputPower_ = decibels; }
 
+  // How many files were opened for playing.
+  int opens() const { return opens_; }
   const std::vector<std::shared_ptr<HeadlessStreamPlayer>>& streams() const { return streams_; }
   struct Recording {
     std::string path;
@@ -112,6 +114,7 @@ class HeadlessMediaBackend : public MediaBackend, public std::enable_shared_from
   std::optional<std::string> recorderFailure_;
   bool recordStartFails_ = false;
   float inputPower_ = -160;
+  int opens_ = 0;
   std::vector<std::shared_ptr<HeadlessStreamPlayer>> streams_;
   std::vector<Recording> recordings_;
 };

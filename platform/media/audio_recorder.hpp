@@ -36,6 +36,9 @@ class AudioRecorder {
   // a recording has ended (stopped, or broken off), stop does nothing.
   virtual void stop() = 0;
   virtual bool isRecording() const = 0;
+  // Holds its input: from a start that succeeded until the recording has ended
+  // (recording or paused).
+  virtual bool isLive() const = 0;
   virtual void setMeteringEnabled(bool enabled) = 0;
   // Takes the input level measured since the last update.
   virtual void updateMeters() = 0;

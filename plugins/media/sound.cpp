@@ -99,6 +99,8 @@ void TWKSound::onReset() {
     if (audioFile.recorder) audioFile.recorder->stop();
   }
   soundCache_.clear();
+  // Opens still running answer to nobody, and what waited for them goes with the page.
+  opening_.clear();
 }
 
 void TWKSound::onAppTerminate() { finishRecordings(); }

@@ -7,19 +7,31 @@
 // every change of state, duration, position and every error on the status channel.
 //
 // Every action, every platform callback and the registry stay on the main thread, so
-// the registry needs no lock and the status messages of one id keep their order.
+// the registry needs no lock. Only the opening of a file for playing goes elsewhere (the
+// backend reads it away from the main thread); until it has answered, the later commands
+// for that id wait, so the status messages of one id keep the order of its commands.
+//
+// Live players and recorders (those holding an output or an input) are bounded:
+// `kMaxLivePlayers` files playing or paused, `kMaxLiveRecorders` recordings running or
+// paused. A start beyond the bound is an error of that media, with a message that says so.
 #include "host/plugin.hpp"
 #include "platform/media/media_backend.hpp"
 #include "plugins/file/file_directories.hpp"
 #include "plugins/media/audio_file.hpp"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class TWKSound : public TWKPlugin {
  public:
+  static constexpr size_t kMaxLivePlayers = 16;
+  static constexpr size_t kMaxLiveRecorders = 4;
+
   // With TWKFileDirectories::current().
   TWKSound();
   explicit TWKSound(TWKFileDirectories directories);
@@ -83,8 +95,26 @@ class TWKSound : public TWKPlugin {
   // Deactivates the session when nothing plays or records and it need not stay
   // active; true when it did.
   bool releaseIdleSession();
+  using Action = void (TWKSound::*)(const TWKInvokedUrlCommand&);
+  // An open of a file for playing that has not answered yet, and the commands for its id
+  // that came after it, in order.
+  struct Opening {
+    std::uint64_t ticket = 0;
+    std::vector<std::pair<Action, TWKInvokedUrlCommand>> waiting;
+  };
+
   // True on failure.
   bool prepareToPlay(TWKAudioFile& audioFile, const std::string& mediaId);
+  // Opens the record's file for playing; `start` goes on once it is open.
+  void openPlayer(const std::string& mediaId, const TWKAudioFile& audioFile, const TWKInvokedUrlCommand& start);
+  void playerOpened(const std::string& mediaId, std::uint64_t ticket, const TWKInvokedUrlCommand& start,
+                    std::shared_ptr<twk::AudioPlayer> player, const std::string& error);
+  // True when `command` has to wait for an open of its media's player: it then runs
+  // once the open has answered.
+  bool waitsForOpening(const TWKInvokedUrlCommand& command, Action action);
+  void startPlaying(TWKAudioFile& audioFile, const std::string& mediaId, const TWKInvokedUrlCommand& command);
+  size_t livePlayers() const;
+  size_t liveRecorders() const;
   void setUpStream(const twk::Url& url);
   void startStream(TWKAudioFile& audioFile);
   void startFile(TWKAudioFile& audioFile, const std::optional<Json>& options);
@@ -93,6 +123,8 @@ class TWKSound : public TWKPlugin {
 
   TWKFileDirectories directories_;
   std::map<std::string, TWKAudioFile> soundCache_;
+  std::map<std::string, Opening> opening_;
+  std::uint64_t openingTickets_ = 0;
   std::optional<std::string> currMediaId_;
   twk::AudioSession* avSession_ = nullptr;
   std::shared_ptr<twk::StreamPlayer> avPlayer_;

@@ -11,6 +11,11 @@ std::string mediaIdOf(const TWKInvokedUrlCommand& command) {
   return id ? id->get<std::string>() : std::string();
 }
 
+std::string tooManyRecordings() {
+  return "Too many recordings at once: at most " + std::to_string(TWKSound::kMaxLiveRecorders) +
+         " can be running or paused; stop or release one first.";
+}
+
 constexpr const char* kPermissionDenied = "Error creating audio session, microphone permission denied.";
 
 // Only the exact lower-case "wav" records PCM; every other accepted extension records AAC.
@@ -34,6 +39,7 @@ twk::AudioRecorderSettings settingsForResource(const std::string& resourcePath) 
 }  // namespace
 
 void TWKSound::startRecordingAudio(const TWKInvokedUrlCommand& command) {
+  if (waitsForOpening(command, &TWKSound::startRecordingAudio)) return;
   const std::string mediaId = mediaIdOf(command);
   TWKAudioFile* audioFile = audioFileForResource(command.argumentAtIndex(1), mediaId, true, true);
   if (!audioFile || !audioFile->resourceURL) {
@@ -68,6 +74,10 @@ void TWKSound::startRecording(const std::string& mediaId) {
   if (audioFile->recorder) {
     audioFile->recorder->stop();
     audioFile->recorder = nullptr;
+  }
+  if (liveRecorders() >= kMaxLiveRecorders) {
+    onStatus(TWKMediaError, mediaId, createAbortError(tooManyRecordings()));
+    return;
   }
   hasAudioSession();
   std::string reason;
@@ -121,7 +131,14 @@ void TWKSound::startRecording(const std::string& mediaId) {
   onStatus(TWKMediaError, mediaId, createAbortError(errorText));
 }
 
+size_t TWKSound::liveRecorders() const {
+  size_t live = 0;
+  for (const auto& [mediaId, audioFile] : soundCache_) live += audioFile.recorder && audioFile.recorder->isLive();
+  return live;
+}
+
 void TWKSound::stopRecordingAudio(const TWKInvokedUrlCommand& command) {
+  if (waitsForOpening(command, &TWKSound::stopRecordingAudio)) return;
   TWKAudioFile* audioFile = recordFor(mediaIdOf(command));
   if (!audioFile || !audioFile->recorder) return;
   twk::log("Stopped recording audio sample '%@'", audioFile->resourcePath);
@@ -129,6 +146,7 @@ void TWKSound::stopRecordingAudio(const TWKInvokedUrlCommand& command) {
 }
 
 void TWKSound::pauseRecordingAudio(const TWKInvokedUrlCommand& command) {
+  if (waitsForOpening(command, &TWKSound::pauseRecordingAudio)) return;
   const std::string mediaId = mediaIdOf(command);
   TWKAudioFile* audioFile = recordFor(mediaId);
   if (!audioFile || !audioFile->recorder) return;
@@ -138,6 +156,7 @@ void TWKSound::pauseRecordingAudio(const TWKInvokedUrlCommand& command) {
 }
 
 void TWKSound::resumeRecordingAudio(const TWKInvokedUrlCommand& command) {
+  if (waitsForOpening(command, &TWKSound::resumeRecordingAudio)) return;
   const std::string mediaId = mediaIdOf(command);
   TWKAudioFile* audioFile = recordFor(mediaId);
   if (!audioFile || !audioFile->recorder) return;
@@ -147,6 +166,7 @@ void TWKSound::resumeRecordingAudio(const TWKInvokedUrlCommand& command) {
 }
 
 void TWKSound::getCurrentAmplitudeAudio(const TWKInvokedUrlCommand& command) {
+  if (waitsForOpening(command, &TWKSound::getCurrentAmplitudeAudio)) return;
   double amplitude = 0;
   TWKAudioFile* audioFile = recordFor(mediaIdOf(command));
   if (audioFile && audioFile->recorder && audioFile->recorder->isRecording()) {

@@ -131,6 +131,23 @@ TEST_F(SoundRecordingTest, ReleaseAndTerminationCompleteTheRecording) {
   EXPECT_EQ(statuses(), (std::vector<MediaStatus>{state("t", 4)}));
 }
 
+TEST_F(SoundRecordingTest, LiveRecordingsAreBounded) {
+  const std::string tooMany =
+      "Too many recordings at once: at most 4 can be running or paused; stop or release one first.";
+  for (const char* id : {"a", "b", "c", "d"}) send("startRecordingAudio", {id, std::string(id) + ".wav"});
+  send("pauseRecordingAudio", {"d"});
+  statuses();
+  send("startRecordingAudio", {"e", "e.wav"});
+  EXPECT_EQ(statuses(), (std::vector<MediaStatus>{error("e", 1, tooMany)}));
+  EXPECT_EQ(backend->recordings().size(), 4u);
+  // A new start on a live id replaces its recording; a stopped one frees its place.
+  send("startRecordingAudio", {"a", "a.wav"});
+  EXPECT_EQ(statuses(), (std::vector<MediaStatus>{state("a", 4), state("a", 2)}));
+  send("stopRecordingAudio", {"b"});
+  send("startRecordingAudio", {"e", "e.wav"});
+  EXPECT_EQ(statuses(), (std::vector<MediaStatus>{state("b", 4), state("e", 2)}));
+}
+
 TEST_F(SoundRecordingTest, APausedRecordingIsCompletedWhenItsRecordGoesOrTheProgramEnds) {
   struct Case {
     std::string ending;
