@@ -310,4 +310,33 @@ TEST_F(GstMediaBackendTest, StreamsBecomeReadyPlayAndFailOverLoopbackHttp) {
   }
 }
 
+TEST_F(GstMediaBackendTest, AStreamSeeksOnlyWhereTheServerServesRanges) {
+  twk::testing::LoopbackHttpServer server;
+  const std::string wav = readAll(path("tone.wav"));
+  server.add("/whole.wav", wav);
+  server.addWithRanges("/ranged.wav", wav);
+  struct Case {
+    std::string path;
+    bool seekable;
+  } cases[] = {{"/whole.wav", false}, {"/ranged.wav", true}};
+  for (const auto& c : cases) {
+    auto stream = backend->makeStreamPlayer(*twk::Url::parse(server.url(c.path)));
+    bool ended = false, failed = false;
+    stream->setPlayedToEndHandler([&] { ended = true; });
+    stream->setFailedHandler([&] { failed = true; });
+    ASSERT_TRUE(loop->runUntil([&] { return stream->status() != twk::MediaStatus::Unknown; }, 10)) << c.path;
+    ASSERT_EQ(stream->status(), twk::MediaStatus::ReadyToPlay) << c.path;
+    EXPECT_EQ(stream->isSeekable(), c.seekable) << c.path;
+    std::optional<bool> sought;
+    stream->seekTo(1.0, [&](bool finished) { sought = finished; });
+    ASSERT_TRUE(loop->runUntil([&] { return sought.has_value(); }, 10)) << c.path;
+    EXPECT_EQ(*sought, c.seekable) << c.path;
+    // Sought or not, the stream is whole and plays to its end.
+    stream->play();
+    ASSERT_TRUE(loop->runUntil([&] { return ended || failed; }, 10)) << c.path;
+    EXPECT_TRUE(ended) << c.path;
+    EXPECT_FALSE(failed) << c.path;
+  }
+}
+
 }  // namespace

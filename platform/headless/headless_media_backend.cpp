@@ -22,6 +22,13 @@ void HeadlessAudioSession::requestRecordPermission(std::function<void(bool grant
 }
 
 void HeadlessStreamPlayer::seekTo(double seconds, std::function<void(bool finished)> completion) {
+  ++seeks_;
+  // As over HTTP, a seek the server cannot serve breaks the stream off.
+  if (!seekable_) {
+    mainRunLoop().post([completion = std::move(completion)] { completion(false); });
+    fail();
+    return;
+  }
   time_ = seconds;
   mainRunLoop().post([completion = std::move(completion)] { completion(true); });
 }

@@ -51,6 +51,7 @@ class HeadlessStreamPlayer : public StreamPlayer {
   // Test driver.
   const Url& url() const { return url_; }
   float volume() const { return volume_; }
+  int seeks() const { return seeks_; }
   void becomeReady(std::optional<double> duration, bool seekable = true);
   void setCurrentTime(double seconds) { time_ = seconds; }
   void fail();
@@ -65,6 +66,7 @@ class HeadlessStreamPlayer : public StreamPlayer {
   float rate_ = 0;
   float volume_ = 1;
   double time_ = 0;
+  int seeks_ = 0;
 };
 
 class HeadlessAudioPlayer;

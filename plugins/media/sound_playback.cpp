@@ -254,10 +254,15 @@ void TWKSound::stopPlayingAudio(const TWKInvokedUrlCommand& command) {
   }
   if (!avPlayer_) return;
   if (isReady(*avPlayer_)) {
-    std::weak_ptr<twk::StreamPlayer> weakStream = avPlayer_;
-    avPlayer_->seekTo(0, [weakStream](bool finished) {
-      if (auto stream = weakStream.lock(); stream && finished) stream->pause();
-    });
+    if (avPlayer_->isSeekable()) {
+      std::weak_ptr<twk::StreamPlayer> weakStream = avPlayer_;
+      avPlayer_->seekTo(0, [weakStream](bool finished) {
+        if (auto stream = weakStream.lock(); stream && finished) stream->pause();
+      });
+    } else {
+      // A seek the server cannot serve would break the stream off: it only stops here.
+      avPlayer_->pause();
+    }
     onStatus(TWKMediaState, mediaId, TWKMediaStopped);
   } else {
     onStatus(TWKMediaError, mediaId,

@@ -242,6 +242,25 @@ TEST_F(SoundStreamTest, AStreamIsReadyOnlyAfterItsStartWasRead) {
                             position("s", 7.25), state("s", 4)}));
 }
 
+TEST_F(SoundStreamTest, AStreamWithoutRangesStopsWithoutSeekingAndPlaysOn) {
+  send("create", {"s", "http://127.0.0.1:1/whole.wav"});
+  stream().becomeReady(30, false);
+  send("startPlayingAudio", {"s", "http://127.0.0.1:1/whole.wav"});
+  send("stopPlayingAudio", {"s"});
+  EXPECT_EQ(stream().rate(), 0);
+  send("seekToAudio", {"s", 1000});
+  send("startPlayingAudio", {"s", "http://127.0.0.1:1/whole.wav"});
+  EXPECT_EQ(stream().seeks(), 0);
+  EXPECT_FALSE(stream().hasError());
+  EXPECT_EQ(stream().rate(), 1);
+  EXPECT_EQ(statuses(), (std::vector<MediaStatus>{
+                            duration("s", 30), state("s", 2), state("s", 4),
+                            error("s", 1,
+                                  "AVPlayerItem cannot service a seek request with a completion handler until "
+                                  "its status is AVPlayerItemStatusReadyToPlay."),
+                            duration("s", 30), state("s", 2)}));
+}
+
 TEST_F(SoundStreamTest, TheEndOfAStreamIsReportedForTheLatestMedia) {
   send("create", {"s", "https://example.org/a.mp3"});
   stream().becomeReady(12.5);
