@@ -4,6 +4,7 @@
 
 #include "platform/gstreamer/gst_devices.hpp"
 #include "platform/gstreamer/gst_floating.hpp"
+#include "platform/gstreamer/gst_wav_completion.hpp"
 
 #include <unistd.h>
 
@@ -83,6 +84,8 @@ std::shared_ptr<GstAudioRecorder> GstAudioRecorder::make(const std::string& path
   }
 
   std::shared_ptr<GstAudioRecorder> recorder(new GstAudioRecorder());
+  recorder->path_ = path;
+  recorder->pcm_ = pcm;
   recorder->pipeline_ = sinkFloating(gst_pipeline_new(nullptr));
   for (GstElement* element : chain) gst_bin_add(GST_BIN(recorder->pipeline_), element);
   for (size_t i = 0; i + 1 < chain.size(); ++i) gst_element_link(chain[i], chain[i + 1]);
@@ -134,7 +137,10 @@ bool GstAudioRecorder::onStreamingThread(GstMessage* message) {
     case GST_MESSAGE_ERROR: {
       std::lock_guard lock(endMutex_);
       ended_ = true;
-      if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) failed_ = true;
+      if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        failed_ = true;
+        if (failure_.empty()) failure_ = gstErrorText(message);
+      }
       endReached_.notify_all();
       // An error also goes to the main thread, which ends a recording that it breaks.
       return GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
@@ -148,7 +154,14 @@ void GstAudioRecorder::onMain(GstMessage* message) {
   gst_element_set_state(pipeline_, GST_STATE_NULL);
   recording_ = false;
   finished_ = true;
-  finish(false);
+  finishBrokenOff(gstErrorText(message));
+}
+
+void GstAudioRecorder::finishBrokenOff(std::string reason) {
+  // What reached the disk stays a valid file.
+  if (pcm_) completeWavSizes(path_);
+  if (reason.empty()) reason = "The recording broke off.";
+  finish(false, std::move(reason));
 }
 
 GstClockTime GstAudioRecorder::runningTime() const {
@@ -208,13 +221,19 @@ void GstAudioRecorder::stop() {
     gst_element_send_event(pipeline_, gst_event_new_eos());
   }
   bool completed = false;
+  std::string failure;
   {
     std::unique_lock lock(endMutex_);
     endReached_.wait_for(lock, kDeviceTimeout, [this] { return ended_; });
     completed = ended_ && !failed_;
+    failure = ended_ ? failure_ : "The file was not completed in time.";
   }
   gst_element_set_state(pipeline_, GST_STATE_NULL);
-  finish(completed);
+  if (completed) {
+    finish(true);
+  } else {
+    finishBrokenOff(failure);
+  }
 }
 
 void GstAudioRecorder::updateMeters() { power_ = metering_ && recording_ ? measuredPower_.load() : -160.0f; }

@@ -35,8 +35,12 @@ class GstAudioRecorder : public AudioRecorder {
   // Runs on the streaming threads: metering, and the end of the file for stop.
   bool onStreamingThread(GstMessage* message);
   void onMain(GstMessage* message);
+  // Ends unsuccessfully, with the file's sizes completed as far as it was written.
+  void finishBrokenOff(std::string reason);
   GstClockTime runningTime() const;
 
+  std::string path_;
+  bool pcm_ = false;
   GstElement* pipeline_ = nullptr;
   GstElement* valve_ = nullptr;
   std::unique_ptr<GstBusWatch> watch_;
@@ -54,6 +58,7 @@ class GstAudioRecorder : public AudioRecorder {
   bool flowing_ = false;
   bool ended_ = false;
   bool failed_ = false;
+  std::string failure_;
 };
 
 }  // namespace twk

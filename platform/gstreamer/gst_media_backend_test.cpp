@@ -3,6 +3,7 @@
 // play as fast as the machine goes; a live test tone, so recordings last as long as the
 // test lets them, a second each).
 #include "platform/gstreamer/gst_media_backend.hpp"
+#include "platform/foundation/file_manager_full_disk_testing.hpp"
 #include "platform/foundation/scoped_environment_testing.hpp"
 #include "platform/gstreamer/gst_test_support.hpp"
 #include "platform/headless/headless_run_loop.hpp"
@@ -242,6 +243,39 @@ TEST_F(GstMediaBackendTest, RecordsWavOfSixteenBitLittleEndianPcmWithMetering) {
   EXPECT_EQ(header.dataBytes % 2, 0u);
   EXPECT_LE(44u + header.dataBytes, bytes.size());
   const auto discovered = discover(path("memo.wav"));
+  ASSERT_TRUE(discovered);
+  EXPECT_NEAR(discovered->duration, header.dataBytes / 88200.0, 0.001);
+}
+
+TEST_F(GstMediaBackendTest, AWavRecordingOnAFullDiskEndsWithAReasonAndWholeSizes) {
+  twk::AudioRecorderSettings settings;
+  settings.linearPCMBitDepth = 16;
+  std::string error;
+  auto recorder = backend->makeAudioRecorder(path("full.wav"), settings, error);
+  ASSERT_NE(recorder, nullptr) << error;
+  std::vector<bool> finishes;
+  recorder->setFinishHandler([&](bool successfully) { finishes.push_back(successfully); });
+  {
+    // About a quarter of a second fits.
+    twk::testing::FullDiskAfter fullDisk(20001);
+    ASSERT_TRUE(recorder->record());
+    ASSERT_TRUE(loop->runUntil([&] { return !finishes.empty(); }, 10));
+  }
+  EXPECT_EQ(finishes, std::vector<bool>{false});
+  EXPECT_FALSE(recorder->isLive());
+  EXPECT_FALSE(recorder->failureReason().empty());
+
+  const std::string bytes = readAll(path("full.wav"));
+  const WavHeader header = readWavHeader(bytes);
+  ASSERT_GT(bytes.size(), 44u);
+  EXPECT_LE(bytes.size(), 20001u);
+  EXPECT_EQ(header.riff, "RIFF");
+  EXPECT_EQ(header.dataBytes, bytes.size() - 44);
+  EXPECT_EQ(header.dataBytes % 2, 0u);
+  std::uint32_t riffBytes = 0;
+  std::memcpy(&riffBytes, bytes.data() + 4, 4);
+  EXPECT_EQ(riffBytes, bytes.size() - 8);
+  const auto discovered = discover(path("full.wav"));
   ASSERT_TRUE(discovered);
   EXPECT_NEAR(discovered->duration, header.dataBytes / 88200.0, 0.001);
 }

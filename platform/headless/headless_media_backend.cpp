@@ -158,6 +158,12 @@ class HeadlessAudioRecorder : public AudioRecorder {
   }
   bool isRecording() const override { return recording_; }
   bool isLive() const override { return started_ && !ended_; }
+  void breakOff(const std::string& reason) {
+    if (!isLive()) return;
+    recording_ = false;
+    ended_ = true;
+    finish(false, reason);
+  }
   void setMeteringEnabled(bool enabled) override { metering_ = enabled; }
   void updateMeters() override {
     auto backend = backend_.lock();
@@ -215,7 +221,15 @@ std::shared_ptr<AudioRecorder> HeadlessMediaBackend::makeAudioRecorder(const std
   }
   const bool startFails = recordStartFails_;
   recordStartFails_ = false;
-  return std::make_shared<HeadlessAudioRecorder>(weak_from_this(), startFails);
+  auto recorder = std::make_shared<HeadlessAudioRecorder>(weak_from_this(), startFails);
+  recorders_.push_back(recorder);
+  return recorder;
+}
+
+void HeadlessMediaBackend::breakOffRecordings(const std::string& reason) {
+  for (const auto& weak : recorders_) {
+    if (auto recorder = weak.lock()) recorder->breakOff(reason);
+  }
 }
 
 }  // namespace twk

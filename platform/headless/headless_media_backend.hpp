@@ -93,6 +93,8 @@ class HeadlessMediaBackend : public MediaBackend, public std::enable_shared_from
   // The next recorder cannot be made (with this description), or cannot start.
   void failNextRecorder(std::string error) { recorderFailure_ = std::move(error); }
   void failNextRecordStart() { recordStartFails_ = true; }
+  // Every live recording ends unsuccessfully, for this reason (a full disk, a lost input).
+  void breakOffRecordings(const std::string& reason);
   // What recorders measure from now on.
   void setInputPower(float decibels) { inputPower_ = decibels; }
 
@@ -119,6 +121,7 @@ class HeadlessMediaBackend : public MediaBackend, public std::enable_shared_from
   int opens_ = 0;
   std::vector<std::shared_ptr<HeadlessStreamPlayer>> streams_;
   std::vector<Recording> recordings_;
+  std::vector<std::weak_ptr<HeadlessAudioRecorder>> recorders_;
 };
 
 }  // namespace twk

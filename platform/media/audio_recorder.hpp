@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace twk {
 
@@ -46,14 +47,18 @@ class AudioRecorder {
   virtual float averagePowerForChannel(int channel) const = 0;
 
   void setFinishHandler(FinishHandler handler) { finishHandler_ = std::move(handler); }
+  // Why the recording ended unsuccessfully ("" while it has not, or when nobody said).
+  const std::string& failureReason() const { return failureReason_; }
 
  protected:
-  void finish(bool successfully) {
+  void finish(bool successfully, std::string failureReason = {}) {
+    failureReason_ = std::move(failureReason);
     if (finishHandler_) finishHandler_(successfully);
   }
 
  private:
   FinishHandler finishHandler_;
+  std::string failureReason_;
 };
 
 }  // namespace twk

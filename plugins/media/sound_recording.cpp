@@ -103,7 +103,8 @@ void TWKSound::startRecording(const std::string& mediaId) {
   std::string errorText;
   if (auto recorder = audioFile->recorder) {
     auto weak = weakSelf();
-    recorder->setFinishHandler([weak, mediaId](bool successfully) {
+    std::weak_ptr<twk::AudioRecorder> weakRecorder = recorder;
+    recorder->setFinishHandler([weak, weakRecorder, mediaId](bool successfully) {
       auto self = weak.lock();
       if (!self) return;
       if (TWKAudioFile* record = self->recordFor(mediaId)) {
@@ -112,7 +113,9 @@ void TWKSound::startRecording(const std::string& mediaId) {
       if (successfully) {
         self->onStatus(TWKMediaState, mediaId, TWKMediaStopped);
       } else {
-        self->onStatus(TWKMediaError, mediaId, createMediaErrorWithCode(TWKMediaErrDecode, ""));
+        const auto ended = weakRecorder.lock();
+        self->onStatus(TWKMediaError, mediaId,
+                       createMediaErrorWithCode(TWKMediaErrDecode, ended ? ended->failureReason() : ""));
       }
       self->releaseIdleSession();
     });

@@ -131,6 +131,16 @@ TEST_F(SoundRecordingTest, ReleaseAndTerminationCompleteTheRecording) {
   EXPECT_EQ(statuses(), (std::vector<MediaStatus>{state("t", 4)}));
 }
 
+TEST_F(SoundRecordingTest, ARecordingThatBreaksOffEndsWithCodeThreeAndItsReason) {
+  send("startRecordingAudio", {"r", "memo.wav"});
+  statuses();
+  backend->breakOffRecordings("Error while writing to file: No space left on device");
+  loop->runUntilIdle();
+  EXPECT_EQ(statuses(),
+            (std::vector<MediaStatus>{error("r", 3, "Error while writing to file: No space left on device")}));
+  EXPECT_FALSE(backend->session().isActive());
+}
+
 TEST_F(SoundRecordingTest, LiveRecordingsAreBounded) {
   const std::string tooMany =
       "Too many recordings at once: at most 4 can be running or paused; stop or release one first.";
