@@ -2,6 +2,7 @@
 #define GLIB_DISABLE_DEPRECATION_WARNINGS
 #include "platform/gstreamer/gst_audio_recorder.hpp"
 
+#include "platform/foundation/run_loop.hpp"
 #include "platform/gstreamer/gst_devices.hpp"
 #include "platform/gstreamer/gst_floating.hpp"
 #include "platform/gstreamer/gst_wav_completion.hpp"
@@ -18,8 +19,11 @@ namespace twk {
 
 namespace {
 
-// The longest wait for the input to start or for the file to be completed.
+// The longest wait for the input to deliver its first samples.
 constexpr auto kDeviceTimeout = std::chrono::seconds(5);
+// The longest wait for the file to be completed at a stop; the end of the stream takes
+// milliseconds, so only an input that hangs makes the program's end wait this long.
+constexpr auto kCompletionTimeout = std::chrono::milliseconds(1500);
 constexpr GstClockTime kLevelInterval = 50 * GST_MSECOND;
 // Bits a second for AAC of medium quality, mono.
 constexpr int kMediumAacBitrate = 64000;
@@ -129,8 +133,13 @@ bool GstAudioRecorder::onStreamingThread(GstMessage* message) {
         measuredPower_ = static_cast<float>(g_value_get_double(&values->values[0]));
       }
       std::lock_guard lock(endMutex_);
-      flowing_ = true;
-      endReached_.notify_all();
+      if (!flowing_) {
+        flowing_ = true;
+        // The first measured samples: the recording has started.
+        mainRunLoop().post([weak = weak_from_this()] {
+          if (auto self = weak.lock()) self->answerStart(true);
+        });
+      }
       return true;
     }
     case GST_MESSAGE_EOS:
@@ -151,10 +160,27 @@ bool GstAudioRecorder::onStreamingThread(GstMessage* message) {
 
 void GstAudioRecorder::onMain(GstMessage* message) {
   if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR || finished_ || !started_) return;
+  // An input that fails before it delivers (formats that do not fit) never started.
+  if (startHandler_) return answerStart(false);
   gst_element_set_state(pipeline_, GST_STATE_NULL);
   recording_ = false;
   finished_ = true;
   finishBrokenOff(gstErrorText(message));
+}
+
+void GstAudioRecorder::answerStart(bool started) {
+  if (!startHandler_) return;
+  if (startTimer_) mainRunLoop().cancel(*startTimer_);
+  startTimer_.reset();
+  if (started) {
+    recording_ = true;
+  } else {
+    finished_ = true;
+    gst_element_set_state(pipeline_, GST_STATE_NULL);
+  }
+  auto handler = std::move(startHandler_);
+  startHandler_ = nullptr;
+  handler(started);
 }
 
 void GstAudioRecorder::finishBrokenOff(std::string reason) {
@@ -170,33 +196,38 @@ GstClockTime GstAudioRecorder::runningTime() const {
   return gst_clock_get_time(clock) - gst_element_get_base_time(pipeline_);
 }
 
-bool GstAudioRecorder::record() {
-  if (finished_) return false;
+void GstAudioRecorder::start(StartHandler started) {
   if (started_) {
-    if (!recording_) {
-      pausedTotal_ += runningTime() - pausedAt_;
-      g_autoptr(GstPad) pad = gst_element_get_static_pad(valve_, "src");
-      gst_pad_set_offset(pad, -static_cast<gint64>(pausedTotal_));
-      g_object_set(valve_, "drop", FALSE, nullptr);
-      recording_ = true;
-    }
-    return true;
+    mainRunLoop().post([started = std::move(started)] { started(false); });
+    return;
   }
   started_ = true;
-  // Recording has started once the first measured samples arrive: an input that
-  // cannot deliver (no device, formats that do not fit) fails here instead of later.
-  bool flowing = false;
-  if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) {
-    std::unique_lock lock(endMutex_);
-    endReached_.wait_for(lock, kDeviceTimeout, [this] { return flowing_ || ended_; });
-    flowing = flowing_ && !failed_;
+  startHandler_ = std::move(started);
+  std::weak_ptr<GstAudioRecorder> weak = weak_from_this();
+  if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    mainRunLoop().post([weak] {
+      if (auto self = weak.lock()) self->answerStart(false);
+    });
+    return;
   }
-  if (!flowing) {
-    finished_ = true;
-    gst_element_set_state(pipeline_, GST_STATE_NULL);
-    return false;
+  // An input that opens but never delivers fails after a while instead of hanging.
+  startTimer_ = mainRunLoop().postDelayed(std::chrono::duration<double>(kDeviceTimeout).count(), [weak] {
+    if (auto self = weak.lock()) {
+      self->startTimer_.reset();
+      self->answerStart(false);
+    }
+  });
+}
+
+bool GstAudioRecorder::record() {
+  if (finished_ || !started_ || startHandler_) return false;
+  if (!recording_) {
+    pausedTotal_ += runningTime() - pausedAt_;
+    g_autoptr(GstPad) pad = gst_element_get_static_pad(valve_, "src");
+    gst_pad_set_offset(pad, -static_cast<gint64>(pausedTotal_));
+    g_object_set(valve_, "drop", FALSE, nullptr);
+    recording_ = true;
   }
-  recording_ = true;
   return true;
 }
 
@@ -210,7 +241,12 @@ void GstAudioRecorder::pause() {
 void GstAudioRecorder::stop() {
   if (!started_ || finished_) return;
   finished_ = true;
-  const bool paused = !recording_;
+  // Stopped while it starts, the recording ends now; the start is answered by the end.
+  const bool starting = startHandler_ != nullptr;
+  startHandler_ = nullptr;
+  if (startTimer_) mainRunLoop().cancel(*startTimer_);
+  startTimer_.reset();
+  const bool paused = !recording_ && !starting;
   recording_ = false;
   if (paused) {
     // The dropping valve would hold back the input's end of stream too; the end goes
@@ -224,7 +260,7 @@ void GstAudioRecorder::stop() {
   std::string failure;
   {
     std::unique_lock lock(endMutex_);
-    endReached_.wait_for(lock, kDeviceTimeout, [this] { return ended_; });
+    endReached_.wait_for(lock, kCompletionTimeout, [this] { return ended_; });
     completed = ended_ && !failed_;
     failure = ended_ ? failure_ : "The file was not completed in time.";
   }

@@ -64,6 +64,15 @@ class GstMediaBackendTest : public testing::Test {
     return opened;
   }
 
+  // Whether the recorder's input started delivering; the start itself returns at once.
+  bool startRecorder(twk::AudioRecorder& recorder) {
+    std::optional<bool> answer;
+    recorder.start([&](bool started) { answer = started; });
+    EXPECT_FALSE(answer.has_value()) << "the answer comes on the main loop";
+    EXPECT_TRUE(loop->runUntil([&] { return answer.has_value(); }, 10));
+    return answer.value_or(false);
+  }
+
   // Lets a live recording run for about `seconds` of real time; returns how long it did.
   double recordFor(double seconds) {
     const auto start = std::chrono::steady_clock::now();
@@ -173,7 +182,7 @@ TEST_F(GstMediaBackendTest, AMissingDeviceIsAnErrorNotAWait) {
     std::string error;
     auto recorder = backend->makeAudioRecorder(path("none.wav"), {}, error);
     ASSERT_NE(recorder, nullptr) << error;
-    EXPECT_FALSE(recorder->record());
+    EXPECT_FALSE(startRecorder(*recorder));
     EXPECT_FALSE(recorder->isRecording());
   }
 }
@@ -218,7 +227,7 @@ TEST_F(GstMediaBackendTest, RecordsWavOfSixteenBitLittleEndianPcmWithMetering) {
   std::vector<bool> finishes;
   recorder->setFinishHandler([&](bool successfully) { finishes.push_back(successfully); });
   recorder->setMeteringEnabled(true);
-  ASSERT_TRUE(recorder->record());
+  ASSERT_TRUE(startRecorder(*recorder));
   EXPECT_TRUE(recorder->isRecording());
   recorder->updateMeters();
   const float power = recorder->averagePowerForChannel(0);
@@ -258,7 +267,7 @@ TEST_F(GstMediaBackendTest, AWavRecordingOnAFullDiskEndsWithAReasonAndWholeSizes
   {
     // About a quarter of a second fits.
     twk::testing::FullDiskAfter fullDisk(20001);
-    ASSERT_TRUE(recorder->record());
+    ASSERT_TRUE(startRecorder(*recorder));
     ASSERT_TRUE(loop->runUntil([&] { return !finishes.empty(); }, 10));
   }
   EXPECT_EQ(finishes, std::vector<bool>{false});
@@ -289,7 +298,7 @@ TEST_F(GstMediaBackendTest, RecordsM4aAsAacInAnMp4Container) {
   ASSERT_NE(recorder, nullptr) << error;
   bool completed = false;
   recorder->setFinishHandler([&](bool successfully) { completed = successfully; });
-  ASSERT_TRUE(recorder->record());
+  ASSERT_TRUE(startRecorder(*recorder));
   const double seconds = recordFor(1);
   recorder->stop();
   EXPECT_TRUE(completed);

@@ -138,15 +138,25 @@ class HeadlessAudioPlayer : public AudioPlayer, public std::enable_shared_from_t
   std::optional<RunLoop::TimerId> timer_;
 };
 
-class HeadlessAudioRecorder : public AudioRecorder {
+class HeadlessAudioRecorder : public AudioRecorder, public std::enable_shared_from_this<HeadlessAudioRecorder> {
  public:
   HeadlessAudioRecorder(std::weak_ptr<HeadlessMediaBackend> backend, bool startFails)
       : backend_(std::move(backend)), startFails_(startFails) {}
 
-  bool record() override {
-    if (startFails_ || ended_) return false;
-    recording_ = true;
+  void start(StartHandler started) override {
+    const bool starts = !startFails_ && !started_;
     started_ = true;
+    if (!starts) ended_ = true;
+    mainRunLoop().post([weak = weak_from_this(), started = std::move(started), starts] {
+      auto self = weak.lock();
+      if (!self || (self->ended_ && starts)) return;  // stopped while it started
+      if (starts) self->recording_ = true;
+      started(starts);
+    });
+  }
+  bool record() override {
+    if (!started_ || ended_) return false;
+    recording_ = true;
     return true;
   }
   void pause() override { recording_ = false; }

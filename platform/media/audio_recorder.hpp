@@ -1,6 +1,6 @@
 #pragma once
-// A recorder from the default audio input into one file. Main thread only; the finish
-// handler runs on the main thread.
+// A recorder from the default audio input into one file. Main thread only; the start
+// and finish handlers run on the main thread.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -26,10 +26,15 @@ struct AudioRecorderSettings {
 class AudioRecorder {
  public:
   using FinishHandler = std::function<void(bool successfully)>;
+  using StartHandler = std::function<void(bool started)>;
 
   virtual ~AudioRecorder() = default;
 
-  // Starts, or resumes after pause appending to the file; false when it cannot.
+  // Starts recording and returns at once; `started` runs on the main run loop with
+  // whether the input delivers. A recording stopped before that ends as any other (and
+  // `started` is not run). Once only.
+  virtual void start(StartHandler started) = 0;
+  // Resumes after pause, appending to the file; false when it is not started or has ended.
   virtual bool record() = 0;
   virtual void pause() = 0;
   // Ends the recording, running or paused, and completes the file, then runs the

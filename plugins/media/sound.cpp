@@ -76,6 +76,8 @@ void TWKSound::pluginInitialize() {
 void TWKSound::onMemoryWarning() {
   std::vector<std::string> idle;
   for (const auto& [mediaId, audioFile] : soundCache_) {
+    // A recording that is starting is busy, as one that runs.
+    if (preparing_.count(mediaId)) continue;
     if ((audioFile.player && !audioFile.player->isPlaying()) ||
         (audioFile.recorder && !audioFile.recorder->isRecording())) {
       idle.push_back(mediaId);
@@ -100,7 +102,7 @@ void TWKSound::onReset() {
   }
   soundCache_.clear();
   // Opens still running answer to nobody, and what waited for them goes with the page.
-  opening_.clear();
+  preparing_.clear();
 }
 
 void TWKSound::onAppTerminate() { finishRecordings(); }

@@ -7,9 +7,10 @@
 // every change of state, duration, position and every error on the status channel.
 //
 // Every action, every platform callback and the registry stay on the main thread, so
-// the registry needs no lock. Only the opening of a file for playing goes elsewhere (the
-// backend reads it away from the main thread); until it has answered, the later commands
-// for that id wait, so the status messages of one id keep the order of its commands.
+// the registry needs no lock. Opening a file for playing (the backend reads it away from
+// the main thread) and starting a recording (the permission, then the input's first
+// samples) answer later; until they have, the later commands for that id wait, so the
+// status messages of one id keep the order of its commands.
 //
 // Live players and recorders (those holding an output or an input) are bounded:
 // `kMaxLivePlayers` files playing or paused, `kMaxLiveRecorders` recordings running or
@@ -96,9 +97,9 @@ class TWKSound : public TWKPlugin {
   // active; true when it did.
   bool releaseIdleSession();
   using Action = void (TWKSound::*)(const TWKInvokedUrlCommand&);
-  // An open of a file for playing that has not answered yet, and the commands for its id
-  // that came after it, in order.
-  struct Opening {
+  // A player being opened or a recording being started, not answered yet, and the
+  // commands for its id that came after it, in order.
+  struct Preparation {
     std::uint64_t ticket = 0;
     std::vector<std::pair<Action, TWKInvokedUrlCommand>> waiting;
   };
@@ -109,22 +110,28 @@ class TWKSound : public TWKPlugin {
   void openPlayer(const std::string& mediaId, const TWKAudioFile& audioFile, const TWKInvokedUrlCommand& start);
   void playerOpened(const std::string& mediaId, std::uint64_t ticket, const TWKInvokedUrlCommand& start,
                     std::shared_ptr<twk::AudioPlayer> player, const std::string& error);
-  // True when `command` has to wait for an open of its media's player: it then runs
-  // once the open has answered.
-  bool waitsForOpening(const TWKInvokedUrlCommand& command, Action action);
+  // True when `command` has to wait for a preparation of its media: it then runs once
+  // the preparation has answered.
+  bool waitsForPreparation(const TWKInvokedUrlCommand& command, Action action);
+  std::uint64_t beginPreparation(const std::string& mediaId);
+  // Ends the preparation with this ticket and runs what waited for it; nothing when a
+  // reset forgot it.
+  void endPreparation(const std::string& mediaId, std::uint64_t ticket);
   void startPlaying(TWKAudioFile& audioFile, const std::string& mediaId, const TWKInvokedUrlCommand& command);
   size_t livePlayers() const;
   size_t liveRecorders() const;
   void setUpStream(const twk::Url& url);
   void startStream(TWKAudioFile& audioFile);
   void startFile(TWKAudioFile& audioFile, const std::optional<Json>& options);
-  void startRecording(const std::string& mediaId);
+  void startRecording(const std::string& mediaId, std::uint64_t ticket);
+  void recorderStarted(const std::string& mediaId, std::uint64_t ticket,
+                       const std::shared_ptr<twk::AudioRecorder>& recorder, bool started);
   std::weak_ptr<TWKSound> weakSelf();
 
   TWKFileDirectories directories_;
   std::map<std::string, TWKAudioFile> soundCache_;
-  std::map<std::string, Opening> opening_;
-  std::uint64_t openingTickets_ = 0;
+  std::map<std::string, Preparation> preparing_;
+  std::uint64_t preparationTickets_ = 0;
   std::optional<std::string> currMediaId_;
   twk::AudioSession* avSession_ = nullptr;
   std::shared_ptr<twk::StreamPlayer> avPlayer_;

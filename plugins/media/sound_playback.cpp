@@ -32,7 +32,7 @@ bool isReady(const twk::StreamPlayer& stream) {
 }  // namespace
 
 void TWKSound::create(const TWKInvokedUrlCommand& command) {
-  if (waitsForOpening(command, &TWKSound::create)) return;
+  if (waitsForPreparation(command, &TWKSound::create)) return;
   const std::string mediaId = mediaIdOf(command);
   const auto source = command.argumentAtIndex(1);
   TWKAudioFile* audioFile = audioFileForResource(source, mediaId, true, false, true);
@@ -100,8 +100,7 @@ bool TWKSound::prepareToPlay(TWKAudioFile& audioFile, const std::string& mediaId
 
 void TWKSound::openPlayer(const std::string& mediaId, const TWKAudioFile& audioFile,
                           const TWKInvokedUrlCommand& start) {
-  const std::uint64_t ticket = ++openingTickets_;
-  opening_[mediaId] = Opening{ticket, {}};
+  const std::uint64_t ticket = beginPreparation(mediaId);
   auto weak = weakSelf();
   twk::mediaBackend().openAudioPlayer(
       audioFile.resourceURL->path(),
@@ -112,11 +111,9 @@ void TWKSound::openPlayer(const std::string& mediaId, const TWKAudioFile& audioF
 
 void TWKSound::playerOpened(const std::string& mediaId, std::uint64_t ticket, const TWKInvokedUrlCommand& start,
                             std::shared_ptr<twk::AudioPlayer> player, const std::string& error) {
-  auto opening = opening_.find(mediaId);
+  auto preparation = preparing_.find(mediaId);
   // A reset forgot this open (and what waited for it).
-  if (opening == opening_.end() || opening->second.ticket != ticket) return;
-  auto waiting = std::move(opening->second.waiting);
-  opening_.erase(opening);
+  if (preparation == preparing_.end() || preparation->second.ticket != ticket) return;
   if (TWKAudioFile* audioFile = recordFor(mediaId); audioFile && !audioFile->player) {
     if (!player) {
       twk::log("Failed to initialize AVAudioPlayer: %@\n", error);
@@ -131,14 +128,28 @@ void TWKSound::playerOpened(const std::string& mediaId, std::uint64_t ticket, co
       }
     }
   }
-  for (const auto& [action, command] : waiting) (this->*action)(command);
+  endPreparation(mediaId, ticket);
 }
 
-bool TWKSound::waitsForOpening(const TWKInvokedUrlCommand& command, Action action) {
-  auto opening = opening_.find(mediaIdOf(command));
-  if (opening == opening_.end()) return false;
-  opening->second.waiting.emplace_back(action, command);
+bool TWKSound::waitsForPreparation(const TWKInvokedUrlCommand& command, Action action) {
+  auto preparation = preparing_.find(mediaIdOf(command));
+  if (preparation == preparing_.end()) return false;
+  preparation->second.waiting.emplace_back(action, command);
   return true;
+}
+
+std::uint64_t TWKSound::beginPreparation(const std::string& mediaId) {
+  const std::uint64_t ticket = ++preparationTickets_;
+  preparing_[mediaId] = Preparation{ticket, {}};
+  return ticket;
+}
+
+void TWKSound::endPreparation(const std::string& mediaId, std::uint64_t ticket) {
+  auto preparation = preparing_.find(mediaId);
+  if (preparation == preparing_.end() || preparation->second.ticket != ticket) return;
+  auto waiting = std::move(preparation->second.waiting);
+  preparing_.erase(preparation);
+  for (const auto& [action, command] : waiting) (this->*action)(command);
 }
 
 size_t TWKSound::livePlayers() const {
@@ -148,7 +159,7 @@ size_t TWKSound::livePlayers() const {
 }
 
 void TWKSound::startPlayingAudio(const TWKInvokedUrlCommand& command) {
-  if (waitsForOpening(command, &TWKSound::startPlayingAudio)) return;
+  if (waitsForPreparation(command, &TWKSound::startPlayingAudio)) return;
   const std::string mediaId = mediaIdOf(command);
   TWKAudioFile* audioFile = audioFileForResource(command.argumentAtIndex(1), mediaId, true, false);
   if (!audioFile || !audioFile->resourceURL) return;
@@ -229,7 +240,7 @@ void TWKSound::startPlaying(TWKAudioFile& audioFile, const std::string& mediaId,
 }
 
 void TWKSound::pausePlayingAudio(const TWKInvokedUrlCommand& command) {
-  if (waitsForOpening(command, &TWKSound::pausePlayingAudio)) return;
+  if (waitsForPreparation(command, &TWKSound::pausePlayingAudio)) return;
   const std::string mediaId = mediaIdOf(command);
   TWKAudioFile* audioFile = recordFor(mediaId);
   if (!audioFile || (!audioFile->player && !avPlayer_)) return;
@@ -243,7 +254,7 @@ void TWKSound::pausePlayingAudio(const TWKInvokedUrlCommand& command) {
 }
 
 void TWKSound::stopPlayingAudio(const TWKInvokedUrlCommand& command) {
-  if (waitsForOpening(command, &TWKSound::stopPlayingAudio)) return;
+  if (waitsForPreparation(command, &TWKSound::stopPlayingAudio)) return;
   const std::string mediaId = mediaIdOf(command);
   TWKAudioFile* audioFile = recordFor(mediaId);
   if (audioFile && audioFile->player) {
@@ -273,7 +284,7 @@ void TWKSound::stopPlayingAudio(const TWKInvokedUrlCommand& command) {
 }
 
 void TWKSound::seekToAudio(const TWKInvokedUrlCommand& command) {
-  if (waitsForOpening(command, &TWKSound::seekToAudio)) return;
+  if (waitsForPreparation(command, &TWKSound::seekToAudio)) return;
   const std::string mediaId = mediaIdOf(command);
   const double target = twk::doubleValue(command.argumentAtIndex(1, 0).value()) / 1000;
   TWKAudioFile* audioFile = recordFor(mediaId);
@@ -306,7 +317,7 @@ void TWKSound::seekToAudio(const TWKInvokedUrlCommand& command) {
 }
 
 void TWKSound::setVolume(const TWKInvokedUrlCommand& command) {
-  if (waitsForOpening(command, &TWKSound::setVolume)) return;
+  if (waitsForPreparation(command, &TWKSound::setVolume)) return;
   TWKAudioFile* audioFile = recordFor(mediaIdOf(command));
   if (!audioFile) return;
   const double volume = twk::doubleValue(command.argumentAtIndex(1, 1.0).value());
@@ -321,7 +332,7 @@ void TWKSound::setVolume(const TWKInvokedUrlCommand& command) {
 }
 
 void TWKSound::setRate(const TWKInvokedUrlCommand& command) {
-  if (waitsForOpening(command, &TWKSound::setRate)) return;
+  if (waitsForPreparation(command, &TWKSound::setRate)) return;
   TWKAudioFile* audioFile = recordFor(mediaIdOf(command));
   if (!audioFile) return;
   const double rate = twk::doubleValue(command.argumentAtIndex(1, 1.0).value());
@@ -334,7 +345,7 @@ void TWKSound::setRate(const TWKInvokedUrlCommand& command) {
 }
 
 void TWKSound::getCurrentPositionAudio(const TWKInvokedUrlCommand& command) {
-  if (waitsForOpening(command, &TWKSound::getCurrentPositionAudio)) return;
+  if (waitsForPreparation(command, &TWKSound::getCurrentPositionAudio)) return;
   const std::string mediaId = mediaIdOf(command);
   double position = -1;
   TWKAudioFile* audioFile = recordFor(mediaId);
@@ -350,7 +361,7 @@ void TWKSound::getCurrentPositionAudio(const TWKInvokedUrlCommand& command) {
 }
 
 void TWKSound::release(const TWKInvokedUrlCommand& command) {
-  if (waitsForOpening(command, &TWKSound::release)) return;
+  if (waitsForPreparation(command, &TWKSound::release)) return;
   if (!hasMediaId(command)) return;
   const std::string mediaId = mediaIdOf(command);
   auto found = soundCache_.find(mediaId);

@@ -141,6 +141,19 @@ TEST_F(SoundRecordingTest, ARecordingThatBreaksOffEndsWithCodeThreeAndItsReason)
   EXPECT_FALSE(backend->session().isActive());
 }
 
+TEST_F(SoundRecordingTest, CommandsAfterAStartWaitUntilTheRecordingHasStarted) {
+  backend->session().setRecordPermission(true);
+  ASSERT_TRUE(host->send(Json::array({"Media", "Media", "startRecordingAudio", {"r", "memo.wav"}})));
+  ASSERT_TRUE(host->send(Json::array({"Media", "Media", "pauseRecordingAudio", {"r"}})));
+  ASSERT_TRUE(host->send(Json::array({"Amplitude", "Media", "getCurrentAmplitudeAudio", {"r"}})));
+  EXPECT_TRUE(statuses().empty());
+  loop->runUntilIdle();
+  EXPECT_EQ(statuses(), (std::vector<MediaStatus>{state("r", 2), state("r", 3)}));
+  EXPECT_EQ(answers(), (std::vector<TWKPageCallback>{{"Amplitude", TWKCommandStatusOK, 0.0, false}}));
+  EXPECT_FALSE(sound->soundCache().at("r").recorder->isRecording());
+  EXPECT_TRUE(sound->soundCache().at("r").recorder->isLive());
+}
+
 TEST_F(SoundRecordingTest, LiveRecordingsAreBounded) {
   const std::string tooMany =
       "Too many recordings at once: at most 4 can be running or paused; stop or release one first.";
