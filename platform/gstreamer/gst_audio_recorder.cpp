@@ -115,10 +115,15 @@ std::shared_ptr<GstAudioRecorder> GstAudioRecorder::make(const std::string& path
   return recorder;
 }
 
-GstAudioRecorder::~GstAudioRecorder() {
+GstAudioRecorder::~GstAudioRecorder() { releasePipeline(); }
+
+void GstAudioRecorder::releasePipeline() {
+  if (!pipeline_) return;
   gst_element_set_state(pipeline_, GST_STATE_NULL);
   watch_.reset();
   gst_object_unref(pipeline_);
+  pipeline_ = nullptr;
+  valve_ = nullptr;
 }
 
 bool GstAudioRecorder::onStreamingThread(GstMessage* message) {
@@ -162,7 +167,7 @@ void GstAudioRecorder::onMain(GstMessage* message) {
   if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR || finished_ || !started_) return;
   // An input that fails before it delivers (formats that do not fit) never started.
   if (startHandler_) return answerStart(false);
-  gst_element_set_state(pipeline_, GST_STATE_NULL);
+  releasePipeline();
   recording_ = false;
   finished_ = true;
   finishBrokenOff(gstErrorText(message));
@@ -176,7 +181,7 @@ void GstAudioRecorder::answerStart(bool started) {
     recording_ = true;
   } else {
     finished_ = true;
-    gst_element_set_state(pipeline_, GST_STATE_NULL);
+    releasePipeline();
   }
   auto handler = std::move(startHandler_);
   startHandler_ = nullptr;
@@ -264,7 +269,7 @@ void GstAudioRecorder::stop() {
     completed = ended_ && !failed_;
     failure = ended_ ? failure_ : "The file was not completed in time.";
   }
-  gst_element_set_state(pipeline_, GST_STATE_NULL);
+  releasePipeline();
   if (completed) {
     finish(true);
   } else {

@@ -39,6 +39,8 @@ class GstAudioRecorder : public AudioRecorder, public std::enable_shared_from_th
   bool onStreamingThread(GstMessage* message);
   void onMain(GstMessage* message);
   void answerStart(bool started);
+  // An ended recorder keeps no pipeline: its input, threads and elements go.
+  void releasePipeline();
   // Ends unsuccessfully, with the file's sizes completed as far as it was written.
   void finishBrokenOff(std::string reason);
   GstClockTime runningTime() const;
