@@ -118,6 +118,7 @@ class TWKSound : public TWKPlugin {
   // reset forgot it.
   void endPreparation(const std::string& mediaId, std::uint64_t ticket);
   void startPlaying(TWKAudioFile& audioFile, const std::string& mediaId, const TWKInvokedUrlCommand& command);
+  // Live players, and files being opened to play.
   size_t livePlayers() const;
   size_t liveRecorders() const;
   void setUpStream(const twk::Url& url);
@@ -132,6 +133,7 @@ class TWKSound : public TWKPlugin {
   std::map<std::string, TWKAudioFile> soundCache_;
   std::map<std::string, Preparation> preparing_;
   std::uint64_t preparationTickets_ = 0;
+  size_t opensInFlight_ = 0;
   std::optional<std::string> currMediaId_;
   twk::AudioSession* avSession_ = nullptr;
   std::shared_ptr<twk::StreamPlayer> avPlayer_;

@@ -101,6 +101,7 @@ bool TWKSound::prepareToPlay(TWKAudioFile& audioFile, const std::string& mediaId
 void TWKSound::openPlayer(const std::string& mediaId, const TWKAudioFile& audioFile,
                           const TWKInvokedUrlCommand& start) {
   const std::uint64_t ticket = beginPreparation(mediaId);
+  ++opensInFlight_;
   auto weak = weakSelf();
   twk::mediaBackend().openAudioPlayer(
       audioFile.resourceURL->path(),
@@ -111,6 +112,7 @@ void TWKSound::openPlayer(const std::string& mediaId, const TWKAudioFile& audioF
 
 void TWKSound::playerOpened(const std::string& mediaId, std::uint64_t ticket, const TWKInvokedUrlCommand& start,
                             std::shared_ptr<twk::AudioPlayer> player, const std::string& error) {
+  --opensInFlight_;
   auto preparation = preparing_.find(mediaId);
   // A reset forgot this open (and what waited for it).
   if (preparation == preparing_.end() || preparation->second.ticket != ticket) return;
@@ -153,7 +155,9 @@ void TWKSound::endPreparation(const std::string& mediaId, std::uint64_t ticket) 
 }
 
 size_t TWKSound::livePlayers() const {
-  size_t live = 0;
+  // A file being opened is on its way to play: it counts, so that a flood of starts
+  // queues no more reading than the bound lets play.
+  size_t live = opensInFlight_;
   for (const auto& [mediaId, audioFile] : soundCache_) live += audioFile.player && audioFile.player->isLive();
   return live;
 }
@@ -164,6 +168,10 @@ void TWKSound::startPlayingAudio(const TWKInvokedUrlCommand& command) {
   TWKAudioFile* audioFile = audioFileForResource(command.argumentAtIndex(1), mediaId, true, false);
   if (!audioFile || !audioFile->resourceURL) return;
   if (!audioFile->player && audioFile->resourceURL->isFileURL()) {
+    if (!avPlayer_ && livePlayers() >= kMaxLivePlayers) {
+      onStatus(TWKMediaError, mediaId, createMediaErrorWithCode(TWKMediaErrNoneSupported, tooManyPlayers()));
+      return;
+    }
     // The file is read away from the main thread; the start goes on once it is.
     openPlayer(mediaId, *audioFile, command);
     return;

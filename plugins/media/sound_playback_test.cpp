@@ -184,7 +184,9 @@ TEST_F(SoundPlaybackTest, LivePlayersAreBoundedAndIdleOnesDoNotCount) {
   statuses();
   send("startPlayingAudio", {"one-more", "four.wav"});
   EXPECT_EQ(statuses(), (std::vector<MediaStatus>{error("one-more", 4, tooMany)}));
-  EXPECT_FALSE(sound->soundCache().at("one-more").player->isLive());
+  // Refused before its file was read.
+  EXPECT_EQ(sound->soundCache().at("one-more").player, nullptr);
+  EXPECT_EQ(backend->opens(), 16);
   // A player that is live already may start again.
   send("startPlayingAudio", {"p1", "four.wav"});
   EXPECT_EQ(statuses(), (std::vector<MediaStatus>{duration("p1", 4), state("p1", 2)}));
@@ -202,6 +204,22 @@ TEST_F(SoundPlaybackTest, LivePlayersAreBoundedAndIdleOnesDoNotCount) {
     EXPECT_EQ(statuses(), (std::vector<MediaStatus>{duration("one-more", 4), state("one-more", 2)})) << id;
     send("stopPlayingAudio", {"one-more"});
   }
+}
+
+TEST_F(SoundPlaybackTest, AFloodOfStartsOpensNoMoreFilesThanMayPlay) {
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(
+        host->send(Json::array({"Media", "Media", "startPlayingAudio", {"f" + std::to_string(i), "four.wav"}})));
+  }
+  EXPECT_EQ(backend->opens(), 16);
+  loop->runUntilIdle();
+  size_t running = 0, refused = 0;
+  for (const auto& status : statuses()) {
+    running += status == state(status.id, 2);
+    refused += status.type == 9 && status.value["code"] == 4;
+  }
+  EXPECT_EQ(running, 16u);
+  EXPECT_EQ(refused, 24u);
 }
 
 class SoundStreamTest : public SoundPlaybackTest {
