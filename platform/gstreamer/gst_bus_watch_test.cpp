@@ -23,11 +23,11 @@ TEST(GstBusWatch, EveryMessageIsReleasedOnceHandled) {
   {
     twk::GstBusWatch watch(
         pipeline,
-        [&](GstMessage* message) { onMain.push_back(gst_structure_get_name(gst_message_get_structure(message))); },
+        [&](GstMessage* message) { onMain.emplace_back(gst_structure_get_name(gst_message_get_structure(message))); },
         [&](GstMessage* message) {
           const GstStructure* structure = gst_message_get_structure(message);
           if (!structure || !gst_structure_has_name(structure, "taken")) return false;
-          taken.push_back("taken");
+          taken.emplace_back("taken");
           return true;
         });
     // Our own references tell how many the watch keeps.

@@ -76,7 +76,7 @@ void TWKSound::pluginInitialize() {
 void TWKSound::onMemoryWarning() {
   std::vector<std::string> idle;
   for (const auto& [mediaId, audioFile] : soundCache_) {
-    // A recording that is starting is busy, as one that runs.
+    // A media being prepared (a file opening, a recording starting) is busy.
     if (preparing_.count(mediaId)) continue;
     if ((audioFile.player && !audioFile.player->isPlaying()) ||
         (audioFile.recorder && !audioFile.recorder->isRecording())) {
@@ -101,7 +101,8 @@ void TWKSound::onReset() {
     if (audioFile.recorder) audioFile.recorder->stop();
   }
   soundCache_.clear();
-  // Opens still running answer to nobody, and what waited for them goes with the page.
+  // Opens and recording starts still running answer to nobody, and what waited for them
+  // goes with the page.
   preparing_.clear();
 }
 

@@ -122,8 +122,6 @@ class TWKSound : public TWKPlugin {
   size_t livePlayers() const;
   size_t liveRecorders() const;
   void setUpStream(const twk::Url& url);
-  void startStream(TWKAudioFile& audioFile);
-  void startFile(TWKAudioFile& audioFile, const std::optional<Json>& options);
   void startRecording(const std::string& mediaId, std::uint64_t ticket);
   void recorderStarted(const std::string& mediaId, std::uint64_t ticket,
                        const std::shared_ptr<twk::AudioRecorder>& recorder, bool started);
