@@ -310,6 +310,28 @@ TEST_F(GstMediaBackendTest, RecordsM4aAsAacInAnMp4Container) {
   EXPECT_NEAR(discovered->duration, seconds, 0.2);
 }
 
+TEST_F(GstMediaBackendTest, ARecordingStoppedWhilePausedEndsWhereItWasPaused) {
+  twk::AudioRecorderSettings settings;
+  settings.formatID = twk::kAudioFormatMPEG4AAC;
+  settings.encoderAudioQuality = twk::AVAudioQualityMedium;
+  std::string error;
+  auto recorder = backend->makeAudioRecorder(path("paused.m4a"), settings, error);
+  ASSERT_NE(recorder, nullptr) << error;
+  std::vector<bool> finishes;
+  recorder->setFinishHandler([&](bool successfully) { finishes.push_back(successfully); });
+  ASSERT_TRUE(startRecorder(*recorder));
+  const double recorded = recordFor(0.6);
+  recorder->pause();
+  recordFor(0.8);
+  recorder->stop();
+  EXPECT_EQ(finishes, std::vector<bool>{true});
+  EXPECT_FALSE(recorder->isLive());
+  const auto discovered = discover(path("paused.m4a"));
+  ASSERT_TRUE(discovered);
+  EXPECT_NE(discovered->audio.find("mpegversion=(int)4"), std::string::npos) << discovered->audio;
+  EXPECT_NEAR(discovered->duration, recorded, 0.2);
+}
+
 TEST_F(GstMediaBackendTest, ARecordingIntoAFolderThatCannotBeWrittenIsRefused) {
   // A folder that does not exist, and a "folder" that is a file.
   for (const std::string& target : {path("no/such/folder/memo.wav"), path("tone.wav") + "/memo.wav"}) {
