@@ -2,8 +2,10 @@
 #define GLIB_DISABLE_DEPRECATION_WARNINGS
 #include "platform/gstreamer/gst_audio_recorder.hpp"
 
+#include "platform/foundation/run_loop.hpp"
 #include "platform/gstreamer/gst_devices.hpp"
 #include "platform/gstreamer/gst_floating.hpp"
+#include "platform/gstreamer/gst_wav_completion.hpp"
 
 #include <unistd.h>
 
@@ -17,8 +19,11 @@ namespace twk {
 
 namespace {
 
-// The longest wait for the input to start or for the file to be completed.
+// The longest wait for the input to deliver its first samples.
 constexpr auto kDeviceTimeout = std::chrono::seconds(5);
+// The longest wait for the file to be completed at a stop; the end of the stream takes
+// milliseconds, so only an input that hangs makes the program's end wait this long.
+constexpr auto kCompletionTimeout = std::chrono::milliseconds(1500);
 constexpr GstClockTime kLevelInterval = 50 * GST_MSECOND;
 // Bits a second for AAC of medium quality, mono.
 constexpr int kMediumAacBitrate = 64000;
@@ -83,6 +88,8 @@ std::shared_ptr<GstAudioRecorder> GstAudioRecorder::make(const std::string& path
   }
 
   std::shared_ptr<GstAudioRecorder> recorder(new GstAudioRecorder());
+  recorder->path_ = path;
+  recorder->pcm_ = pcm;
   recorder->pipeline_ = sinkFloating(gst_pipeline_new(nullptr));
   for (GstElement* element : chain) gst_bin_add(GST_BIN(recorder->pipeline_), element);
   for (size_t i = 0; i + 1 < chain.size(); ++i) gst_element_link(chain[i], chain[i + 1]);
@@ -108,10 +115,15 @@ std::shared_ptr<GstAudioRecorder> GstAudioRecorder::make(const std::string& path
   return recorder;
 }
 
-GstAudioRecorder::~GstAudioRecorder() {
+GstAudioRecorder::~GstAudioRecorder() { releasePipeline(); }
+
+void GstAudioRecorder::releasePipeline() {
+  if (!pipeline_) return;
   gst_element_set_state(pipeline_, GST_STATE_NULL);
   watch_.reset();
   gst_object_unref(pipeline_);
+  pipeline_ = nullptr;
+  valve_ = nullptr;
 }
 
 bool GstAudioRecorder::onStreamingThread(GstMessage* message) {
@@ -126,15 +138,23 @@ bool GstAudioRecorder::onStreamingThread(GstMessage* message) {
         measuredPower_ = static_cast<float>(g_value_get_double(&values->values[0]));
       }
       std::lock_guard lock(endMutex_);
-      flowing_ = true;
-      endReached_.notify_all();
+      if (!flowing_) {
+        flowing_ = true;
+        // The first measured samples: the recording has started.
+        mainRunLoop().post([weak = weak_from_this()] {
+          if (auto self = weak.lock()) self->answerStart(true);
+        });
+      }
       return true;
     }
     case GST_MESSAGE_EOS:
     case GST_MESSAGE_ERROR: {
       std::lock_guard lock(endMutex_);
       ended_ = true;
-      if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) failed_ = true;
+      if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        failed_ = true;
+        if (failure_.empty()) failure_ = gstErrorText(message);
+      }
       endReached_.notify_all();
       // An error also goes to the main thread, which ends a recording that it breaks.
       return GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
@@ -145,10 +165,34 @@ bool GstAudioRecorder::onStreamingThread(GstMessage* message) {
 
 void GstAudioRecorder::onMain(GstMessage* message) {
   if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR || finished_ || !started_) return;
-  gst_element_set_state(pipeline_, GST_STATE_NULL);
+  // An input that fails before it delivers (formats that do not fit) never started.
+  if (startHandler_) return answerStart(false);
+  releasePipeline();
   recording_ = false;
   finished_ = true;
-  finish(false);
+  finishBrokenOff(gstErrorText(message));
+}
+
+void GstAudioRecorder::answerStart(bool started) {
+  if (!startHandler_) return;
+  if (startTimer_) mainRunLoop().cancel(*startTimer_);
+  startTimer_.reset();
+  if (started) {
+    recording_ = true;
+  } else {
+    finished_ = true;
+    releasePipeline();
+  }
+  auto handler = std::move(startHandler_);
+  startHandler_ = nullptr;
+  handler(started);
+}
+
+void GstAudioRecorder::finishBrokenOff(std::string reason) {
+  // What reached the disk stays a valid file.
+  if (pcm_) completeWavSizes(path_);
+  if (reason.empty()) reason = "The recording broke off.";
+  finish(false, std::move(reason));
 }
 
 GstClockTime GstAudioRecorder::runningTime() const {
@@ -157,33 +201,38 @@ GstClockTime GstAudioRecorder::runningTime() const {
   return gst_clock_get_time(clock) - gst_element_get_base_time(pipeline_);
 }
 
-bool GstAudioRecorder::record() {
-  if (finished_) return false;
+void GstAudioRecorder::start(StartHandler started) {
   if (started_) {
-    if (!recording_) {
-      pausedTotal_ += runningTime() - pausedAt_;
-      g_autoptr(GstPad) pad = gst_element_get_static_pad(valve_, "src");
-      gst_pad_set_offset(pad, -static_cast<gint64>(pausedTotal_));
-      g_object_set(valve_, "drop", FALSE, nullptr);
-      recording_ = true;
-    }
-    return true;
+    mainRunLoop().post([started = std::move(started)] { started(false); });
+    return;
   }
   started_ = true;
-  // Recording has started once the first measured samples arrive: an input that
-  // cannot deliver (no device, formats that do not fit) fails here instead of later.
-  bool flowing = false;
-  if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) {
-    std::unique_lock lock(endMutex_);
-    endReached_.wait_for(lock, kDeviceTimeout, [this] { return flowing_ || ended_; });
-    flowing = flowing_ && !failed_;
+  startHandler_ = std::move(started);
+  std::weak_ptr<GstAudioRecorder> weak = weak_from_this();
+  if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    mainRunLoop().post([weak] {
+      if (auto self = weak.lock()) self->answerStart(false);
+    });
+    return;
   }
-  if (!flowing) {
-    finished_ = true;
-    gst_element_set_state(pipeline_, GST_STATE_NULL);
-    return false;
+  // An input that opens but never delivers fails after a while instead of hanging.
+  startTimer_ = mainRunLoop().postDelayed(std::chrono::duration<double>(kDeviceTimeout).count(), [weak] {
+    if (auto self = weak.lock()) {
+      self->startTimer_.reset();
+      self->answerStart(false);
+    }
+  });
+}
+
+bool GstAudioRecorder::record() {
+  if (finished_ || !started_ || startHandler_) return false;
+  if (!recording_) {
+    pausedTotal_ += runningTime() - pausedAt_;
+    g_autoptr(GstPad) pad = gst_element_get_static_pad(valve_, "src");
+    gst_pad_set_offset(pad, -static_cast<gint64>(pausedTotal_));
+    g_object_set(valve_, "drop", FALSE, nullptr);
+    recording_ = true;
   }
-  recording_ = true;
   return true;
 }
 
@@ -197,18 +246,35 @@ void GstAudioRecorder::pause() {
 void GstAudioRecorder::stop() {
   if (!started_ || finished_) return;
   finished_ = true;
+  // Stopped while it starts, the recording ends now; the start is answered by the end.
+  const bool starting = startHandler_ != nullptr;
+  startHandler_ = nullptr;
+  if (startTimer_) mainRunLoop().cancel(*startTimer_);
+  startTimer_.reset();
+  const bool paused = !recording_ && !starting;
   recording_ = false;
-  // A valve that drops would hold back the end of the stream too.
-  g_object_set(valve_, "drop", FALSE, nullptr);
-  gst_element_send_event(pipeline_, gst_event_new_eos());
+  if (paused) {
+    // The dropping valve would hold back the input's end of stream too; the end goes
+    // out past it instead, so nothing of the pause reaches the file.
+    g_autoptr(GstPad) pad = gst_element_get_static_pad(valve_, "src");
+    gst_pad_push_event(pad, gst_event_new_eos());
+  } else {
+    gst_element_send_event(pipeline_, gst_event_new_eos());
+  }
   bool completed = false;
+  std::string failure;
   {
     std::unique_lock lock(endMutex_);
-    endReached_.wait_for(lock, kDeviceTimeout, [this] { return ended_; });
+    endReached_.wait_for(lock, kCompletionTimeout, [this] { return ended_; });
     completed = ended_ && !failed_;
+    failure = ended_ ? failure_ : "The file was not completed in time.";
   }
-  gst_element_set_state(pipeline_, GST_STATE_NULL);
-  finish(completed);
+  releasePipeline();
+  if (completed) {
+    finish(true);
+  } else {
+    finishBrokenOff(failure);
+  }
 }
 
 void GstAudioRecorder::updateMeters() { power_ = metering_ && recording_ ? measuredPower_.load() : -160.0f; }

@@ -21,10 +21,14 @@ GstBusWatch::GstBusWatch(GstElement* pipeline, std::function<void(GstMessage*)> 
       shared_(std::make_shared<Shared>(Shared{std::move(onMain), std::move(onStreamingThread)})) {
   gst_bus_set_sync_handler(
       bus_,
+      // A message the handler drops is the handler's to release: the bus hands its
+      // reference over. Kept back, every level measurement (twenty a second) would stay.
       [](GstBus*, GstMessage* message, gpointer data) -> GstBusSyncReply {
         auto shared = glib::unboxed<std::shared_ptr<Shared>>(data);
-        if (shared->onStreamingThread && shared->onStreamingThread(message)) return GST_BUS_DROP;
-        gst_message_ref(message);
+        if (shared->onStreamingThread && shared->onStreamingThread(message)) {
+          gst_message_unref(message);
+          return GST_BUS_DROP;
+        }
         mainRunLoop().post([shared, message] {
           if (shared->alive) shared->onMain(message);
           gst_message_unref(message);

@@ -15,8 +15,8 @@ std::shared_ptr<GstMediaBackend> GstMediaBackend::install() {
   return backend;
 }
 
-std::shared_ptr<AudioPlayer> GstMediaBackend::makeAudioPlayer(const std::string& path, std::string& error) {
-  return GstAudioPlayer::open(path, error);
+void GstMediaBackend::openAudioPlayer(const std::string& path, AudioPlayerOpened opened) {
+  GstAudioPlayer::open(path, std::move(opened));
 }
 
 std::shared_ptr<StreamPlayer> GstMediaBackend::makeStreamPlayer(const Url& url) { return GstStreamPlayer::open(url); }

@@ -13,7 +13,7 @@ class GstMediaBackend : public MediaBackend {
   static std::shared_ptr<GstMediaBackend> install();
 
   AudioSession& sharedAudioSession() override { return session_; }
-  std::shared_ptr<AudioPlayer> makeAudioPlayer(const std::string& path, std::string& error) override;
+  void openAudioPlayer(const std::string& path, AudioPlayerOpened opened) override;
   std::shared_ptr<StreamPlayer> makeStreamPlayer(const Url& url) override;
   std::shared_ptr<AudioRecorder> makeAudioRecorder(const std::string& path, const AudioRecorderSettings& settings,
                                                    std::string& error) override;

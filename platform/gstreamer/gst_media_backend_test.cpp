@@ -3,6 +3,7 @@
 // play as fast as the machine goes; a live test tone, so recordings last as long as the
 // test lets them, a second each).
 #include "platform/gstreamer/gst_media_backend.hpp"
+#include "platform/foundation/file_manager_full_disk_testing.hpp"
 #include "platform/foundation/scoped_environment_testing.hpp"
 #include "platform/gstreamer/gst_test_support.hpp"
 #include "platform/headless/headless_run_loop.hpp"
@@ -49,6 +50,29 @@ class GstMediaBackendTest : public testing::Test {
   std::shared_ptr<twk::HeadlessRunLoop> loop;
   std::shared_ptr<twk::GstMediaBackend> backend;
 
+  // The player of `file` once the backend has read it (null, with `error`, when it refused).
+  std::shared_ptr<twk::AudioPlayer> openPlayer(const std::string& file, std::string& error) {
+    bool answered = false;
+    std::shared_ptr<twk::AudioPlayer> opened;
+    backend->openAudioPlayer(file, [&](std::shared_ptr<twk::AudioPlayer> player, const std::string& reason) {
+      answered = true;
+      opened = std::move(player);
+      error = reason;
+    });
+    EXPECT_FALSE(answered) << "the file is read away from the caller";
+    EXPECT_TRUE(loop->runUntil([&] { return answered; }, 15)) << file;
+    return opened;
+  }
+
+  // Whether the recorder's input started delivering; the start itself returns at once.
+  bool startRecorder(twk::AudioRecorder& recorder) {
+    std::optional<bool> answer;
+    recorder.start([&](bool started) { answer = started; });
+    EXPECT_FALSE(answer.has_value()) << "the answer comes on the main loop";
+    EXPECT_TRUE(loop->runUntil([&] { return answer.has_value(); }, 10));
+    return answer.value_or(false);
+  }
+
   // Lets a live recording run for about `seconds` of real time; returns how long it did.
   double recordFor(double seconds) {
     const auto start = std::chrono::steady_clock::now();
@@ -65,7 +89,7 @@ TEST_F(GstMediaBackendTest, FilesOpenWithTheDurationTheDiscovererReads) {
     const auto discovered = discover(path(name));
     ASSERT_TRUE(discovered) << name;
     std::string error;
-    auto player = backend->makeAudioPlayer(path(name), error);
+    auto player = openPlayer(path(name), error);
     ASSERT_NE(player, nullptr) << name << ": " << error;
     EXPECT_NEAR(player->duration(), discovered->duration, 0.005) << name;
     EXPECT_NEAR(player->duration(), 1.5, 0.1) << name;
@@ -75,7 +99,7 @@ TEST_F(GstMediaBackendTest, FilesOpenWithTheDurationTheDiscovererReads) {
 
 TEST_F(GstMediaBackendTest, AFilePlaysToItsEndAndAgainAfterASeek) {
   std::string error;
-  auto player = backend->makeAudioPlayer(path("tone.ogg"), error);
+  auto player = openPlayer(path("tone.ogg"), error);
   ASSERT_NE(player, nullptr) << error;
   std::vector<bool> finishes;
   player->setFinishHandler([&](bool successfully) { finishes.push_back(successfully); });
@@ -96,6 +120,29 @@ TEST_F(GstMediaBackendTest, AFilePlaysToItsEndAndAgainAfterASeek) {
   EXPECT_EQ(finishes, (std::vector<bool>{true, true}));
 }
 
+TEST_F(GstMediaBackendTest, APlayerHoldsAPipelineOnlyFromPlayUntilItStopsOrEnds) {
+  std::string error;
+  auto player = openPlayer(path("tone.wav"), error);
+  ASSERT_NE(player, nullptr) << error;
+  bool finished = false;
+  player->setFinishHandler([&](bool) { finished = true; });
+  EXPECT_FALSE(player->isLive());
+  ASSERT_TRUE(player->play());
+  EXPECT_TRUE(player->isLive());
+  player->pause();
+  EXPECT_TRUE(player->isLive());
+  player->setCurrentTime(0.5);
+  player->stop();
+  EXPECT_FALSE(player->isLive());
+  EXPECT_NEAR(player->currentTime(), 0.5, 0.05);
+  // A new pipeline goes on from where the last one stood.
+  ASSERT_TRUE(player->play());
+  ASSERT_TRUE(loop->runUntil([&] { return player->currentTime() > 0.6 || finished; }, 10));
+  ASSERT_TRUE(loop->runUntil([&] { return finished; }, 10));
+  EXPECT_FALSE(player->isLive());
+  EXPECT_EQ(player->currentTime(), player->duration());
+}
+
 TEST_F(GstMediaBackendTest, WhatIsNotPlayableAudioIsRefusedWithAReason) {
   const std::string wav = readAll(path("tone.wav"));
   std::ofstream(path("text.wav")) << "this is not audio at all";
@@ -105,13 +152,13 @@ TEST_F(GstMediaBackendTest, WhatIsNotPlayableAudioIsRefusedWithAReason) {
   std::ofstream(path("noise.mp3"), std::ios::binary) << noise;
   for (const char* name : {"absent.wav", "text.wav", "header-only.wav", "noise.mp3"}) {
     std::string error;
-    EXPECT_EQ(backend->makeAudioPlayer(path(name), error), nullptr) << name;
+    EXPECT_EQ(openPlayer(path(name), error), nullptr) << name;
     EXPECT_FALSE(error.empty()) << name;
   }
   // A file cut in half still plays what it holds.
   std::ofstream(path("half.wav"), std::ios::binary) << wav.substr(0, wav.size() / 2);
   std::string error;
-  auto half = backend->makeAudioPlayer(path("half.wav"), error);
+  auto half = openPlayer(path("half.wav"), error);
   ASSERT_NE(half, nullptr) << error;
   bool finished = false;
   half->setFinishHandler([&](bool) { finished = true; });
@@ -120,24 +167,22 @@ TEST_F(GstMediaBackendTest, WhatIsNotPlayableAudioIsRefusedWithAReason) {
 }
 
 TEST_F(GstMediaBackendTest, AMissingDeviceIsAnErrorNotAWait) {
-  {
-    ScopedEnvironment noServer("TANWICK_AUDIO_SINK", "pulsesink server=unix:/nonexistent/pulse");
+  // The output is opened when playing starts, and refuses the start.
+  for (const char* output : {"pulsesink server=unix:/nonexistent/pulse", "nosuchelement"}) {
+    ScopedEnvironment noServer("TANWICK_AUDIO_SINK", output);
     std::string error;
-    EXPECT_EQ(backend->makeAudioPlayer(path("tone.wav"), error), nullptr);
-    EXPECT_FALSE(error.empty());
-  }
-  {
-    ScopedEnvironment broken("TANWICK_AUDIO_SINK", "nosuchelement");
-    std::string error;
-    EXPECT_EQ(backend->makeAudioPlayer(path("tone.wav"), error), nullptr);
-    EXPECT_NE(error.find("TANWICK_AUDIO_SINK"), std::string::npos) << error;
+    auto player = openPlayer(path("tone.wav"), error);
+    ASSERT_NE(player, nullptr) << error;
+    EXPECT_FALSE(player->play()) << output;
+    EXPECT_FALSE(player->isPlaying()) << output;
+    EXPECT_FALSE(player->isLive()) << output;
   }
   {
     ScopedEnvironment noServer("TANWICK_AUDIO_SOURCE", "pulsesrc server=unix:/nonexistent/pulse");
     std::string error;
     auto recorder = backend->makeAudioRecorder(path("none.wav"), {}, error);
     ASSERT_NE(recorder, nullptr) << error;
-    EXPECT_FALSE(recorder->record());
+    EXPECT_FALSE(startRecorder(*recorder));
     EXPECT_FALSE(recorder->isRecording());
   }
 }
@@ -182,7 +227,7 @@ TEST_F(GstMediaBackendTest, RecordsWavOfSixteenBitLittleEndianPcmWithMetering) {
   std::vector<bool> finishes;
   recorder->setFinishHandler([&](bool successfully) { finishes.push_back(successfully); });
   recorder->setMeteringEnabled(true);
-  ASSERT_TRUE(recorder->record());
+  ASSERT_TRUE(startRecorder(*recorder));
   EXPECT_TRUE(recorder->isRecording());
   recorder->updateMeters();
   const float power = recorder->averagePowerForChannel(0);
@@ -211,6 +256,39 @@ TEST_F(GstMediaBackendTest, RecordsWavOfSixteenBitLittleEndianPcmWithMetering) {
   EXPECT_NEAR(discovered->duration, header.dataBytes / 88200.0, 0.001);
 }
 
+TEST_F(GstMediaBackendTest, AWavRecordingOnAFullDiskEndsWithAReasonAndWholeSizes) {
+  twk::AudioRecorderSettings settings;
+  settings.linearPCMBitDepth = 16;
+  std::string error;
+  auto recorder = backend->makeAudioRecorder(path("full.wav"), settings, error);
+  ASSERT_NE(recorder, nullptr) << error;
+  std::vector<bool> finishes;
+  recorder->setFinishHandler([&](bool successfully) { finishes.push_back(successfully); });
+  {
+    // About a quarter of a second fits.
+    twk::testing::FullDiskAfter fullDisk(20001);
+    ASSERT_TRUE(startRecorder(*recorder));
+    ASSERT_TRUE(loop->runUntil([&] { return !finishes.empty(); }, 10));
+  }
+  EXPECT_EQ(finishes, std::vector<bool>{false});
+  EXPECT_FALSE(recorder->isLive());
+  EXPECT_FALSE(recorder->failureReason().empty());
+
+  const std::string bytes = readAll(path("full.wav"));
+  const WavHeader header = readWavHeader(bytes);
+  ASSERT_GT(bytes.size(), 44u);
+  EXPECT_LE(bytes.size(), 20001u);
+  EXPECT_EQ(header.riff, "RIFF");
+  EXPECT_EQ(header.dataBytes, bytes.size() - 44);
+  EXPECT_EQ(header.dataBytes % 2, 0u);
+  std::uint32_t riffBytes = 0;
+  std::memcpy(&riffBytes, bytes.data() + 4, 4);
+  EXPECT_EQ(riffBytes, bytes.size() - 8);
+  const auto discovered = discover(path("full.wav"));
+  ASSERT_TRUE(discovered);
+  EXPECT_NEAR(discovered->duration, header.dataBytes / 88200.0, 0.001);
+}
+
 TEST_F(GstMediaBackendTest, RecordsM4aAsAacInAnMp4Container) {
   twk::AudioRecorderSettings settings;
   settings.formatID = twk::kAudioFormatMPEG4AAC;
@@ -220,7 +298,7 @@ TEST_F(GstMediaBackendTest, RecordsM4aAsAacInAnMp4Container) {
   ASSERT_NE(recorder, nullptr) << error;
   bool completed = false;
   recorder->setFinishHandler([&](bool successfully) { completed = successfully; });
-  ASSERT_TRUE(recorder->record());
+  ASSERT_TRUE(startRecorder(*recorder));
   const double seconds = recordFor(1);
   recorder->stop();
   EXPECT_TRUE(completed);
@@ -230,6 +308,28 @@ TEST_F(GstMediaBackendTest, RecordsM4aAsAacInAnMp4Container) {
   EXPECT_NE(discovered->audio.find("audio/mpeg"), std::string::npos) << discovered->audio;
   EXPECT_NE(discovered->audio.find("mpegversion=(int)4"), std::string::npos) << discovered->audio;
   EXPECT_NEAR(discovered->duration, seconds, 0.2);
+}
+
+TEST_F(GstMediaBackendTest, ARecordingStoppedWhilePausedEndsWhereItWasPaused) {
+  twk::AudioRecorderSettings settings;
+  settings.formatID = twk::kAudioFormatMPEG4AAC;
+  settings.encoderAudioQuality = twk::AVAudioQualityMedium;
+  std::string error;
+  auto recorder = backend->makeAudioRecorder(path("paused.m4a"), settings, error);
+  ASSERT_NE(recorder, nullptr) << error;
+  std::vector<bool> finishes;
+  recorder->setFinishHandler([&](bool successfully) { finishes.push_back(successfully); });
+  ASSERT_TRUE(startRecorder(*recorder));
+  const double recorded = recordFor(0.6);
+  recorder->pause();
+  recordFor(0.8);
+  recorder->stop();
+  EXPECT_EQ(finishes, std::vector<bool>{true});
+  EXPECT_FALSE(recorder->isLive());
+  const auto discovered = discover(path("paused.m4a"));
+  ASSERT_TRUE(discovered);
+  EXPECT_NE(discovered->audio.find("mpegversion=(int)4"), std::string::npos) << discovered->audio;
+  EXPECT_NEAR(discovered->duration, recorded, 0.2);
 }
 
 TEST_F(GstMediaBackendTest, ARecordingIntoAFolderThatCannotBeWrittenIsRefused) {
@@ -272,6 +372,35 @@ TEST_F(GstMediaBackendTest, StreamsBecomeReadyPlayAndFailOverLoopbackHttp) {
     EXPECT_TRUE(badFailed) << broken;
     EXPECT_FALSE(badEnded) << broken;
     EXPECT_TRUE(bad->hasError()) << broken;
+  }
+}
+
+TEST_F(GstMediaBackendTest, AStreamSeeksOnlyWhereTheServerServesRanges) {
+  twk::testing::LoopbackHttpServer server;
+  const std::string wav = readAll(path("tone.wav"));
+  server.add("/whole.wav", wav);
+  server.addWithRanges("/ranged.wav", wav);
+  struct Case {
+    std::string path;
+    bool seekable;
+  } cases[] = {{"/whole.wav", false}, {"/ranged.wav", true}};
+  for (const auto& c : cases) {
+    auto stream = backend->makeStreamPlayer(*twk::Url::parse(server.url(c.path)));
+    bool ended = false, failed = false;
+    stream->setPlayedToEndHandler([&] { ended = true; });
+    stream->setFailedHandler([&] { failed = true; });
+    ASSERT_TRUE(loop->runUntil([&] { return stream->status() != twk::MediaStatus::Unknown; }, 10)) << c.path;
+    ASSERT_EQ(stream->status(), twk::MediaStatus::ReadyToPlay) << c.path;
+    EXPECT_EQ(stream->isSeekable(), c.seekable) << c.path;
+    std::optional<bool> sought;
+    stream->seekTo(1.0, [&](bool finished) { sought = finished; });
+    ASSERT_TRUE(loop->runUntil([&] { return sought.has_value(); }, 10)) << c.path;
+    EXPECT_EQ(*sought, c.seekable) << c.path;
+    // Sought or not, the stream is whole and plays to its end.
+    stream->play();
+    ASSERT_TRUE(loop->runUntil([&] { return ended || failed; }, 10)) << c.path;
+    EXPECT_TRUE(ended) << c.path;
+    EXPECT_FALSE(failed) << c.path;
   }
 }
 

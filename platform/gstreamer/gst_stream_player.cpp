@@ -40,8 +40,40 @@ std::shared_ptr<GstStreamPlayer> GstStreamPlayer::open(const Url& url) {
   player->watch_ = std::make_unique<GstBusWatch>(playbin, [weak](GstMessage* message) {
     if (auto self = weak.lock()) self->onMessage(message);
   });
+  // The pipeline ends before the player does, so the raw pointer outlives every call.
+  g_signal_connect(playbin, "source-setup", G_CALLBACK(&GstStreamPlayer::onSourceSetup), player.get());
   gst_element_set_state(playbin, GST_STATE_PAUSED);
   return player;
+}
+
+void GstStreamPlayer::onSourceSetup(GstElement*, GstElement* source, gpointer self) {
+  g_autoptr(GstPad) pad = gst_element_get_static_pad(source, "src");
+  if (!pad) return;
+  gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &GstStreamPlayer::onSourceEvent, self, nullptr);
+}
+
+// The HTTP source hands the server's answer downstream as a sticky "http-headers" event.
+// Only a server that says it serves byte ranges can serve a seek: asked for a range, one
+// that says nothing answers the whole stream again, and the source gives up.
+GstPadProbeReturn GstStreamPlayer::onSourceEvent(GstPad*, GstPadProbeInfo* info, gpointer self) {
+  GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+  const GstStructure* structure = event ? gst_event_get_structure(event) : nullptr;
+  if (GST_EVENT_TYPE(event) != GST_EVENT_CUSTOM_DOWNSTREAM_STICKY || !structure ||
+      !gst_structure_has_name(structure, "http-headers")) {
+    return GST_PAD_PROBE_OK;
+  }
+  const GValue* headers = gst_structure_get_value(structure, "response-headers");
+  const GstStructure* response =
+      headers && GST_VALUE_HOLDS_STRUCTURE(headers) ? gst_value_get_structure(headers) : nullptr;
+  bool ranges = false;
+  for (int i = 0; response && i < gst_structure_n_fields(response); ++i) {
+    const char* name = gst_structure_nth_field_name(response, i);
+    if (g_ascii_strcasecmp(name, "Accept-Ranges") != 0) continue;
+    const GValue* value = gst_structure_get_value(response, name);
+    ranges = G_VALUE_HOLDS_STRING(value) && g_ascii_strcasecmp(g_value_get_string(value), "bytes") == 0;
+  }
+  static_cast<GstStreamPlayer*>(self)->serverServesRanges_ = ranges;
+  return GST_PAD_PROBE_OK;
 }
 
 GstStreamPlayer::~GstStreamPlayer() {
@@ -83,7 +115,7 @@ void GstStreamPlayer::becomeReady() {
   if (gst_element_query(playbin_, query)) {
     gboolean seekable = FALSE;
     gst_query_parse_seeking(query, nullptr, &seekable, nullptr, nullptr);
-    seekable_ = seekable;
+    seekable_ = seekable && serverServesRanges_;
   }
   gst_query_unref(query);
 }

@@ -1,11 +1,12 @@
 #pragma once
 // A network stream player on playbin (souphttpsrc for http and https). It starts
 // reading as soon as it is made and is ready to play once the stream's start has
-// reached the output.
+// reached the output. It can seek only where the server said it serves byte ranges.
 #include "platform/foundation/url.hpp"
 #include "platform/gstreamer/gst_bus_watch.hpp"
 #include "platform/media/stream_player.hpp"
 
+#include <atomic>
 #include <memory>
 
 namespace twk {
@@ -31,6 +32,8 @@ class GstStreamPlayer : public StreamPlayer {
  private:
   explicit GstStreamPlayer(GstElement* playbin) : playbin_(playbin) {}
   void onMessage(GstMessage* message);
+  static void onSourceSetup(GstElement* playbin, GstElement* source, gpointer self);
+  static GstPadProbeReturn onSourceEvent(GstPad* pad, GstPadProbeInfo* info, gpointer self);
   void becomeReady();
   void fail();
 
@@ -38,6 +41,8 @@ class GstStreamPlayer : public StreamPlayer {
   std::unique_ptr<GstBusWatch> watch_;
   MediaStatus status_ = MediaStatus::Unknown;
   bool seekable_ = false;
+  // Set on a streaming thread before the stream is ready; read once it is.
+  std::atomic<bool> serverServesRanges_{false};
   bool playing_ = false;
   bool stalled_ = false;
   double rate_ = 1;

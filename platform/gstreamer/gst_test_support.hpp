@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -83,7 +84,9 @@ inline std::string readAll(const std::string& path) {
 
 // An HTTP/1.0 server on 127.0.0.1: each path answers with its body, "/missing" and
 // unknown paths with 404; a body registered as cut sends its full length in the header
-// but closes the connection halfway through.
+// but closes the connection halfway through. Only bodies registered with ranges say
+// "Accept-Ranges: bytes" and answer a "Range: bytes=N-" request with the rest from N;
+// the others answer every request with the whole body, as a server without ranges does.
 class LoopbackHttpServer {
  public:
   LoopbackHttpServer() {
@@ -108,6 +111,10 @@ class LoopbackHttpServer {
   }
 
   void add(const std::string& path, std::string body, bool cut = false) { bodies_[path] = {std::move(body), cut}; }
+  void addWithRanges(const std::string& path, std::string body) {
+    bodies_[path] = {std::move(body), false};
+    ranged_.insert(path);
+  }
   std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
  private:
@@ -130,9 +137,19 @@ class LoopbackHttpServer {
         answer = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
       } else {
         const auto& [body, cut] = found->second;
-        answer = "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                 std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
-                 (cut ? body.substr(0, body.size() / 2) : body);
+        const bool ranged = ranged_.count(path) > 0;
+        const auto range = request.find("Range: bytes=");
+        const size_t from = ranged && range != std::string::npos
+                                ? std::min<size_t>(std::stoul(request.substr(range + 13)), body.size())
+                                : 0;
+        const std::string sent = cut ? body.substr(0, body.size() / 2) : body.substr(from);
+        answer = std::string(from > 0 ? "HTTP/1.0 206 Partial Content" : "HTTP/1.0 200 OK") +
+                 "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(body.size() - from) +
+                 (ranged ? "\r\nAccept-Ranges: bytes" : "") +
+                 (from > 0 ? "\r\nContent-Range: bytes " + std::to_string(from) + "-" +
+                                 std::to_string(body.size() - 1) + "/" + std::to_string(body.size())
+                           : "") +
+                 "\r\nConnection: close\r\n\r\n" + sent;
       }
       for (size_t sent = 0; sent < answer.size();) {
         const ssize_t wrote = ::send(client, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
@@ -147,6 +164,7 @@ class LoopbackHttpServer {
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   std::map<std::string, std::pair<std::string, bool>> bodies_;
+  std::set<std::string> ranged_;
   std::thread thread_;
 };
 

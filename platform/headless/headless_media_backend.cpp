@@ -22,6 +22,13 @@ void HeadlessAudioSession::requestRecordPermission(std::function<void(bool grant
 }
 
 void HeadlessStreamPlayer::seekTo(double seconds, std::function<void(bool finished)> completion) {
+  ++seeks_;
+  // As over HTTP, a seek the server cannot serve breaks the stream off.
+  if (!seekable_) {
+    mainRunLoop().post([completion = std::move(completion)] { completion(false); });
+    fail();
+    return;
+  }
   time_ = seconds;
   mainRunLoop().post([completion = std::move(completion)] { completion(true); });
 }
@@ -48,6 +55,7 @@ class HeadlessAudioPlayer : public AudioPlayer, public std::enable_shared_from_t
   bool prepareToPlay() override { return preparable_; }
   bool play() override {
     if (!preparable_) return false;
+    live_ = true;
     if (!playing_) {
       playing_ = true;
       startedAt_ = mainRunLoop().now();
@@ -56,8 +64,12 @@ class HeadlessAudioPlayer : public AudioPlayer, public std::enable_shared_from_t
     return true;
   }
   void pause() override { halt(); }
-  void stop() override { halt(); }
+  void stop() override {
+    halt();
+    live_ = false;
+  }
   bool isPlaying() const override { return playing_; }
+  bool isLive() const override { return live_; }
   double duration() const override { return duration_; }
   double currentTime() const override {
     if (!playing_) return position_;
@@ -109,6 +121,7 @@ class HeadlessAudioPlayer : public AudioPlayer, public std::enable_shared_from_t
     }
     position_ = failed ? *failAt_ : duration_;
     playing_ = false;
+    live_ = false;
     finish(!failed);
   }
 
@@ -116,6 +129,7 @@ class HeadlessAudioPlayer : public AudioPlayer, public std::enable_shared_from_t
   bool preparable_;
   std::optional<double> failAt_;
   bool playing_ = false;
+  bool live_ = false;
   double position_ = 0;
   double startedAt_ = 0;
   float rate_ = 1;
@@ -124,22 +138,42 @@ class HeadlessAudioPlayer : public AudioPlayer, public std::enable_shared_from_t
   std::optional<RunLoop::TimerId> timer_;
 };
 
-class HeadlessAudioRecorder : public AudioRecorder {
+class HeadlessAudioRecorder : public AudioRecorder, public std::enable_shared_from_this<HeadlessAudioRecorder> {
  public:
   HeadlessAudioRecorder(std::weak_ptr<HeadlessMediaBackend> backend, bool startFails)
       : backend_(std::move(backend)), startFails_(startFails) {}
 
+  void start(StartHandler started) override {
+    const bool starts = !startFails_ && !started_;
+    started_ = true;
+    if (!starts) ended_ = true;
+    mainRunLoop().post([weak = weak_from_this(), started = std::move(started), starts] {
+      auto self = weak.lock();
+      if (!self || (self->ended_ && starts)) return;  // stopped while it started
+      if (starts) self->recording_ = true;
+      started(starts);
+    });
+  }
   bool record() override {
-    if (startFails_) return false;
+    if (!started_ || ended_) return false;
     recording_ = true;
     return true;
   }
   void pause() override { recording_ = false; }
   void stop() override {
+    if (!started_ || ended_) return;
     recording_ = false;
+    ended_ = true;
     finish(true);
   }
   bool isRecording() const override { return recording_; }
+  bool isLive() const override { return started_ && !ended_; }
+  void breakOff(const std::string& reason) {
+    if (!isLive()) return;
+    recording_ = false;
+    ended_ = true;
+    finish(false, reason);
+  }
   void setMeteringEnabled(bool enabled) override { metering_ = enabled; }
   void updateMeters() override {
     auto backend = backend_.lock();
@@ -150,7 +184,9 @@ class HeadlessAudioRecorder : public AudioRecorder {
  private:
   std::weak_ptr<HeadlessMediaBackend> backend_;
   bool startFails_;
+  bool started_ = false;
   bool recording_ = false;
+  bool ended_ = false;
   bool metering_ = false;
   float power_ = -160;
 };
@@ -161,16 +197,21 @@ std::shared_ptr<HeadlessMediaBackend> HeadlessMediaBackend::install() {
   return backend;
 }
 
-std::shared_ptr<AudioPlayer> HeadlessMediaBackend::makeAudioPlayer(const std::string& path, std::string& error) {
-  auto file = audioFiles_.find(path);
-  if (file == audioFiles_.end()) {
+void HeadlessMediaBackend::openAudioPlayer(const std::string& path, AudioPlayerOpened opened) {
+  ++opens_;
+  std::shared_ptr<AudioPlayer> player;
+  std::string error;
+  if (auto file = audioFiles_.find(path); file == audioFiles_.end()) {
     error = FileManager::defaultManager().fileExistsAtPath(path) ? "The file holds no audio." : "No such file.";
-    return nullptr;
+  } else {
+    const bool preparable = std::find(unpreparable_.begin(), unpreparable_.end(), path) == unpreparable_.end();
+    auto failure = playFailures_.find(path);
+    player = std::make_shared<HeadlessAudioPlayer>(
+        file->second, preparable,
+        failure == playFailures_.end() ? std::nullopt : std::optional<double>(failure->second));
   }
-  const bool preparable = std::find(unpreparable_.begin(), unpreparable_.end(), path) == unpreparable_.end();
-  auto failure = playFailures_.find(path);
-  return std::make_shared<HeadlessAudioPlayer>(
-      file->second, preparable, failure == playFailures_.end() ? std::nullopt : std::optional<double>(failure->second));
+  // As the real backend, the answer comes on a later turn of the main loop.
+  mainRunLoop().post([opened = std::move(opened), player = std::move(player), error] { opened(player, error); });
 }
 
 std::shared_ptr<StreamPlayer> HeadlessMediaBackend::makeStreamPlayer(const Url& url) {
@@ -190,7 +231,15 @@ std::shared_ptr<AudioRecorder> HeadlessMediaBackend::makeAudioRecorder(const std
   }
   const bool startFails = recordStartFails_;
   recordStartFails_ = false;
-  return std::make_shared<HeadlessAudioRecorder>(weak_from_this(), startFails);
+  auto recorder = std::make_shared<HeadlessAudioRecorder>(weak_from_this(), startFails);
+  recorders_.push_back(recorder);
+  return recorder;
+}
+
+void HeadlessMediaBackend::breakOffRecordings(const std::string& reason) {
+  for (const auto& weak : recorders_) {
+    if (auto recorder = weak.lock()) recorder->breakOff(reason);
+  }
 }
 
 }  // namespace twk

@@ -1,8 +1,8 @@
 #pragma once
 // A deterministic media backend for unit tests. Files are audio only when the test
-// declares them with a duration; players keep time on the main run loop's clock (the
-// virtual clock of the headless loop) and end by timers on it; streams become ready,
-// fail, stall and end when the test says so; recorders meter what the test sets.
+// declares them with a duration, and open on the next turn of the main loop; players keep time on the main run loop's
+// clock (the virtual clock of the headless loop) and end by timers on it; streams become ready, fail, stall and end
+// when the test says so; recorders meter what the test sets.
 #include "platform/media/media_backend.hpp"
 
 #include <map>
@@ -51,6 +51,7 @@ class HeadlessStreamPlayer : public StreamPlayer {
   // Test driver.
   const Url& url() const { return url_; }
   float volume() const { return volume_; }
+  int seeks() const { return seeks_; }
   void becomeReady(std::optional<double> duration, bool seekable = true);
   void setCurrentTime(double seconds) { time_ = seconds; }
   void fail();
@@ -65,6 +66,7 @@ class HeadlessStreamPlayer : public StreamPlayer {
   float rate_ = 0;
   float volume_ = 1;
   double time_ = 0;
+  int seeks_ = 0;
 };
 
 class HeadlessAudioPlayer;
@@ -76,7 +78,7 @@ class HeadlessMediaBackend : public MediaBackend, public std::enable_shared_from
   static std::shared_ptr<HeadlessMediaBackend> install();
 
   AudioSession& sharedAudioSession() override { return session_; }
-  std::shared_ptr<AudioPlayer> makeAudioPlayer(const std::string& path, std::string& error) override;
+  void openAudioPlayer(const std::string& path, AudioPlayerOpened opened) override;
   std::shared_ptr<StreamPlayer> makeStreamPlayer(const Url& url) override;
   std::shared_ptr<AudioRecorder> makeAudioRecorder(const std::string& path, const AudioRecorderSettings& settings,
                                                    std::string& error) override;
@@ -91,9 +93,13 @@ class HeadlessMediaBackend : public MediaBackend, public std::enable_shared_from
   // The next recorder cannot be made (with this description), or cannot start.
   void failNextRecorder(std::string error) { recorderFailure_ = std::move(error); }
   void failNextRecordStart() { recordStartFails_ = true; }
+  // Every live recording ends unsuccessfully, for this reason (a full disk, a lost input).
+  void breakOffRecordings(const std::string& reason);
   // What recorders measure from now on.
   void setInputPower(float decibels) { inputPower_ = decibels; }
 
+  // How many files were opened for playing.
+  int opens() const { return opens_; }
   const std::vector<std::shared_ptr<HeadlessStreamPlayer>>& streams() const { return streams_; }
   struct Recording {
     std::string path;
@@ -112,8 +118,10 @@ class HeadlessMediaBackend : public MediaBackend, public std::enable_shared_from
   std::optional<std::string> recorderFailure_;
   bool recordStartFails_ = false;
   float inputPower_ = -160;
+  int opens_ = 0;
   std::vector<std::shared_ptr<HeadlessStreamPlayer>> streams_;
   std::vector<Recording> recordings_;
+  std::vector<std::weak_ptr<HeadlessAudioRecorder>> recorders_;
 };
 
 }  // namespace twk

@@ -1,6 +1,7 @@
 #pragma once
 // A player of one local audio file. Made from the file (which must hold audio the
-// platform can decode); callbacks arrive on the main run loop.
+// platform can decode); callbacks arrive on the main run loop. Play, pause and seeks
+// return at once: the output follows a moment later.
 #include <functional>
 
 namespace twk {
@@ -17,9 +18,12 @@ class AudioPlayer {
   // Starts or resumes at the current time; false when playback cannot start.
   virtual bool play() = 0;
   virtual void pause() = 0;
-  // Stops playing; the current time stays where it was.
+  // Stops playing and lets go of the output; the current time stays where it was.
   virtual void stop() = 0;
   virtual bool isPlaying() const = 0;
+  // Holds its output: from play until it is stopped, reaches its end or fails (a paused
+  // player keeps its output, to go on at once).
+  virtual bool isLive() const = 0;
   // Seconds.
   virtual double duration() const = 0;
   virtual double currentTime() const = 0;

@@ -145,7 +145,17 @@ void TWKAudioRecorderViewController::startRecording() {
   }
   stopRequested_ = false;
   recorderUsed_ = true;
-  if (!avRecorder_->record()) {
+  // The input starts away from the main thread; the screen records once it delivers.
+  screen_->setRecordEnabled(false);
+  std::weak_ptr<TWKAudioRecorderViewController> weak = weak_from_this();
+  avRecorder_->start([weak, recorder = std::weak_ptr<twk::AudioRecorder>(avRecorder_)](bool started) {
+    auto self = weak.lock();
+    if (self && !self->closed_ && self->avRecorder_ == recorder.lock()) self->recordingStarted(started);
+  });
+}
+
+void TWKAudioRecorderViewController::recordingStarted(bool started) {
+  if (!started) {
     // An input that delivers nothing would otherwise leave the screen recording for ever.
     twk::log("error recording audio");
     errorCode_ = CAPTURE_INTERNAL_ERR;

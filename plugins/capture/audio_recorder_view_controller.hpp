@@ -46,6 +46,7 @@ class TWKAudioRecorderViewController : public std::enable_shared_from_this<TWKAu
   // False, with errorCode set, when no recorder can be made for the clip file.
   [[nodiscard]] bool makeRecorder();
   void startRecording();
+  void recordingStarted(bool started);
   void scheduleTick();
   void cancelTimers();
   void closeScreen();

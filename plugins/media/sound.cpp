@@ -5,6 +5,7 @@
 #include "platform/foundation/log.hpp"
 #include "plugins/file/file_plugin.hpp"
 #include "plugins/file/filesystem_url.hpp"
+#include "plugins/media/media_places.hpp"
 #include "plugins/media/media_status.hpp"
 
 #include <cctype>
@@ -75,12 +76,18 @@ void TWKSound::pluginInitialize() {
 void TWKSound::onMemoryWarning() {
   std::vector<std::string> idle;
   for (const auto& [mediaId, audioFile] : soundCache_) {
+    // A media being prepared (a file opening, a recording starting) is busy.
+    if (preparing_.count(mediaId)) continue;
     if ((audioFile.player && !audioFile.player->isPlaying()) ||
         (audioFile.recorder && !audioFile.recorder->isRecording())) {
       idle.push_back(mediaId);
     }
   }
-  for (const auto& mediaId : idle) soundCache_.erase(mediaId);
+  // A paused recording is completed before its record goes, or its file stays unreadable.
+  for (const auto& mediaId : idle) {
+    if (auto recorder = soundCache_.at(mediaId).recorder) recorder->stop();
+    soundCache_.erase(mediaId);
+  }
   avSession_ = nullptr;
   TWKPlugin::onMemoryWarning();
 }
@@ -94,17 +101,26 @@ void TWKSound::onReset() {
     if (audioFile.recorder) audioFile.recorder->stop();
   }
   soundCache_.clear();
+  // Opens and recording starts still running answer to nobody, and what waited for them
+  // goes with the page.
+  preparing_.clear();
 }
 
-void TWKSound::onAppTerminate() {
-  for (auto& [mediaId, audioFile] : soundCache_) {
-    if (audioFile.recorder && audioFile.recorder->isRecording()) audioFile.recorder->stop();
-  }
-}
+void TWKSound::onAppTerminate() { finishRecordings(); }
 
 void TWKSound::dispose() {
+  finishRecordings();
   soundCache_.clear();
   TWKPlugin::dispose();
+}
+
+void TWKSound::finishRecordings() {
+  // Stopping reports through the finish handler, which may touch the registry.
+  std::vector<std::shared_ptr<twk::AudioRecorder>> recorders;
+  for (auto& [mediaId, audioFile] : soundCache_) {
+    if (audioFile.recorder) recorders.push_back(audioFile.recorder);
+  }
+  for (const auto& recorder : recorders) recorder->stop();
 }
 
 TWKAudioFile* TWKSound::recordFor(const std::string& mediaId) {
@@ -127,11 +143,14 @@ TWKAudioFile* TWKSound::audioFileForResource(const std::optional<Json>& source, 
   }
   TWKAudioFile* audioFile = record == soundCache_.end() ? nullptr : &record->second;
   if (validate && audioFile && !audioFile->resourceURL) {
-    auto url = forRecording ? urlForRecording(sourceText) : urlForPlaying(sourceText);
+    // An absent source names nothing (joined to a folder it would name the folder itself).
+    std::optional<twk::Url> url;
+    if (!sourceText.empty()) url = forRecording ? urlForRecording(sourceText) : urlForPlaying(sourceText);
     if (url) {
       audioFile->resourceURL = std::move(url);
     } else if (!suppressValidationErrors) {
-      errorMessage = twk::formatLogLine("Cannot use audio file from resource '%@'", {sourceText});
+      const std::string shown = source && source->is_string() ? sourceText : "(null)";
+      errorMessage = twk::formatLogLine("Cannot use audio file from resource '%@'", {shown});
     }
   }
   if (errorMessage) onStatus(TWKMediaError, mediaId, createAbortError(*errorMessage));
@@ -176,11 +195,13 @@ std::optional<twk::Url> TWKSound::urlForPlaying(const std::string& source) {
       filePath = source;
     }
   }
-  if (!fileExists(filePath)) {
+  // What lies outside the application's places is unknown, as a missing file is.
+  const auto place = twkMediaPlace(std::filesystem::absolute(filePath).string(), directories_, TWKMediaUse::Playing);
+  if (!place) {
     twk::log("Unknown resource '%@'", source);
     return std::nullopt;
   }
-  return fileURL(filePath);
+  return fileURL(*place);
 }
 
 std::optional<twk::Url> TWKSound::urlForRecording(const std::string& source) {
@@ -205,7 +226,12 @@ std::optional<twk::Url> TWKSound::urlForRecording(const std::string& source) {
   } else {
     filePath = source;
   }
-  return fileURL(filePath);
+  const auto place = twkMediaPlace(std::filesystem::absolute(filePath).string(), directories_, TWKMediaUse::Recording);
+  if (!place) {
+    twk::log("Resource for recording must lie in the application's data container: '%@'", source);
+    return std::nullopt;
+  }
+  return fileURL(*place);
 }
 
 bool TWKSound::hasAudioSession() {

@@ -7,19 +7,32 @@
 // every change of state, duration, position and every error on the status channel.
 //
 // Every action, every platform callback and the registry stay on the main thread, so
-// the registry needs no lock and the status messages of one id keep their order.
+// the registry needs no lock. Opening a file for playing (the backend reads it away from
+// the main thread) and starting a recording (the permission, then the input's first
+// samples) answer later; until they have, the later commands for that id wait, so the
+// status messages of one id keep the order of its commands.
+//
+// Live players and recorders (those holding an output or an input) are bounded:
+// `kMaxLivePlayers` files playing or paused, `kMaxLiveRecorders` recordings running or
+// paused. A start beyond the bound is an error of that media, with a message that says so.
 #include "host/plugin.hpp"
 #include "platform/media/media_backend.hpp"
 #include "plugins/file/file_directories.hpp"
 #include "plugins/media/audio_file.hpp"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class TWKSound : public TWKPlugin {
  public:
+  static constexpr size_t kMaxLivePlayers = 16;
+  static constexpr size_t kMaxLiveRecorders = 4;
+
   // With TWKFileDirectories::current().
   TWKSound();
   explicit TWKSound(TWKFileDirectories directories);
@@ -28,7 +41,8 @@ class TWKSound : public TWKPlugin {
   void pluginInitialize() override;
   void onMemoryWarning() override;
   void onReset() override;
-  // A recording in progress is completed, so that its file is valid up to this point.
+  // Every recording, running or paused, is completed, so that its file is valid up to
+  // this point.
   void onAppTerminate() override;
   void dispose() override;
 
@@ -77,19 +91,47 @@ class TWKSound : public TWKPlugin {
 
  private:
   TWKAudioFile* recordFor(const std::string& mediaId);
+  // Completes every recording that has not ended, running or paused.
+  void finishRecordings();
   // Deactivates the session when nothing plays or records and it need not stay
   // active; true when it did.
   bool releaseIdleSession();
+  using Action = void (TWKSound::*)(const TWKInvokedUrlCommand&);
+  // A player being opened or a recording being started, not answered yet, and the
+  // commands for its id that came after it, in order.
+  struct Preparation {
+    std::uint64_t ticket = 0;
+    std::vector<std::pair<Action, TWKInvokedUrlCommand>> waiting;
+  };
+
   // True on failure.
   bool prepareToPlay(TWKAudioFile& audioFile, const std::string& mediaId);
+  // Opens the record's file for playing; `start` goes on once it is open.
+  void openPlayer(const std::string& mediaId, const TWKAudioFile& audioFile, const TWKInvokedUrlCommand& start);
+  void playerOpened(const std::string& mediaId, std::uint64_t ticket, const TWKInvokedUrlCommand& start,
+                    std::shared_ptr<twk::AudioPlayer> player, const std::string& error);
+  // True when `command` has to wait for a preparation of its media: it then runs once
+  // the preparation has answered.
+  bool waitsForPreparation(const TWKInvokedUrlCommand& command, Action action);
+  std::uint64_t beginPreparation(const std::string& mediaId);
+  // Ends the preparation with this ticket and runs what waited for it; nothing when a
+  // reset forgot it.
+  void endPreparation(const std::string& mediaId, std::uint64_t ticket);
+  void startPlaying(TWKAudioFile& audioFile, const std::string& mediaId, const TWKInvokedUrlCommand& command);
+  // Live players, and files being opened to play.
+  size_t livePlayers() const;
+  size_t liveRecorders() const;
   void setUpStream(const twk::Url& url);
-  void startStream(TWKAudioFile& audioFile);
-  void startFile(TWKAudioFile& audioFile, const std::optional<Json>& options);
-  void startRecording(const std::string& mediaId);
+  void startRecording(const std::string& mediaId, std::uint64_t ticket);
+  void recorderStarted(const std::string& mediaId, std::uint64_t ticket,
+                       const std::shared_ptr<twk::AudioRecorder>& recorder, bool started);
   std::weak_ptr<TWKSound> weakSelf();
 
   TWKFileDirectories directories_;
   std::map<std::string, TWKAudioFile> soundCache_;
+  std::map<std::string, Preparation> preparing_;
+  std::uint64_t preparationTickets_ = 0;
+  size_t opensInFlight_ = 0;
   std::optional<std::string> currMediaId_;
   twk::AudioSession* avSession_ = nullptr;
   std::shared_ptr<twk::StreamPlayer> avPlayer_;

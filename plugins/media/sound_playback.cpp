@@ -18,6 +18,11 @@ bool hasMediaId(const TWKInvokedUrlCommand& command) {
   return command.argumentAtIndex(0, std::nullopt, TWKArgumentClass::String).has_value();
 }
 
+std::string tooManyPlayers() {
+  return "Too many players at once: at most " + std::to_string(TWKSound::kMaxLivePlayers) +
+         " media can be playing or paused; stop or release one first.";
+}
+
 double roundedToMillisecond(double seconds) { return std::round(seconds * 1000) / 1000; }
 
 bool isReady(const twk::StreamPlayer& stream) {
@@ -27,6 +32,7 @@ bool isReady(const twk::StreamPlayer& stream) {
 }  // namespace
 
 void TWKSound::create(const TWKInvokedUrlCommand& command) {
+  if (waitsForPreparation(command, &TWKSound::create)) return;
   const std::string mediaId = mediaIdOf(command);
   const auto source = command.argumentAtIndex(1);
   TWKAudioFile* audioFile = audioFileForResource(source, mediaId, true, false, true);
@@ -69,15 +75,6 @@ void TWKSound::setUpStream(const twk::Url& url) {
 }
 
 bool TWKSound::prepareToPlay(TWKAudioFile& audioFile, const std::string& mediaId) {
-  if (audioFile.resourceURL && audioFile.resourceURL->isFileURL()) {
-    std::string error;
-    audioFile.player = twk::mediaBackend().makeAudioPlayer(audioFile.resourceURL->path(), error);
-    if (!audioFile.player) {
-      twk::log("Failed to initialize AVAudioPlayer: %@\n", error);
-      releaseIdleSession();
-      return true;
-    }
-  }
   if (audioFile.player) {
     auto weak = weakSelf();
     std::weak_ptr<twk::AudioPlayer> weakPlayer = audioFile.player;
@@ -101,15 +98,97 @@ bool TWKSound::prepareToPlay(TWKAudioFile& audioFile, const std::string& mediaId
   return !audioFile.player || !audioFile.player->prepareToPlay();
 }
 
+void TWKSound::openPlayer(const std::string& mediaId, const TWKAudioFile& audioFile,
+                          const TWKInvokedUrlCommand& start) {
+  const std::uint64_t ticket = beginPreparation(mediaId);
+  ++opensInFlight_;
+  auto weak = weakSelf();
+  twk::mediaBackend().openAudioPlayer(
+      audioFile.resourceURL->path(),
+      [weak, mediaId, ticket, start](std::shared_ptr<twk::AudioPlayer> player, const std::string& error) {
+        if (auto self = weak.lock()) self->playerOpened(mediaId, ticket, start, std::move(player), error);
+      });
+}
+
+void TWKSound::playerOpened(const std::string& mediaId, std::uint64_t ticket, const TWKInvokedUrlCommand& start,
+                            std::shared_ptr<twk::AudioPlayer> player, const std::string& error) {
+  --opensInFlight_;
+  auto preparation = preparing_.find(mediaId);
+  // A reset forgot this open (and what waited for it).
+  if (preparation == preparing_.end() || preparation->second.ticket != ticket) return;
+  if (TWKAudioFile* audioFile = recordFor(mediaId); audioFile && !audioFile->player) {
+    if (!player) {
+      twk::log("Failed to initialize AVAudioPlayer: %@\n", error);
+      releaseIdleSession();
+      onStatus(TWKMediaError, mediaId, createMediaErrorWithCode(TWKMediaErrNoneSupported, ""));
+    } else {
+      audioFile->player = std::move(player);
+      if (prepareToPlay(*audioFile, mediaId)) {
+        onStatus(TWKMediaError, mediaId, createMediaErrorWithCode(TWKMediaErrNoneSupported, ""));
+      } else {
+        startPlaying(*audioFile, mediaId, start);
+      }
+    }
+  }
+  endPreparation(mediaId, ticket);
+}
+
+bool TWKSound::waitsForPreparation(const TWKInvokedUrlCommand& command, Action action) {
+  auto preparation = preparing_.find(mediaIdOf(command));
+  if (preparation == preparing_.end()) return false;
+  preparation->second.waiting.emplace_back(action, command);
+  return true;
+}
+
+std::uint64_t TWKSound::beginPreparation(const std::string& mediaId) {
+  const std::uint64_t ticket = ++preparationTickets_;
+  preparing_[mediaId] = Preparation{ticket, {}};
+  return ticket;
+}
+
+void TWKSound::endPreparation(const std::string& mediaId, std::uint64_t ticket) {
+  auto preparation = preparing_.find(mediaId);
+  if (preparation == preparing_.end() || preparation->second.ticket != ticket) return;
+  auto waiting = std::move(preparation->second.waiting);
+  preparing_.erase(preparation);
+  for (const auto& [action, command] : waiting) (this->*action)(command);
+}
+
+size_t TWKSound::livePlayers() const {
+  // A file being opened is on its way to play: it counts, so that a flood of starts
+  // queues no more reading than the bound lets play.
+  size_t live = opensInFlight_;
+  for (const auto& [mediaId, audioFile] : soundCache_) live += audioFile.player && audioFile.player->isLive();
+  return live;
+}
+
 void TWKSound::startPlayingAudio(const TWKInvokedUrlCommand& command) {
+  if (waitsForPreparation(command, &TWKSound::startPlayingAudio)) return;
   const std::string mediaId = mediaIdOf(command);
   TWKAudioFile* audioFile = audioFileForResource(command.argumentAtIndex(1), mediaId, true, false);
   if (!audioFile || !audioFile->resourceURL) return;
+  if (!audioFile->player && audioFile->resourceURL->isFileURL()) {
+    if (!avPlayer_ && livePlayers() >= kMaxLivePlayers) {
+      onStatus(TWKMediaError, mediaId, createMediaErrorWithCode(TWKMediaErrNoneSupported, tooManyPlayers()));
+      return;
+    }
+    // The file is read away from the main thread; the start goes on once it is.
+    openPlayer(mediaId, *audioFile, command);
+    return;
+  }
   if (!audioFile->player && prepareToPlay(*audioFile, mediaId)) {
     onStatus(TWKMediaError, mediaId, createMediaErrorWithCode(TWKMediaErrNoneSupported, ""));
     return;
   }
+  startPlaying(*audioFile, mediaId, command);
+}
+
+void TWKSound::startPlaying(TWKAudioFile& audioFile, const std::string& mediaId, const TWKInvokedUrlCommand& command) {
   currMediaId_ = mediaId;
+  if (!avPlayer_ && !audioFile.player->isLive() && livePlayers() >= kMaxLivePlayers) {
+    onStatus(TWKMediaError, mediaId, createMediaErrorWithCode(TWKMediaErrNoneSupported, tooManyPlayers()));
+    return;
+  }
 
   const auto options = command.argumentAtIndex(2, std::nullopt, TWKArgumentClass::Dictionary);
   hasAudioSession();
@@ -126,7 +205,7 @@ void TWKSound::startPlayingAudio(const TWKInvokedUrlCommand& command) {
     onStatus(TWKMediaError, mediaId, createMediaErrorWithCode(TWKMediaErrNoneSupported, ""));
     return;
   }
-  twk::log("Playing audio sample '%@'", audioFile->resourcePath);
+  twk::log("Playing audio sample '%@'", audioFile.resourcePath);
   double duration = 0;
   if (avPlayer_) {
     if (avPlayer_->status() == twk::MediaStatus::Failed) {
@@ -136,15 +215,15 @@ void TWKSound::startPlayingAudio(const TWKInvokedUrlCommand& command) {
     const auto streamDuration = avPlayer_->duration();
     if (!streamDuration) twk::log("Duration is infifnite, setting it to -1");
     duration = streamDuration.value_or(-1);
-    if (audioFile->rate) {
+    if (audioFile.rate) {
       twk::log("Playing stream with AVPlayer & custom rate");
-      avPlayer_->setRate(static_cast<float>(*audioFile->rate));
+      avPlayer_->setRate(static_cast<float>(*audioFile.rate));
     } else {
       twk::log("Playing stream with AVPlayer & default rate");
       avPlayer_->play();
     }
   } else {
-    auto& player = *audioFile->player;
+    auto& player = *audioFile.player;
     long loops = 0;
     if (options && options->contains("numberOfLoops") && (*options)["numberOfLoops"].is_number()) {
       loops = (*options)["numberOfLoops"].get<long>() - 1;
@@ -154,9 +233,9 @@ void TWKSound::startPlayingAudio(const TWKInvokedUrlCommand& command) {
       player.stop();
       player.setCurrentTime(0);
     }
-    if (audioFile->volume) player.setVolume(static_cast<float>(*audioFile->volume));
+    if (audioFile.volume) player.setVolume(static_cast<float>(*audioFile.volume));
     player.setEnableRate(true);
-    if (audioFile->rate) player.setRate(static_cast<float>(*audioFile->rate));
+    if (audioFile.rate) player.setRate(static_cast<float>(*audioFile.rate));
     if (!player.play()) {
       onStatus(TWKMediaError, mediaId, createMediaErrorWithCode(TWKMediaErrNoneSupported, ""));
       releaseIdleSession();
@@ -169,6 +248,7 @@ void TWKSound::startPlayingAudio(const TWKInvokedUrlCommand& command) {
 }
 
 void TWKSound::pausePlayingAudio(const TWKInvokedUrlCommand& command) {
+  if (waitsForPreparation(command, &TWKSound::pausePlayingAudio)) return;
   const std::string mediaId = mediaIdOf(command);
   TWKAudioFile* audioFile = recordFor(mediaId);
   if (!audioFile || (!audioFile->player && !avPlayer_)) return;
@@ -182,6 +262,7 @@ void TWKSound::pausePlayingAudio(const TWKInvokedUrlCommand& command) {
 }
 
 void TWKSound::stopPlayingAudio(const TWKInvokedUrlCommand& command) {
+  if (waitsForPreparation(command, &TWKSound::stopPlayingAudio)) return;
   const std::string mediaId = mediaIdOf(command);
   TWKAudioFile* audioFile = recordFor(mediaId);
   if (audioFile && audioFile->player) {
@@ -192,10 +273,15 @@ void TWKSound::stopPlayingAudio(const TWKInvokedUrlCommand& command) {
   }
   if (!avPlayer_) return;
   if (isReady(*avPlayer_)) {
-    std::weak_ptr<twk::StreamPlayer> weakStream = avPlayer_;
-    avPlayer_->seekTo(0, [weakStream](bool finished) {
-      if (auto stream = weakStream.lock(); stream && finished) stream->pause();
-    });
+    if (avPlayer_->isSeekable()) {
+      std::weak_ptr<twk::StreamPlayer> weakStream = avPlayer_;
+      avPlayer_->seekTo(0, [weakStream](bool finished) {
+        if (auto stream = weakStream.lock(); stream && finished) stream->pause();
+      });
+    } else {
+      // A seek the server cannot serve would break the stream off: it only stops here.
+      avPlayer_->pause();
+    }
     onStatus(TWKMediaState, mediaId, TWKMediaStopped);
   } else {
     onStatus(TWKMediaError, mediaId,
@@ -206,6 +292,7 @@ void TWKSound::stopPlayingAudio(const TWKInvokedUrlCommand& command) {
 }
 
 void TWKSound::seekToAudio(const TWKInvokedUrlCommand& command) {
+  if (waitsForPreparation(command, &TWKSound::seekToAudio)) return;
   const std::string mediaId = mediaIdOf(command);
   const double target = twk::doubleValue(command.argumentAtIndex(1, 0).value()) / 1000;
   TWKAudioFile* audioFile = recordFor(mediaId);
@@ -238,6 +325,7 @@ void TWKSound::seekToAudio(const TWKInvokedUrlCommand& command) {
 }
 
 void TWKSound::setVolume(const TWKInvokedUrlCommand& command) {
+  if (waitsForPreparation(command, &TWKSound::setVolume)) return;
   TWKAudioFile* audioFile = recordFor(mediaIdOf(command));
   if (!audioFile) return;
   const double volume = twk::doubleValue(command.argumentAtIndex(1, 1.0).value());
@@ -252,6 +340,7 @@ void TWKSound::setVolume(const TWKInvokedUrlCommand& command) {
 }
 
 void TWKSound::setRate(const TWKInvokedUrlCommand& command) {
+  if (waitsForPreparation(command, &TWKSound::setRate)) return;
   TWKAudioFile* audioFile = recordFor(mediaIdOf(command));
   if (!audioFile) return;
   const double rate = twk::doubleValue(command.argumentAtIndex(1, 1.0).value());
@@ -264,6 +353,7 @@ void TWKSound::setRate(const TWKInvokedUrlCommand& command) {
 }
 
 void TWKSound::getCurrentPositionAudio(const TWKInvokedUrlCommand& command) {
+  if (waitsForPreparation(command, &TWKSound::getCurrentPositionAudio)) return;
   const std::string mediaId = mediaIdOf(command);
   double position = -1;
   TWKAudioFile* audioFile = recordFor(mediaId);
@@ -279,13 +369,15 @@ void TWKSound::getCurrentPositionAudio(const TWKInvokedUrlCommand& command) {
 }
 
 void TWKSound::release(const TWKInvokedUrlCommand& command) {
+  if (waitsForPreparation(command, &TWKSound::release)) return;
   if (!hasMediaId(command)) return;
   const std::string mediaId = mediaIdOf(command);
   auto found = soundCache_.find(mediaId);
   if (found == soundCache_.end()) return;
   TWKAudioFile& audioFile = found->second;
   if (audioFile.player && audioFile.player->isPlaying()) audioFile.player->stop();
-  if (audioFile.recorder && audioFile.recorder->isRecording()) audioFile.recorder->stop();
+  // Paused or running, the recording is completed (and reports state 4) before it goes.
+  if (audioFile.recorder) audioFile.recorder->stop();
   if (avPlayer_) {
     avPlayer_->pause();
     avPlayer_ = nullptr;

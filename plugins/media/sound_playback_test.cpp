@@ -147,6 +147,81 @@ TEST_F(SoundPlaybackTest, ReleaseDuringPlaybackStopsTheFileAndSendsNothing) {
   EXPECT_TRUE(statuses().empty());
 }
 
+TEST_F(SoundPlaybackTest, AStartReturnsBeforeTheFileIsReadAndLaterCommandsWaitForIt) {
+  // One batch of the page: the start, then a pause and a position query for the same id,
+  // and a command for another id that does not wait.
+  ASSERT_TRUE(host->send(Json::array({"Media", "Media", "startPlayingAudio", {"a", "four.wav"}})));
+  EXPECT_EQ(backend->opens(), 1);
+  EXPECT_EQ(sound->soundCache().at("a").player, nullptr);
+  EXPECT_TRUE(statuses().empty());
+  ASSERT_TRUE(host->send(Json::array({"Media", "Media", "pausePlayingAudio", {"a"}})));
+  ASSERT_TRUE(host->send(Json::array({"Position", "Media", "getCurrentPositionAudio", {"a"}})));
+  ASSERT_TRUE(host->send(Json::array({"Media", "Media", "create", {"b", "four.wav"}})));
+  EXPECT_TRUE(sound->soundCache().count("b"));
+  loop->runUntilIdle();
+  EXPECT_EQ(statuses(), (std::vector<MediaStatus>{duration("a", 4), state("a", 2), state("a", 3), position("a", -1)}));
+  EXPECT_EQ(answers(), (std::vector<TWKPageCallback>{{"Media", TWKCommandStatusOK, nullptr, false},
+                                                     {"Position", TWKCommandStatusOK, -1.0, false}}));
+  EXPECT_FALSE(sound->soundCache().at("a").player->isPlaying());
+
+  // A reset while a file opens forgets the open and what waited for it.
+  ASSERT_TRUE(host->send(Json::array({"Media", "Media", "startPlayingAudio", {"c", "four.wav"}})));
+  ASSERT_TRUE(host->send(Json::array({"Media", "Media", "pausePlayingAudio", {"c"}})));
+  sound->onReset();
+  loop->runUntilIdle();
+  EXPECT_TRUE(statuses().empty());
+  EXPECT_TRUE(sound->soundCache().empty());
+}
+
+TEST_F(SoundPlaybackTest, LivePlayersAreBoundedAndIdleOnesDoNotCount) {
+  const std::string tooMany =
+      "Too many players at once: at most 16 media can be playing or paused; stop or release one first.";
+  for (int i = 0; i < 16; ++i) {
+    send("startPlayingAudio", {"p" + std::to_string(i), "four.wav"});
+    if (i % 2 == 1) send("pausePlayingAudio", {"p" + std::to_string(i)});
+  }
+  send("create", {"idle", "four.wav"});
+  statuses();
+  send("startPlayingAudio", {"one-more", "four.wav"});
+  EXPECT_EQ(statuses(), (std::vector<MediaStatus>{error("one-more", 4, tooMany)}));
+  // Refused before its file was read.
+  EXPECT_EQ(sound->soundCache().at("one-more").player, nullptr);
+  EXPECT_EQ(backend->opens(), 16);
+  // A player that is live already may start again.
+  send("startPlayingAudio", {"p1", "four.wav"});
+  EXPECT_EQ(statuses(), (std::vector<MediaStatus>{duration("p1", 4), state("p1", 2)}));
+
+  // Stopped, released or played to the end, a player holds nothing.
+  for (const auto& [end, id] :
+       std::vector<std::pair<std::string, std::string>>{{"stopPlayingAudio", "p0"}, {"release", "p3"}, {"", "p2"}}) {
+    if (end.empty()) {
+      loop->advance(4.01);  // every playing one ends; the paused ones stay live
+    } else {
+      send(end, {id});
+    }
+    statuses();
+    send("startPlayingAudio", {"one-more", "four.wav"});
+    EXPECT_EQ(statuses(), (std::vector<MediaStatus>{duration("one-more", 4), state("one-more", 2)})) << id;
+    send("stopPlayingAudio", {"one-more"});
+  }
+}
+
+TEST_F(SoundPlaybackTest, AFloodOfStartsOpensNoMoreFilesThanMayPlay) {
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(
+        host->send(Json::array({"Media", "Media", "startPlayingAudio", {"f" + std::to_string(i), "four.wav"}})));
+  }
+  EXPECT_EQ(backend->opens(), 16);
+  loop->runUntilIdle();
+  size_t running = 0, refused = 0;
+  for (const auto& status : statuses()) {
+    running += status == state(status.id, 2);
+    refused += status.type == 9 && status.value["code"] == 4;
+  }
+  EXPECT_EQ(running, 16u);
+  EXPECT_EQ(refused, 24u);
+}
+
 class SoundStreamTest : public SoundPlaybackTest {
  protected:
   twk::HeadlessStreamPlayer& stream() { return *backend->streams().back(); }
@@ -183,6 +258,25 @@ TEST_F(SoundStreamTest, AStreamIsReadyOnlyAfterItsStartWasRead) {
                                   "AVPlayerItem cannot service a seek request with a completion handler until "
                                   "its status is AVPlayerItemStatusReadyToPlay."),
                             position("s", 7.25), state("s", 4)}));
+}
+
+TEST_F(SoundStreamTest, AStreamWithoutRangesStopsWithoutSeekingAndPlaysOn) {
+  send("create", {"s", "http://127.0.0.1:1/whole.wav"});
+  stream().becomeReady(30, false);
+  send("startPlayingAudio", {"s", "http://127.0.0.1:1/whole.wav"});
+  send("stopPlayingAudio", {"s"});
+  EXPECT_EQ(stream().rate(), 0);
+  send("seekToAudio", {"s", 1000});
+  send("startPlayingAudio", {"s", "http://127.0.0.1:1/whole.wav"});
+  EXPECT_EQ(stream().seeks(), 0);
+  EXPECT_FALSE(stream().hasError());
+  EXPECT_EQ(stream().rate(), 1);
+  EXPECT_EQ(statuses(), (std::vector<MediaStatus>{
+                            duration("s", 30), state("s", 2), state("s", 4),
+                            error("s", 1,
+                                  "AVPlayerItem cannot service a seek request with a completion handler until "
+                                  "its status is AVPlayerItemStatusReadyToPlay."),
+                            duration("s", 30), state("s", 2)}));
 }
 
 TEST_F(SoundStreamTest, TheEndOfAStreamIsReportedForTheLatestMedia) {

@@ -131,4 +131,68 @@ TEST_F(SoundRecordingTest, ReleaseAndTerminationCompleteTheRecording) {
   EXPECT_EQ(statuses(), (std::vector<MediaStatus>{state("t", 4)}));
 }
 
+TEST_F(SoundRecordingTest, ARecordingThatBreaksOffEndsWithCodeThreeAndItsReason) {
+  send("startRecordingAudio", {"r", "memo.wav"});
+  statuses();
+  backend->breakOffRecordings("Error while writing to file: No space left on device");
+  loop->runUntilIdle();
+  EXPECT_EQ(statuses(),
+            (std::vector<MediaStatus>{error("r", 3, "Error while writing to file: No space left on device")}));
+  EXPECT_FALSE(backend->session().isActive());
+}
+
+TEST_F(SoundRecordingTest, CommandsAfterAStartWaitUntilTheRecordingHasStarted) {
+  backend->session().setRecordPermission(true);
+  ASSERT_TRUE(host->send(Json::array({"Media", "Media", "startRecordingAudio", {"r", "memo.wav"}})));
+  ASSERT_TRUE(host->send(Json::array({"Media", "Media", "pauseRecordingAudio", {"r"}})));
+  ASSERT_TRUE(host->send(Json::array({"Amplitude", "Media", "getCurrentAmplitudeAudio", {"r"}})));
+  EXPECT_TRUE(statuses().empty());
+  loop->runUntilIdle();
+  EXPECT_EQ(statuses(), (std::vector<MediaStatus>{state("r", 2), state("r", 3)}));
+  EXPECT_EQ(answers(), (std::vector<TWKPageCallback>{{"Amplitude", TWKCommandStatusOK, 0.0, false}}));
+  EXPECT_FALSE(sound->soundCache().at("r").recorder->isRecording());
+  EXPECT_TRUE(sound->soundCache().at("r").recorder->isLive());
+}
+
+TEST_F(SoundRecordingTest, LiveRecordingsAreBounded) {
+  const std::string tooMany =
+      "Too many recordings at once: at most 4 can be running or paused; stop or release one first.";
+  for (const char* id : {"a", "b", "c", "d"}) send("startRecordingAudio", {id, std::string(id) + ".wav"});
+  send("pauseRecordingAudio", {"d"});
+  statuses();
+  send("startRecordingAudio", {"e", "e.wav"});
+  EXPECT_EQ(statuses(), (std::vector<MediaStatus>{error("e", 1, tooMany)}));
+  EXPECT_EQ(backend->recordings().size(), 4u);
+  // A new start on a live id replaces its recording; a stopped one frees its place.
+  send("startRecordingAudio", {"a", "a.wav"});
+  EXPECT_EQ(statuses(), (std::vector<MediaStatus>{state("a", 4), state("a", 2)}));
+  send("stopRecordingAudio", {"b"});
+  send("startRecordingAudio", {"e", "e.wav"});
+  EXPECT_EQ(statuses(), (std::vector<MediaStatus>{state("b", 4), state("e", 2)}));
+}
+
+TEST_F(SoundRecordingTest, APausedRecordingIsCompletedWhenItsRecordGoesOrTheProgramEnds) {
+  struct Case {
+    std::string ending;
+    std::function<void()> end;
+  } cases[] = {
+      {"release", [&] { send("release", {"r"}); }},
+      {"memory warning", [&] { sound->onMemoryWarning(); }},
+      {"termination", [&] { sound->onAppTerminate(); }},
+      {"disposal", [&] { sound->dispose(); }},
+  };
+  for (const auto& c : cases) {
+    send("startRecordingAudio", {"r", "memo.m4a"});
+    send("pauseRecordingAudio", {"r"});
+    auto recorder = sound->soundCache().at("r").recorder;
+    statuses();
+    c.end();
+    loop->runUntilIdle();
+    EXPECT_EQ(statuses(), (std::vector<MediaStatus>{state("r", 4)})) << c.ending;
+    // An ended recording cannot be resumed: it was completed, not dropped.
+    EXPECT_FALSE(recorder->record()) << c.ending;
+    send("release", {"r"});
+  }
+}
+
 }  // namespace

@@ -58,7 +58,9 @@ TEST_F(SoundTest, SourcesResolveForPlayingInTheirOrder) {
       {"twkfile://localhost/persistent/music/p.wav", "file://" + inPersistent, ""},
       {"sounds/a.wav", "file://" + inWeb, "Found resource '" + inWeb + "' in the web folder."},
       {"t.ogg", "file://" + inTemporary, "Will attempt to use file resource from LocalFileSystem.TEMPORARY directory"},
-      {absolute, "file://" + absolute, "Will attempt to use file resource '" + absolute + "'"},
+      {inPersistent, "file://" + inPersistent, "Will attempt to use file resource '" + inPersistent + "'"},
+      // A path outside the application's places is tried, and found as nothing.
+      {absolute, std::nullopt, "Unknown resource '" + absolute + "'"},
       {"nowhere.wav", std::nullopt, "Unknown resource 'nowhere.wav'"},
   };
   for (const auto& c : cases) {
@@ -124,6 +126,15 @@ TEST_F(SoundTest, InvalidAndUnresolvableSourcesReportAbortErrors) {
   EXPECT_EQ(statuses(), (std::vector<MediaStatus>{error("c", 1, "Cannot use audio file from resource 'later.wav'")}));
   ASSERT_EQ(sound->soundCache().count("c"), 1u);
   EXPECT_FALSE(sound->soundCache().at("c").resourceURL);
+  // Without a source it stays so: nothing (not the temporary folder itself) is resolved.
+  for (const Json& arguments : {Json::array({"c"}), Json::array({"c", nullptr}), Json::array({"c", ""})}) {
+    send("startPlayingAudio", arguments);
+    const std::string shown = arguments.size() == 2 && arguments[1].is_string() ? "" : "(null)";
+    EXPECT_EQ(statuses(),
+              (std::vector<MediaStatus>{error("c", 1, "Cannot use audio file from resource '" + shown + "'")}))
+        << arguments;
+    EXPECT_FALSE(sound->soundCache().at("c").resourceURL) << arguments;
+  }
   audioFile(temp / "App/www/later.wav", 3);
   send("startPlayingAudio", {"c", "later.wav"});
   EXPECT_EQ(statuses(), (std::vector<MediaStatus>{duration("c", 3), state("c", 2)}));
