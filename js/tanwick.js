@@ -787,7 +787,8 @@
       const state = directory();
       if (state.services) return Promise.resolve(state.services);
       return new Promise((resolve) => {
-        checkLater(state, DIRECTORY_SERVICE, 'services', () => {}, () => resolve(state.services));
+        const answered = () => resolve(state.services);
+        checkLater(state, DIRECTORY_SERVICE, 'services', answered, answered);
       });
     }
 
@@ -1333,7 +1334,7 @@
     const BADGE = 'Badge';
 
     function toMillis(value) {
-      return value instanceof Date ? value.getTime() : value;
+      return Object.prototype.toString.call(value) === '[object Date]' ? value.getTime() : value;
     }
 
     // The options as the native side reads them: dates as milliseconds, a trigger without a

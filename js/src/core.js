@@ -133,7 +133,8 @@ export function nativeServices() {
   const state = directory();
   if (state.services) return Promise.resolve(state.services);
   return new Promise((resolve) => {
-    checkLater(state, DIRECTORY_SERVICE, 'services', () => {}, () => resolve(state.services));
+    const answered = () => resolve(state.services);
+    checkLater(state, DIRECTORY_SERVICE, 'services', answered, answered);
   });
 }
 

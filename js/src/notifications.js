@@ -8,7 +8,7 @@ const SERVICE = 'LocalNotification';
 const BADGE = 'Badge';
 
 function toMillis(value) {
-  return value instanceof Date ? value.getTime() : value;
+  return Object.prototype.toString.call(value) === '[object Date]' ? value.getTime() : value;
 }
 
 // The options as the native side reads them: dates as milliseconds, a trigger without a
