@@ -352,13 +352,26 @@ export interface LaunchDetails {
   action: string;
 }
 
-/** The events of notifications; any action id is an event name too, "*" is every event. */
+/** The events of notifications; "*" is every event. */
 export interface NotificationEventMap {
   add: NotificationEvent; trigger: NotificationEvent; click: NotificationEvent; clear: NotificationEvent;
   cancel: NotificationEvent; update: NotificationEvent; clearall: NotificationEvent; cancelall: NotificationEvent;
   launch: LaunchDetails & { type: 'launch' };
   '*': NotificationEvent;
-  [action: string]: NotificationEvent | (LaunchDetails & { type: 'launch' });
+}
+
+/**
+ * The subscriptions of notifications: the named events, and any action's id (the event a
+ * picked action gives). Events of a name that arrived before its first listener are kept
+ * and given to it.
+ */
+export interface NotificationEvents {
+  on<K extends keyof NotificationEventMap>(name: K, listener: (event: NotificationEventMap[K]) => void): Unsubscribe;
+  on(action: string, listener: (event: NotificationEvent) => void): Unsubscribe;
+  events<K extends keyof NotificationEventMap>(name: K): AsyncIterableIterator<NotificationEventMap[K]>;
+  events(action: string): AsyncIterableIterator<NotificationEvent>;
+  once<K extends keyof NotificationEventMap>(name: K): Promise<NotificationEventMap[K]>;
+  once(action: string): Promise<NotificationEvent>;
 }
 
 /** The number on the application (shown in the window title as "Name (N)"). */
@@ -385,7 +398,7 @@ export const badge: Badge;
  * is ready: events it held arrive then. A click on an action button gives "clear" and
  * then the action's event.
  */
-export const notifications: Events<NotificationEventMap> & {
+export const notifications: NotificationEvents & {
   hasPermission(): Promise<boolean>;
   requestPermission(): Promise<boolean>;
   /** Schedules them; resolves with whether notifications are permitted. */
