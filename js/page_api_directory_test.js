@@ -89,6 +89,9 @@ test('the directory is asked once, and answerable calls are untouched by it', as
 
   await helper.answer('NativeStorage', 'getInt', 1, 7);
   assert.equal(await first, 7, 'an answer before the directory settles the call');
+  const waiting = helper.window.tanwick.plugins.pageApi.directory.waiting;
+  // The other getInt, the status bar's event callback and its hide are still waiting.
+  assert.equal(waiting.size, 3, 'an answered call is no longer waiting for the directory');
   await helper.answerDirectory();
   await helper.answer('NativeStorage', 'getInt', 1, 8);
   assert.equal(await second, 8);

@@ -75,7 +75,7 @@ export const SERVICE_CLASSES = {
 export const DIRECTORY_SERVICE = 'TanwickServices';
 
 function directory() {
-  return shared('directory', () => ({ services: null, asked: false, waiting: [] }));
+  return shared('directory', () => ({ services: null, asked: false, waiting: new Set() }));
 }
 
 function featureText(service) {
@@ -109,8 +109,8 @@ function askDirectory(state) {
   state.asked = true;
   bridge().exec((answer) => {
     state.services = (answer && answer.services) || {};
-    const waiting = state.waiting;
-    state.waiting = [];
+    const waiting = [...state.waiting];
+    state.waiting.clear();
     for (const call of waiting) {
       const error = unanswerable(state.services, call.service, call.action);
       if (error) call.reject(error);
@@ -120,11 +120,13 @@ function askDirectory(state) {
 }
 
 // Settles with `confirm` once the call is known to be answerable; rejects it otherwise.
+// The returned function forgets the call (once it is answered), so that a native side
+// without the directory does not make the calls pile up here.
 function checkLater(state, service, action, reject, confirm) {
   const call = { service, action, reject, confirm };
-  state.waiting.push(call);
+  state.waiting.add(call);
   if (!state.asked) askDirectory(state);
-  return call;
+  return () => state.waiting.delete(call);
 }
 
 // The native services the program offers under config.xml: lower-cased service name to
@@ -162,8 +164,12 @@ export function call(service, action, args, mapError) {
     });
   }
   return new Promise((resolve, reject) => {
-    checkLater(state, service, action, reject, () => {});
-    bridge().exec.promise(service, action, args || []).then(resolve, (detail) => {
+    const answered = checkLater(state, service, action, reject, () => {});
+    bridge().exec.promise(service, action, args || []).then((value) => {
+      answered();
+      resolve(value);
+    }, (detail) => {
+      answered();
       reject(mapError ? mapError(detail) : nativeError(service, action, detail));
     });
   });
