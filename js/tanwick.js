@@ -737,9 +737,18 @@
       return `<feature name="${service}"><param name="ios-package" value="${className}" /></feature>`;
     }
 
+    // The directory's entry of a service, its actions as a set for the check of every call.
+    function entryOf(services, service) {
+      const entry = services[service.toLowerCase()];
+      if (entry && Array.isArray(entry.actions) && !entry.actionSet) {
+        Object.defineProperty(entry, 'actionSet', { value: new Set(entry.actions) });
+      }
+      return entry;
+    }
+
     // The error for a call the native side will never answer, or null when it will.
     function unanswerable(services, service, action) {
-      const entry = services[service.toLowerCase()];
+      const entry = entryOf(services, service);
       if (!entry) {
         return new TanwickError(service, action, 'SERVICE_NOT_MAPPED', 0,
           `The service ${service} is not in config.xml, so ${service}.${action} would never be answered: ` +
@@ -750,7 +759,7 @@
           `config.xml maps the service ${service} to the class ${entry.className}, which this program does not have, ` +
           `so ${service}.${action} would never be answered: use ${featureText(service)}`);
       }
-      if (!entry.actions.includes(action)) {
+      if (!entry.actionSet.has(action)) {
         return new TanwickError(service, action, 'UNKNOWN_ACTION', 0,
           `The plug-in ${entry.className} of the service ${service} has no action ${action}, so the call would never be ` +
           `answered (its actions: ${entry.actions.join(', ')})`);
@@ -1146,17 +1155,27 @@
       return call(SERVICE, action, args, (detail) => storageError(action, key, detail));
     }
 
+    function validKey(key) {
+      return typeof key === 'string' && key !== '';
+    }
+
+    function keyError() {
+      return new TypeError('storage: a key must be a non-empty text');
+    }
+
     function checkKey(key) {
-      if (typeof key !== 'string' || key === '') throw new TypeError('storage: a key must be a non-empty text');
+      if (!validKey(key)) throw keyError();
       return key;
     }
 
-    async function put(action, key, value) {
-      return storageCall(action, checkKey(key), [key, value]);
+    function put(action, key, value) {
+      if (!validKey(key)) return Promise.reject(keyError());
+      return storageCall(action, key, [key, value]);
     }
 
-    async function get(action, key, missing) {
-      return storageCall(action, checkKey(key), [key]).then((value) => (value === null || value === undefined ? missing : value));
+    function get(action, key, missing) {
+      if (!validKey(key)) return Promise.reject(keyError());
+      return storageCall(action, key, [key]).then((value) => (value === null || value === undefined ? missing : value));
     }
 
     async function setItem(key, value) {
@@ -2073,11 +2092,18 @@
       });
     }
 
-    // The native side calls the global handleOpenURL once the page is ready.
+    // The native side calls the global handleOpenURL once the page is ready. A handler the
+    // page defined before the library loaded is still called; one it defines later replaces
+    // the library's.
     function openURLState() {
       return shared('openURL', () => {
         const hub = new EventHub();
-        pageWindow().handleOpenURL = (url) => hub.emit('url', String(url));
+        const page = pageWindow();
+        const earlier = page.handleOpenURL;
+        page.handleOpenURL = (url) => {
+          if (typeof earlier === 'function') earlier(url);
+          hub.emit('url', String(url));
+        };
         return { hub };
       });
     }

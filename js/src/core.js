@@ -83,9 +83,18 @@ function featureText(service) {
   return `<feature name="${service}"><param name="ios-package" value="${className}" /></feature>`;
 }
 
+// The directory's entry of a service, its actions as a set for the check of every call.
+function entryOf(services, service) {
+  const entry = services[service.toLowerCase()];
+  if (entry && Array.isArray(entry.actions) && !entry.actionSet) {
+    Object.defineProperty(entry, 'actionSet', { value: new Set(entry.actions) });
+  }
+  return entry;
+}
+
 // The error for a call the native side will never answer, or null when it will.
 export function unanswerable(services, service, action) {
-  const entry = services[service.toLowerCase()];
+  const entry = entryOf(services, service);
   if (!entry) {
     return new TanwickError(service, action, 'SERVICE_NOT_MAPPED', 0,
       `The service ${service} is not in config.xml, so ${service}.${action} would never be answered: ` +
@@ -96,7 +105,7 @@ export function unanswerable(services, service, action) {
       `config.xml maps the service ${service} to the class ${entry.className}, which this program does not have, ` +
       `so ${service}.${action} would never be answered: use ${featureText(service)}`);
   }
-  if (!entry.actions.includes(action)) {
+  if (!entry.actionSet.has(action)) {
     return new TanwickError(service, action, 'UNKNOWN_ACTION', 0,
       `The plug-in ${entry.className} of the service ${service} has no action ${action}, so the call would never be ` +
       `answered (its actions: ${entry.actions.join(', ')})`);

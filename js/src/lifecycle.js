@@ -22,11 +22,18 @@ function lifecycleState() {
   });
 }
 
-// The native side calls the global handleOpenURL once the page is ready.
+// The native side calls the global handleOpenURL once the page is ready. A handler the
+// page defined before the library loaded is still called; one it defines later replaces
+// the library's.
 function openURLState() {
   return shared('openURL', () => {
     const hub = new EventHub();
-    pageWindow().handleOpenURL = (url) => hub.emit('url', String(url));
+    const page = pageWindow();
+    const earlier = page.handleOpenURL;
+    page.handleOpenURL = (url) => {
+      if (typeof earlier === 'function') earlier(url);
+      hub.emit('url', String(url));
+    };
     return { hub };
   });
 }

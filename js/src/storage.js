@@ -29,17 +29,27 @@ function storageCall(action, key, args) {
   return call(SERVICE, action, args, (detail) => storageError(action, key, detail));
 }
 
+function validKey(key) {
+  return typeof key === 'string' && key !== '';
+}
+
+function keyError() {
+  return new TypeError('storage: a key must be a non-empty text');
+}
+
 function checkKey(key) {
-  if (typeof key !== 'string' || key === '') throw new TypeError('storage: a key must be a non-empty text');
+  if (!validKey(key)) throw keyError();
   return key;
 }
 
-async function put(action, key, value) {
-  return storageCall(action, checkKey(key), [key, value]);
+function put(action, key, value) {
+  if (!validKey(key)) return Promise.reject(keyError());
+  return storageCall(action, key, [key, value]);
 }
 
-async function get(action, key, missing) {
-  return storageCall(action, checkKey(key), [key]).then((value) => (value === null || value === undefined ? missing : value));
+function get(action, key, missing) {
+  if (!validKey(key)) return Promise.reject(keyError());
+  return storageCall(action, key, [key]).then((value) => (value === null || value === undefined ? missing : value));
 }
 
 async function setItem(key, value) {
