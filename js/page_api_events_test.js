@@ -170,3 +170,15 @@ test('a listener that throws is reported and the others still hear the event', a
   assert.equal(helper.page.reportedErrors.length, 1);
   assert.equal(helper.page.reportedErrors[0].message, 'listener bug');
 });
+
+test('a handleOpenURL the page defined before tanwick.js still gets the URLs, beside onOpenURL', async () => {
+  const helper = await loadApiPage({ beforeBridge: 'var earlier = []; function handleOpenURL(url) { earlier.push(url); }' });
+  const seen = [];
+  helper.api.onOpenURL((url) => seen.push(url));
+  await helper.evalJs("document.addEventListener('deviceready',function(){if (typeof handleOpenURL === 'function') { handleOpenURL(\"demo://x\");}});");
+  helper.page.document.finishParsing();
+  helper.page.runTimers();
+  await settle();
+  assert.deepEqual(seen, ['demo://x']);
+  assert.deepEqual(helper.page.plain(helper.page.evaluate('earlier')), ['demo://x']);
+});
