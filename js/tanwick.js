@@ -863,7 +863,7 @@
       }
       bridge().exec(onAnswer, (detail) => onError(nativeError(service, action, detail)), service, action, args || []);
     }
-    return { bridge: bridge, pageWindow: pageWindow, shared: shared, report: report, TanwickError: TanwickError, SERVICE_CLASSES: SERVICE_CLASSES, DIRECTORY_SERVICE: DIRECTORY_SERVICE, unanswerable: unanswerable, nativeServices: nativeServices, nativeError: nativeError, call: call, send: send, subscribe: subscribe };
+    return { bridge: bridge, pageWindow: pageWindow, shared: shared, report: report, TanwickError: TanwickError, nativeServices: nativeServices, call: call, send: send, subscribe: subscribe };
   })();
 
   // src/files.js
@@ -1120,7 +1120,7 @@
         return fileCall('getFreeDiskSpace', 'free space', []).then(Number);
       },
     };
-    return { FILE_ERRORS: FILE_ERRORS, url: url, entryFromNative: entryFromNative, files: files };
+    return { url: url, files: files };
   })();
 
   // src/storage.js
@@ -1697,7 +1697,7 @@
       Sound,
       Recorder,
     };
-    return { MEDIA_ERRORS: MEDIA_ERRORS, Sound: Sound, Recorder: Recorder, media: media };
+    return { Sound: Sound, Recorder: Recorder, media: media };
   })();
 
   // src/capture.js
@@ -1780,7 +1780,7 @@
         });
       },
     };
-    return { CAPTURE_ERRORS: CAPTURE_ERRORS, mediaFileFromNative: mediaFileFromNative, capture: capture };
+    return { capture: capture };
   })();
 
   // src/dialogs.js

@@ -5,7 +5,7 @@ import { TanwickError, bridge, call, pageWindow, send, shared } from './core.js'
 
 const SERVICE = 'Capture';
 
-export const CAPTURE_ERRORS = {
+const CAPTURE_ERRORS = {
   0: ['CAPTURE_INTERNAL_ERR', 'the capture failed'],
   1: ['CAPTURE_APPLICATION_BUSY', 'another audio capture is running'],
   2: ['CAPTURE_INVALID_ARGUMENT', 'the type of the file cannot be determined'],
@@ -21,7 +21,7 @@ function captureError(action, detail) {
   return new TanwickError(SERVICE, action, 'NATIVE_ERROR', 0, `capture.${action} failed: ${JSON.stringify(detail)}`, detail);
 }
 
-export function mediaFileFromNative(native) {
+function mediaFileFromNative(native) {
   return {
     name: native.name,
     path: native.fullPath,

@@ -53,7 +53,7 @@ export class TanwickError extends Error {
 // Which services and actions the native side offers
 
 // The class each service is normally mapped to, for the message that names the fix.
-export const SERVICE_CLASSES = {
+const SERVICE_CLASSES = {
   AppVersion: 'AppVersion',
   Badge: 'RMDBadge',
   Capture: 'TWKCapture',
@@ -72,7 +72,7 @@ export const SERVICE_CLASSES = {
 };
 
 // The program's own service that lists the others; it is there whatever config.xml says.
-export const DIRECTORY_SERVICE = 'TanwickServices';
+const DIRECTORY_SERVICE = 'TanwickServices';
 
 function directory() {
   return shared('directory', () => ({ services: null, asked: false, waiting: new Set() }));
@@ -93,7 +93,7 @@ function entryOf(services, service) {
 }
 
 // The error for a call the native side will never answer, or null when it will.
-export function unanswerable(services, service, action) {
+function unanswerable(services, service, action) {
   const entry = entryOf(services, service);
   if (!entry) {
     return new TanwickError(service, action, 'SERVICE_NOT_MAPPED', 0,
@@ -154,7 +154,7 @@ export function nativeServices() {
 
 // Turns a rejected raw answer into a TanwickError; each namespace knows its service's
 // error forms.
-export function nativeError(service, action, detail) {
+function nativeError(service, action, detail) {
   if (detail instanceof TanwickError) return detail;
   const text = typeof detail === 'string' ? detail : JSON.stringify(detail);
   return new TanwickError(service, action, 'NATIVE_ERROR', typeof detail === 'number' ? detail : 0,

@@ -6,7 +6,7 @@ import { call, TanwickError } from './core.js';
 const SERVICE = 'File';
 const DEFAULT_ROOT = 'documents';
 
-export const FILE_ERRORS = {
+const FILE_ERRORS = {
   1: ['NOT_FOUND_ERR', 'the file or folder does not exist'],
   2: ['SECURITY_ERR', 'access to it was refused'],
   3: ['ABORT_ERR', 'the operation was aborted'],
@@ -65,7 +65,7 @@ function splitLast(path) {
   return slash < 0 ? ['', trimmed] : [trimmed.slice(0, slash), trimmed.slice(slash + 1)];
 }
 
-export function entryFromNative(native) {
+function entryFromNative(native) {
   if (!native || typeof native !== 'object') return native;
   const fullPath = native.fullPath || '/';
   return {

@@ -8,7 +8,7 @@ import { EventHub } from './events.js';
 const SERVICE = 'Media';
 const MODULE = 'tanwick-plugin-media.Media';
 
-export const MEDIA_ERRORS = {
+const MEDIA_ERRORS = {
   0: ['MEDIA_ERR_NOT_READY', 'the stream is not ready'],
   1: ['MEDIA_ERR_ABORTED', 'the request was aborted'],
   2: ['MEDIA_ERR_NETWORK', 'a network error stopped it'],
