@@ -1,5 +1,6 @@
 #include "app/class_table.hpp"
 
+#include "app/service_directory.hpp"
 #include "host/logger.hpp"
 #include "host/plugin_class_table.hpp"
 #include "platform/notifications/notification_display.hpp"
@@ -57,4 +58,5 @@ void registerTanwickClasses() {
     addUnlessPresent<RMDBadge>(table, "RMDBadge");
   }
   addUnlessPresent<NativePageTransitions>(table, "NativePageTransitions");
+  addUnlessPresent<TWKServiceDirectory>(table, TWKServiceDirectory::kClassName);
 }

@@ -6,11 +6,14 @@
 //       their file: URL; and the peak resident memory each 50 MiB transfer adds to this
 //       process and to the web process, against the file's size;
 //   (b) one NativeStorage putString round trip, and one getString, against the bridge's
-//       bare round trip (an echo plug-in).
+//       bare round trip (an echo plug-in);
+//   (c) the page API (tanwick.storage, tanwick.files) against raw tanwick.exec of the same
+//       actions, one call after the other and in bursts, with the ratio.
 // Figures are printed, never asserted. Wall-clock figures suffer when the machine is
 // busy, so they are also given in CPU time: this process and the web engine's processes
 // it started, together. Needs a display: without one the program runs itself again
 // under xvfb-run.
+#include "app/service_directory.hpp"
 #include "bench/web_bench_support.hpp"
 #include "platform/foundation/user_defaults.hpp"
 #include "plugins/device/native_storage.hpp"
@@ -19,6 +22,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -78,6 +82,50 @@ function roundTrips(service, action, args, n) {
       step(0);
     });
   });
+}
+// The same actions raw (callbacks, and exec.promise) and through the page API. One after
+// the other, the three kinds take turns call by call, so that all meet the same load;
+// bursts (ten of n calls) take turns burst by burst. Each reports the three kinds' time per
+// call in us (the page's clock counts whole milliseconds here, hence the many calls).
+var SMALL = 'twkfile://localhost/persistent/small.txt';
+var kinds = {
+  getString: [
+    function (done, fail) { tanwick.exec(done, fail, 'NativeStorage', 'getString', ['bench.key']); },
+    function () { return tanwick.exec.promise('NativeStorage', 'getString', ['bench.key']); },
+    function () { return tanwick.storage.getString('bench.key'); }
+  ],
+  readText: [
+    function (done, fail) { tanwick.exec(done, fail, 'File', 'readAsText', [SMALL, 'UTF-8', 0, -1]); },
+    function () { return tanwick.exec.promise('File', 'readAsText', [SMALL, 'UTF-8', 0, -1]); },
+    function () { return tanwick.files.readText('small.txt', {root: 'persistent'}); }
+  ]
+};
+function viaCallbacks(call) { return new Promise(function (resolve, reject) { call(resolve, reject); }); }
+function asPromise(kind, which) { return which === 0 ? viaCallbacks(kinds[kind][0]) : kinds[kind][which](); }
+function paired(kind, n, burst) {
+  var times = [0, 0, 0];
+  function one(which) {
+    var start = performance.now();
+    var work;
+    if (!burst) {
+      work = asPromise(kind, which);
+    } else {
+      var calls = [];
+      for (var i = 0; i < n; i++) calls.push(asPromise(kind, which));
+      work = Promise.all(calls);
+    }
+    return work.then(function () { times[which] += performance.now() - start; });
+  }
+  var rounds = burst ? 10 : n;
+  var chain = Promise.resolve();
+  for (var r = 0; r < rounds; r++) {
+    chain = chain.then(function () { return one(0); }).then(function () { return one(1); })
+                 .then(function () { return one(2); });
+  }
+  var calls = burst ? rounds * n : n;
+  chain.then(function () {
+    report({ms: times[2], size: n, perCall: times.map(function (ms) { return ms * 1000 / calls; })});
+  }, function (error) { report({error: error && error.message ? error.message : JSON.stringify(error)}); });
 }
 </script><p>bench</p>)";
 
@@ -242,6 +290,53 @@ void storageFigures(BridgeView& view) {
   }
 }
 
+void pageApiFigures(BridgeView& view) {
+  struct Kind {
+    const char* name;
+    const char* action;
+    bool burst;
+  };
+  const std::vector<Kind> kinds = {
+      {"storage.getString, one after the other", "getString", false},
+      {"files.readText, one after the other", "readText", false},
+      {"storage.getString, bursts", "getString", true},
+      {"files.readText, bursts", "readText", true},
+  };
+  const auto statement = [](const Kind& kind, int n) {
+    return std::string("paired('") + kind.action + "', " + std::to_string(n) + ", " + (kind.burst ? "true" : "false") +
+           ")";
+  };
+  for (const auto& kind : kinds) view.run(statement(kind, kWarmUpTrips));
+  // Per call, in microseconds: [raw callbacks, raw exec.promise, page API] of each round.
+  std::map<std::string, std::array<std::vector<double>, 3>> perCall;
+  for (int round = 0; round < kTripRounds; ++round) {
+    for (const auto& kind : kinds) {
+      const std::optional<Json> figure = view.run(statement(kind, kRoundTrips));
+      if (!figure || !figure->contains("perCall")) {
+        std::printf("    %s failed: %s\n", kind.name, figure ? figure->dump().c_str() : "no answer");
+        continue;
+      }
+      auto& times = perCall[kind.name];
+      for (size_t which = 0; which < 3; ++which) times[which].push_back(figure->at("perCall").at(which).get<double>());
+    }
+  }
+  std::printf(
+      "(c) the page API against raw tanwick.exec of the same action in the same run, the three taking\n"
+      "    turns call by call (bursts of %d: burst by burst, ten each); median of %d rounds, us per call\n"
+      "    wall; the API's ratio to raw exec.promise (what the typed layer adds) and to raw callbacks\n"
+      "    (what promises add as well) should stay within 1.05\n",
+      kRoundTrips, kTripRounds);
+  std::printf("    %-40s %10s %10s %10s %12s %12s\n", "", "callbacks", "promise", "page API", "API/promise",
+              "API/callbacks");
+  for (const auto& kind : kinds) {
+    const auto& times = perCall[kind.name];
+    if (times[0].empty()) continue;
+    const double callbacks = median(times[0]), promise = median(times[1]), api = median(times[2]);
+    std::printf("    %-40s %10.1f %10.1f %10.1f %12.3f %12.3f\n", kind.name, callbacks, promise, api, api / promise,
+                api / callbacks);
+  }
+}
+
 }  // namespace
 
 int main(int, char** argv) {
@@ -261,13 +356,17 @@ int main(int, char** argv) {
     writeLetters(bundle / "www" / name, mebibytes * kMiB);
     fs::copy_file(bundle / "www" / name, fs::path(directories.documents) / name);
   }
+  std::ofstream(fs::path(directories.documents) / "small.txt") << "a small text of some 32 bytes...";
   TWKFileDirectories::setCurrent(directories);
   twk::UserDefaults::setDataRoot(container);
   twk::UserDefaults::setApplicationIdentifier("org.tanwick.bench");
 
   {
+    // The program's service directory, as the program maps it, for the page API's checks.
     BridgeView view(bundle, {{"scheme", "app"}},
-                    {{"File", std::make_shared<TWKFile>()}, {"NativeStorage", std::make_shared<NativeStorage>()}});
+                    {{"File", std::make_shared<TWKFile>()},
+                     {"NativeStorage", std::make_shared<NativeStorage>()},
+                     {TWKServiceDirectory::kServiceName, std::make_shared<TWKServiceDirectory>()}});
     WebKitWebContext* fileContext = webkit_web_context_new();
     webkit_web_context_add_path_to_sandbox(fileContext, bundle.c_str(), TRUE);
     BarePage filePage(fileContext, "file://" + (bundle / "www" / "index.html").string());
@@ -277,6 +376,7 @@ int main(int, char** argv) {
     }
     fileFigures(view, filePage, directories.documents);
     storageFigures(view);
+    pageApiFigures(view);
   }
   fs::remove_all(root);
   return 0;

@@ -27,7 +27,13 @@ function panelLines(page, title) {
   const section = page.document.getElementById('panels').children
     .find((candidate) => candidate.children[0].textContent === title);
   assert.ok(section, `a panel titled ${title}`);
-  return { section, lines: section.children[1].children.map((item) => [item.className, item.textContent]) };
+  // A line cut to fit its panel is read whole from its tooltip.
+  return { section, lines: section.children[1].children.map((item) => [item.className, item.title || item.textContent]) };
+}
+
+// The first command posted to `service`, the service directory aside.
+function commandTo(page, service, index = 0) {
+  return page.posted.filter((command) => command[1] === service)[index];
 }
 
 function status(page) {
@@ -38,48 +44,53 @@ test('the page is ready only when every call, chained ones included, has answere
   const page = loadDemo({ panels: [] });
   // The panel does not return its chain: the page must still wait for the second call.
   page.evaluate(`demo.panel('Chain', function (panel) {
-    panel.call('Svc', 'first', []).then(function (value) { panel.call('Svc', 'second', [value]); });
+    panel.call('first', tanwick.call('Svc', 'first', [])).then(function (value) {
+      panel.call('second', tanwick.call('Svc', 'second', [value]));
+    });
   });`);
   page.document.finishParsing();
   await settle(page);
 
-  assert.deepEqual(page.posted.map((command) => command[2]), ['first']);
-  page.nativeCallback(page.posted[0][0], 1, '"one"', false);
+  assert.deepEqual(page.posted.filter((command) => command[1] === 'Svc').map((command) => command[2]), ['first']);
+  page.nativeCallback(commandTo(page, 'Svc')[0], 1, '"one"', false);
   await settle(page);
   assert.notEqual(status(page), 'ready', 'the chained call is still out');
-  assert.deepEqual(page.posted[1].slice(2), ['second', ['one']]);
+  assert.deepEqual(commandTo(page, 'Svc', 1).slice(2), ['second', ['one']]);
 
-  page.nativeCallback(page.posted[1][0], 1, '{"TWKType":"ArrayBuffer","data":"AQID"}', false);
+  page.nativeCallback(commandTo(page, 'Svc', 1)[0], 1, '{"TWKType":"ArrayBuffer","data":"AQID"}', false);
   await settle(page);
   assert.equal(status(page), 'ready');
   assert.equal(page.document.title, 'ready');
   assert.equal(page.document.getElementById('summary').textContent, '2 calls, 0 failures');
   const { lines } = panelLines(page, 'Chain');
   assert.deepEqual(lines.filter(([kind]) => kind === 'result').map(([, text]) => text),
-                   ['\u2713 Svc.first: "one"', '\u2713 Svc.second: "ArrayBuffer(3 bytes)"']);
+                   ['\u2713 first: "one"', '\u2713 second: "ArrayBuffer(3 bytes)"']);
 });
 
 test('failures are shown in their panel and still let the page become ready', async () => {
   const page = loadDemo({ panels: [] });
-  page.evaluate(`demo.panel('Failing call', function (panel) { return panel.call('File', 'getFile', ['/nope']); });
+  page.evaluate(`demo.panel('Failing call', function (panel) {
+                   return panel.call('files.readText("nope.txt")', tanwick.files.readText('nope.txt'));
+                 });
                  demo.panel('Broken panel', function () { throw new Error('panel bug'); });`);
   page.document.finishParsing();
   await settle(page);
-  page.nativeCallback(page.posted[0][0], 6, '{"code":1}', false);
+  page.nativeCallback(commandTo(page, 'File')[0], 6, '1', false);
   await settle(page);
 
   assert.equal(status(page), 'ready');
   assert.equal(page.document.getElementById('summary').textContent, '1 call, 2 failures');
   const failing = panelLines(page, 'Failing call');
   assert.ok(failing.section.classList.contains('failed'));
-  assert.deepEqual(failing.lines.filter(([kind]) => kind === 'failure'),
-                   [['failure', '\u2717 File.getFile: {"code":1}']]);
+  const missing = 'files.readText("nope.txt"): NOT_FOUND_ERR: files.readAsText twkfile://localhost/documents/nope.txt: ' +
+                  'the file or folder does not exist';
+  assert.deepEqual(failing.lines.filter(([kind]) => kind === 'failure'), [['failure', '\u2717 ' + missing]]);
   const broken = panelLines(page, 'Broken panel');
   assert.deepEqual(broken.lines, [['failure', '\u2717 Error: panel bug']]);
   // Each failure is in the system log too, once.
   assert.deepEqual(page.posted.filter((command) => command[1] === 'Console').map((command) => command[3]).sort(), [
     ['ERROR', 'Tanwick Demo: Broken panel failed: Error: panel bug'],
-    ['ERROR', 'Tanwick Demo: Failing call failed: File.getFile: {"code":1}'],
+    ['ERROR', 'Tanwick Demo: Failing call failed: ' + missing],
   ]);
 });
 
@@ -100,7 +111,7 @@ test('the console and life-cycle panels send their lines and show events and ope
   page.evalJs("tanwick.fireDocumentEvent('resume');");
   page.runTimers();
   const events = panelLines(page, 'Life cycle').lines.filter(([kind]) => kind === 'event').map(([, text]) => text);
-  assert.deepEqual(events, ['\u26a1 deviceready', '\u26a1 handleOpenURL tanwickdemo://early', '\u26a1 pause', '\u26a1 resume']);
+  assert.deepEqual(events, ['\u26a1 deviceready', '\u26a1 opened URL tanwickdemo://early', '\u26a1 pause', '\u26a1 resume']);
 });
 
 test('a picture is shown in its panel, the page waits until it is decoded, and one that cannot be shown fails', async () => {
@@ -144,15 +155,15 @@ test('a picture is shown in its panel, the page waits until it is decoded, and o
 
 test('long answers are cut in their panel, with the whole text as the tooltip', async () => {
   const page = loadDemo({ panels: [] });
-  page.evaluate(`demo.panel('Long', function (panel) { return panel.call('Svc', 'list', []); });`);
+  page.evaluate(`demo.panel('Long', function (panel) { return panel.call('storage.keys()', tanwick.storage.keys()); });`);
   page.document.finishParsing();
   await settle(page);
   const names = Array.from({ length: 40 }, (_, i) => 'key' + i);
-  page.nativeCallback(page.posted[0][0], 1, JSON.stringify(names), false);
+  page.nativeCallback(commandTo(page, 'NativeStorage')[0], 1, JSON.stringify(names), false);
   await settle(page);
 
   const item = panelLines(page, 'Long').section.children[1].children[1];
-  const whole = '\u2713 Svc.list: ' + JSON.stringify(names);
+  const whole = '\u2713 storage.keys(): ' + JSON.stringify(names);
   assert.equal(item.title, whole);
   assert.equal(item.textContent, whole.slice(0, 119) + '\u2026');
 });

@@ -5,12 +5,14 @@
 //     static const auto table = TWKActionTable::of<TWKLogger>({{"logLevel", &TWKLogger::logLevel}});
 //     return table;
 //   }
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 class TWKPlugin;
 class TWKInvokedUrlCommand;
@@ -39,6 +41,15 @@ class TWKActionTable {
     TWKActionTable table = *this;
     for (const auto& [name, action] : more.actions_) table.actions_[name] = action;
     return table;
+  }
+
+  // The action names in alphabetical order, for a page that asks what it may call.
+  std::vector<std::string> names() const {
+    std::vector<std::string> names;
+    names.reserve(actions_.size());
+    for (const auto& entry : actions_) names.push_back(entry.first);
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   const Action* find(std::string_view name) const {

@@ -56,8 +56,9 @@ class FakeDocument extends EventTarget {
 // Options: messageHandler (default true) installs window.webkit.messageHandlers.tanwick;
 // readyState (default 'loading') is the document's state when the script runs; scripts are
 // files run after the bridge, in order, as the page's own script elements; elementIds name
-// the elements the page's markup provides.
-function loadPage({ messageHandler = true, readyState = 'loading', scripts = [], elementIds = [] } = {}) {
+// the elements the page's markup provides; beforeBridge is a statement the page runs before
+// the bridge's script.
+function loadPage({ messageHandler = true, readyState = 'loading', scripts = [], elementIds = [], beforeBridge = null } = {}) {
   const timers = [];
   const posted = []; // every command the page sent, in order, batches taken apart
   const messages = []; // what the page posted: commands and batches of commands
@@ -150,6 +151,7 @@ function loadPage({ messageHandler = true, readyState = 'loading', scripts = [],
   };
 
   if (messageHandler) page.installMessageHandler();
+  if (beforeBridge) page.evaluate(beforeBridge);
   page.loadBridge();
   for (const script of scripts) {
     new vm.Script(fs.readFileSync(script, 'utf8'), { filename: script }).runInContext(window);

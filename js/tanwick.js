@@ -639,3 +639,1558 @@
     plugins: plugins
   };
 })(window);
+
+// ---- The page API, built from src/ by tools/classic.mjs: edit the modules, not this part ----
+(function (window) {
+  'use strict';
+
+  // Included twice: the first copy stays.
+  if (!window.tanwick || window.tanwick.files) {
+    return;
+  }
+  var modules = {};
+
+  // src/core.js
+  modules.core = (function () {
+    // The page API's ground: the raw bridge, state shared by every copy of the library in
+    // the page, the checked call, and TanwickError.
+    //
+    // Modules of this folder are plain ES modules; tools/classic.mjs also turns them into the
+    // part of tanwick.js that defines the namespaces on window.tanwick. For that they keep
+    // to one form: `import { ... } from './x.js'` lines and `export` before declarations.
+
+    // The bridge of tanwick.js, which the page includes before any script using the API.
+    function bridge() {
+      const tanwick = globalThis.tanwick;
+      if (!tanwick || typeof tanwick.exec !== 'function') {
+        throw new Error('tanwick.js is not loaded: include <script src="tanwick.js"></script> before the scripts of the page');
+      }
+      return tanwick;
+    }
+
+    // The page's window: the global object in a browser.
+    function pageWindow() {
+      return globalThis.window || globalThis;
+    }
+
+    // One value per name for the whole page, however many copies of the library it loaded
+    // (the classic script and a bundle, say): the event channels of the native side reach
+    // one dispatcher each, so the copies must share it.
+    function shared(name, create) {
+      const plugins = bridge().plugins;
+      const state = plugins.pageApi || (plugins.pageApi = {});
+      if (!Object.prototype.hasOwnProperty.call(state, name)) state[name] = create();
+      return state[name];
+    }
+
+    // A listener's failure is reported and does not reach the code that raised the event.
+    function report(error) {
+      if (typeof globalThis.reportError === 'function') globalThis.reportError(error);
+      else globalThis.console.error(error);
+    }
+
+    class TanwickError extends Error {
+      // `name` is the stable name of the failure (NOT_FOUND_ERR, CAPTURE_NO_MEDIA_FILES,
+      // SERVICE_NOT_MAPPED, ...), `code` the service's number for it (0 where it has none),
+      // `detail` what the native side answered.
+      constructor(service, action, name, code, message, detail) {
+        super(message);
+        this.name = name;
+        this.service = service;
+        this.action = action;
+        this.code = code;
+        this.detail = detail;
+      }
+    }
+
+    // ---------------------------------------------------------------------------------------
+    // Which services and actions the native side offers
+
+    // The class each service is normally mapped to, for the message that names the fix.
+    const SERVICE_CLASSES = {
+      AppVersion: 'AppVersion',
+      Badge: 'RMDBadge',
+      Capture: 'TWKCapture',
+      Console: 'TWKLogger',
+      DatePicker: 'DatePicker',
+      Device: 'TWKDevice',
+      File: 'TWKFile',
+      Keyboard: 'VessaKeyboard',
+      LaunchScreen: 'TWKLaunchScreen',
+      LocalNotification: 'RMDLocalNotification',
+      Media: 'TWKSound',
+      NativePageTransitions: 'NativePageTransitions',
+      NativeStorage: 'NativeStorage',
+      Notification: 'TWKNotification',
+      StatusBar: 'TWKStatusBar',
+    };
+
+    // The program's own service that lists the others; it is there whatever config.xml says.
+    const DIRECTORY_SERVICE = 'TanwickServices';
+
+    function directory() {
+      return shared('directory', () => ({ services: null, asked: false, waiting: new Set() }));
+    }
+
+    function featureText(service) {
+      const className = SERVICE_CLASSES[service] || service;
+      return `<feature name="${service}"><param name="ios-package" value="${className}" /></feature>`;
+    }
+
+    // The directory's entry of a service, its actions as a set for the check of every call.
+    function entryOf(services, service) {
+      const entry = services[service.toLowerCase()];
+      if (entry && Array.isArray(entry.actions) && !entry.actionSet) {
+        Object.defineProperty(entry, 'actionSet', { value: new Set(entry.actions) });
+      }
+      return entry;
+    }
+
+    // The error for a call the native side will never answer, or null when it will.
+    function unanswerable(services, service, action) {
+      const entry = entryOf(services, service);
+      if (!entry) {
+        return new TanwickError(service, action, 'SERVICE_NOT_MAPPED', 0,
+          `The service ${service} is not in config.xml, so ${service}.${action} would never be answered: ` +
+          `add ${featureText(service)} to config.xml`);
+      }
+      if (!Array.isArray(entry.actions)) {
+        return new TanwickError(service, action, 'SERVICE_NOT_AVAILABLE', 0,
+          `config.xml maps the service ${service} to the class ${entry.className}, which this program does not have, ` +
+          `so ${service}.${action} would never be answered: use ${featureText(service)}`);
+      }
+      if (!entry.actionSet.has(action)) {
+        return new TanwickError(service, action, 'UNKNOWN_ACTION', 0,
+          `The plug-in ${entry.className} of the service ${service} has no action ${action}, so the call would never be ` +
+          `answered (its actions: ${entry.actions.join(', ')})`);
+      }
+      return null;
+    }
+
+    // Asks once for the directory; until it answers, calls go out and are checked when it does.
+    function askDirectory(state) {
+      state.asked = true;
+      bridge().exec((answer) => {
+        state.services = (answer && answer.services) || {};
+        const waiting = [...state.waiting];
+        state.waiting.clear();
+        for (const call of waiting) {
+          const error = unanswerable(state.services, call.service, call.action);
+          if (error) call.reject(error);
+          else call.confirm();
+        }
+      }, null, DIRECTORY_SERVICE, 'services', []);
+    }
+
+    // Settles with `confirm` once the call is known to be answerable; rejects it otherwise.
+    // The returned function forgets the call (once it is answered), so that a native side
+    // without the directory does not make the calls pile up here.
+    function checkLater(state, service, action, reject, confirm) {
+      const call = { service, action, reject, confirm };
+      state.waiting.add(call);
+      if (!state.asked) askDirectory(state);
+      return () => state.waiting.delete(call);
+    }
+
+    // The native services the program offers under config.xml: lower-cased service name to
+    // { className, actions } (actions null for a class the program does not have).
+    function nativeServices() {
+      const state = directory();
+      if (state.services) return Promise.resolve(state.services);
+      return new Promise((resolve) => {
+        const answered = () => resolve(state.services);
+        checkLater(state, DIRECTORY_SERVICE, 'services', answered, answered);
+      });
+    }
+
+    // ---------------------------------------------------------------------------------------
+    // Calls
+
+    // Turns a rejected raw answer into a TanwickError; each namespace knows its service's
+    // error forms.
+    function nativeError(service, action, detail) {
+      if (detail instanceof TanwickError) return detail;
+      const text = typeof detail === 'string' ? detail : JSON.stringify(detail);
+      return new TanwickError(service, action, 'NATIVE_ERROR', typeof detail === 'number' ? detail : 0,
+        `${service}.${action} failed: ${text}`, detail);
+    }
+
+    // A call answered once. `mapError(detail)` gives the TanwickError for an error answer;
+    // the promise resolves with the answer, or undefined for a "no result" answer.
+    function call(service, action, args, mapError) {
+      const state = directory();
+      if (state.services) {
+        const error = unanswerable(state.services, service, action);
+        if (error) return Promise.reject(error);
+        return bridge().exec.promise(service, action, args || []).catch((detail) => {
+          throw mapError ? mapError(detail) : nativeError(service, action, detail);
+        });
+      }
+      return new Promise((resolve, reject) => {
+        const answered = checkLater(state, service, action, reject, () => {});
+        bridge().exec.promise(service, action, args || []).then((value) => {
+          answered();
+          resolve(value);
+        }, (detail) => {
+          answered();
+          reject(mapError ? mapError(detail) : nativeError(service, action, detail));
+        });
+      });
+    }
+
+    // A call of an action that never answers: resolves once the action is known to exist.
+    function send(service, action, args) {
+      const state = directory();
+      if (state.services) {
+        const error = unanswerable(state.services, service, action);
+        if (error) return Promise.reject(error);
+        bridge().exec(null, null, service, action, args || []);
+        return Promise.resolve();
+      }
+      bridge().exec(null, null, service, action, args || []);
+      return new Promise((resolve, reject) => { checkLater(state, service, action, reject, resolve); });
+    }
+
+    // A call whose answers keep coming (keepCallback): `onAnswer(value)` gets each OK answer,
+    // `onError(error)` each error and the refusal of an unanswerable call.
+    function subscribe(service, action, args, onAnswer, onError) {
+      const state = directory();
+      if (state.services) {
+        const error = unanswerable(state.services, service, action);
+        if (error) { onError(error); return; }
+      } else {
+        checkLater(state, service, action, onError, () => {});
+      }
+      bridge().exec(onAnswer, (detail) => onError(nativeError(service, action, detail)), service, action, args || []);
+    }
+    return { bridge: bridge, pageWindow: pageWindow, shared: shared, report: report, TanwickError: TanwickError, nativeServices: nativeServices, call: call, send: send, subscribe: subscribe };
+  })();
+
+  // src/files.js
+  modules.files = (function () {
+    const { call, TanwickError } = modules.core;
+    // files: the File service. Paths are relative to a named root (`documents` unless the
+    // options say otherwise) or are twkfile:// or file:// URLs.
+
+    const SERVICE = 'File';
+    const DEFAULT_ROOT = 'documents';
+
+    const FILE_ERRORS = {
+      1: ['NOT_FOUND_ERR', 'the file or folder does not exist'],
+      2: ['SECURITY_ERR', 'access to it was refused'],
+      3: ['ABORT_ERR', 'the operation was aborted'],
+      4: ['NOT_READABLE_ERR', 'it could not be read'],
+      5: ['ENCODING_ERR', 'the path or URL is not valid here (a ":" in a name, no such root, or text that is not UTF-8)'],
+      6: ['NO_MODIFICATION_ALLOWED_ERR', 'it may not be changed'],
+      7: ['INVALID_STATE_ERR', 'the operation is not possible in this state'],
+      8: ['SYNTAX_ERR', 'the removal failed'],
+      9: ['INVALID_MODIFICATION_ERR', 'the change is not possible (a folder that is not empty, a copy onto itself, ...)'],
+      10: ['QUOTA_EXCEEDED_ERR', 'there is not enough space'],
+      11: ['TYPE_MISMATCH_ERR', 'a file was expected where a folder is, or the reverse'],
+      12: ['PATH_EXISTS_ERR', 'something exists there already'],
+    };
+
+    function fileError(action, target, detail) {
+      const known = typeof detail === 'number' ? FILE_ERRORS[detail] : null;
+      if (known) {
+        return new TanwickError(SERVICE, action, known[0], detail, `files.${action} ${target}: ${known[1]}`, detail);
+      }
+      const text = typeof detail === 'string' ? detail : JSON.stringify(detail);
+      return new TanwickError(SERVICE, action, 'NATIVE_ERROR', 0, `files.${action} ${target}: ${text}`, detail);
+    }
+
+    // The native side answers "no result" when the URL names no registered filesystem.
+    function noSuchRoot(action, target) {
+      return new TanwickError(SERVICE, action, 'ENCODING_ERR', 5,
+        `files.${action} ${target}: no registered filesystem holds it (see the preference iosExtraFilesystems)`);
+    }
+
+    function encodePath(path) {
+      return path.split('/').map(encodeURIComponent).join('/');
+    }
+
+    function isURL(text) {
+      return /^(twkfile|file):\/\//.test(text);
+    }
+
+    // The twkfile:// URL of a path under a root, or the URL itself; usable in <img> and <audio>.
+    function url(path, options) {
+      if (typeof path !== 'string') throw new TypeError('files: a path must be a text');
+      if (isURL(path)) return path;
+      const root = (options && options.root) || DEFAULT_ROOT;
+      const relative = path.replace(/^\/+/, '');
+      return `twkfile://localhost/${root}/${encodePath(relative)}`;
+    }
+
+    function folderURL(path, options) {
+      const text = url(path, options);
+      return text.endsWith('/') ? text : text + '/';
+    }
+
+    // "a/b/c.txt" as ["a/b", "c.txt"]; a URL keeps its scheme part in the folder.
+    function splitLast(path) {
+      const trimmed = path.replace(/\/+$/, '');
+      const slash = trimmed.lastIndexOf('/');
+      return slash < 0 ? ['', trimmed] : [trimmed.slice(0, slash), trimmed.slice(slash + 1)];
+    }
+
+    function entryFromNative(native) {
+      if (!native || typeof native !== 'object') return native;
+      const fullPath = native.fullPath || '/';
+      return {
+        name: native.name,
+        path: fullPath,
+        root: native.filesystemName,
+        isFile: !!native.isFile,
+        isDirectory: !!native.isDirectory,
+        url: `twkfile://localhost/${native.filesystemName}${encodePath(fullPath)}`,
+        nativeURL: native.nativeURL,
+      };
+    }
+
+    function fileCall(action, target, args, { needsAnswer = true } = {}) {
+      return call(SERVICE, action, args, (detail) => fileError(action, target, detail)).then((answer) => {
+        if (answer === undefined && needsAnswer) throw noSuchRoot(action, target);
+        return answer;
+      });
+    }
+
+    function range(options) {
+      const start = options && options.start !== undefined ? options.start : 0;
+      const end = options && options.end !== undefined ? options.end : -1;
+      return [start, end];
+    }
+
+    async function bytesOf(data) {
+      if (typeof data === 'string') return data;
+      if (Object.prototype.toString.call(data) === '[object ArrayBuffer]' || ArrayBuffer.isView(data)) return data;
+      if (typeof Blob !== 'undefined' && data instanceof Blob) return data.arrayBuffer();
+      throw new TypeError('files.write: the data must be a text, an ArrayBuffer, a typed array or a Blob');
+    }
+
+    function write(path, data, options) {
+      const target = url(path, options);
+      const position = (options && options.position) || 0;
+      return bytesOf(data).then((value) => fileCall('write', target, [target, value, position]));
+    }
+
+    function metadataFromNative(native) {
+      return {
+        name: native.name,
+        path: native.fullPath,
+        type: native.type,
+        size: native.size,
+        modified: typeof native.lastModifiedDate === 'number' ? new Date(native.lastModifiedDate) : null,
+      };
+    }
+
+    function resolve(path, options) {
+      const target = url(path, options);
+      return fileCall('resolveLocalFileSystemURI', target, [target]).then(entryFromNative);
+    }
+
+    function getEntry(path, options) {
+      const [folder, name] = splitLast(url(path, options));
+      const action = options && options.directory ? 'getDirectory' : 'getFile';
+      const flags = { create: !!(options && options.create), exclusive: !!(options && options.exclusive) };
+      return fileCall(action, url(path, options), [folder + '/', name, flags]).then(entryFromNative);
+    }
+
+    async function makeFolder(path, options) {
+      const recursive = !options || options.recursive !== false;
+      if (!recursive || isURL(path)) {
+        return getEntry(path, { ...options, directory: true, create: true });
+      }
+      const parts = path.split('/').filter((part) => part !== '');
+      let entry = null;
+      for (let i = 1; i <= parts.length; i++) {
+        const exclusive = i === parts.length && !!(options && options.exclusive);
+        entry = await getEntry(parts.slice(0, i).join('/'), { root: options && options.root, directory: true, create: true, exclusive });
+      }
+      return entry;
+    }
+
+    function transfer(action, from, to, options) {
+      const source = url(from, options);
+      const [folder, name] = splitLast(url(to, { root: (options && (options.toRoot || options.root)) || DEFAULT_ROOT }));
+      return fileCall(action, source, [source, folder + '/', name]).then(entryFromNative);
+    }
+
+    async function stat(path, options) {
+      const target = url(path, options);
+      const [entry, metadata] = await Promise.all([
+        resolve(path, options),
+        fileCall('getFileMetadata', target, [target]),
+      ]);
+      return { ...metadataFromNative(metadata), isFile: entry.isFile, isDirectory: entry.isDirectory, url: entry.url };
+    }
+
+    async function append(path, data, options) {
+      let size = 0;
+      try {
+        size = (await stat(path, options)).size;
+      } catch (error) {
+        if (!(error instanceof TanwickError && error.name === 'NOT_FOUND_ERR')) throw error;
+      }
+      return write(path, data, { ...options, position: size });
+    }
+
+    const files = {
+      url,
+
+      readText(path, options) {
+        const target = url(path, options);
+        return fileCall('readAsText', target, [target, 'UTF-8', ...range(options)]);
+      },
+
+      readBytes(path, options) {
+        const target = url(path, options);
+        return fileCall('readAsArrayBuffer', target, [target, ...range(options)]).then((buffer) => {
+          if (Object.prototype.toString.call(buffer) !== '[object ArrayBuffer]') {
+            throw fileError('readAsArrayBuffer', target, buffer);
+          }
+          return new Uint8Array(buffer);
+        });
+      },
+
+      readDataURL(path, options) {
+        const target = url(path, options);
+        return fileCall('readAsDataURL', target, [target, ...range(options)]);
+      },
+
+      write,
+      append,
+
+      truncate(path, length, options) {
+        const target = url(path, options);
+        return fileCall('truncate', target, [target, length || 0]);
+      },
+
+      list(path, options) {
+        const target = folderURL(path || '', options);
+        return fileCall('readEntries', target, [target]).then((entries) => entries.map(entryFromNative));
+      },
+
+      makeFolder,
+      getEntry,
+      resolve,
+      stat,
+
+      exists(path, options) {
+        return resolve(path, options).then(() => true, (error) => {
+          if (error instanceof TanwickError && error.name === 'NOT_FOUND_ERR') return false;
+          throw error;
+        });
+      },
+
+      parent(path, options) {
+        const target = url(path, options);
+        return fileCall('getParent', target, [target]).then(entryFromNative);
+      },
+
+      copy(from, to, options) { return transfer('copyTo', from, to, options); },
+      move(from, to, options) { return transfer('moveTo', from, to, options); },
+
+      remove(path, options) {
+        const target = url(path, options);
+        const action = options && options.recursive ? 'removeRecursively' : 'remove';
+        return fileCall(action, target, [target]).then(() => undefined);
+      },
+
+      excludeFromBackup(path, exclude, options) {
+        const target = url(path, options);
+        const flag = exclude === false ? 0 : 1;
+        return fileCall('setMetadata', target, [target, { 'com.apple.MobileBackup': flag }]).then(() => undefined);
+      },
+
+      diskPath(path, options) {
+        const target = url(path, options);
+        return fileCall('_getLocalFilesystemPath', target, [target]);
+      },
+
+      roots() {
+        return fileCall('requestAllFileSystems', 'roots', []).then((entries) => entries.map(entryFromNative));
+      },
+
+      folders() {
+        return fileCall('requestAllPaths', 'folders', []);
+      },
+
+      freeSpace() {
+        return fileCall('getFreeDiskSpace', 'free space', []).then(Number);
+      },
+    };
+    return { url: url, files: files };
+  })();
+
+  // src/storage.js
+  modules.storage = (function () {
+    const { call, TanwickError } = modules.core;
+    // storage: the NativeStorage key-value store, kept across restarts.
+
+    const SERVICE = 'NativeStorage';
+
+    const TEXT_ERRORS = {
+      'Reference was null': ['NULL_REFERENCE', 'the key is missing'],
+      'Reference or SuiteName was null': ['NULL_REFERENCE', 'the suite name is missing'],
+      'Write has failed': ['WRITE_FAILED', 'the value could not be written to disk'],
+      'Remove has failed': ['WRITE_FAILED', 'the removal could not be written to disk'],
+      'Clear has failed': ['WRITE_FAILED', 'the clearing could not be written to disk'],
+    };
+
+    const ITEM_ERRORS = {
+      1: ['WRITE_FAILED', 'the item could not be written to disk'],
+      2: ['ITEM_NOT_FOUND', 'no item is stored under the key'],
+      3: ['NULL_REFERENCE', 'the key or the value is missing'],
+    };
+
+    function storageError(action, key, detail) {
+      const known = typeof detail === 'number' ? ITEM_ERRORS[detail] : TEXT_ERRORS[detail];
+      const about = key === undefined ? `storage.${action}` : `storage.${action} "${key}"`;
+      if (known) return new TanwickError(SERVICE, action, known[0], typeof detail === 'number' ? detail : 0, `${about}: ${known[1]}`, detail);
+      return new TanwickError(SERVICE, action, 'NATIVE_ERROR', 0, `${about}: ${JSON.stringify(detail)}`, detail);
+    }
+
+    function storageCall(action, key, args) {
+      return call(SERVICE, action, args, (detail) => storageError(action, key, detail));
+    }
+
+    function validKey(key) {
+      return typeof key === 'string' && key !== '';
+    }
+
+    function keyError() {
+      return new TypeError('storage: a key must be a non-empty text');
+    }
+
+    function checkKey(key) {
+      if (!validKey(key)) throw keyError();
+      return key;
+    }
+
+    function put(action, key, value) {
+      if (!validKey(key)) return Promise.reject(keyError());
+      return storageCall(action, key, [key, value]);
+    }
+
+    function get(action, key, missing) {
+      if (!validKey(key)) return Promise.reject(keyError());
+      return storageCall(action, key, [key]).then((value) => (value === null || value === undefined ? missing : value));
+    }
+
+    async function setItem(key, value) {
+      return storageCall('setItem', checkKey(key), [key, JSON.stringify(value)]).then(() => value);
+    }
+
+    // An item is any value that JSON can hold; null when nothing is stored under the key.
+    async function getItem(key) {
+      return storageCall('getItem', checkKey(key), [key]).then((text) => JSON.parse(text), (error) => {
+        if (error.name === 'ITEM_NOT_FOUND') return null;
+        throw error;
+      });
+    }
+
+    const storage = {
+      setBoolean(key, value) { return put('putBoolean', key, !!value); },
+      setInt(key, value) { return put('putInt', key, Math.trunc(value)); },
+      setDouble(key, value) { return put('putDouble', key, Number(value)); },
+      setString(key, value) { return put('putString', key, String(value)); },
+      setItem,
+
+      // By the value's type: a boolean, an integer, another number, a text, or an item.
+      set(key, value) {
+        if (typeof value === 'boolean') return put('putBoolean', key, value);
+        if (typeof value === 'number') return put(Number.isInteger(value) ? 'putInt' : 'putDouble', key, value);
+        if (typeof value === 'string') return put('putString', key, value);
+        return setItem(key, value);
+      },
+
+      getBoolean(key) { return get('getBoolean', key, false); },
+      getInt(key) { return get('getInt', key, 0); },
+      getDouble(key) { return get('getDouble', key, 0); },
+      getString(key) { return get('getString', key, null); },
+      getItem,
+
+      async remove(key) { await storageCall('remove', checkKey(key), [key]); },
+      clear() { return storageCall('clear', undefined, []).then(() => undefined); },
+      keys() { return storageCall('keys', undefined, []); },
+
+      // From now on every call uses the shared store of the application group `name`.
+      useSuite(name) {
+        if (typeof name !== 'string' || name === '') return Promise.reject(new TypeError('storage.useSuite: the suite name must be a non-empty text'));
+        return storageCall('initWithSuiteName', undefined, [name]).then(() => undefined);
+      },
+    };
+    return { storage: storage };
+  })();
+
+  // src/events.js
+  modules.events = (function () {
+    const { report } = modules.core;
+    // Event subscriptions: on(name, listener) gives the function that unsubscribes; events of
+    // a name that nobody listens to yet are kept and given to its first listener, as the
+    // native side keeps its own until the page is ready; events(name) is an async iterator.
+
+    // Kept events per name beyond this are dropped oldest first, so that a page that never
+    // listens does not grow without bound.
+    const MOST_KEPT = 100;
+    const ANY = '*';
+
+    class EventHub {
+      constructor() {
+        this.listeners = new Map();
+        this.kept = new Map();
+      }
+
+      on(name, listener) {
+        if (typeof listener !== 'function') throw new TypeError(`on('${name}'): the listener must be a function`);
+        const first = !this.listeners.has(name) || this.listeners.get(name).length === 0;
+        if (!this.listeners.has(name)) this.listeners.set(name, []);
+        const entry = { listener };
+        this.listeners.get(name).push(entry);
+        if (first) this.deliverKept(name, entry);
+        return () => {
+          const list = this.listeners.get(name);
+          const index = list ? list.indexOf(entry) : -1;
+          if (index >= 0) list.splice(index, 1);
+          entry.removed = true;
+        };
+      }
+
+      // Kept events reach the first listener on a later microtask: after on() has returned
+      // its unsubscribe function, before any event the native side sends next.
+      deliverKept(name, entry) {
+        const keys = name === ANY ? [...this.kept.keys()] : [name];
+        const events = [];
+        for (const key of keys) {
+          if (this.kept.has(key)) events.push(...this.kept.get(key));
+          this.kept.delete(key);
+        }
+        if (events.length === 0) return;
+        events.sort((a, b) => a.order - b.order);
+        Promise.resolve().then(() => {
+          for (const { event } of events) {
+            if (entry.removed) return;
+            call(entry.listener, event);
+          }
+        });
+      }
+
+      emit(name, event) {
+        const named = (this.listeners.get(name) || []).slice();
+        const any = name === ANY ? [] : (this.listeners.get(ANY) || []).slice();
+        if (named.length === 0 && any.length === 0) {
+          this.keep(name, event);
+          return;
+        }
+        for (const { listener } of named.concat(any)) call(listener, event);
+      }
+
+      keep(name, event) {
+        if (!this.kept.has(name)) this.kept.set(name, []);
+        const list = this.kept.get(name);
+        this.order = (this.order || 0) + 1;
+        list.push({ event, order: this.order });
+        if (list.length > MOST_KEPT) list.shift();
+      }
+
+      // The events of `name` as an async iterator; breaking out of a for-await loop ends
+      // the subscription.
+      events(name) {
+        const queue = [];
+        const waiting = [];
+        let done = false;
+        const unsubscribe = this.on(name, (event) => {
+          if (waiting.length > 0) waiting.shift()({ value: event, done: false });
+          else queue.push(event);
+        });
+        const finish = () => {
+          done = true;
+          unsubscribe();
+          while (waiting.length > 0) waiting.shift()({ value: undefined, done: true });
+          return Promise.resolve({ value: undefined, done: true });
+        };
+        return {
+          next() {
+            if (queue.length > 0) return Promise.resolve({ value: queue.shift(), done: false });
+            if (done) return Promise.resolve({ value: undefined, done: true });
+            return new Promise((resolve) => waiting.push(resolve));
+          },
+          return: finish,
+          [Symbol.asyncIterator]() { return this; },
+        };
+      }
+
+      // The next event of `name`, as a promise.
+      once(name) {
+        return new Promise((resolve) => {
+          const unsubscribe = this.on(name, (event) => { unsubscribe(); resolve(event); });
+        });
+      }
+    }
+
+    function call(listener, event) {
+      try {
+        listener(event);
+      } catch (error) {
+        report(error);
+      }
+    }
+
+    // The namespace functions of a hub: on, events and once, bound to it.
+    function subscriptions(hub, start) {
+      return {
+        on(name, listener) { if (start) start(); return hub.on(name, listener); },
+        events(name) { if (start) start(); return hub.events(name); },
+        once(name) { if (start) start(); return hub.once(name); },
+      };
+    }
+    return { EventHub: EventHub, subscriptions: subscriptions };
+  })();
+
+  // src/notifications.js
+  modules.notifications = (function () {
+    const { bridge, call, send, shared } = modules.core;
+    const { EventHub, subscriptions } = modules.events;
+    // notifications: local notifications (the LocalNotification service) with their events,
+    // and the application's badge (the Badge service).
+
+    const SERVICE = 'LocalNotification';
+    const BADGE = 'Badge';
+
+    function toMillis(value) {
+      return Object.prototype.toString.call(value) === '[object Date]' ? value.getTime() : value;
+    }
+
+    // The options as the native side reads them: dates as milliseconds, a trigger without a
+    // type is a calendar trigger (the native side logs any other missing type).
+    function nativeOptions(options) {
+      if (!options || typeof options !== 'object') throw new TypeError('notifications: a notification is an options object');
+      const native = { ...options };
+      if (native.trigger) {
+        const trigger = { ...native.trigger };
+        if (trigger.type === undefined) trigger.type = 'calendar';
+        if (trigger.at !== undefined) trigger.at = toMillis(trigger.at);
+        native.trigger = trigger;
+      }
+      return native;
+    }
+
+    // A stored notification as the page sent it, with its trigger date as a Date again.
+    function fromNative(options) {
+      if (!options || typeof options !== 'object') return null;
+      if (options.trigger && typeof options.trigger.at === 'number') {
+        return { ...options, trigger: { ...options.trigger, at: new Date(options.trigger.at) } };
+      }
+      return options;
+    }
+
+    function idList(ids) {
+      return (Array.isArray(ids) ? ids : [ids]).map(Number);
+    }
+
+    // The page-side objects the native side calls: core.fireEvent(name, notification, data)
+    // or (name, data), and the launchDetails value it assigns. Events held by tanwick.js's
+    // placeholder before this ran are taken over in order.
+    function state() {
+      return shared('notifications', () => {
+        const hub = new EventHub();
+        const local = bridge().plugins.notification.local;
+        const held = (local.core && local.core.heldEvents) || [];
+        const emit = (name, notification, data) => {
+          if (data === undefined) {
+            data = notification;
+            notification = null;
+          }
+          const event = { ...(data || {}), type: name, notification: fromNative(notification) };
+          hub.emit(name, event);
+        };
+        local.core = { fireEvent: emit };
+        let launchDetails = local.launchDetails;
+        Object.defineProperty(local, 'launchDetails', {
+          configurable: true,
+          get: () => launchDetails,
+          set: (value) => {
+            launchDetails = value;
+            if (value) hub.emit('launch', { type: 'launch', id: value.id, action: value.action });
+          },
+        });
+        for (const args of held) emit(...args);
+        return { hub, started: false };
+      });
+    }
+
+    // Events wait on the native side until the page says it is ready: it says so when it
+    // first subscribes, and asks for the launch details at the same time.
+    function start() {
+      const current = state();
+      if (current.started) return;
+      current.started = true;
+      send(SERVICE, 'launch', []).catch(() => {});
+      send(SERVICE, 'ready', []).catch(() => {});
+    }
+
+    function ids(options) {
+      const type = options && options.type;
+      const action = type === 'scheduled' ? 'scheduledIds' : type === 'triggered' ? 'triggeredIds' : 'ids';
+      return call(SERVICE, action, []);
+    }
+
+    function getAll(options) {
+      const type = options && options.type;
+      const action = type === 'scheduled' ? 'scheduledNotifications' : type === 'triggered' ? 'triggeredNotifications' : 'notifications';
+      const args = options && options.ids ? idList(options.ids) : [];
+      return call(SERVICE, action, args).then((list) => (list || []).map(fromNative));
+    }
+
+    function badgeNumber(value) {
+      return typeof value === 'number' ? value : 0;
+    }
+
+    async function setBadge(number) {
+      return badgeNumber(await call(BADGE, 'set', [Math.trunc(number)]));
+    }
+
+    async function getBadge() {
+      return badgeNumber(await call(BADGE, 'get', []));
+    }
+
+    const badge = {
+      set: setBadge,
+      get: getBadge,
+      async increase(by) { return setBadge((await getBadge()) + (by === undefined ? 1 : by)); },
+      async decrease(by) { return setBadge(Math.max(0, (await getBadge()) - (by === undefined ? 1 : by))); },
+      async clear() { await call(BADGE, 'clear', []); return 0; },
+      hasPermission() { return call(BADGE, 'check', []).then(Boolean); },
+      requestPermission() { return call(BADGE, 'request', []).then(Boolean); },
+      // The badge's configuration is the page's own: stored as it is and given back.
+      configure(configuration) { return send(BADGE, 'save', [configuration]); },
+      configuration() { return call(BADGE, 'load', []).then((value) => value || null); },
+    };
+
+    const notifications = {
+      ...subscriptions({
+        on: (...args) => state().hub.on(...args),
+        events: (...args) => state().hub.events(...args),
+        once: (...args) => state().hub.once(...args),
+      }, start),
+
+      hasPermission() { return call(SERVICE, 'check', []).then(Boolean); },
+      requestPermission() { return call(SERVICE, 'request', []).then(Boolean); },
+
+      // Resolves with whether notifications are permitted (they are scheduled either way).
+      schedule(options) {
+        state();
+        const list = (Array.isArray(options) ? options : [options]).map(nativeOptions);
+        return call(SERVICE, 'schedule', list).then(Boolean);
+      },
+      update(options) {
+        state();
+        const list = (Array.isArray(options) ? options : [options]).map(nativeOptions);
+        return call(SERVICE, 'update', list).then(Boolean);
+      },
+      async cancel(ids) { await call(SERVICE, 'cancel', idList(ids)); },
+      async cancelAll() { await call(SERVICE, 'cancelAll', []); },
+      async clear(ids) { await call(SERVICE, 'clear', idList(ids)); },
+      async clearAll() { await call(SERVICE, 'clearAll', []); },
+
+      ids,
+      getAll,
+      get(id) { return call(SERVICE, 'notification', [Number(id)]).then(fromNative); },
+      type(id) { return call(SERVICE, 'type', [Number(id)]); },
+
+      // A category: the buttons and text fields that notifications naming it with
+      // actionGroupId show.
+      async addActions(groupId, actions) { await call(SERVICE, 'actions', [{ actionGroupId: groupId, actions }]); },
+
+      // The notification whose click started the application, or null.
+      get launchDetails() {
+        const value = state() && bridge().plugins.notification.local.launchDetails;
+        return value ? { id: value.id, action: value.action } : null;
+      },
+
+      badge,
+    };
+    return { badge: badge, notifications: notifications };
+  })();
+
+  // src/media.js
+  modules.media = (function () {
+    const { bridge, call, send, shared, subscribe, TanwickError } = modules.core;
+    const { EventHub } = modules.events;
+    // media: sounds and recordings of the Media service. Every status message of every media
+    // arrives on one channel, which the library opens once for the page and hands out by
+    // media id.
+
+    const SERVICE = 'Media';
+    const MODULE = 'tanwick-plugin-media.Media';
+
+    const MEDIA_ERRORS = {
+      0: ['MEDIA_ERR_NOT_READY', 'the stream is not ready'],
+      1: ['MEDIA_ERR_ABORTED', 'the request was aborted'],
+      2: ['MEDIA_ERR_NETWORK', 'a network error stopped it'],
+      3: ['MEDIA_ERR_DECODE', 'playing or recording ended unsuccessfully'],
+      4: ['MEDIA_ERR_NONE_SUPPORTED', 'the resource cannot be played'],
+    };
+
+    const STATES = { 1: 'starting', 2: 'running', 3: 'paused', 4: 'stopped' };
+    const STATUS_STATE = 1;
+    const STATUS_DURATION = 2;
+    const STATUS_POSITION = 3;
+    const STATUS_ERROR = 9;
+
+    function mediaError(action, id, value) {
+      const code = value && typeof value.code === 'number' ? value.code : 1;
+      const known = MEDIA_ERRORS[code] || ['MEDIA_ERR_ABORTED', 'the request failed'];
+      const said = value && value.message ? `: ${value.message.trim()}` : '';
+      return new TanwickError(SERVICE, action, known[0], code, `media ${id}: ${known[1]}${said}`, value);
+    }
+
+    function registry() {
+      return shared('media', () => ({ objects: new Map(), opened: false, count: 0 }));
+    }
+
+    function deliver(id, type, value) {
+      const object = registry().objects.get(id);
+      if (object) object.status(type, value);
+    }
+
+    // Before the channel is open the native side calls the media module's onStatus, with
+    // an error's value as JSON text.
+    function defineModule() {
+      const tanwick = bridge();
+      try {
+        tanwick.require(MODULE);
+      } catch (missing) {
+        tanwick.define(MODULE, (require, exports) => {
+          exports.onStatus = (id, type, value) => {
+            deliver(String(id), type, type === STATUS_ERROR && typeof value === 'string' ? JSON.parse(value) : value);
+          };
+        });
+      }
+    }
+
+    function openChannel() {
+      const media = registry();
+      if (media.opened) return;
+      media.opened = true;
+      defineModule();
+      subscribe(SERVICE, 'messageChannel', [], (message) => {
+        if (message && message.status) deliver(String(message.status.id), message.status.msgType, message.status.value);
+      }, (error) => {
+        for (const object of media.objects.values()) object.hub.emit('error', error);
+      });
+    }
+
+    class MediaObject {
+      constructor(src, prefix) {
+        if (typeof src !== 'string' || src === '') throw new TypeError('media: the source must be a non-empty text');
+        const media = registry();
+        openChannel();
+        media.count += 1;
+        this.id = `${prefix}-${Date.now().toString(36)}-${media.count}`;
+        this.src = src;
+        this.state = 'none';
+        this.hub = new EventHub();
+        this.waiting = [];
+        media.objects.set(this.id, this);
+      }
+
+      status(type, value) {
+        if (type === STATUS_STATE) {
+          this.state = STATES[value] || String(value);
+          this.hub.emit('state', this.state);
+          this.hub.emit(this.state, this.state);
+        } else if (type === STATUS_DURATION) {
+          this.duration = value;
+          this.hub.emit('duration', value);
+        } else if (type === STATUS_POSITION) {
+          this.hub.emit('position', value);
+        } else if (type === STATUS_ERROR) {
+          const error = mediaError('status', this.id, value);
+          this.hub.emit('error', error);
+          const waiting = this.waiting;
+          this.waiting = [];
+          for (const wait of waiting) wait.reject(error);
+          return;
+        }
+        this.waiting = this.waiting.filter((wait) => {
+          if (type !== STATUS_STATE || this.state !== wait.state) return true;
+          wait.resolve();
+          return false;
+        });
+      }
+
+      on(name, listener) { return this.hub.on(name, listener); }
+      events(name) { return this.hub.events(name); }
+
+      // Sends an action without an answer and resolves when the media reaches `state`; an
+      // error status rejects.
+      until(action, args, state) {
+        return new Promise((resolve, reject) => {
+          this.waiting.push({ state, resolve, reject });
+          send(SERVICE, action, [this.id, ...args]).catch((error) => {
+            this.waiting = this.waiting.filter((wait) => wait.resolve !== resolve);
+            reject(error);
+          });
+        });
+      }
+
+      release() {
+        registry().objects.delete(this.id);
+        return send(SERVICE, 'release', [this.id]);
+      }
+    }
+
+    class Sound extends MediaObject {
+      constructor(src) {
+        super(src, 'sound');
+      }
+
+      // Resolves once the source is known; its errors reject.
+      load() {
+        return call(SERVICE, 'create', [this.id, this.src]).then(() => undefined);
+      }
+
+      // Resolves when playing has started. loops: how often it plays (0 without end).
+      play(options) {
+        const native = {};
+        if (options && options.loops !== undefined) native.numberOfLoops = options.loops;
+        if (options && options.playWhenLocked !== undefined) native.playAudioWhenScreenIsLocked = options.playWhenLocked;
+        return this.until('startPlayingAudio', [this.src, native], 'running');
+      }
+
+      pause() { return this.until('pausePlayingAudio', [], 'paused'); }
+      stop() { return this.until('stopPlayingAudio', [], 'stopped'); }
+      // Resolves when it has played to its end (or was stopped).
+      ended() { return this.state === 'stopped' ? Promise.resolve() : new Promise((resolve, reject) => this.waiting.push({ state: 'stopped', resolve, reject })); }
+      seek(seconds) { return send(SERVICE, 'seekToAudio', [this.id, Math.round(seconds * 1000)]); }
+      setVolume(volume) { return send(SERVICE, 'setVolume', [this.id, volume]); }
+      setRate(rate) { return send(SERVICE, 'setRate', [this.id, rate]); }
+
+      // The position in seconds; -1 while it does not play.
+      position() {
+        return call(SERVICE, 'getCurrentPositionAudio', [this.id], (detail) => mediaError('getCurrentPositionAudio', this.id, detail));
+      }
+    }
+
+    class Recorder extends MediaObject {
+      constructor(src) {
+        super(src, 'recording');
+      }
+
+      start() { return this.until('startRecordingAudio', [this.src], 'running'); }
+      pause() { return this.until('pauseRecordingAudio', [], 'paused'); }
+      resume() { return this.until('resumeRecordingAudio', [], 'running'); }
+      // Resolves when the file is finished.
+      stop() { return this.until('stopRecordingAudio', [], 'stopped'); }
+
+      // The input level, from 0 to 1.
+      amplitude() {
+        return call(SERVICE, 'getCurrentAmplitudeAudio', [this.id], (detail) => mediaError('getCurrentAmplitudeAudio', this.id, detail));
+      }
+    }
+
+    const media = {
+      sound(src) { return new Sound(src); },
+      recorder(src) { return new Recorder(src); },
+      Sound,
+      Recorder,
+    };
+    return { Sound: Sound, Recorder: Recorder, media: media };
+  })();
+
+  // src/capture.js
+  modules.capture = (function () {
+    const { TanwickError, bridge, call, pageWindow, send, shared } = modules.core;
+    // capture: photos and movies from the camera screen, audio clips from the recorder
+    // screen, what a media file holds, and which capture modes this machine has.
+
+    const SERVICE = 'Capture';
+
+    const CAPTURE_ERRORS = {
+      0: ['CAPTURE_INTERNAL_ERR', 'the capture failed'],
+      1: ['CAPTURE_APPLICATION_BUSY', 'another audio capture is running'],
+      2: ['CAPTURE_INVALID_ARGUMENT', 'the type of the file cannot be determined'],
+      3: ['CAPTURE_NO_MEDIA_FILES', 'the capture was cancelled'],
+      4: ['CAPTURE_PERMISSION_DENIED', 'the camera may not be used (see the system settings)'],
+      20: ['CAPTURE_NOT_SUPPORTED', 'this machine cannot capture that'],
+    };
+
+    function captureError(action, detail) {
+      const code = detail && typeof detail.code === 'number' ? detail.code : null;
+      const known = code === null ? null : CAPTURE_ERRORS[code];
+      if (known) return new TanwickError(SERVICE, action, known[0], code, `capture.${action}: ${known[1]}`, detail);
+      return new TanwickError(SERVICE, action, 'NATIVE_ERROR', 0, `capture.${action} failed: ${JSON.stringify(detail)}`, detail);
+    }
+
+    function mediaFileFromNative(native) {
+      return {
+        name: native.name,
+        path: native.fullPath,
+        url: native.localURL || null,
+        type: native.type === undefined ? null : native.type,
+        size: native.size,
+        modified: typeof native.lastModifiedDate === 'number' ? new Date(native.lastModifiedDate) : null,
+      };
+    }
+
+    function captured(action, options) {
+      return call(SERVICE, action, [options || {}], (detail) => captureError(action, detail))
+        .then((files) => mediaFileFromNative(files[0]));
+    }
+
+    // The native side names the modes through navigator.device.capture.setSupportedModes.
+    function modesState() {
+      return shared('capture', () => {
+        const state = { waiting: [] };
+        const page = pageWindow();
+        const navigator = page.navigator || (page.navigator = {});
+        navigator.device = navigator.device || {};
+        navigator.device.capture = navigator.device.capture || {};
+        navigator.device.capture.setSupportedModes = (modes) => {
+          const waiting = state.waiting;
+          state.waiting = [];
+          for (const wait of waiting) wait.resolve(modes);
+        };
+        return state;
+      });
+    }
+
+    const capture = {
+      photo(options) { return captured('captureImage', options); },
+      video(options) { return captured('captureVideo', options); },
+      audio(options) { return captured('captureAudio', options); },
+
+      formatData(file, type) {
+        const path = typeof file === 'string' ? file : file.path;
+        const mime = type || (typeof file === 'string' ? null : file.type) || null;
+        return call(SERVICE, 'getFormatData', [path, mime], (detail) => captureError('getFormatData', detail));
+      },
+
+      supportedModes() {
+        bridge();
+        const state = modesState();
+        return new Promise((resolve, reject) => {
+          state.waiting.push({ resolve });
+          send(SERVICE, 'getMediaModes', []).catch((error) => {
+            state.waiting = state.waiting.filter((wait) => wait.resolve !== resolve);
+            reject(error);
+          });
+        });
+      },
+    };
+    return { capture: capture };
+  })();
+
+  // src/dialogs.js
+  modules.dialogs = (function () {
+    const { call, pageWindow, send, shared } = modules.core;
+    // dialogs: native alert, confirm and prompt (the Notification service), the beep, and
+    // the date picker (the DatePicker service).
+
+    const SERVICE = 'Notification';
+    const PICKER = 'DatePicker';
+
+    function title(options) {
+      return (options && options.title) || '';
+    }
+
+    // The picker reads and writes dates as local time in this form, the Z being a letter.
+    function pickerDate(date) {
+      const value = date instanceof Date ? date : new Date(date);
+      const two = (n) => String(n).padStart(2, '0');
+      return `${value.getFullYear()}-${two(value.getMonth() + 1)}-${two(value.getDate())}T` +
+             `${two(value.getHours())}:${two(value.getMinutes())}:${two(value.getSeconds())}Z`;
+    }
+
+    function pickerOptions(options) {
+      const o = options || {};
+      const native = {
+        mode: o.mode || 'datetime',
+        allowOldDates: o.allowPast === false ? 0 : 1,
+        allowFutureDates: o.allowFuture === false ? 0 : 1,
+      };
+      if (o.date !== undefined) native.date = pickerDate(o.date);
+      if (o.min !== undefined) native.minDate = pickerDate(o.min);
+      if (o.max !== undefined) native.maxDate = pickerDate(o.max);
+      if (o.minuteInterval !== undefined) native.minuteInterval = o.minuteInterval;
+      if (o.locale !== undefined) native.locale = o.locale;
+      if (o.doneLabel !== undefined) native.doneButtonLabel = o.doneLabel;
+      if (o.cancelLabel !== undefined) native.cancelButtonLabel = o.cancelLabel;
+      if (o.doneColor !== undefined) native.doneButtonColor = o.doneColor;
+      if (o.cancelColor !== undefined) native.cancelButtonColor = o.cancelColor;
+      return native;
+    }
+
+    // The page-side object the picker reports to; every request waiting for it gets the
+    // outcome (one panel answers them all).
+    function pickerState() {
+      return shared('datePicker', () => {
+        const state = { waiting: [] };
+        const settle = (value) => {
+          const waiting = state.waiting;
+          state.waiting = [];
+          for (const resolve of waiting) resolve(value);
+        };
+        pageWindow().datePicker = {
+          _dateSelected: (seconds) => settle(new Date(Number(seconds) * 1000)),
+          _dateSelectionCanceled: () => settle(null),
+        };
+        return state;
+      });
+    }
+
+    const dialogs = {
+      async alert(message, options) {
+        await call(SERVICE, 'alert', [String(message), title(options), (options && options.button) || 'OK']);
+      },
+
+      // True when the first button (OK) was pressed.
+      async confirm(message, options) {
+        const buttons = (options && options.buttons) || ['OK', 'Cancel'];
+        return (await call(SERVICE, 'confirm', [String(message), title(options), buttons])) === 1;
+      },
+
+      // The position of the pressed button, counted from 0.
+      async choose(message, buttons, options) {
+        return (await call(SERVICE, 'confirm', [String(message), title(options), buttons])) - 1;
+      },
+
+      // The text when the first button (OK) was pressed, null for any other.
+      async prompt(message, options) {
+        const buttons = (options && options.buttons) || ['OK', 'Cancel'];
+        const defaultText = (options && options.defaultText) || '';
+        const answer = await call(SERVICE, 'prompt', [String(message), title(options), buttons, defaultText]);
+        return answer && answer.buttonIndex === 1 ? (answer.input1 === null ? '' : answer.input1) : null;
+      },
+
+      beep(times) { return send(SERVICE, 'beep', [times === undefined ? 1 : times]); },
+
+      // The chosen date, or null when the picker was cancelled.
+      pickDate(options) {
+        const state = pickerState();
+        return new Promise((resolve, reject) => {
+          state.waiting.push(resolve);
+          send(PICKER, 'show', [pickerOptions(options)]).catch((error) => {
+            state.waiting = state.waiting.filter((wait) => wait !== resolve);
+            reject(error);
+          });
+        });
+      },
+    };
+    return { dialogs: dialogs };
+  })();
+
+  // src/device.js
+  modules.device = (function () {
+    const { call } = modules.core;
+    // device and appVersion: what the machine and the application are.
+
+    const device = {
+      info() { return call('Device', 'getDeviceInfo', []); },
+    };
+
+    function text(value) {
+      return typeof value === 'string' ? value : null;
+    }
+
+    const appVersion = {
+      name() { return call('AppVersion', 'getAppName', []).then(text); },
+      packageName() { return call('AppVersion', 'getPackageName', []).then(text); },
+      versionNumber() { return call('AppVersion', 'getVersionNumber', []).then(text); },
+      versionCode() { return call('AppVersion', 'getVersionCode', []).then(text); },
+    };
+    return { device: device, appVersion: appVersion };
+  })();
+
+  // src/screen.js
+  modules.screen = (function () {
+    const { bridge, pageWindow, send, shared, subscribe } = modules.core;
+    const { EventHub, subscriptions } = modules.events;
+    // statusBar, keyboard and launchScreen: the strip at the top of the window, the
+    // on-screen keyboard's events, and the launch view.
+
+    const STATUS_BAR = 'StatusBar';
+    const KEYBOARD = 'Keyboard';
+
+    const STYLES = {
+      default: 'styleDefault',
+      lightContent: 'styleLightContent',
+      blackTranslucent: 'styleBlackTranslucent',
+      blackOpaque: 'styleBlackOpaque',
+    };
+
+    // The status bar's events come on the callback of _ready, which the page registers once:
+    // a boolean when its visibility changes (and at once), {type: "tap"} for a tap.
+    function statusBarState() {
+      return shared('statusBar', () => ({ hub: new EventHub(), visible: null, started: false }));
+    }
+
+    function startStatusBar() {
+      const state = statusBarState();
+      if (state.started) return;
+      state.started = true;
+      subscribe(STATUS_BAR, '_ready', [], (event) => {
+        if (typeof event === 'boolean') {
+          state.visible = event;
+          state.hub.emit('visibilitychange', { visible: event });
+        } else if (event && event.type === 'tap') {
+          state.hub.emit('tap', { type: 'tap' });
+        }
+      }, (error) => state.hub.emit('error', error));
+    }
+
+    function statusBarSend(action, args) {
+      startStatusBar();
+      return send(STATUS_BAR, action, args || []);
+    }
+
+    const statusBar = {
+      ...subscriptions({
+        on: (...args) => statusBarState().hub.on(...args),
+        events: (...args) => statusBarState().hub.events(...args),
+        once: (...args) => statusBarState().hub.once(...args),
+      }, startStatusBar),
+
+      // Whether the page extends under the status bar.
+      overlaysWebView(overlays) { return statusBarSend('overlaysWebView', [overlays !== false]); },
+
+      setStyle(style) {
+        const action = STYLES[style];
+        if (!action) return Promise.reject(new TypeError(`statusBar.setStyle: the style is one of ${Object.keys(STYLES).join(', ')}`));
+        return statusBarSend(action);
+      },
+
+      // A colour as "#RRGGBB", or a colour name (red, blue, ...).
+      setBackgroundColor(colour) {
+        if (typeof colour === 'string' && colour.startsWith('#')) return statusBarSend('backgroundColorByHexString', [colour]);
+        return statusBarSend('backgroundColorByName', [colour]);
+      },
+
+      hide() { return statusBarSend('hide'); },
+      show() { return statusBarSend('show'); },
+
+      // Known once the first visibility event has arrived; null before.
+      get isVisible() { return statusBarState().visible; },
+    };
+
+    // Keyboard events are window events the native side raises: native.keyboardshow with the
+    // height, native.keyboardhide.
+    function keyboardState() {
+      return shared('keyboard', () => {
+        const hub = new EventHub();
+        pageWindow().addEventListener('native.keyboardshow', (event) => hub.emit('show', { height: event.keyboardHeight }));
+        pageWindow().addEventListener('native.keyboardhide', () => hub.emit('hide', {}));
+        return { hub };
+      });
+    }
+
+    const keyboard = {
+      ...subscriptions({
+        on: (...args) => keyboardState().hub.on(...args),
+        events: (...args) => keyboardState().hub.events(...args),
+        once: (...args) => keyboardState().hub.once(...args),
+      }),
+
+      close() { return send(KEYBOARD, 'close', []); },
+      // While disabled, the page stays at the top and does not scroll.
+      disableScroll(disable) { return send(KEYBOARD, 'disableScroll', [disable !== false]); },
+      hideAccessoryBar(hide) { return send(KEYBOARD, 'hideKeyboardAccessoryBar', [hide !== false]); },
+
+      get isVisible() { return !!bridge().plugins.Keyboard.isVisible; },
+    };
+
+    const launchScreen = {
+      show() { return send('LaunchScreen', 'show', []); },
+      hide() { return send('LaunchScreen', 'hide', []); },
+    };
+
+    // The keyboard's events are heard from the moment the library loads, so that none is
+    // missed before the page subscribes.
+    function installScreen() {
+      keyboardState();
+    }
+    return { statusBar: statusBar, keyboard: keyboard, launchScreen: launchScreen, installScreen: installScreen };
+  })();
+
+  // src/transitions.js
+  modules.transitions = (function () {
+    const { call, TanwickError } = modules.core;
+    // transitions: native animations between pages (the NativePageTransitions service).
+
+    const SERVICE = 'NativePageTransitions';
+
+    const TEXT_ERRORS = {
+      'direction should be one of up|down|left|right': 'INVALID_DIRECTION',
+      'direction should be one of up|down': 'INVALID_DIRECTION',
+      'href must be null, a .html file or a #navigationhash': 'INVALID_HREF',
+    };
+
+    function transitionError(action, detail) {
+      const name = TEXT_ERRORS[detail] || 'NATIVE_ERROR';
+      return new TanwickError(SERVICE, action, name, 0, `transitions.${action}: ${detail}`, detail);
+    }
+
+    // Our option names to the native ones; the rest go as they are.
+    function nativeOptions(options) {
+      const native = { ...(options || {}) };
+      if (native.hold) native.iosdelay = -1;
+      else if (native.delay !== undefined) native.iosdelay = native.delay;
+      if (native.slowdownFactor !== undefined) native.slowdownfactor = native.slowdownFactor;
+      delete native.hold;
+      delete native.delay;
+      delete native.slowdownFactor;
+      return native;
+    }
+
+    function transition(action) {
+      return async (options) => {
+        await call(SERVICE, action, [nativeOptions(options)], (detail) => transitionError(action, detail));
+      };
+    }
+
+    const transitions = {
+      slide: transition('slide'),
+      flip: transition('flip'),
+      drawer: transition('drawer'),
+      fade: transition('fade'),
+      curl: transition('curl'),
+      // Runs the transition held back with { hold: true }; resolves when it has finished.
+      async executePending() {
+        await call(SERVICE, 'executePendingTransition', [], (detail) => transitionError('executePendingTransition', detail));
+      },
+      async cancelPending() {
+        await call(SERVICE, 'cancelPendingTransition', [], (detail) => transitionError('cancelPendingTransition', detail));
+      },
+    };
+    return { transitions: transitions };
+  })();
+
+  // src/lifecycle.js
+  modules.lifecycle = (function () {
+    const { pageWindow, shared } = modules.core;
+    const { EventHub, subscriptions } = modules.events;
+    // lifecycle and onOpenURL: the application's document events and the URLs it is asked
+    // to open.
+
+    const EVENTS = ['deviceready', 'resign', 'pause', 'resume', 'active'];
+
+    // Listened to from the moment the library loads; "pause" is raised inside the native
+    // statement, so its listeners run before the application is suspended.
+    function lifecycleState() {
+      return shared('lifecycle', () => {
+        const hub = new EventHub();
+        const state = { hub, ready: false };
+        for (const name of EVENTS) {
+          pageWindow().document.addEventListener(name, () => {
+            if (name === 'deviceready') state.ready = true;
+            hub.emit(name, { type: name });
+          });
+        }
+        return state;
+      });
+    }
+
+    // The native side calls the global handleOpenURL once the page is ready. A handler the
+    // page defined before the library loaded is still called; one it defines later replaces
+    // the library's.
+    function openURLState() {
+      return shared('openURL', () => {
+        const hub = new EventHub();
+        const page = pageWindow();
+        const earlier = page.handleOpenURL;
+        page.handleOpenURL = (url) => {
+          if (typeof earlier === 'function') earlier(url);
+          hub.emit('url', String(url));
+        };
+        return { hub };
+      });
+    }
+
+    const lifecycle = {
+      ...subscriptions({
+        on: (...args) => lifecycleState().hub.on(...args),
+        events: (...args) => lifecycleState().hub.events(...args),
+        once: (...args) => lifecycleState().hub.once(...args),
+      }),
+
+      // Resolves once the native side is reachable and the document is parsed.
+      ready() {
+        const state = lifecycleState();
+        if (state.ready) return Promise.resolve();
+        return new Promise((resolve) => pageWindow().document.addEventListener('deviceready', () => resolve()));
+      },
+    };
+
+    // Each URL the application is asked to open, also those that came before the listener.
+    function onOpenURL(listener) {
+      return openURLState().hub.on('url', listener);
+    }
+
+    function installLifecycle() {
+      lifecycleState();
+      openURLState();
+    }
+    return { lifecycle: lifecycle, onOpenURL: onOpenURL, installLifecycle: installLifecycle };
+  })();
+
+  // src/console.js
+  modules.console = (function () {
+    const { bridge } = modules.core;
+    // console: lines in the system log (the Console service), without an answer.
+
+    function text(value) {
+      if (typeof value === 'string') return value;
+      if (value instanceof Error) return value.stack || String(value);
+      try {
+        return JSON.stringify(value) ?? String(value);
+      } catch (cycle) {
+        return String(value);
+      }
+    }
+
+    // The LOG level writes the line alone; the others put their level in front.
+    function logger(level) {
+      return (...values) => {
+        bridge().exec(null, null, 'Console', 'logLevel', [level, values.map(text).join(' ')]);
+      };
+    }
+
+    const nativeConsole = {
+      log: logger('LOG'),
+      info: logger('INFO'),
+      warn: logger('WARN'),
+      error: logger('ERROR'),
+      debug: logger('DEBUG'),
+    };
+    return { nativeConsole: nativeConsole };
+  })();
+
+  // src/index.js
+  modules.index = (function () {
+    const { TanwickError, call, nativeServices } = modules.core;
+    const { files } = modules.files;
+    const { storage } = modules.storage;
+    const { notifications, badge } = modules.notifications;
+    const { media } = modules.media;
+    const { capture } = modules.capture;
+    const { dialogs } = modules.dialogs;
+    const { device, appVersion } = modules.device;
+    const { statusBar, keyboard, launchScreen, installScreen } = modules.screen;
+    const { transitions } = modules.transitions;
+    const { lifecycle, onOpenURL, installLifecycle } = modules.lifecycle;
+    const { nativeConsole } = modules.console;
+    // The page API: one namespace per native service, each function a promise.
+
+    // Events that the native side raises as page events are heard from the start.
+    if (globalThis.tanwick && globalThis.document) {
+      installLifecycle();
+      installScreen();
+    }
+    return { TanwickError: TanwickError, call: call, nativeServices: nativeServices, files: files, storage: storage, notifications: notifications, badge: badge, media: media, capture: capture, dialogs: dialogs, device: device, appVersion: appVersion, statusBar: statusBar, keyboard: keyboard, launchScreen: launchScreen, transitions: transitions, lifecycle: lifecycle, onOpenURL: onOpenURL, console: nativeConsole };
+  })();
+
+  Object.assign(window.tanwick, modules.index);
+})(window);
+// ---- End of the page API ----

@@ -29,6 +29,9 @@ packages=(
   # for its movies comes with plugins-ugly, appsink and the discoverer with plugins-base)
   adwaita-icon-theme
 )
+# npm, for the page API's TypeScript and the TypeScript example's bundler (installed below
+# from their lock files); a Node.js that brings its own npm needs no other
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -46,10 +49,21 @@ generate_test_locale() {
 }
 trap generate_test_locale EXIT
 
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
 
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-echo "Installing: ${missing[*]}"
-$sudo apt-get update
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+# The npm packages of the page API (TypeScript) and of the TypeScript example (TypeScript,
+# esbuild), exactly as their lock files say; again only when a lock file changed.
+root="$(cd "$(dirname "$0")/.." && pwd)"
+for folder in js examples/notes-ts; do
+  if [ ! -f "$root/$folder/node_modules/.package-lock.json" ] ||
+     [ "$root/$folder/package-lock.json" -nt "$root/$folder/node_modules/.package-lock.json" ]; then
+    echo "npm ci in $folder"
+    (cd "$root/$folder" && npm ci --no-audit --no-fund)
+  fi
+done

@@ -1,12 +1,12 @@
-// The demo page: one panel a service, each in its own file under js/panels/.
+// The demo page: one panel a service, each in its own file under js/panels/, each on the
+// page API that tanwick.js defines (tanwick.files, tanwick.storage, ...).
 //
 // A panel file registers itself and is included in index.html after this file:
 //
 //     demo.panel('Storage', function (panel) {
 //       panel.note('plain text');
-//       panel.send('Svc', 'action', [args]);          // a call that never answers
-//       return panel.call('Svc', 'action', [args])     // a call and its answer, as a promise
-//         .then(function (value) { return panel.call('Svc', 'next', [value]); })
+//       return panel.call('storage.getInt("n")', tanwick.storage.getInt('n'))  // a call and its answer
+//         .then(function (n) { return panel.call('storage.setInt("n")', tanwick.storage.setInt('n', n + 1)); })
 //         .then(function () { return panel.picture(url); });   // a picture shown, as a promise
 //     });
 //
@@ -42,8 +42,12 @@
     }
   }
 
-  function describeCall(service, action, args) {
-    return service + '.' + action + '(' + (args || []).map(describe).join(', ') + ')';
+  // A TanwickError by its stable name and its words; anything else as it is.
+  function describeError(error) {
+    if (error instanceof tanwick.TanwickError) {
+      return error.name + ': ' + error.message;
+    }
+    return error instanceof Error ? String(error) : describe(error);
   }
 
   function showProgress() {
@@ -112,27 +116,22 @@
     failures++;
     this.section.classList.add('failed');
     this.line('failure', '\u2717 ' + text);
-    tanwick.exec(null, null, 'Console', 'logLevel', ['ERROR', 'Tanwick Demo: ' + this.title + ' failed: ' + text]);
+    tanwick.console.error('Tanwick Demo: ' + this.title + ' failed: ' + text);
     showProgress();
   };
 
-  Panel.prototype.send = function (service, action, args) {
-    calls++;
-    tanwick.exec(null, null, service, action, args);
-    this.line('call', '\u2192 ' + describeCall(service, action, args) + '  (no answer expected)');
-    showProgress();
-  };
-
-  Panel.prototype.call = function (service, action, args) {
+  // Shows a call of the page API (`label`, e.g. 'files.write("a.txt")') and its answer;
+  // gives the call's promise back.
+  Panel.prototype.call = function (label, promise) {
     var panel = this;
     calls++;
-    panel.line('call', '\u2192 ' + describeCall(service, action, args));
+    panel.line('call', '\u2192 ' + label);
     showProgress();
-    return track(tanwick.exec.promise(service, action, args).then(function (value) {
-      panel.line('result', '\u2713 ' + service + '.' + action + ': ' + describe(value));
+    return track(Promise.resolve(promise).then(function (value) {
+      panel.line('result', '\u2713 ' + label + ': ' + describe(value));
       return value;
     }, function (error) {
-      panel.failure(service + '.' + action + ': ' + describe(error));
+      panel.failure(label + ': ' + describeError(error));
       shownErrors.push(error);
       throw error;
     }));
@@ -178,7 +177,7 @@
       track(new Promise(function (resolve) { resolve(entry.run(panel)); }))
         .catch(function (error) {
           if (shownErrors.indexOf(error) < 0) {
-            panel.failure(String(error));
+            panel.failure(describeError(error));
           }
         });
     });

@@ -1,14 +1,11 @@
-// Console: the page writes lines to the system log through the Console service. It never
-// answers, so this panel only shows what it sent.
+// Console: the page writes lines to the system log through tanwick.console. The Console
+// service never answers, so this panel only shows what it wrote.
 (function () {
   'use strict';
 
   demo.panel('Console', function (panel) {
-    function log(level, text) {
-      panel.send('Console', 'logLevel', [level, text]);
-    }
-    log('LOG', 'Tanwick Demo: hello from the page');
-    log('WARN', 'Tanwick Demo: a warning from the page');
-    panel.note('each line appears in the system log; LOG lines without their level');
+    tanwick.console.log('Tanwick Demo: hello from the page');
+    tanwick.console.warn('Tanwick Demo: a warning from the page');
+    panel.note('two lines written to the system log; LOG lines without their level, WARN lines with it');
   });
 })();

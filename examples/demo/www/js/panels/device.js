@@ -1,7 +1,7 @@
-// Device: what the page learns about the machine (TWKDevice) and about the application
-// (AppVersion, from Info.plist), and the status bar (TWKStatusBar): the strip at the top of
-// the window, here coloured with the web view laid out below it; and the page's scrolling,
-// which the keyboard service (VessaKeyboard) can pin.
+// Device: what the page learns about the machine (tanwick.device) and about the
+// application (tanwick.appVersion, from Info.plist), and the status bar
+// (tanwick.statusBar): the strip at the top of the window, here coloured with the web view
+// laid out below it; and the page's scrolling, which tanwick.keyboard can pin.
 (function () {
   'use strict';
 
@@ -17,27 +17,28 @@
   }
 
   function statusBar(panel) {
+    var bar = tanwick.statusBar;
     var colour = 0;
     var light = true;
     var overlays = false;
-    tanwick.exec(function (event) {
-      panel.event(typeof event === 'boolean' ? 'status bar ' + (event ? 'shown' : 'hidden') : 'status bar tapped');
-    }, null, 'StatusBar', '_ready', []);
-    panel.send('StatusBar', 'overlaysWebView', [overlays]);
-    panel.send('StatusBar', 'backgroundColorByHexString', [COLOURS[colour]]);
-    panel.send('StatusBar', 'styleLightContent', []);
+    bar.on('visibilitychange', function (event) { panel.event('status bar ' + (event.visible ? 'shown' : 'hidden')); });
+    bar.on('tap', function () { panel.event('status bar tapped'); });
+    panel.call('statusBar.overlaysWebView(false)', bar.overlaysWebView(overlays));
+    panel.call('statusBar.setBackgroundColor("' + COLOURS[colour] + '")', bar.setBackgroundColor(COLOURS[colour]));
+    panel.call('statusBar.setStyle("lightContent")', bar.setStyle('lightContent'));
     panel.note('click the strip at the top of the window: the page hears a tap');
     button(panel, 'next status bar colour', function () {
       colour = (colour + 1) % COLOURS.length;
-      panel.send('StatusBar', 'backgroundColorByHexString', [COLOURS[colour]]);
+      panel.call('statusBar.setBackgroundColor("' + COLOURS[colour] + '")', bar.setBackgroundColor(COLOURS[colour]));
     });
     button(panel, 'light / dark status bar text', function () {
       light = !light;
-      panel.send('StatusBar', light ? 'styleLightContent' : 'styleDefault', []);
+      var style = light ? 'lightContent' : 'default';
+      panel.call('statusBar.setStyle("' + style + '")', bar.setStyle(style));
     });
     button(panel, 'page under / below the status bar', function () {
       overlays = !overlays;
-      panel.send('StatusBar', 'overlaysWebView', [overlays]);
+      panel.call('statusBar.overlaysWebView(' + overlays + ')', bar.overlaysWebView(overlays));
     });
   }
 
@@ -45,25 +46,24 @@
     var pinned = false;
     button(panel, 'pin / free the page\'s scrolling', function () {
       pinned = !pinned;
-      panel.send('Keyboard', 'disableScroll', [pinned]);
+      panel.call('keyboard.disableScroll(' + pinned + ')', tanwick.keyboard.disableScroll(pinned));
     });
-    window.addEventListener('native.keyboardshow', function (event) {
-      panel.event('keyboard shows, ' + event.keyboardHeight + ' px high');
-    });
-    window.addEventListener('native.keyboardhide', function () { panel.event('keyboard hides'); });
+    tanwick.keyboard.on('show', function (event) { panel.event('keyboard shows, ' + event.height + ' px high'); });
+    tanwick.keyboard.on('hide', function () { panel.event('keyboard hides'); });
   }
 
   demo.panel('Device', function (panel) {
     statusBar(panel);
     scrollLock(panel);
-    return panel.call('Device', 'getDeviceInfo', [])
+    var version = tanwick.appVersion;
+    return panel.call('device.info()', tanwick.device.info())
       .then(function (info) {
         panel.note('model ' + info.model + ', system version ' + info.version +
                    '; installation ' + info.uuid + ' (kept across restarts)');
-        return panel.call('AppVersion', 'getAppName', []);
+        return panel.call('appVersion.name()', version.name());
       })
-      .then(function () { return panel.call('AppVersion', 'getPackageName', []); })
-      .then(function () { return panel.call('AppVersion', 'getVersionNumber', []); })
-      .then(function () { return panel.call('AppVersion', 'getVersionCode', []); });
+      .then(function () { return panel.call('appVersion.packageName()', version.packageName()); })
+      .then(function () { return panel.call('appVersion.versionNumber()', version.versionNumber()); })
+      .then(function () { return panel.call('appVersion.versionCode()', version.versionCode()); });
   });
 })();

@@ -1,8 +1,10 @@
-// Dialogs: native alert, confirm and prompt dialogs over the window, the beep, and the
-// date picker sliding up from the bottom. Each waits for a person, so each is a button
-// here; the answers show in the panel.
+// Dialogs: native alert, confirm and prompt dialogs over the window, the beep
+// (tanwick.dialogs), and the date picker sliding up from the bottom, which gives a Date or
+// null. Each waits for a person, so each is a button here; the answers show in the panel.
 (function () {
   'use strict';
+
+  var dialogs = tanwick.dialogs;
 
   demo.panel('Dialogs', function (panel) {
     var buttons = document.createElement('p');
@@ -16,39 +18,33 @@
       buttons.appendChild(element);
     }
 
-    // The page-side object the date picker reports to.
-    window.datePicker = {
-      _dateSelected: function (seconds) {
-        panel.event('date chosen: ' + new Date(Number(seconds) * 1000).toString() + ' (' + seconds + ' s)');
-      },
-      _dateSelectionCanceled: function () {
-        panel.event('date picker cancelled');
-      }
-    };
-
     function pickDate(mode) {
-      panel.send('DatePicker', 'show', [{
+      panel.call('dialogs.pickDate({mode: "' + mode + '"})', dialogs.pickDate({
         mode: mode,
-        allowOldDates: true,
-        allowFutureDates: true,
         minuteInterval: 5,
-        doneButtonColor: '#1F7A45',
-        cancelButtonColor: '#B3261E'
-      }]);
+        doneColor: '#1F7A45',
+        cancelColor: '#B3261E'
+      })).then(function (date) {
+        panel.event(date ? 'date chosen: ' + date.toString() : 'date picker cancelled');
+      });
     }
 
     button('Alert', function () {
-      panel.call('Notification', 'alert', ['The photo was saved.', 'Photos', 'Fine']);
+      panel.call('dialogs.alert()', dialogs.alert('The photo was saved.', {title: 'Photos', button: 'Fine'}));
     });
-    button('Confirm with three buttons', function () {
-      panel.call('Notification', 'confirm', ['Upload the photo now?', 'Photos', ['Now', 'Later', 'Never']])
-        .then(function (position) { panel.note('button ' + position + ' pressed (counted from 1)'); });
+    button('Choose one of three', function () {
+      panel.call('dialogs.choose()', dialogs.choose('Upload the photo now?', ['Now', 'Later', 'Never'], {title: 'Photos'}))
+        .then(function (index) { panel.note('button ' + index + ' pressed (counted from 0)'); });
+    });
+    button('Confirm', function () {
+      panel.call('dialogs.confirm()', dialogs.confirm('Delete the photo?', {title: 'Photos'}))
+        .then(function (confirmed) { panel.note(confirmed ? 'confirmed' : 'not confirmed'); });
     });
     button('Prompt', function () {
-      panel.call('Notification', 'prompt', ['Name the album', 'Photos', ['Save', 'Cancel'], 'Holiday'])
-        .then(function (answer) { panel.note('button ' + answer.buttonIndex + ', text "' + answer.input1 + '"'); });
+      panel.call('dialogs.prompt()', dialogs.prompt('Name the album', {title: 'Photos', buttons: ['Save', 'Cancel'], defaultText: 'Holiday'}))
+        .then(function (name) { panel.note(name === null ? 'cancelled' : 'album "' + name + '"'); });
     });
-    button('Beep three times', function () { panel.send('Notification', 'beep', [3]); });
+    button('Beep three times', function () { panel.call('dialogs.beep(3)', dialogs.beep(3)); });
     button('Date', function () { pickDate('date'); });
     button('Time', function () { pickDate('time'); });
     button('Date and time', function () { pickDate('datetime'); });

@@ -1,10 +1,11 @@
-// Files: in the persistent filesystem, a text file written (which makes it) and read back,
-// a picture drawn by the page saved as PNG bytes, the folder listed, the picture shown
-// through its twkfile URL, and the text file removed again.
+// Files: in the documents folder, a text file written (which makes it), appended to and
+// read back, a picture drawn by the page saved as PNG bytes, the folder listed, the
+// picture shown through its twkfile URL, and the text file removed again.
 (function () {
   'use strict';
 
-  var persistent = 'twkfile://localhost/persistent';
+  var files = tanwick.files;
+  var FOLDER = 'demo';
 
   // A PNG the page draws itself, as bytes.
   function drawnPicture() {
@@ -23,7 +24,7 @@
     context.textBaseline = 'middle';
     context.fillText('twkfile://', 80, 45);
     var base64 = canvas.toDataURL('image/png').split(',')[1];
-    return Uint8Array.from(atob(base64), function (c) { return c.charCodeAt(0); }).buffer;
+    return Uint8Array.from(atob(base64), function (c) { return c.charCodeAt(0); });
   }
 
   function names(entries) {
@@ -31,18 +32,24 @@
   }
 
   demo.panel('Files', function (panel) {
-    var note = persistent + '/note.txt';
-    var picture = persistent + '/picture.png';
-    return panel.call('File', 'write', [note, 'Written by the Files panel at ' + new Date().toISOString(), 0, false])
-      .then(function () { return panel.call('File', 'readAsText', [note, 'UTF-8', 0, -1]); })
-      .then(function () { return panel.call('File', 'write', [picture, drawnPicture(), 0, true]); })
-      .then(function () { return panel.call('File', 'readEntries', [persistent + '/']); })
-      .then(function (entries) {
-        panel.note('the persistent folder holds: ' + names(entries));
-        return panel.picture(picture);
+    var note = FOLDER + '/note.txt';
+    var picture = FOLDER + '/picture.png';
+    return panel.call('files.makeFolder("demo")', files.makeFolder(FOLDER))
+      .then(function () {
+        return panel.call('files.write("' + note + '")', files.write(note, 'Written by the Files panel at ' + new Date().toISOString()));
       })
-      .then(function () { return panel.call('File', 'remove', [note]); })
-      .then(function () { return panel.call('File', 'readEntries', [persistent + '/']); })
+      .then(function () { return panel.call('files.append("' + note + '")', files.append(note, '; appended')); })
+      .then(function () { return panel.call('files.readText("' + note + '")', files.readText(note)); })
+      .then(function () { return panel.call('files.write("' + picture + '", bytes)', files.write(picture, drawnPicture())); })
+      .then(function () { return panel.call('files.stat("' + picture + '")', files.stat(picture)); })
+      .then(function () { return panel.call('files.list("demo")', files.list(FOLDER)); })
+      .then(function (entries) {
+        panel.note('the demo folder holds: ' + names(entries));
+        return panel.picture(files.url(picture));
+      })
+      .then(function () { return panel.call('files.remove("' + note + '")', files.remove(note)); })
+      .then(function () { return panel.call('files.exists("' + note + '")', files.exists(note)); })
+      .then(function () { return panel.call('files.list("demo")', files.list(FOLDER)); })
       .then(function (entries) {
         panel.note('after removing note.txt: ' + names(entries));
       });
