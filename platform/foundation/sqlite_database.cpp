@@ -122,6 +122,28 @@ void SqliteDatabase::setBusyTimeout(int milliseconds) {
 
 bool isDamagedDatabaseError(int result) { return result == SQLITE_NOTADB || result == SQLITE_CORRUPT; }
 
+Result<std::unique_ptr<SqliteDatabase>, StoreOpenFailure> openStoreDatabase(const std::string& path,
+                                                                            std::initializer_list<const char*> setup) {
+  constexpr int kBusyTimeoutMilliseconds = 1000;
+  const bool inMemory = path == ":memory:";
+  auto database = std::make_unique<SqliteDatabase>(path);
+  auto failure = [&](int result) {
+    std::error_code error;
+    return StoreOpenFailure{database->errorMessage(),
+                            !inMemory && isDamagedDatabaseError(result) && std::filesystem::exists(path, error)};
+  };
+  if (!database->isOpen()) return failure(database->lastError());
+  database->setBusyTimeout(kBusyTimeoutMilliseconds);
+  const auto check = database->queryText("PRAGMA quick_check");
+  if (!check) return failure(database->lastError());
+  if (*check != "ok") return StoreOpenFailure{*check, !inMemory};
+  if (!inMemory && !database->queryText("PRAGMA journal_mode = WAL")) return failure(database->lastError());
+  for (const char* statement : setup) {
+    if (database->execute(statement) != SQLITE_OK) return failure(database->lastError());
+  }
+  return database;
+}
+
 std::optional<std::filesystem::path> moveDatabaseAside(const std::filesystem::path& file, std::string& problem) {
   std::error_code error;
   std::filesystem::path aside = file;

@@ -4,9 +4,11 @@
 //
 // Neither class locks: the owner serialises every use of a connection.
 #include "platform/foundation/json.hpp"
+#include "platform/foundation/result.hpp"
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,6 +90,20 @@ class SqliteDatabase {
 // corrupt pages). Any other failure (cannot open, input/output error, busy, out of
 // memory, a full disk) may pass, and the file must be kept.
 bool isDamagedDatabaseError(int result);
+
+// Why a store's database could not be opened: SQLite's words, and whether the file's
+// content is at fault (then it may be moved aside; any other failure keeps the file).
+struct StoreOpenFailure {
+  std::string problem;
+  bool damaged = false;
+};
+
+// Opens a store's database (":memory:" for one in memory) and makes it ready: waits up to a
+// second for another connection's lock, checks the file with a quick check that only reads
+// (so that a damaged file is moved aside exactly as it was found), keeps a write-ahead log
+// for a file, then runs each statement of `setup` (pragmas, the schema) in order.
+Result<std::unique_ptr<SqliteDatabase>, StoreOpenFailure> openStoreDatabase(const std::string& path,
+                                                                            std::initializer_list<const char*> setup);
 
 // Renames a damaged database file out of the way, beside itself with a ".corrupt" suffix
 // (".corrupt.2" and on when one is there already), its journal files with it; answers

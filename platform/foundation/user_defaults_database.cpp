@@ -15,8 +15,6 @@ namespace {
 // own type. Containers (and integers beyond the signed 64-bit range) are JSON text.
 enum Kind : std::int64_t { Boolean = 0, Integer = 1, Double = 2, Text = 3, JsonText = 4, Data = 5 };
 
-constexpr int kBusyTimeoutMilliseconds = 1000;
-
 void bindValue(SqliteStatement& statement, int kindIndex, int valueIndex, const Json& value) {
   switch (value.type()) {
     case Json::value_t::boolean:
@@ -97,7 +95,17 @@ void UserDefaultsDatabase::open() {
   }
   std::string problem;
   bool damaged = false;
-  database_ = openDatabase(file_.string(), problem, damaged);
+  auto openFile = [&] {
+    auto opened = openStoreDatabase(file_.string(), {"PRAGMA synchronous = FULL",
+                                                     "CREATE TABLE IF NOT EXISTS preferences ("
+                                                     "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) "
+                                                     "WITHOUT ROWID"});
+    if (opened) return std::move(opened.value());
+    problem = opened.error().problem;
+    damaged = opened.error().damaged;
+    return std::unique_ptr<SqliteDatabase>();
+  };
+  database_ = openFile();
   if (!database_ && damaged) {
     std::string moveProblem;
     auto aside = moveDatabaseAside(file_, moveProblem);
@@ -107,7 +115,7 @@ void UserDefaultsDatabase::open() {
     }
     log("UserDefaults: %@ is not a readable database (%@); moved it aside to %@", file_.string(), problem,
         aside->string());
-    database_ = openDatabase(file_.string(), problem, damaged);
+    database_ = openFile();
   }
   if (!database_) {
     log("UserDefaults: cannot open %@ (%@)", file_.string(), problem);
@@ -125,34 +133,6 @@ UserDefaultsDatabase::~UserDefaultsDatabase() {
   // Statements end before their connection.
   statements_.reset();
   database_.reset();
-}
-
-std::unique_ptr<SqliteDatabase> UserDefaultsDatabase::openDatabase(const std::string& path, std::string& problem,
-                                                                   bool& damaged) {
-  auto database = std::make_unique<SqliteDatabase>(path);
-  auto fail = [&](int result) -> std::unique_ptr<SqliteDatabase> {
-    problem = database->errorMessage();
-    std::error_code error;
-    damaged = isDamagedDatabaseError(result) && std::filesystem::exists(path, error);
-    return nullptr;
-  };
-  if (!database->isOpen()) return fail(database->lastError());
-  database->setBusyTimeout(kBusyTimeoutMilliseconds);
-  // The check only reads, so a damaged file is moved aside exactly as it was found.
-  const auto check = database->queryText("PRAGMA quick_check");
-  if (!check) return fail(database->lastError());
-  if (*check != "ok") {
-    problem = *check;
-    damaged = true;
-    return nullptr;
-  }
-  if (!database->queryText("PRAGMA journal_mode = WAL")) return fail(database->lastError());
-  if (database->execute("PRAGMA synchronous = FULL") != SQLITE_OK) return fail(database->lastError());
-  if (database->execute("CREATE TABLE IF NOT EXISTS preferences ("
-                        "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID") != SQLITE_OK) {
-    return fail(database->lastError());
-  }
-  return database;
 }
 
 bool UserDefaultsDatabase::canStore(const Json& value) {

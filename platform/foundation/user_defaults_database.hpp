@@ -53,9 +53,6 @@ class UserDefaultsDatabase {
 
   // Opens the file with the schema in place, moving a damaged one aside first.
   void open();
-  // Opens `path` with the schema in place; a problem is described in `problem`,
-  // and `damaged` tells whether the file's content is at fault.
-  std::unique_ptr<SqliteDatabase> openDatabase(const std::string& path, std::string& problem, bool& damaged);
   bool applyInTransaction(const std::vector<UserDefaultsChange>& changes);
 
   std::filesystem::path file_;

@@ -11,8 +11,6 @@ namespace twk {
 
 namespace {
 
-constexpr int kBusyTimeoutMilliseconds = 1000;
-
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS pending (seq INTEGER PRIMARY KEY AUTOINCREMENT, identifier TEXT UNIQUE NOT NULL,"
     " request TEXT NOT NULL, next_fire REAL);"
@@ -35,47 +33,29 @@ NotificationStore::NotificationStore(std::filesystem::path file) : file_(std::mo
 
 NotificationStore::~NotificationStore() = default;
 
-std::unique_ptr<SqliteDatabase> NotificationStore::openDatabase(const std::string& path, std::string& problem,
-                                                                bool& damaged) {
-  const bool inMemory = path == ":memory:";
-  auto database = std::make_unique<SqliteDatabase>(path);
-  auto fail = [&](int result) -> std::unique_ptr<SqliteDatabase> {
-    problem = database->errorMessage();
-    std::error_code error;
-    damaged = !inMemory && isDamagedDatabaseError(result) && std::filesystem::exists(path, error);
-    return nullptr;
-  };
-  if (!database->isOpen()) return fail(database->lastError());
-  database->setBusyTimeout(kBusyTimeoutMilliseconds);
-  // The check only reads, so a damaged file is moved aside exactly as it was found.
-  const auto check = database->queryText("PRAGMA quick_check");
-  if (!check) return fail(database->lastError());
-  if (*check != "ok") {
-    problem = *check;
-    damaged = !inMemory;
-    return nullptr;
-  }
-  if (!inMemory && !database->queryText("PRAGMA journal_mode = WAL")) return fail(database->lastError());
-  if (database->execute(kSchema) != SQLITE_OK) return fail(database->lastError());
-  return database;
-}
-
 void NotificationStore::open() {
   std::string problem;
   bool damaged = false;
+  auto openFile = [&](const std::string& path) {
+    auto opened = openStoreDatabase(path, {kSchema});
+    if (opened) return std::move(opened.value());
+    problem = opened.error().problem;
+    damaged = opened.error().damaged;
+    return std::unique_ptr<SqliteDatabase>();
+  };
   std::error_code error;
   if (file_ != ":memory:") std::filesystem::create_directories(file_.parent_path(), error);
   if (error) {
     problem = error.message();
   } else {
-    database_ = openDatabase(file_.string(), problem, damaged);
+    database_ = openFile(file_.string());
   }
   if (!database_ && damaged) {
     std::string moveProblem;
     if (auto aside = moveDatabaseAside(file_, moveProblem)) {
       log("Notifications: %@ is not a readable database (%@); moved it aside to %@", file_.string(), problem,
           aside->string());
-      database_ = openDatabase(file_.string(), problem, damaged);
+      database_ = openFile(file_.string());
     } else {
       problem = moveProblem;
     }
@@ -86,7 +66,7 @@ void NotificationStore::open() {
   // the next run, and this one keeps its notifications in memory.
   log("Notifications: cannot open %@ (%@); notifications are kept in memory until the program ends", file_.string(),
       problem);
-  database_ = openDatabase(":memory:", problem, damaged);
+  database_ = openFile(":memory:");
 }
 
 NotificationStoreResult NotificationStore::run(SqliteStatement& statement) {

@@ -74,9 +74,6 @@ class NotificationStore {
 
  private:
   void open();
-  // Opens `path` with the schema in place; a problem is described in `problem`, and
-  // `damaged` tells whether the file's content is at fault.
-  static std::unique_ptr<SqliteDatabase> openDatabase(const std::string& path, std::string& problem, bool& damaged);
   NotificationStoreResult run(SqliteStatement& statement);
   // The pending entries a query selects; `bound` is its parameter 1 when given.
   std::vector<PendingNotification> pendingWhere(const char* sql, std::optional<double> bound);
