@@ -22,6 +22,19 @@ bool isUrlScheme(const std::string& text) {
   return true;
 }
 
+// Schemes whose default application the user already has and relies on: the browser's,
+// the mail program's, the file manager's and the desktop's own file systems. An
+// application that claims one takes every link of the kind the user opens.
+constexpr std::string_view kSchemesOfTheWebAndTheSystem[] = {
+    // the web's own
+    "about", "blob", "data", "file", "filesystem", "ftp", "ftps", "http", "https", "javascript", "mailto",
+    "view-source", "ws", "wss",
+    // the desktop's file systems and its own places
+    "admin", "afp", "archive", "burn", "computer", "dav", "davs", "ghelp", "help", "mtp", "network", "nfs", "gphoto2",
+    "recent", "resource", "sftp", "smb", "ssh", "trash",
+    // the runtime's own, for the application's files
+    "twkfile"};
+
 std::string lowercased(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -40,6 +53,10 @@ std::vector<std::string> declaredSchemes(const Bundle& bundle) {
       const std::string scheme = lowercased(name.get<std::string>());
       if (!isUrlScheme(scheme)) {
         log("Left out %@ of CFBundleURLSchemes: it is not a URL scheme.", name.get<std::string>());
+      } else if (isSchemeOfTheWebOrTheSystem(scheme)) {
+        log("Left out %@ of CFBundleURLSchemes: it is the web's or the system's own, and its links stay with the "
+            "desktop's application for them.",
+            name.get<std::string>());
       } else if (std::find(schemes.begin(), schemes.end(), scheme) == schemes.end()) {
         schemes.push_back(scheme);
       }
@@ -72,6 +89,12 @@ std::string keyFileValue(const std::string& text) {
 }
 
 }  // namespace
+
+bool isSchemeOfTheWebOrTheSystem(const std::string& scheme) {
+  const std::string lower = lowercased(scheme);
+  return std::find(std::begin(kSchemesOfTheWebAndTheSystem), std::end(kSchemesOfTheWebAndTheSystem), lower) !=
+         std::end(kSchemesOfTheWebAndTheSystem);
+}
 
 std::string desktopFileIdForBundle(const Bundle& bundle) {
   const std::string folderName = std::filesystem::path(bundle.bundlePath()).filename().string();

@@ -29,10 +29,16 @@ std::string mainBundleDisplayName();
 // name without an identifier).
 std::string desktopFileIdForBundle(const Bundle& bundle);
 
+// Whether `scheme` (any case) is one of the web's (http, https, mailto, file, ...) or the
+// desktop's own (trash, smb, ...): no application bundle becomes their handler.
+bool isSchemeOfTheWebOrTheSystem(const std::string& scheme);
+
 // The entry that runs `program` on `bundle` (`program run <bundle path> --open URL`),
 // named after the bundle's display name, for every scheme its Info.plist declares under
 // CFBundleURLTypes / CFBundleURLSchemes. A declared name that is not a URL scheme is left
 // out with a log line: it would not name a MIME type, and it must not add lines to the entry.
+// So is a scheme of the web or the system, which would take the user's links from the
+// browser, the mail program or the file manager.
 UrlHandlerEntry urlHandlerEntryForBundle(const Bundle& bundle, const std::string& program);
 
 // The text of the entry's file.

@@ -136,3 +136,45 @@ TEST(DesktopEntry, ABundleWithoutInformationIsNamedAfterItsFolderAndOpensNoURLs)
   EXPECT_EQ(text.find("MimeType"), std::string::npos) << text;
   EXPECT_EQ(parse(text).name, "Plain App");
 }
+
+TEST(DesktopEntry, TheWebsAndTheSystemsOwnSchemesAreNeverClaimedWhateverTheBundleDeclares) {
+  struct Case {
+    std::string declared;
+    bool claimed;
+  };
+  const Case cases[] = {
+      {"https", false},      {"HTTP", false},         {"mailto", false},      {"file", false},     {"FiLe", false},
+      {"ws", false},         {"wss", false},          {"ftp", false},         {"data", false},     {"blob", false},
+      {"javascript", false}, {"about", false},        {"view-source", false}, {"trash", false},    {"smb", false},
+      {"sftp", false},       {"twkfile", false},      {"myapp", true},        {"web+notes", true}, {"https2", true},
+      {"x-mailto", true},    {"tanwickopened", true},
+  };
+  std::string declared;
+  std::vector<std::string> expectedSchemes;
+  std::string expectedMimeType;
+  std::vector<std::string> expectedLines;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.declared);
+    EXPECT_EQ(twk::isSchemeOfTheWebOrTheSystem(c.declared), !c.claimed);
+    declared += "<string>" + c.declared + "</string>";
+    if (c.claimed) {
+      expectedSchemes.push_back(c.declared);
+      expectedMimeType += "x-scheme-handler/" + c.declared + ";";
+    } else {
+      expectedLines.push_back("Left out " + c.declared +
+                              " of CFBundleURLSchemes: it is the web's or the system's own, and its links stay with "
+                              "the desktop's application for them.");
+    }
+  }
+  twk::TemporaryDirectory dir;
+  dir.write("app/Info.plist",
+            twk::infoPlistWith("<key>CFBundleIdentifier</key><string>org.example.grabby</string>"
+                               "<key>CFBundleURLTypes</key><array><dict><key>CFBundleURLSchemes</key><array>" +
+                               declared + "</array></dict></array>"));
+  twk::LogCapture capture;
+  auto bundle = twk::Bundle::bundleWithPath(dir.pathOf("app"));
+  const auto entry = twk::urlHandlerEntryForBundle(*bundle, "/usr/bin/tanwick");
+  EXPECT_EQ(entry.schemes, expectedSchemes);
+  EXPECT_EQ(capture.lines(), expectedLines);
+  EXPECT_EQ(parse(twk::desktopEntryText(entry)).mimeType, expectedMimeType);
+}
