@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kUsageStatus = 2;
 constexpr const char* kDesktopUsage =
-    "desktop options: [--screenshot FILE] [--exit-when-title TEXT] [--exit-after-seconds N]";
+    "desktop options: [--screenshot FILE] [--exit-when-title TEXT] [--exit-after-seconds N] [--full-window]";
 
 }  // namespace
 

@@ -31,7 +31,8 @@ int tanwickRegister(const std::vector<std::string>& arguments) {
 
   const auto entry = twk::urlHandlerEntryForBundle(*bundle, program.string());
   std::string reason;
-  const auto installation = twk::installUrlHandlerEntry(entry, replaceDefaults, reason);
+  const auto installation =
+      twk::installUrlHandlerEntry(entry, twk::hicolorIconFiles(*bundle, entry.icon, true), replaceDefaults, reason);
   if (!installation) {
     twk::log("Cannot register %@: %@", bundle->bundlePath(), reason);
     return 1;

@@ -1,6 +1,7 @@
 #include "platform/gtk/desktop_entry.hpp"
 
 #include "platform/foundation/log.hpp"
+#include "platform/gtk/desktop_application_id.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -117,8 +118,11 @@ UrlHandlerEntry urlHandlerEntryForBundle(const Bundle& bundle, const std::string
   UrlHandlerEntry entry;
   entry.fileId = desktopFileIdForBundle(bundle);
   entry.name = bundleDisplayName(bundle);
-  entry.command = {program, "run", bundle.bundlePath(), "--open"};
+  entry.command = {program, "run", bundle.bundlePath()};
   entry.schemes = declaredSchemes(bundle);
+  entry.windowClass =
+      desktopWindowClass(bundle.bundleIdentifier(), std::filesystem::path(bundle.bundlePath()).filename().string());
+  entry.icon = entry.windowClass;
   return entry;
 }
 
@@ -148,6 +152,8 @@ std::string desktopEntryText(const UrlHandlerEntry& entry) {
       keyFileValue(exec) +
       "\n"
       "Terminal=false\n";
+  if (!entry.icon.empty()) text += "Icon=" + keyFileValue(entry.icon) + "\n";
+  if (!entry.windowClass.empty()) text += "StartupWMClass=" + keyFileValue(entry.windowClass) + "\n";
   if (!entry.schemes.empty()) {
     text += "MimeType=";
     for (const auto& scheme : entry.schemes) text += "x-scheme-handler/" + scheme + ";";

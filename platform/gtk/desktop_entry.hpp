@@ -13,10 +13,14 @@ struct UrlHandlerEntry {
   // The desktop file id: "tanwick-<bundle id>.desktop".
   std::string fileId;
   std::string name;
-  // The program and its arguments, taken literally; the URL to open follows them.
+  // The program and its arguments, taken literally; the URL to open, if any, follows them.
   std::vector<std::string> command;
   // Lower-case URL schemes.
   std::vector<std::string> schemes;
+  // The icon's name in the icon theme, and the class of the windows the program shows
+  // (desktop_application_id.hpp): both the bundle's window class.
+  std::string icon;
+  std::string windowClass;
 };
 
 // The name the desktop shows for the bundle: its CFBundleDisplayName, else its
@@ -33,8 +37,8 @@ std::string desktopFileIdForBundle(const Bundle& bundle);
 // desktop's own (trash, smb, ...): no application bundle becomes their handler.
 bool isSchemeOfTheWebOrTheSystem(const std::string& scheme);
 
-// The entry that runs `program` on `bundle` (`program run <bundle path> --open URL`),
-// named after the bundle's display name, for every scheme its Info.plist declares under
+// The entry that runs `program` on `bundle` (`program run <bundle path> [URL]`),
+// named after the bundle's display name, with its icon and window class, for every scheme its Info.plist declares under
 // CFBundleURLTypes / CFBundleURLSchemes. A declared name that is not a URL scheme is left
 // out with a log line: it would not name a MIME type, and it must not add lines to the entry.
 // So is a scheme of the web or the system, which would take the user's links from the

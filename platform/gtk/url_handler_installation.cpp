@@ -29,8 +29,11 @@ std::optional<std::string> otherDefaultFor(const std::string& scheme, const std:
 
 }  // namespace
 
-std::optional<UrlHandlerInstallation> installUrlHandlerEntry(const UrlHandlerEntry& entry, bool replaceDefaults,
-                                                             std::string& error) {
+std::optional<UrlHandlerInstallation> installUrlHandlerEntry(const UrlHandlerEntry& entry,
+                                                             const std::vector<ThemeIconFile>& icons,
+                                                             bool replaceDefaults, std::string& error) {
+  g_autofree char* iconFolder = g_build_filename(g_get_user_data_dir(), "icons", nullptr);
+  if (!writeThemeIconFiles(icons, iconFolder, error)) return std::nullopt;
   g_autofree char* folder = g_build_filename(g_get_user_data_dir(), "applications", nullptr);
   UrlHandlerInstallation installation;
   installation.path = std::string(folder) + "/" + entry.fileId;

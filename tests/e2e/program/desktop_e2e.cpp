@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -221,8 +222,17 @@ TEST(ProgramDesktop, TheDesktopStartsARegisteredBundleForItsSchemeAndThePageRece
   EXPECT_EQ(registering.waitForExit(kEventSeconds), 0) << registering.transcript();
   EXPECT_EQ(registering.lines(),
             (std::vector<std::string>{
+                "The application bundle " + bundlePath +
+                    " has no icon (CFBundleIconFiles, CFBundleIconFile, or icon.svg or icon.png in the bundle): the "
+                    "runtime's default icon stands for it.",
                 "Wrote " + (desktop / "data/applications/tanwick-org.tanwick.e2e.opened.desktop").string() + ".",
                 "It opens tanwickopened: URLs from now on."}));
+  // The entry shows the icon by its name in the user's icon theme, and docks tie the
+  // program's windows to it by their class.
+  auto entry = keyFileGroup(desktop / "data/applications/tanwick-org.tanwick.e2e.opened.desktop", "Desktop Entry");
+  EXPECT_EQ(entry["Icon"], "org.tanwick.e2e.opened");
+  EXPECT_EQ(entry["StartupWMClass"], "org.tanwick.e2e.opened");
+  EXPECT_TRUE(fs::is_regular_file(desktop / "data/icons/hicolor/scalable/apps/org.tanwick.e2e.opened.svg"));
 
   // What a browser does with a link of the scheme: the launched program writes on the
   // opener's output.
@@ -269,6 +279,8 @@ TEST(ProgramDesktop, RegisteringTakesNoSchemeOfTheWebOrTheSystemAndNoOtherApplic
          "<string>https</string><string>HTTP</string><string>mailto</string><string>file</string>"
          "<string>tanwickfree</string><string>tanwickchosen</string><string>tanwickdeclared</string>"
          "</array></dict></array></dict></plist>\n";
+  const std::string icon = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"/>\n";
+  std::ofstream(app / "icon.svg") << icon;
   const std::string fileId = "tanwick-org.tanwick.e2e.claims.desktop";
   const fs::path entry = desktop / ("data/applications/" + fileId);
   auto leftOut = [](const std::string& scheme) {
@@ -294,6 +306,8 @@ TEST(ProgramDesktop, RegisteringTakesNoSchemeOfTheWebOrTheSystemAndNoOtherApplic
                      kept("tanwickdeclared", "e2e-declaring.desktop")});
     EXPECT_EQ(registering.lines(), expected);
     EXPECT_EQ(keyFileGroup(entry, "Desktop Entry")["MimeType"], "x-scheme-handler/tanwickfree;");
+    std::ifstream installedIcon(desktop / "data/icons/hicolor/scalable/apps/org.tanwick.e2e.claims.svg");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(installedIcon), {}), icon);
     const auto defaults = keyFileGroup(desktop / "config/mimeapps.list", "Default Applications");
     EXPECT_EQ(defaults, (std::map<std::string, std::string>{{"x-scheme-handler/tanwickchosen", "e2e-chosen.desktop"},
                                                             {"x-scheme-handler/tanwickfree", fileId}}));
