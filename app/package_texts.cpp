@@ -97,38 +97,19 @@ std::string appStreamMetainfo(const AppStreamComponent& component) {
   std::istringstream lines(component.description);
   for (std::string line; std::getline(lines, line);)
     if (!singleLine(line).empty()) paragraphs += "    <p>" + text(line) + "</p>\n";
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<component type=\"desktop-application\">\n"
-         "  <id>" +
-         text(component.id) +
-         "</id>\n"
-         "  <metadata_license>CC0-1.0</metadata_license>\n"
-         "  <name>" +
-         text(component.name) +
-         "</name>\n"
-         "  <summary>" +
-         text(component.summary) +
-         "</summary>\n"
-         "  <description>\n" +
-         paragraphs +
-         "  </description>\n"
-         "  <launchable type=\"desktop-id\">" +
-         text(component.desktopFileId) +
-         "</launchable>\n"
-         "  <icon type=\"stock\">" +
-         text(component.id) +
-         "</icon>\n"
-         "  <provides>\n"
-         "    <binary>" +
-         text(component.launcher) +
-         "</binary>\n"
-         "  </provides>\n"
-         "  <releases>\n"
-         "    <release version=\"" +
-         text(component.version) +
-         "\"/>\n"
-         "  </releases>\n"
-         "</component>\n";
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<component type=\"desktop-application\">\n";
+  xml += "  <id>" + text(component.id) + "</id>\n";
+  xml += "  <metadata_license>CC0-1.0</metadata_license>\n";
+  xml += "  <name>" + text(component.name) + "</name>\n";
+  xml += "  <summary>" + text(component.summary) + "</summary>\n";
+  xml += "  <description>\n" + paragraphs + "  </description>\n";
+  xml += "  <launchable type=\"desktop-id\">" + text(component.desktopFileId) + "</launchable>\n";
+  xml += "  <categories>\n    <category>" + text(component.category) + "</category>\n  </categories>\n";
+  xml += "  <icon type=\"stock\">" + text(component.id) + "</icon>\n";
+  xml += "  <provides>\n    <binary>" + text(component.launcher) + "</binary>\n  </provides>\n";
+  xml += "  <releases>\n    <release version=\"" + text(component.version) + "\" date=\"" +
+         text(component.releaseDate) + "\"/>\n  </releases>\n";
+  return xml + "</component>\n";
 }
 
 std::string shellQuoted(const std::string& word) {

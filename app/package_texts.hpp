@@ -44,6 +44,8 @@ struct AppStreamComponent {
   std::string desktopFileId;
   std::string launcher;
   std::string version;
+  std::string releaseDate;  // YYYY-MM-DD
+  std::string category;     // a freedesktop.org main category
 };
 
 // The AppStream metainfo of a desktop application: texts escaped as XML character data,

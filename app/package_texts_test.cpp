@@ -105,15 +105,16 @@ TEST(PackageTexts, AHostileNameStaysOneFieldOfTheControlFile) {
 TEST(PackageTexts, AHostileNameIsTextOfItsElementInTheMetainfo) {
   for (const auto& name : kHostileNames) {
     SCOPED_TRACE(name);
-    const auto parsed = outline(appStreamMetainfo(
-        {"org.example.notes", name, name, name + "\nsecond", "tanwick-org.example.notes.desktop", "notes", "1.0"}));
+    const auto parsed =
+        outline(appStreamMetainfo({"org.example.notes", name, name, name + "\nsecond",
+                                   "tanwick-org.example.notes.desktop", "notes", "1.0", "2027-01-04", "Utility"}));
     // One paragraph for each line of the description that has any text.
     auto elements = parsed.elements;
     const auto paragraphs = std::count(elements.begin(), elements.end(), "p");
     std::erase(elements, "p");
-    EXPECT_EQ(elements,
-              (std::vector<std::string>{"component", "id", "metadata_license", "name", "summary", "description",
-                                        "launchable", "icon", "provides", "binary", "releases", "release"}));
+    EXPECT_EQ(elements, (std::vector<std::string>{"component", "id", "metadata_license", "name", "summary",
+                                                  "description", "launchable", "categories", "category", "icon",
+                                                  "provides", "binary", "releases", "release"}));
     std::istringstream lines(name + "\nsecond");
     long expectedParagraphs = 0;
     for (std::string line; std::getline(lines, line);) expectedParagraphs += !singleLined(line).empty();
@@ -121,6 +122,7 @@ TEST(PackageTexts, AHostileNameIsTextOfItsElementInTheMetainfo) {
     EXPECT_EQ(parsed.texts.at("name"), singleLined(name));
     EXPECT_EQ(parsed.texts.at("summary"), singleLined(name));
     EXPECT_EQ(parsed.texts.at("id"), "org.example.notes");
+    EXPECT_EQ(parsed.texts.at("category"), "Utility");
   }
 }
 

@@ -144,7 +144,7 @@ std::string desktopEntryText(const UrlHandlerEntry& entry) {
   std::string text =
       "[Desktop Entry]\n"
       "Type=Application\n"
-      "Version=1.5\n"
+      "Version=1.4\n"
       "Name=" +
       keyFileValue(entry.name) +
       "\n"
@@ -154,6 +154,11 @@ std::string desktopEntryText(const UrlHandlerEntry& entry) {
       "Terminal=false\n";
   if (!entry.icon.empty()) text += "Icon=" + keyFileValue(entry.icon) + "\n";
   if (!entry.windowClass.empty()) text += "StartupWMClass=" + keyFileValue(entry.windowClass) + "\n";
+  if (!entry.categories.empty()) {
+    text += "Categories=";
+    for (const auto& category : entry.categories) text += keyFileValue(category) + ";";
+    text += "\n";
+  }
   if (!entry.schemes.empty()) {
     text += "MimeType=";
     for (const auto& scheme : entry.schemes) text += "x-scheme-handler/" + scheme + ";";

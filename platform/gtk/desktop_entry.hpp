@@ -21,6 +21,9 @@ struct UrlHandlerEntry {
   // (desktop_application_id.hpp): both the bundle's window class.
   std::string icon;
   std::string windowClass;
+  // Where a menu shows it (freedesktop.org main categories, e.g. "Utility"); none for an
+  // entry that only opens URLs.
+  std::vector<std::string> categories;
 };
 
 // The name the desktop shows for the bundle: its CFBundleDisplayName, else its

@@ -40,6 +40,7 @@ struct ParsedEntry {
   std::string exec;
   std::string icon;
   std::string windowClass;
+  std::string categories;
 };
 
 // Reads the entry as the desktop does: a key file whose string values are unescaped.
@@ -57,7 +58,7 @@ ParsedEntry parse(const std::string& text) {
       g_free(value);
       return result;
     };
-    parsed = {read("Name"), read("MimeType"), read("Exec"), read("Icon"), read("StartupWMClass")};
+    parsed = {read("Name"), read("MimeType"), read("Exec"), read("Icon"), read("StartupWMClass"), read("Categories")};
     EXPECT_EQ(read("Type"), "Application");
     gchar** groups = g_key_file_get_groups(file, nullptr);
     EXPECT_EQ(std::vector<std::string>(groups, groups + g_strv_length(groups)),
@@ -93,10 +94,12 @@ TEST(DesktopEntry, TheDesktopRunsTheProgramOnTheBundleWithTheURLWhateverThePaths
                                  {program, "run", bundle},
                                  {"myapp"},
                                  " icon\nExec=evil",
-                                 "org.example.notes"};
+                                 "org.example.notes",
+                                 {"Utility", "Network"}};
       const auto parsed = parse(twk::desktopEntryText(entry));
       EXPECT_EQ(parsed.icon, " icon\nExec=evil");
       EXPECT_EQ(parsed.windowClass, "org.example.notes");
+      EXPECT_EQ(parsed.categories, "Utility;Network;");
       EXPECT_EQ(parsed.commandFor(url), (std::vector<std::string>{program, "run", bundle, url}));
       // Started from a menu: without a URL, and without a word waiting for one.
       EXPECT_EQ(parsed.commandFor(""), (std::vector<std::string>{program, "run", bundle}));
