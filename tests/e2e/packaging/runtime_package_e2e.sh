@@ -22,7 +22,7 @@ deb="$build_dir/tanwick_${version}_$(dpkg --print-architecture).deb"
 lintian --fail-on error "$deb" || fail "lintian found errors in $deb"
 
 work=$(mktemp -d)
-trap 'remove_installed_packages; rm -rf "$work"' EXIT
+temporary_folders+=("$work")
 install_package_for_test tanwick "$deb"
 [ -x /usr/bin/tanwick ] || fail "no /usr/bin/tanwick"
 [ -f /usr/share/tanwick/js/tanwick.js ] || fail "no page library in /usr/share/tanwick/js"

@@ -4,6 +4,7 @@
 #
 #   require_root_and_apt
 #   take_turn_with_other_package_tests
+#   temporary_folders+=("$(mktemp -d)")        # removed when the test ends
 #   install_package_for_test PACKAGE FILE.deb   # removed again when the test ends
 #   expect_package_removed_without_trace PACKAGE
 #   hide_folders_and_run FOLDER... -- COMMAND...  # COMMAND sees each FOLDER empty
@@ -41,26 +42,30 @@ remove_installed_packages() {
       echo "could not remove $package: run apt-get remove $package" >&2
   done
 }
-trap remove_installed_packages EXIT
+# Folders the test made, removed at its end.
+temporary_folders=()
+end_package_test() {
+  remove_installed_packages
+  rm -rf "${temporary_folders[@]}"
+}
+trap end_package_test EXIT
 
-# Every path the package put on the machine, and those of its folders that were there before.
-declare -A package_files=()
-declare -A folders_before=()
+# For each package the test installed: every path it puts on the machine, and those of
+# its folders that were there before.
+package_lists=$(mktemp -d)
+temporary_folders+=("$package_lists")
 
 install_package_for_test() {
-  local package=$1 file=$2
+  local package=$1 file=$2 path
   # Never take away what someone installed for themselves.
   if package_installed "$package"; then
     echo "skipped: $package is installed on this machine already, and the test would remove it"
     exit "$skipped"
   fi
-  local listed path
-  listed=$(dpkg-deb -c "$file" | awk '{print $6}' | sed 's|^\./|/|; s|/$||')
+  dpkg-deb -c "$file" | awk '{print $6}' | sed 's|^\./|/|; s|/$||' | grep -v '^$' >"$package_lists/$package.paths"
   while IFS= read -r path; do
-    [ -n "$path" ] || continue
-    package_files[$path]=1
-    if [ -d "$path" ]; then folders_before[$path]=1; fi
-  done <<<"$listed"
+    if [ -d "$path" ]; then echo "$path"; fi
+  done <"$package_lists/$package.paths" >"$package_lists/$package.before"
   installed_by_test+=("$package")
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=300 "$file" ||
     fail "apt-get install $file"
@@ -71,10 +76,10 @@ expect_package_removed_without_trace() {
   local package=$1 path left=()
   DEBIAN_FRONTEND=noninteractive apt-get remove -y -o DPkg::Lock::Timeout=300 "$package" || fail "apt-get remove $package"
   package_installed "$package" && fail "$package is still installed after apt-get remove"
-  for path in "${!package_files[@]}"; do
-    [ -n "${folders_before[$path]:-}" ] && continue
+  while IFS= read -r path; do
+    grep -qxF "$path" "$package_lists/$package.before" && continue
     if [ -e "$path" ] || [ -L "$path" ]; then left+=("$path"); fi
-  done
+  done <"$package_lists/$package.paths"
   [ ${#left[@]} -eq 0 ] || fail "apt-get remove $package left behind: ${left[*]}"
 }
 
