@@ -4,6 +4,7 @@
 #                                                    program finds from its own folder
 #   P/share/tanwick/js/tanwick.js                    the page library for bundles
 #   P/share/tanwick/examples/demo/                   the demo bundle, ready to run
+#   P/share/man/man1/tanwick.1.gz                    the manual page
 # and the `deb` target (`make deb`) packs the same as BUILD/tanwick_<version>_<arch>.deb,
 # its dependencies computed from the libraries the program and the extension link.
 if(NOT TANWICK_WITH_GTK)
@@ -16,16 +17,22 @@ install(FILES ${CMAKE_SOURCE_DIR}/js/tanwick.js DESTINATION ${TANWICK_INSTALLED_
 # The demo as the build assembles it, the page library in its www/.
 install(DIRECTORY ${CMAKE_BINARY_DIR}/bundles/demo/ DESTINATION ${TANWICK_INSTALLED_DATA_FOLDER}/examples/demo)
 
-# What Debian asks of every package's documentation folder: the copyright and a
-# changelog compressed the reproducible way.
+# What Debian asks of every package: the copyright, a changelog and a manual page, the
+# last two compressed the reproducible way.
 set(TANWICK_DEBIAN_DOCS ${CMAKE_INSTALL_DATADIR}/doc/tanwick)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.gz
                    COMMAND gzip -9nf -k ${CMAKE_BINARY_DIR}/packaging/changelog
                    DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog VERBATIM)
-add_custom_target(tanwick_debian_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/tanwick.1 ${CMAKE_BINARY_DIR}/packaging/tanwick.1 @ONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/tanwick.1.gz
+                   COMMAND gzip -9nf -k ${CMAKE_BINARY_DIR}/packaging/tanwick.1
+                   DEPENDS ${CMAKE_BINARY_DIR}/packaging/tanwick.1 VERBATIM)
+add_custom_target(tanwick_debian_changelog ALL
+                  DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.gz ${CMAKE_BINARY_DIR}/packaging/tanwick.1.gz)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${TANWICK_DEBIAN_DOCS})
+install(FILES ${CMAKE_BINARY_DIR}/packaging/tanwick.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_PACKAGE_NAME tanwick)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
