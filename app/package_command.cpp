@@ -331,9 +331,9 @@ int tanwickPackage(const std::vector<std::string>& arguments) {
   }
   // Said before anything is made, so that nothing is left half done for a missing tool.
   std::vector<std::string> missing;
-  if (request->deb && !programOnPath("dpkg-deb")) missing.push_back("dpkg-deb (Debian package dpkg)");
-  if (request->archive && !programOnPath("tar")) missing.push_back("tar (Debian package tar)");
-  if (request->archive && !programOnPath("gzip")) missing.push_back("gzip (Debian package gzip)");
+  if (request->deb && !programOnPath("dpkg-deb")) missing.emplace_back("dpkg-deb (Debian package dpkg)");
+  if (request->archive && !programOnPath("tar")) missing.emplace_back("tar (Debian package tar)");
+  if (request->archive && !programOnPath("gzip")) missing.emplace_back("gzip (Debian package gzip)");
   if (!missing.empty()) {
     std::string list;
     for (const auto& tool : missing) list += (list.empty() ? "" : ", ") + tool;

@@ -138,13 +138,14 @@ std::vector<ThemeIconFile> hicolorIconFiles(const Bundle& bundle, const std::str
         std::find(std::begin(kThemeSizes), std::end(kThemeSizes), icon.size) != std::end(kThemeSizes);
     if (!themeSize || !squarePng(icon.path)) {
       log("Left out the icon %@ of the icon theme: it is no square PNG of 16, 22, 24, 32, 36, 48, 64, 72, 96, 128, "
-          "192, "
-          "256 or 512 pixels.",
+          "192, 256 or 512 pixels.",
           icon.path);
     } else if (std::find(sizes.begin(), sizes.end(), icon.size) == sizes.end()) {
       sizes.push_back(icon.size);
-      const std::string folder = std::to_string(icon.size) + "x" + std::to_string(icon.size);
-      files.push_back({icon.path, "", "hicolor/" + folder + "/apps/" + name + ".png"});
+      const std::string side = std::to_string(icon.size);
+      std::string path = "hicolor/";
+      path.append(side).append("x").append(side).append("/apps/").append(name).append(".png");
+      files.push_back({icon.path, "", path});
     }
   }
   if (files.empty()) {

@@ -49,7 +49,7 @@ std::vector<std::string> gtkProgramArguments(const GtkProgramOptions& options) {
   std::vector<std::string> words;
   if (options.screenshotPath) words.insert(words.end(), {"--screenshot", *options.screenshotPath});
   if (options.exitWhenTitle) words.insert(words.end(), {"--exit-when-title", *options.exitWhenTitle});
-  if (options.fullWindow) words.push_back("--full-window");
+  if (options.fullWindow) words.emplace_back("--full-window");
   if (options.exitAfterSeconds) {
     std::ostringstream seconds;
     seconds.imbue(std::locale::classic());
