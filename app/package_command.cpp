@@ -122,6 +122,10 @@ std::optional<Application> describe(const Request& request) {
     twk::log("Cannot name a package after %@.", app.windowClass);
     return std::nullopt;
   }
+  if (declaredVersion.empty()) {
+    twk::log("The bundle has no version for its package: CFBundleShortVersionString in its Info.plist gives one.");
+    return std::nullopt;
+  }
   if (!version) {
     twk::log(
         "The bundle's version '%@' (CFBundleShortVersionString) is not one a package can have: a digit first, "

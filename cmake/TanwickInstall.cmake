@@ -49,8 +49,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time rather than linked, so no library tells of them: the media service's
-# GStreamer elements and the recorder screen's pictures.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, adwaita-icon-theme")
+# GStreamer elements, the recorder screen's pictures and the loader of SVG icons.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, adwaita-icon-theme, librsvg2-common")
 set(CPACK_GENERATOR DEB)
 include(CPack)
 

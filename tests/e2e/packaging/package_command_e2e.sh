@@ -57,6 +57,7 @@ sh -n "$launcher" || fail "the launcher is no shell script"
 # Refused, with nothing written: a version no package can have, an output inside the
 # bundle, missing tools.
 hostile_bundle "$work/badversion" "1.0 beta"
+hostile_bundle "$work/noversion" ""
 refused() {
   local expected=$1
   shift
@@ -67,6 +68,7 @@ refused() {
 }
 mkdir "$work/empty"
 refused "is not one a package can have" "$program" package "$work/badversion" --output "$work/empty"
+refused "The bundle has no version for its package" "$program" package "$work/noversion" --output "$work/empty"
 refused "is inside the bundle" "$program" package "$work/hostile" --output "$work/hostile/out"
 refused "Packaging needs dpkg-deb (Debian package dpkg), tar (Debian package tar), gzip (Debian package gzip): install" \
   env PATH="$work/nowhere" "$program" package "$work/hostile" --output "$work/empty"

@@ -2,8 +2,8 @@
 # The runtime's Debian package for real: `make deb`'s target writes
 # BUILD/tanwick_<version>_<arch>.deb, lintian finds no error in it, apt-get installs it,
 # the installed /usr/bin/tanwick runs a bundle from a folder outside the build tree
-# (started from another folder) and its page reaches the native side and back, and
-# apt-get remove takes away everything it put on the machine.
+# (started from another folder) and its page reaches the native side and back, registers
+# it and packages it, and apt-get remove takes away everything it put on the machine.
 #
 #   runtime_package_e2e.sh SOURCE_DIR BUILD_DIR BUNDLE_DIR
 set -euo pipefail
@@ -40,6 +40,22 @@ grep -q "^E2E DONE$" "$output" && ! grep -q "^E2E FAILED" "$output" && [ "$statu
   cat "$output" >&2
   fail "the installed program did not run the bundle's page to its end (status $status)"
 }
+
+# Its other commands, likewise: a launcher entry that runs the installed program, and a
+# portable archive made of the installed runtime.
+installed() {
+  (cd "$work/elsewhere" && hide_folders_and_run "$source_dir" "$build_dir" -- \
+    env XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" tanwick "$@") >"$work/command.txt" 2>&1 ||
+    { cat "$work/command.txt" >&2; fail "tanwick $*"; }
+}
+installed register ../bundle
+grep -qx "Exec=/usr/bin/tanwick run $work/bundle %u" "$work/data/applications/tanwick-org.tanwick.e2e.device.desktop" ||
+  { cat "$work/command.txt" "$work"/data/applications/* >&2; fail "the registered entry does not run the installed program"; }
+sed -i '0,/<dict>/s||<dict><key>CFBundleShortVersionString</key><string>1.0</string>|' "$work/bundle/Info.plist"
+installed package ../bundle --archive --output ../packages
+tar -tzf "$work"/packages/*.tar.gz | grep -qx "[^/]*/bin/tanwick" || fail "no program in the archive"
+tar -tzf "$work"/packages/*.tar.gz | grep -q "/web-extensions/libtanwick-web-extension.so$" ||
+  fail "no web-process extension in the archive"
 
 expect_package_removed_without_trace tanwick
 echo "1 passed, 0 failed"
