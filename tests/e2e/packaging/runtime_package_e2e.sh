@@ -53,9 +53,9 @@ grep -qx "Exec=/usr/bin/tanwick run $work/bundle %u" "$work/data/applications/ta
   { cat "$work/command.txt" "$work"/data/applications/* >&2; fail "the registered entry does not run the installed program"; }
 sed -i '0,/<dict>/s||<dict><key>CFBundleShortVersionString</key><string>1.0</string>|' "$work/bundle/Info.plist"
 installed package ../bundle --archive --output ../packages
-tar -tzf "$work"/packages/*.tar.gz | grep -qx "[^/]*/bin/tanwick" || fail "no program in the archive"
-tar -tzf "$work"/packages/*.tar.gz | grep -q "/web-extensions/libtanwick-web-extension.so$" ||
-  fail "no web-process extension in the archive"
+tar -tzf "$work"/packages/*.tar.gz >"$work/archive.txt"
+grep -qx "[^/]*/bin/tanwick" "$work/archive.txt" || fail "no program in the archive"
+grep -q "/web-extensions/libtanwick-web-extension.so$" "$work/archive.txt" || fail "no web-process extension in the archive"
 
 expect_package_removed_without_trace tanwick
 echo "1 passed, 0 failed"
