@@ -6,7 +6,7 @@ FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 20
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test deps configure build unit e2e asan bench clean fuzz lint
+.PHONY: run test deps configure build unit e2e asan bench clean fuzz lint deb
 
 deps:
 	./scripts/install-deps.sh
@@ -36,6 +36,10 @@ asan: deps
 	  -DCMAKE_CXX_COMPILER=clang++-14 -DTANWICK_SANITIZE=ON -DTANWICK_WITH_GTK=OFF -DTANWICK_WITH_BENCH=OFF
 	cmake --build $(ASAN_BUILD_DIR)
 	cd $(ASAN_BUILD_DIR) && ctest --output-on-failure -L unit -j$$(nproc)
+
+# The runtime's Debian package: $(BUILD_DIR)/tanwick_<version>_<arch>.deb (docs/packaging.md).
+deb: build
+	cmake --build $(BUILD_DIR) --target deb
 
 bench: build
 	./scripts/run-bench.sh $(BUILD_DIR)

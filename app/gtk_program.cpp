@@ -1,6 +1,7 @@
 #include "app/gtk_program.hpp"
 
 #include "app/deliver_command.hpp"
+#include "app/package_command.hpp"
 #include "app/register_command.hpp"
 #include "app/tanwick_main.hpp"
 #include "platform/foundation/log.hpp"
@@ -26,7 +27,7 @@ namespace {
 
 constexpr int kUsageStatus = 2;
 constexpr const char* kDesktopUsage =
-    "desktop options: [--screenshot FILE] [--exit-when-title TEXT] [--exit-after-seconds N]";
+    "desktop options: [--screenshot FILE] [--exit-when-title TEXT] [--exit-after-seconds N] [--full-window]";
 
 }  // namespace
 
@@ -34,6 +35,8 @@ int tanwickGtkMain(int argc, const char* const* argv) {
   std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   if (!arguments.empty() && arguments[0] == "register")
     return tanwickRegister(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+  if (!arguments.empty() && arguments[0] == "package")
+    return tanwickPackage(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
   std::string error;
   auto options = twk::takeGtkProgramOptions(arguments, error);
   if (!options) {
@@ -66,6 +69,7 @@ int tanwickGtkMain(int argc, const char* const* argv) {
   if (status == kUsageStatus) {
     twk::log("%@", kDesktopUsage);
     twk::log("%@", kTanwickRegisterUsage);
+    twk::log("%@", kTanwickPackageUsage);
     twk::log("%@", kTanwickDeliverUsage);
     return status;
   }

@@ -10,7 +10,8 @@
 namespace fs = std::filesystem;
 
 int tanwickRegister(const std::vector<std::string>& arguments) {
-  if (arguments.size() != 1) {
+  const bool replaceDefaults = arguments.size() == 2 && arguments[1] == "--replace-defaults";
+  if (arguments.size() != 1 && !replaceDefaults) {
     twk::log("%@", kTanwickRegisterUsage);
     return 2;
   }
@@ -30,14 +31,18 @@ int tanwickRegister(const std::vector<std::string>& arguments) {
 
   const auto entry = twk::urlHandlerEntryForBundle(*bundle, program.string());
   std::string reason;
-  const auto path = twk::installUrlHandlerEntry(entry, reason);
-  if (!path) {
+  const auto installation =
+      twk::installUrlHandlerEntry(entry, twk::hicolorIconFiles(*bundle, entry.icon, true), replaceDefaults, reason);
+  if (!installation) {
     twk::log("Cannot register %@: %@", bundle->bundlePath(), reason);
     return 1;
   }
-  twk::log("Wrote %@.", *path);
+  twk::log("Wrote %@.", installation->path);
   if (entry.schemes.empty())
     twk::log("The bundle declares no URL schemes (CFBundleURLTypes): the desktop starts it for none.");
-  for (const auto& scheme : entry.schemes) twk::log("It opens %@: URLs from now on.", scheme);
+  for (const auto& scheme : installation->claimedSchemes) twk::log("It opens %@: URLs from now on.", scheme);
+  for (const auto& [scheme, other] : installation->keptDefaults)
+    twk::log("%@: URLs stay with %@, the desktop's application for them; --replace-defaults gives them to this one.",
+             scheme, other);
   return 0;
 }

@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tanwick run DIR [--data-dir D] [--open URL] [--notification ID [--notification-action A] "
-    "[--notification-text T]]";
+    "[--notification-text T]] [URL]";
 
 std::optional<std::string>* flagValue(TanwickRunOptions& options, const std::string& flag) {
   if (flag == "--data-dir") return &options.dataDirectory;
@@ -39,6 +39,11 @@ std::optional<TanwickRunOptions> parseTanwickArguments(const std::vector<std::st
   TanwickRunOptions options;
   options.bundleDirectory = arguments[1];
   for (size_t i = 2; i < arguments.size(); i += 2) {
+    // A launcher entry hands its URL as the last word, and none when started without one.
+    if (i + 1 == arguments.size() && arguments[i].rfind("--", 0) != 0 && !options.openURL) {
+      options.openURL = arguments[i];
+      break;
+    }
     auto* value = flagValue(options, arguments[i]);
     if (i + 1 >= arguments.size() || !value) {
       error = kUsage;

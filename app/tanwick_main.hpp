@@ -1,6 +1,7 @@
 #pragma once
 // The program's entry: `tanwick run DIR [--data-dir D] [--open URL]
-// [--notification ID [--notification-action A] [--notification-text T]]`.
+// [--notification ID [--notification-action A] [--notification-text T]] [URL]`; a URL as
+// the last word is the same as --open URL (launcher entries hand theirs so).
 //
 // Opens the application bundle DIR as the main bundle, opens its data container (D,
 // else $XDG_DATA_HOME/tanwick/<bundle id>), puts the application's user defaults

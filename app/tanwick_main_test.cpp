@@ -160,13 +160,16 @@ TEST(TanwickMain, WrongCommandLinesAndMissingBundlesEndWithAStatus) {
                                              {"open", "x"},
                                              {"run", "x", "--data-dir"},
                                              {"run", "x", "--bogus", "1"},
+                                             // One URL to open, and only as the last word.
+                                             {"run", "x", "myapp://a", "--data-dir", "d"},
+                                             {"run", "x", "--open", "myapp://a", "myapp://b"},
                                              // An action or a text belongs to a notification.
                                              {"run", "x", "--notification-action", "later"},
                                              {"run", "x", "--notification-text", "hi"}})
     EXPECT_EQ(run(arguments, backend), 2);
   EXPECT_EQ(capture.count("usage: tanwick run DIR [--data-dir D] [--open URL] [--notification ID "
-                          "[--notification-action A] [--notification-text T]]"),
-            7u);
+                          "[--notification-action A] [--notification-text T]] [URL]"),
+            9u);
   EXPECT_EQ(run({"run", dir.pathOf("nowhere")}, backend), 1);
   EXPECT_TRUE(capture.contains("The application bundle " + dir.pathOf("nowhere") + " is not a folder."));
   EXPECT_FALSE(backend->launched);
@@ -186,6 +189,14 @@ TEST(TanwickMain, ParsesTheOptionsInAnyOrder) {
   EXPECT_EQ(options->notification, "5");
   EXPECT_EQ(options->notificationAction, "reply");
   EXPECT_EQ(options->notificationText, "on my way");
+  // As a launcher entry starts it, with the URL it was given or none.
+  options = parseTanwickArguments({"run", "/apps/demo", "--data-dir", "/data", "myapp://x?a=b c"}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->openURL, "myapp://x?a=b c");
+  EXPECT_EQ(options->dataDirectory, "/data");
+  options = parseTanwickArguments({"run", "/apps/demo"}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_FALSE(options->openURL);
 }
 
 namespace {

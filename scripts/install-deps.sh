@@ -28,6 +28,9 @@ packages=(
   # the capture service: the recorder screen's microphone and record/stop pictures (x264enc
   # for its movies comes with plugins-ugly, appsink and the discoverer with plugins-base)
   adwaita-icon-theme
+  # packaging (make deb, tanwick package) and its checks: lintian, desktop-file-validate,
+  # appstreamcli; dpkg-shlibdeps comes with dpkg-dev (build-essential)
+  lintian desktop-file-utils appstream dpkg-dev
 )
 # npm, for the page API's TypeScript and the TypeScript example's bundler (installed below
 # from their lock files); a Node.js that brings its own npm needs no other

@@ -11,3 +11,5 @@ for b in "$build_dir"/bench/*_bench; do
   echo "== $(basename "$b")"
   "$b"
 done
+echo "== packaging"
+"$(dirname "$0")/bench-package.sh" "$build_dir"

@@ -71,3 +71,15 @@ std::string desktopApplicationId(const std::optional<std::string>& bundleIdentif
 }
 
 }  // namespace twk
+
+namespace twk {
+
+std::string desktopWindowClass(const std::optional<std::string>& bundleIdentifier,
+                               const std::string& bundleFolderName) {
+  std::string id = validApplicationId(bundleIdentifier.value_or(bundleFolderName));
+  if (id.size() > kMaximumLength) id.resize(kMaximumLength);
+  while (!id.empty() && id.back() == '.') id.pop_back();
+  return id;
+}
+
+}  // namespace twk

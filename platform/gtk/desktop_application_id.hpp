@@ -14,4 +14,10 @@ namespace twk {
 
 std::string desktopApplicationId(const std::optional<std::string>& bundleIdentifier, const std::string& containerHome);
 
+// The name the desktop knows the application's windows and icon by: its X11 WM_CLASS,
+// the StartupWMClass and Icon of its launcher entry, so that a dock ties the window to
+// the entry. The bundle identifier made valid as above (the folder's name without one),
+// the same for every copy whatever its data.
+std::string desktopWindowClass(const std::optional<std::string>& bundleIdentifier, const std::string& bundleFolderName);
+
 }  // namespace twk

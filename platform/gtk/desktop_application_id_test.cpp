@@ -74,3 +74,29 @@ TEST_F(DesktopApplicationId, AVeryLongIdentifierStillGivesAValidNameThatKeepsCop
       twk::desktopApplicationId(identifier, "/home/ada/.local/share/tanwick/" + identifier).c_str()));
   EXPECT_NE(first, second);
 }
+
+TEST_F(DesktopApplicationId, TheWindowClassIsTheIdentifiersNameWhateverTheDataFolder) {
+  struct Case {
+    std::optional<std::string> identifier;
+    std::string folder;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"org.example.notes", "notes", "org.example.notes"},
+      {"com.example.3d-viewer", "viewer", "com.example._3d-viewer"},
+      {"org.example.\"$(rm -rf ~)\"\n%u", "x", "org.example.___rm_-rf______u"},
+      {std::nullopt, "Plain App", "org.tanwick.Plain_App"},
+      {"", "notes", "org.tanwick.application"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    const std::string windowClass = twk::desktopWindowClass(c.identifier, c.folder);
+    EXPECT_EQ(windowClass, c.expected);
+    EXPECT_TRUE(g_application_id_is_valid(windowClass.c_str())) << windowClass;
+    // The application id of the copy on the default data is the same name.
+    if (c.identifier && !c.identifier->empty()) {
+      EXPECT_EQ(windowClass,
+                twk::desktopApplicationId(c.identifier, "/home/ada/.local/share/tanwick/" + *c.identifier));
+    }
+  }
+}

@@ -1,6 +1,7 @@
 #include "platform/gtk/desktop_entry.hpp"
 
 #include "platform/foundation/log.hpp"
+#include "platform/gtk/desktop_application_id.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -22,6 +23,19 @@ bool isUrlScheme(const std::string& text) {
   return true;
 }
 
+// Schemes whose default application the user already has and relies on: the browser's,
+// the mail program's, the file manager's and the desktop's own file systems. An
+// application that claims one takes every link of the kind the user opens.
+constexpr std::string_view kSchemesOfTheWebAndTheSystem[] = {
+    // the web's own
+    "about", "blob", "data", "file", "filesystem", "ftp", "ftps", "http", "https", "javascript", "mailto",
+    "view-source", "ws", "wss",
+    // the desktop's file systems and its own places
+    "admin", "afp", "archive", "burn", "computer", "dav", "davs", "ghelp", "help", "mtp", "network", "nfs", "gphoto2",
+    "recent", "resource", "sftp", "smb", "ssh", "trash",
+    // the runtime's own, for the application's files
+    "twkfile"};
+
 std::string lowercased(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -40,6 +54,10 @@ std::vector<std::string> declaredSchemes(const Bundle& bundle) {
       const std::string scheme = lowercased(name.get<std::string>());
       if (!isUrlScheme(scheme)) {
         log("Left out %@ of CFBundleURLSchemes: it is not a URL scheme.", name.get<std::string>());
+      } else if (isSchemeOfTheWebOrTheSystem(scheme)) {
+        log("Left out %@ of CFBundleURLSchemes: it is the web's or the system's own, and its links stay with the "
+            "desktop's application for them.",
+            name.get<std::string>());
       } else if (std::find(schemes.begin(), schemes.end(), scheme) == schemes.end()) {
         schemes.push_back(scheme);
       }
@@ -73,6 +91,12 @@ std::string keyFileValue(const std::string& text) {
 
 }  // namespace
 
+bool isSchemeOfTheWebOrTheSystem(const std::string& scheme) {
+  const std::string lower = lowercased(scheme);
+  return std::find(std::begin(kSchemesOfTheWebAndTheSystem), std::end(kSchemesOfTheWebAndTheSystem), lower) !=
+         std::end(kSchemesOfTheWebAndTheSystem);
+}
+
 std::string desktopFileIdForBundle(const Bundle& bundle) {
   const std::string folderName = std::filesystem::path(bundle.bundlePath()).filename().string();
   return "tanwick-" + fileIdPart(bundle.bundleIdentifier().value_or(folderName)) + ".desktop";
@@ -94,8 +118,11 @@ UrlHandlerEntry urlHandlerEntryForBundle(const Bundle& bundle, const std::string
   UrlHandlerEntry entry;
   entry.fileId = desktopFileIdForBundle(bundle);
   entry.name = bundleDisplayName(bundle);
-  entry.command = {program, "run", bundle.bundlePath(), "--open"};
+  entry.command = {program, "run", bundle.bundlePath()};
   entry.schemes = declaredSchemes(bundle);
+  entry.windowClass =
+      desktopWindowClass(bundle.bundleIdentifier(), std::filesystem::path(bundle.bundlePath()).filename().string());
+  entry.icon = entry.windowClass;
   return entry;
 }
 
@@ -117,7 +144,7 @@ std::string desktopEntryText(const UrlHandlerEntry& entry) {
   std::string text =
       "[Desktop Entry]\n"
       "Type=Application\n"
-      "Version=1.5\n"
+      "Version=1.4\n"
       "Name=" +
       keyFileValue(entry.name) +
       "\n"
@@ -125,6 +152,13 @@ std::string desktopEntryText(const UrlHandlerEntry& entry) {
       keyFileValue(exec) +
       "\n"
       "Terminal=false\n";
+  if (!entry.icon.empty()) text += "Icon=" + keyFileValue(entry.icon) + "\n";
+  if (!entry.windowClass.empty()) text += "StartupWMClass=" + keyFileValue(entry.windowClass) + "\n";
+  if (!entry.categories.empty()) {
+    text += "Categories=";
+    for (const auto& category : entry.categories) text += keyFileValue(category) + ";";
+    text += "\n";
+  }
   if (!entry.schemes.empty()) {
     text += "MimeType=";
     for (const auto& scheme : entry.schemes) text += "x-scheme-handler/" + scheme + ";";

@@ -11,13 +11,14 @@ namespace {
 struct ParsedEntry {
   std::string name;
   std::string mimeType;
-  // The command GIO runs for `url`: Exec's field codes expanded, then split as the shell would.
+  // The command GIO runs for `url` (none when empty): Exec's field codes expanded, then
+  // split as the shell would.
   std::vector<std::string> commandFor(const std::string& url) const {
     std::string expanded;
     for (size_t i = 0; i < exec.size(); ++i) {
       if (exec[i] == '%' && i + 1 < exec.size()) {
         char* quoted = g_shell_quote(url.c_str());
-        expanded += exec[i + 1] == 'u' ? std::string(quoted) : exec.substr(i + 1, 1);
+        expanded += exec[i + 1] == 'u' ? (url.empty() ? std::string() : std::string(quoted)) : exec.substr(i + 1, 1);
         g_free(quoted);
         ++i;
       } else {
@@ -37,6 +38,9 @@ struct ParsedEntry {
     return words;
   }
   std::string exec;
+  std::string icon;
+  std::string windowClass;
+  std::string categories;
 };
 
 // Reads the entry as the desktop does: a key file whose string values are unescaped.
@@ -54,7 +58,7 @@ ParsedEntry parse(const std::string& text) {
       g_free(value);
       return result;
     };
-    parsed = {read("Name"), read("MimeType"), read("Exec")};
+    parsed = {read("Name"), read("MimeType"), read("Exec"), read("Icon"), read("StartupWMClass"), read("Categories")};
     EXPECT_EQ(read("Type"), "Application");
     gchar** groups = g_key_file_get_groups(file, nullptr);
     EXPECT_EQ(std::vector<std::string>(groups, groups + g_strv_length(groups)),
@@ -85,10 +89,20 @@ TEST(DesktopEntry, TheDesktopRunsTheProgramOnTheBundleWithTheURLWhateverThePaths
   for (const std::string program : {"/usr/bin/tanwick", "/opt/Tan wick/bin/tanwick"}) {
     for (const std::string bundle : {"/apps/notes", "/home/ada/My Apps 100%/it's \"$HOME\" `x` back\\slash\\"}) {
       SCOPED_TRACE(program + " " + bundle);
-      twk::UrlHandlerEntry entry{
-          "tanwick-org.example.notes.desktop", " Notes\n[Other]\\", {program, "run", bundle, "--open"}, {"myapp"}};
+      twk::UrlHandlerEntry entry{"tanwick-org.example.notes.desktop",
+                                 " Notes\n[Other]\\",
+                                 {program, "run", bundle},
+                                 {"myapp"},
+                                 " icon\nExec=evil",
+                                 "org.example.notes",
+                                 {"Utility", "Network"}};
       const auto parsed = parse(twk::desktopEntryText(entry));
-      EXPECT_EQ(parsed.commandFor(url), (std::vector<std::string>{program, "run", bundle, "--open", url}));
+      EXPECT_EQ(parsed.icon, " icon\nExec=evil");
+      EXPECT_EQ(parsed.windowClass, "org.example.notes");
+      EXPECT_EQ(parsed.categories, "Utility;Network;");
+      EXPECT_EQ(parsed.commandFor(url), (std::vector<std::string>{program, "run", bundle, url}));
+      // Started from a menu: without a URL, and without a word waiting for one.
+      EXPECT_EQ(parsed.commandFor(""), (std::vector<std::string>{program, "run", bundle}));
       EXPECT_EQ(parsed.name, " Notes\n[Other]\\");
       EXPECT_EQ(parsed.mimeType, "x-scheme-handler/myapp;");
     }
@@ -116,8 +130,10 @@ Exec=evil</string><string>9lives</string><integer>3</integer></array></dict>
 
   EXPECT_EQ(entry.fileId, "tanwick-org.example_notes.desktop");
   EXPECT_EQ(entry.name, "My Notes");
-  EXPECT_EQ(entry.command, (std::vector<std::string>{"/usr/bin/tanwick", "run", bundle->bundlePath(), "--open"}));
+  EXPECT_EQ(entry.command, (std::vector<std::string>{"/usr/bin/tanwick", "run", bundle->bundlePath()}));
   EXPECT_EQ(entry.schemes, (std::vector<std::string>{"myapp", "notes+x"}));
+  EXPECT_EQ(entry.windowClass, "org.example_notes");
+  EXPECT_EQ(entry.icon, "org.example_notes");
   EXPECT_EQ(capture.lines(),
             (std::vector<std::string>{"Left out bad scheme\nExec=evil of CFBundleURLSchemes: it is not a URL scheme.",
                                       "Left out 9lives of CFBundleURLSchemes: it is not a URL scheme."}));
@@ -135,4 +151,47 @@ TEST(DesktopEntry, ABundleWithoutInformationIsNamedAfterItsFolderAndOpensNoURLs)
   const std::string text = twk::desktopEntryText(entry);
   EXPECT_EQ(text.find("MimeType"), std::string::npos) << text;
   EXPECT_EQ(parse(text).name, "Plain App");
+  EXPECT_EQ(parse(text).windowClass, "org.tanwick.Plain_App");
+}
+
+TEST(DesktopEntry, TheWebsAndTheSystemsOwnSchemesAreNeverClaimedWhateverTheBundleDeclares) {
+  struct Case {
+    std::string declared;
+    bool claimed;
+  };
+  const Case cases[] = {
+      {"https", false},      {"HTTP", false},         {"mailto", false},      {"file", false},     {"FiLe", false},
+      {"ws", false},         {"wss", false},          {"ftp", false},         {"data", false},     {"blob", false},
+      {"javascript", false}, {"about", false},        {"view-source", false}, {"trash", false},    {"smb", false},
+      {"sftp", false},       {"twkfile", false},      {"myapp", true},        {"web+notes", true}, {"https2", true},
+      {"x-mailto", true},    {"tanwickopened", true},
+  };
+  std::string declared;
+  std::vector<std::string> expectedSchemes;
+  std::string expectedMimeType;
+  std::vector<std::string> expectedLines;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.declared);
+    EXPECT_EQ(twk::isSchemeOfTheWebOrTheSystem(c.declared), !c.claimed);
+    declared += "<string>" + c.declared + "</string>";
+    if (c.claimed) {
+      expectedSchemes.push_back(c.declared);
+      expectedMimeType += "x-scheme-handler/" + c.declared + ";";
+    } else {
+      expectedLines.push_back("Left out " + c.declared +
+                              " of CFBundleURLSchemes: it is the web's or the system's own, and its links stay with "
+                              "the desktop's application for them.");
+    }
+  }
+  twk::TemporaryDirectory dir;
+  dir.write("app/Info.plist",
+            twk::infoPlistWith("<key>CFBundleIdentifier</key><string>org.example.grabby</string>"
+                               "<key>CFBundleURLTypes</key><array><dict><key>CFBundleURLSchemes</key><array>" +
+                               declared + "</array></dict></array>"));
+  twk::LogCapture capture;
+  auto bundle = twk::Bundle::bundleWithPath(dir.pathOf("app"));
+  const auto entry = twk::urlHandlerEntryForBundle(*bundle, "/usr/bin/tanwick");
+  EXPECT_EQ(entry.schemes, expectedSchemes);
+  EXPECT_EQ(capture.lines(), expectedLines);
+  EXPECT_EQ(parse(twk::desktopEntryText(entry)).mimeType, expectedMimeType);
 }

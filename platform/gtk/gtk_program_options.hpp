@@ -8,6 +8,8 @@
 //   --exit-when-title TEXT    quit normally once the page's title reads TEXT
 //   --exit-after-seconds N    quit after N seconds whatever happens (exit status 1), a
 //                             guard for runs that must end
+//   --full-window             the application's window takes the whole screen, as on a
+//                             phone, whatever size its bundle asks for
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@ struct GtkProgramOptions {
   std::optional<std::string> screenshotPath;
   std::optional<std::string> exitWhenTitle;
   std::optional<double> exitAfterSeconds;
+  bool fullWindow = false;
 };
 
 // The title a page sets to tell that it is ready for its screenshot.

@@ -13,6 +13,7 @@ TEST(GtkProgramOptions, TakesItsOwnOptionsAndLeavesTheRestInOrder) {
                                      "done",
                                      "--exit-after-seconds",
                                      "2.5",
+                                     "--full-window",
                                      "--open",
                                      "x://y"};
   std::string error;
@@ -21,12 +22,13 @@ TEST(GtkProgramOptions, TakesItsOwnOptionsAndLeavesTheRestInOrder) {
   EXPECT_EQ(options->screenshotPath, "shot.png");
   EXPECT_EQ(options->exitWhenTitle, "done");
   EXPECT_EQ(options->exitAfterSeconds, 2.5);
+  EXPECT_TRUE(options->fullWindow);
   EXPECT_EQ(arguments, (std::vector<std::string>{"run", "app", "--data-dir", "data", "--open", "x://y"}));
 
   std::vector<std::string> plain{"run", "app"};
   options = twk::takeGtkProgramOptions(plain, error);
   ASSERT_TRUE(options);
-  EXPECT_FALSE(options->screenshotPath || options->exitWhenTitle || options->exitAfterSeconds);
+  EXPECT_FALSE(options->screenshotPath || options->exitWhenTitle || options->exitAfterSeconds || options->fullWindow);
   EXPECT_EQ(plain, (std::vector<std::string>{"run", "app"}));
 }
 
@@ -48,7 +50,7 @@ TEST(GtkProgramOptions, RefusesAMissingValueOrABadNumberOfSeconds) {
 
 // Handed to another start of the program, the words give the same options back.
 TEST(GtkProgramOptions, TheirWordsGiveTheSameOptionsBack) {
-  twk::GtkProgramOptions options{"shot file.png", "e2e done", 0.1 + 0.2};
+  twk::GtkProgramOptions options{"shot file.png", "e2e done", 0.1 + 0.2, true};
   auto words = twk::gtkProgramArguments(options);
   std::string error;
   auto again = twk::takeGtkProgramOptions(words, error);
@@ -57,5 +59,6 @@ TEST(GtkProgramOptions, TheirWordsGiveTheSameOptionsBack) {
   EXPECT_EQ(again->screenshotPath, options.screenshotPath);
   EXPECT_EQ(again->exitWhenTitle, options.exitWhenTitle);
   EXPECT_EQ(again->exitAfterSeconds, options.exitAfterSeconds);
+  EXPECT_TRUE(again->fullWindow);
   EXPECT_TRUE(twk::gtkProgramArguments({}).empty());
 }

@@ -9,7 +9,9 @@
 #include "platform/gtk/desktop_application_id.hpp"
 #include "platform/gtk/desktop_device.hpp"
 #include "platform/gtk/desktop_entry.hpp"
+#include "platform/gtk/desktop_identity.hpp"
 #include "platform/gtk/desktop_machine.hpp"
+#include "platform/gtk/desktop_window_preferences.hpp"
 #include "platform/gtk/gtk_keyboard.hpp"
 #include "platform/gtk/gtk_pasteboard.hpp"
 #include "platform/gtk/gtk_popover.hpp"
@@ -150,6 +152,20 @@ void GtkUIBackend::presentWindow(Window& window) {
   presented->window = shared;
   presented->gtkWindow = GTK_WINDOW(gtkApplication_ ? gtk_application_window_new(gtkApplication_) : gtk_window_new());
 
+  // The application's window opens as large as its bundle asks where that fits the screen.
+  auto bundle = Bundle::mainBundle();
+  const Size screen = mainScreen().bounds.size;
+  if (windows_.empty() && bundle) {
+    const auto placement = desktopWindowPlacement(bundle->infoDictionary(), screen, options_.fullWindow);
+    if (!placement.fullWindow) {
+      window.setFrame({window.frame().origin, placement.size});
+      auto side = [](double points) { return points > 0 ? static_cast<int>(points) : -1; };
+      gtk_widget_set_size_request(GTK_WIDGET(presented->gtkWindow), side(placement.minimumSize.width),
+                                  side(placement.minimumSize.height));
+      gtk_window_set_resizable(presented->gtkWindow, placement.resizable);
+    }
+  }
+
   auto observer = std::make_shared<GtkViewTreeObserver>();
   std::weak_ptr<Window> weakWindow = shared;
   observer->webViewAttached = [this, weakWindow](GtkWebView& webView) {
@@ -179,7 +195,7 @@ void GtkUIBackend::presentWindow(Window& window) {
   gtk_window_set_default_size(presented->gtkWindow, static_cast<int>(frame.size.width),
                               static_cast<int>(frame.size.height));
   // A window as large as the screen is the desktop's maximised window, which leaves room for its panels.
-  if (frame.size == mainScreen().bounds.size) gtk_window_maximize(presented->gtkWindow);
+  if (frame.size == screen) gtk_window_maximize(presented->gtkWindow);
 
   g_signal_connect(presented->gtkWindow, "close-request", G_CALLBACK(PresentedWindow::closeRequested), presented.get());
   g_signal_connect(presented->gtkWindow, "notify::is-active", G_CALLBACK(PresentedWindow::activeChanged),
@@ -309,6 +325,7 @@ int GtkUIBackend::run(Application& application, const Json& launchOptions) {
   // runs alone).
   auto bundle = Bundle::mainBundle();
   auto container = Container::current();
+  if (bundle) showApplicationIdentity(*bundle);
   const std::string id =
       container ? desktopApplicationId(bundle ? bundle->bundleIdentifier() : std::nullopt, container->homeDirectory())
                 : std::string();

@@ -16,6 +16,10 @@
 //   the system runs low on memory (GIO's memory  -> receiveMemoryWarning
 //   monitor, any warning level)
 //
+// The application's window carries the bundle's window class and icon
+// (desktop_identity.hpp) and opens at the size its bundle asks where that fits the screen
+// (desktop_window_preferences.hpp), else as large as the screen, maximised.
+//
 // The desktop has no icon badges: the badge number shows in the window's title as
 // "Name (3)" and 0 shows nothing, and goes to docks and panels as the count of the
 // application's desktop entry (com.canonical.Unity.LauncherEntry) on the session bus.

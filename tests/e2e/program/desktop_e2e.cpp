@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -81,6 +83,21 @@ class TestDesktop {
   ScopedEnvironment dataHome_;
   ScopedEnvironment configHome_;
 };
+
+// The values of one group of a key file such as mimeapps.list, by key.
+std::map<std::string, std::string> keyFileGroup(const fs::path& file, const std::string& group) {
+  std::map<std::string, std::string> values;
+  std::ifstream in(file);
+  bool inGroup = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] == '[') {
+      inGroup = line == "[" + group + "]";
+    } else if (const auto equals = line.find('='); inGroup && equals != std::string::npos) {
+      values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+  }
+  return values;
+}
 
 std::optional<std::string> findProgram(const std::string& name) {
   const char* path = std::getenv("PATH");
@@ -205,8 +222,17 @@ TEST(ProgramDesktop, TheDesktopStartsARegisteredBundleForItsSchemeAndThePageRece
   EXPECT_EQ(registering.waitForExit(kEventSeconds), 0) << registering.transcript();
   EXPECT_EQ(registering.lines(),
             (std::vector<std::string>{
+                "The application bundle " + bundlePath +
+                    " has no icon (CFBundleIconFiles, CFBundleIconFile, or icon.svg or icon.png in the bundle): the "
+                    "runtime's default icon stands for it.",
                 "Wrote " + (desktop / "data/applications/tanwick-org.tanwick.e2e.opened.desktop").string() + ".",
                 "It opens tanwickopened: URLs from now on."}));
+  // The entry shows the icon by its name in the user's icon theme, and docks tie the
+  // program's windows to it by their class.
+  auto entry = keyFileGroup(desktop / "data/applications/tanwick-org.tanwick.e2e.opened.desktop", "Desktop Entry");
+  EXPECT_EQ(entry["Icon"], "org.tanwick.e2e.opened");
+  EXPECT_EQ(entry["StartupWMClass"], "org.tanwick.e2e.opened");
+  EXPECT_TRUE(fs::is_regular_file(desktop / "data/icons/hicolor/scalable/apps/org.tanwick.e2e.opened.svg"));
 
   // What a browser does with a link of the scheme: the launched program writes on the
   // opener's output.
@@ -226,4 +252,76 @@ TEST(ProgramDesktop, TheDesktopStartsARegisteredBundleForItsSchemeAndThePageRece
   ASSERT_EQ(programs.size(), 1u);
   kill(programs[0], SIGTERM);
   EXPECT_TRUE(opening.waitForOutputEnd(kEventSeconds)) << opening.transcript();
+}
+
+TEST(ProgramDesktop, RegisteringTakesNoSchemeOfTheWebOrTheSystemAndNoOtherApplicationsSchemeUnlessAsked) {
+  TestDesktop desktop;
+  // Every link of its schemes the user opens would start the application: the browser's,
+  // the mail program's and the file manager's stay theirs, and so do those another
+  // application has, chosen by the user or only declared by it.
+  std::ofstream(desktop / "data/applications/e2e-chosen.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Chosen\nExec=true %u\nMimeType=x-scheme-handler/tanwickchosen;\n";
+  std::ofstream(desktop / "data/applications/e2e-declaring.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Declaring\nExec=true %u\n"
+         "MimeType=x-scheme-handler/tanwickdeclared;\n";
+  // GIO finds the applications that only declare a type in the folder's index, which the
+  // desktop's packages keep (update-desktop-database).
+  std::ofstream(desktop / "data/applications/mimeinfo.cache")
+      << "[MIME Cache]\nx-scheme-handler/tanwickdeclared=e2e-declaring.desktop;\n";
+  std::ofstream(desktop / "config/mimeapps.list")
+      << "[Default Applications]\nx-scheme-handler/tanwickchosen=e2e-chosen.desktop\n";
+  const fs::path app = desktop / "claims";
+  fs::create_directories(app / "www");
+  std::ofstream(app / "Info.plist")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+         "<key>CFBundleIdentifier</key><string>org.tanwick.e2e.claims</string>"
+         "<key>CFBundleURLTypes</key><array><dict><key>CFBundleURLSchemes</key><array>"
+         "<string>https</string><string>HTTP</string><string>mailto</string><string>file</string>"
+         "<string>tanwickfree</string><string>tanwickchosen</string><string>tanwickdeclared</string>"
+         "</array></dict></array></dict></plist>\n";
+  const std::string icon = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"/>\n";
+  std::ofstream(app / "icon.svg") << icon;
+  const std::string fileId = "tanwick-org.tanwick.e2e.claims.desktop";
+  const fs::path entry = desktop / ("data/applications/" + fileId);
+  auto leftOut = [](const std::string& scheme) {
+    return "Left out " + scheme +
+           " of CFBundleURLSchemes: it is the web's or the system's own, and its links stay with the desktop's "
+           "application for them.";
+  };
+  auto kept = [](const std::string& scheme, const std::string& other) {
+    return scheme + ": URLs stay with " + other +
+           ", the desktop's application for them; --replace-defaults gives them to this one.";
+  };
+  const std::vector<std::string> refused{leftOut("https"), leftOut("HTTP"), leftOut("mailto"), leftOut("file"),
+                                         "Wrote " + entry.string() + "."};
+
+  // Twice: the second time the application is the default of its scheme already.
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    e2e::ProgramProcess registering(TANWICK_E2E_PROGRAM, {"register", app.string()});
+    EXPECT_EQ(registering.waitForExit(kEventSeconds), 0) << registering.transcript();
+    auto expected = refused;
+    expected.insert(expected.end(),
+                    {"It opens tanwickfree: URLs from now on.", kept("tanwickchosen", "e2e-chosen.desktop"),
+                     kept("tanwickdeclared", "e2e-declaring.desktop")});
+    EXPECT_EQ(registering.lines(), expected);
+    EXPECT_EQ(keyFileGroup(entry, "Desktop Entry")["MimeType"], "x-scheme-handler/tanwickfree;");
+    std::ifstream installedIcon(desktop / "data/icons/hicolor/scalable/apps/org.tanwick.e2e.claims.svg");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(installedIcon), {}), icon);
+    const auto defaults = keyFileGroup(desktop / "config/mimeapps.list", "Default Applications");
+    EXPECT_EQ(defaults, (std::map<std::string, std::string>{{"x-scheme-handler/tanwickchosen", "e2e-chosen.desktop"},
+                                                            {"x-scheme-handler/tanwickfree", fileId}}));
+  }
+
+  e2e::ProgramProcess replacing(TANWICK_E2E_PROGRAM, {"register", app.string(), "--replace-defaults"});
+  EXPECT_EQ(replacing.waitForExit(kEventSeconds), 0) << replacing.transcript();
+  auto expected = refused;
+  expected.insert(expected.end(),
+                  {"It opens tanwickfree: URLs from now on.", "It opens tanwickchosen: URLs from now on.",
+                   "It opens tanwickdeclared: URLs from now on."});
+  EXPECT_EQ(replacing.lines(), expected);
+  const auto defaults = keyFileGroup(desktop / "config/mimeapps.list", "Default Applications");
+  EXPECT_EQ(defaults, (std::map<std::string, std::string>{{"x-scheme-handler/tanwickchosen", fileId},
+                                                          {"x-scheme-handler/tanwickdeclared", fileId},
+                                                          {"x-scheme-handler/tanwickfree", fileId}}));
 }

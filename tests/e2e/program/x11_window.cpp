@@ -77,6 +77,47 @@ X11Window::~X11Window() {
   if (display_) XCloseDisplay(display_);
 }
 
+std::pair<std::string, std::string> X11Window::windowClass() const {
+  XClassHint hint{};
+  if (!XGetClassHint(display_, window_, &hint)) return {};
+  std::pair<std::string, std::string> names{hint.res_name ? hint.res_name : "", hint.res_class ? hint.res_class : ""};
+  if (hint.res_name) XFree(hint.res_name);
+  if (hint.res_class) XFree(hint.res_class);
+  return names;
+}
+
+std::vector<X11Window::Icon> X11Window::icons() const {
+  const Atom iconAtom = XInternAtom(display_, "_NET_WM_ICON", True);
+  std::vector<Icon> icons;
+  if (iconAtom == None) return icons;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display_, window_, iconAtom, 0, 1 << 22, False, XA_CARDINAL, &type, &format, &count, &after,
+                         &data) != Success ||
+      !data) {
+    return icons;
+  }
+  // Xlib hands 32-bit items as longs: width, height, then width x height pixels, picture after picture.
+  const auto* values = reinterpret_cast<const unsigned long*>(data);
+  for (unsigned long at = 0; format == 32 && at + 2 <= count;) {
+    const unsigned long width = values[at], height = values[at + 1];
+    if (width == 0 || height == 0 || at + 2 + width * height > count) break;
+    icons.push_back({static_cast<int>(width), static_cast<int>(height),
+                     values[at + 2 + (height / 2) * width + width / 2] & 0xffffffffUL});
+    at += 2 + width * height;
+  }
+  XFree(data);
+  return icons;
+}
+
+ScreenSize X11Window::size() const {
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display_, window_, &attributes)) return {};
+  return {attributes.width, attributes.height};
+}
+
 void X11Window::unmap() {
   XUnmapWindow(display_, window_);
   XSync(display_, False);

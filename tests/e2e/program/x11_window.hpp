@@ -5,6 +5,8 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 typedef struct _XDisplay Display;
 
@@ -28,6 +30,17 @@ class X11Window {
   X11Window(const X11Window&) = delete;
   X11Window& operator=(const X11Window&) = delete;
   X11Window& operator=(X11Window&&) = delete;
+
+  // WM_CLASS: the instance name and the class name.
+  std::pair<std::string, std::string> windowClass() const;
+  // The pictures of _NET_WM_ICON, each its size and the colour (0xAARRGGBB) of its middle.
+  struct Icon {
+    int width = 0;
+    int height = 0;
+    unsigned long middle = 0;
+  };
+  std::vector<Icon> icons() const;
+  ScreenSize size() const;
 
   // Takes the window off the screen (what GTK, without a window manager, reads as
   // minimised), and puts it back.
