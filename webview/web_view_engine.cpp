@@ -391,7 +391,10 @@ void TWKWebViewEngine::didReceiveScriptMessage(twk::UserContentController& contr
     answerIn = [window = message.webView](const Json& callbackArguments) {
       auto webView = window.lock();
       // The window's page fetches no commands through its answers: it posts each at once.
-      if (webView) webView->callJavaScript(TWKCommandDelegateImpl::kCallbackFunctionBody, callbackArguments, nullptr);
+      if (webView) {
+        webView->callJavaScript(TWKCommandDelegateImpl::callbackFunctionBody(callbackArguments), callbackArguments,
+                                nullptr);
+      }
       return webView != nullptr;
     };
   }
