@@ -11,6 +11,7 @@
 #include "platform/ui/application_notifications.hpp"
 #include "platform/ui/ui_backend.hpp"
 #include "platform/web/web_backend.hpp"
+#include "webview/file_url_confinement.hpp"
 #include "webview/navigation_hook.hpp"
 #include "webview/url_scheme_handler.hpp"
 #include "webview/web_view_process_pool_factory.hpp"
@@ -278,7 +279,9 @@ std::optional<twk::Url> TWKWebViewEngine::URL() const { return webView_ ? webVie
 
 // Navigation.
 
-bool TWKWebViewEngine::defaultResourcePolicyForURL(const twk::Url& url) { return url.isFileURL(); }
+bool TWKWebViewEngine::defaultResourcePolicyForURL(const twk::Url& url) const {
+  return url.isFileURL() && isInWebFolder(url);
+}
 
 void TWKWebViewEngine::decidePolicyForNavigationAction(twk::WebView&, const twk::NavigationAction& action,
                                                        DecisionHandler decisionHandler) {
@@ -300,7 +303,10 @@ void TWKWebViewEngine::decidePolicyForNavigationAction(twk::WebView&, const twk:
     decisionHandler(twk::NavigationActionPolicy::Allow);
     return;
   }
-  twk::NotificationCenter::defaultCenter().post(TWKPluginHandleOpenURLNotification, nullptr, action.request.url);
+  // A file of the machine outside the web folder is nothing to hand to other applications.
+  if (!action.request.url.isFileURL()) {
+    twk::NotificationCenter::defaultCenter().post(TWKPluginHandleOpenURLNotification, nullptr, action.request.url);
+  }
   decisionHandler(twk::NavigationActionPolicy::Cancel);
 }
 
@@ -406,7 +412,11 @@ bool TWKWebViewEngine::acceptsCommandsFrom(const twk::FrameInfo& frame, bool inA
   // Whatever page shows at the top of the application's web view got there through the
   // navigation decision; every other frame, and any page of another web view, must be
   // the application's own and sit only inside the application's own frames.
-  if (frame.mainFrame && inApplicationWebView) return true;
+  // A file: page outside the web folder got there only by a way the navigation decision
+  // does not see (a redirect, a page's own history); it is none of the application's.
+  if (frame.mainFrame && inApplicationWebView) {
+    return !frame.url || !frame.url->isFileURL() || isInWebFolder(*frame.url);
+  }
   if (!isApplicationFrame(frame)) return false;
   return std::all_of(frame.ancestorOrigins.begin(), frame.ancestorOrigins.end(),
                      [this](const twk::SecurityOrigin& origin) { return isApplicationOrigin(origin); });
@@ -422,12 +432,17 @@ bool TWKWebViewEngine::isApplicationFrame(const twk::FrameInfo& frame) const {
   auto host = viewController();
   if (host && host->appScheme() && frame.securityOrigin.protocol == *host->appScheme()) return true;
   if (frame.securityOrigin.protocol != "file" || !frame.url || !frame.url->isFileURL()) return false;
+  return isInWebFolder(*frame.url);
+}
+
+bool TWKWebViewEngine::isInWebFolder(const twk::Url& fileURL) const {
+  if (lastFileURLInWebFolder_ && lastFileURLInWebFolder_->first == fileURL.absoluteString()) {
+    return lastFileURLInWebFolder_->second;
+  }
   auto www = wwwFolderPath();
-  if (!www) return false;
-  const auto relative = std::filesystem::path(frame.url->path())
-                            .lexically_normal()
-                            .lexically_relative(std::filesystem::path(*www).lexically_normal());
-  return !relative.empty() && *relative.begin() != "..";
+  const bool inside = www && twkFileURLIsInside(fileURL, *www);
+  lastFileURLInWebFolder_.emplace(fileURL.absoluteString(), inside);
+  return inside;
 }
 
 void TWKWebViewEngine::noteCommandsFromOutsideTheBundle(const twk::FrameInfo& frame) {

@@ -321,6 +321,13 @@ TEST_F(WebViewEngineTest, CommandsFromTheApplicationsOwnFramesReachThePlugins) {
     for (const auto& ancestor : ancestors) frame.ancestorOrigins.push_back(twk::securityOriginFromText(ancestor));
     return frame;
   };
+  auto main = [](twk::FrameInfo frame) {
+    frame.mainFrame = true;
+    return frame;
+  };
+  // Links of the web folder that lead out of it.
+  fs::create_symlink("../www2/index.html", bundle / "www/link-out.html");
+  fs::create_symlink("..", bundle / "www/up");
   struct Case {
     twk::FrameInfo frame;
     bool accepted;
@@ -335,6 +342,14 @@ TEST_F(WebViewEngineTest, CommandsFromTheApplicationsOwnFramesReachThePlugins) {
       {subFrame(fileURL("www2/index.html").absoluteString()), false},
       {subFrame(fileURL("www/../www2/index.html").absoluteString()), false},
       {subFrame("about:srcdoc"), false},
+      {subFrame(fileURL("www/link-out.html").absoluteString()), false},
+      {subFrame(fileURL("www/up/www2/index.html").absoluteString()), false},
+      // A file: page at the top is the application's only inside the web folder.
+      {main(subFrame(fileURL("www/index.html").absoluteString())), true},
+      {main(subFrame(fileURL("www2/index.html").absoluteString())), false},
+      {main(subFrame("file:///etc/passwd")), false},
+      {main(subFrame(fileURL("www/link-out.html").absoluteString())), false},
+      {main(subFrame(fileURL("www/up/www2/index.html").absoluteString())), false},
       // The application's page framed by a foreign one, wherever that sits.
       {inside(subFrame("app://localhost/index.html?chosen=by-them"), {"https://ads.example", "app://localhost"}),
        false},
@@ -567,6 +582,14 @@ TEST_F(WebViewEngineTest, NavigationsArePutToThePluginsThatDecideThem) {
   EXPECT_EQ(view()->decidePolicy(navigation(fileURL("www/index.html").absoluteString()))->value,
             twk::NavigationActionPolicy::Allow);
   EXPECT_EQ(view()->decidePolicy(navigation("https://example.com/"))->value, twk::NavigationActionPolicy::Cancel);
+  EXPECT_EQ(handedOut, std::vector<std::string>{"https://example.com/"});
+  // Other files of the machine neither load nor go to the system.
+  fs::create_symlink("../www2/index.html", bundle / "www/link-out.html");
+  for (const auto& outside :
+       {fileURL("www2/index.html").absoluteString(), std::string("file:///etc/passwd"),
+        fileURL("www/link-out.html").absoluteString(), fileURL("www").absoluteString() + "/%2e%2e/www2/index.html"}) {
+    EXPECT_EQ(view()->decidePolicy(navigation(outside))->value, twk::NavigationActionPolicy::Cancel) << outside;
+  }
   EXPECT_EQ(handedOut, std::vector<std::string>{"https://example.com/"});
 
   // The first "no" ends the decision (plug-ins are asked in the order of their class names).
