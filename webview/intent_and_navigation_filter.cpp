@@ -39,8 +39,11 @@ void TWKIntentAndNavigationFilter::parserDidEndDocument(twk::XMLParser&) {
 
 TWKIntentAndNavigationFilterValue TWKIntentAndNavigationFilter::filterUrl(const twk::Url& url) const {
   // The empty document is where the engine's own literal pages (the message that the
-  // start page is missing) are shown; it leads nowhere.
-  if (url.absoluteString() == "about:blank") return TWKIntentAndNavigationFilterValueNavigationAllowed;
+  // start page is missing) are shown, and a frame's srcdoc is its parent's own text;
+  // neither leads anywhere.
+  if (url.absoluteString() == "about:blank" || url.absoluteString() == "about:srcdoc") {
+    return TWKIntentAndNavigationFilterValueNavigationAllowed;
+  }
   // The machine's own files are the application's pages only inside its web folder,
   // where they lead once links are followed; no entry makes the others navigable.
   if (url.isFileURL() && !isInWebFolder(url)) return TWKIntentAndNavigationFilterValueNoneAllowed;

@@ -255,12 +255,14 @@ TEST_F(FilterTest, FilesOfTheMachineNavigateOnlyInsideTheWebFolderWhateverTheEnt
   EXPECT_TRUE(desktop_->openedURLs.empty());
 }
 
-TEST_F(FilterTest, TheEmptyDocumentIsAlwaysNavigableAndNothingElseOfItsScheme) {
+TEST_F(FilterTest, TheEmptyDocumentAndFrameSourcesAreAlwaysNavigableAndNothingElseOfTheirScheme) {
   readConfig({});
   EXPECT_TRUE(navigate("about:blank", TWKNavigationType::Other));
+  EXPECT_TRUE(navigate("about:srcdoc", TWKNavigationType::Other));
   EXPECT_TRUE(log_.lines().empty());
-  EXPECT_FALSE(navigate("about:srcdoc", TWKNavigationType::Other));
   EXPECT_FALSE(navigate("about:blank#x", TWKNavigationType::Other));
+  EXPECT_FALSE(navigate("about:srcdoc#x", TWKNavigationType::Other));
+  EXPECT_FALSE(navigate("about:config", TWKNavigationType::Other));
 }
 
 TEST_F(FilterTest, IntentEntryHandsLinksToTheSystemButNotFormsOrReloads) {

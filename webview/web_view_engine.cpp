@@ -431,6 +431,10 @@ bool TWKWebViewEngine::isApplicationOrigin(const twk::SecurityOrigin& origin) co
 bool TWKWebViewEngine::isApplicationFrame(const twk::FrameInfo& frame) const {
   auto host = viewController();
   if (host && host->appScheme() && frame.securityOrigin.protocol == *host->appScheme()) return true;
+  // A srcdoc frame holds its parent's text under its parent's origin: it is the
+  // application's when its parent is (its ancestors are checked with it). The only file:
+  // documents a view shows are those of the web folder.
+  if (frame.url && frame.url->absoluteString() == "about:srcdoc") return isApplicationOrigin(frame.securityOrigin);
   if (frame.securityOrigin.protocol != "file" || !frame.url || !frame.url->isFileURL()) return false;
   return isInWebFolder(*frame.url);
 }

@@ -321,6 +321,12 @@ TEST_F(WebViewEngineTest, CommandsFromTheApplicationsOwnFramesReachThePlugins) {
     for (const auto& ancestor : ancestors) frame.ancestorOrigins.push_back(twk::securityOriginFromText(ancestor));
     return frame;
   };
+  auto srcdoc = [](twk::SecurityOrigin origin) {
+    twk::FrameInfo frame;
+    frame.url = twk::Url::parse("about:srcdoc");
+    frame.securityOrigin = std::move(origin);
+    return frame;
+  };
   auto main = [](twk::FrameInfo frame) {
     frame.mainFrame = true;
     return frame;
@@ -342,6 +348,12 @@ TEST_F(WebViewEngineTest, CommandsFromTheApplicationsOwnFramesReachThePlugins) {
       {subFrame(fileURL("www2/index.html").absoluteString()), false},
       {subFrame(fileURL("www/../www2/index.html").absoluteString()), false},
       {subFrame("about:srcdoc"), false},
+      // A srcdoc frame has its parent's origin, and reaches the plug-ins when its parent does.
+      {inside(srcdoc({"app", "localhost", 0}), {"app://localhost"}), true},
+      {inside(srcdoc({"file", "", 0}), {"file://"}), true},
+      {inside(srcdoc({"app", "localhost", 0}), {"app://localhost", "https://ads.example"}), false},
+      {inside(srcdoc({"https", "ads.example", 0}), {"https://ads.example", "app://localhost"}), false},
+      {inside(srcdoc({}), {"app://localhost"}), false},
       {subFrame(fileURL("www/link-out.html").absoluteString()), false},
       {subFrame(fileURL("www/up/www2/index.html").absoluteString()), false},
       // A file: page at the top is the application's only inside the web folder.

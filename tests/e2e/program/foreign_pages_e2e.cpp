@@ -144,3 +144,16 @@ TEST(ForeignPages, AForeignFramesNewWindowNeitherReplacesThePageNorReachesThePlu
     EXPECT_FALSE(anyLineContains(process, "E2E page replaced")) << process.transcript();
   }
 }
+
+TEST(ForeignPages, ASrcdocFrameLoadsAndReachesThePluginsAsItsParentDoesUnlessSandboxed) {
+  DataFolder data;
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM, {"run", e2e::bundle("srcdoc"), "--data-dir", data.path(),
+                                                    "--exit-when-title", "e2e done", "--exit-after-seconds", "40"});
+  EXPECT_EQ(process.waitForExit(45), 0) << process.transcript();
+  EXPECT_EQ(reports(process),
+            (std::vector<std::string>{"srcdoc frame reached the plug-ins", "srcdoc frame loaded srcdoc",
+                                      "sandboxed frame loaded apart", "end", "DONE"}))
+      << process.transcript();
+  EXPECT_TRUE(process.hasLine("Refused a command from a frame that is not the application's: about:srcdoc"))
+      << process.transcript();
+}

@@ -26,6 +26,10 @@ TEST(PageHalf, APageHalfOfItsOwnSeesTheStatementsValuesAndTanwickJsTheBytes) {
   window->unmap();
   ASSERT_TRUE(process.waitForLine(R"(E2E event String "pause" Null null Boolean true)", kEventSeconds))
       << process.transcript();
+  // The command of the batch text the first event's nativeEvalAndFetch returned has run.
+  ASSERT_TRUE(process.waitForLine(
+      R"(E2E callback String "fetched" Number 1 String "from nativeEvalAndFetch" Number 0 Number 0)", kEventSeconds))
+      << process.transcript();
   window->map();
   EXPECT_EQ(process.waitForExit(70), 0) << process.transcript();
   // Each value as "<type tag> <JSON>"; the callback's five arguments are the identifier,
