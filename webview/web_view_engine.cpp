@@ -115,9 +115,14 @@ void TWKWebViewEngine::pluginInitialize() {
     schemeHandler_ = std::make_shared<TWKURLSchemeHandler>(host);
     configuration.setURLSchemeHandler(schemeHandler_, *scheme);
   }
-  // Set after the application scheme, which therefore keeps a name both want.
-  for (const auto& [registeredScheme, handler] : registeredSchemeHandlers())
-    configuration.setURLSchemeHandler(handler, registeredScheme);
+  // Set after the application scheme, which therefore keeps a name both want. What they
+  // serve (the container's files) is for the application's own pages: a frame from
+  // elsewhere gets none of it, not even a picture.
+  const auto applicationPages = applicationPageURLPrefixes();
+  for (const auto& [registeredScheme, handler] : registeredSchemeHandlers()) {
+    if (!configuration.setURLSchemeHandler(handler, registeredScheme)) continue;
+    contentController->addResourceLoadRestriction({registeredScheme, applicationPages});
+  }
 
   auto webView = twk::webBackend().makeWebView(webView_ ? webView_->frame() : twk::Rect{}, configuration);
   if (!webView) return;
@@ -237,6 +242,21 @@ std::optional<TWKNavigation> TWKWebViewEngine::loadRequest(const twk::URLRequest
   }
   if (request.url.isFileURL()) return webView_->loadRequest(twk::URLRequest{applicationSchemeURL(request.url)});
   return webView_->loadRequest(request);
+}
+
+std::vector<std::string> TWKWebViewEngine::applicationPageURLPrefixes() const {
+  std::vector<std::string> prefixes;
+  auto host = viewController();
+  if (host && host->appScheme()) prefixes.push_back(*host->appScheme() + "://");
+  if (auto www = wwwFolderPath()) {
+    // As the folder is named and as it resolves: either can be in a page's URL.
+    std::error_code error;
+    const auto resolved = std::filesystem::weakly_canonical(*www, error);
+    prefixes.push_back(twk::Url::fileURLWithPath(*www, true).absoluteString());
+    if (!error && resolved != *www)
+      prefixes.push_back(twk::Url::fileURLWithPath(resolved.string(), true).absoluteString());
+  }
+  return prefixes;
 }
 
 std::optional<std::string> TWKWebViewEngine::wwwFolderPath() const {

@@ -110,6 +110,9 @@ class TWKWebViewEngine : public TWKPlugin,
   // through allow-navigation) uses the plug-ins.
   void noteCommandsFromOutsideTheBundle(const twk::FrameInfo& frame);
   std::optional<std::string> wwwFolderPath() const;
+  // How the URLs of the application's own pages start: its scheme's, and the file: URLs
+  // of its web folder.
+  std::vector<std::string> applicationPageURLPrefixes() const;
   // A file: URL in application-scheme mode, as the application scheme serves it.
   twk::Url applicationSchemeURL(const twk::Url& fileURL) const;
   // The application's name for the page's dialogs, and the system's version.

@@ -168,13 +168,22 @@ TEST_F(WebViewEngineTest, TheSchemePreferenceChoosesTheApplicationScheme) {
 TEST_F(WebViewEngineTest, RegisteredSchemeHandlersJoinEveryWebViewButLeaveTheApplicationScheme) {
   auto service = std::make_shared<TWKURLSchemeHandler>(host);
   TWKWebViewEngine::registerURLSchemeHandler("twkfile", service);
+  // What they serve is refused to every frame but the application's own pages.
+  const std::string webFolder =
+      twk::Url::fileURLWithPath(fs::canonical(bundle / "www").string(), true).absoluteString();
   for (const Json& settings : {Json::object(), Json{{"scheme", "app"}}}) {
     start(settings);
     EXPECT_EQ(view()->configuration().urlSchemeHandlerForURLScheme("twkfile"), service) << settings;
+    std::vector<std::string> applicationPages{webFolder};
+    if (settings.contains("scheme")) applicationPages.insert(applicationPages.begin(), "app://");
+    EXPECT_EQ(view()->configuration().userContentController->resourceLoadRestrictions(),
+              (std::vector<twk::ResourceLoadRestriction>{{"twkfile", applicationPages}}))
+        << settings;
   }
   start({{"scheme", "twkfile"}});
   EXPECT_EQ(view()->configuration().urlSchemeHandlerForURLScheme("twkfile"), engine->schemeHandler());
   EXPECT_NE(engine->schemeHandler(), service);
+  EXPECT_TRUE(view()->configuration().userContentController->resourceLoadRestrictions().empty());
 
   TWKWebViewEngine::registerURLSchemeHandler("twkfile", nullptr);
   start();

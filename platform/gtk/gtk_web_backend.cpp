@@ -2,6 +2,7 @@
 
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/container.hpp"
+#include "platform/foundation/log.hpp"
 #include "platform/gtk/gtk_url_scheme_task.hpp"
 #include "platform/gtk/gtk_web_view.hpp"
 
@@ -37,6 +38,10 @@ std::shared_ptr<GtkWebBackend> GtkWebBackend::install() {
 GtkWebBackend::~GtkWebBackend() {
   for (auto& [key, entry] : contexts_) g_object_unref(entry.context);
   if (networkSession_) g_object_unref(networkSession_);
+  for (auto& [rules, entry] : filters_) {
+    if (entry.filter) webkit_user_content_filter_unref(entry.filter);
+  }
+  if (filterStore_) g_object_unref(filterStore_);
 }
 
 std::shared_ptr<WebView> GtkWebBackend::makeWebView(const Rect& frame, const WebViewConfiguration& configuration) {
@@ -98,6 +103,58 @@ void GtkWebBackend::registerScheme(WebKitWebContext* context, const std::string&
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
   }
+}
+
+namespace {
+
+// What a compilation under way needs when it ends: the backend (weakly: the compilation
+// may outlive it) and the rules it compiles.
+struct Compilation {
+  std::weak_ptr<GtkWebBackend> backend;
+  std::string rules;
+};
+
+}  // namespace
+
+void GtkWebBackend::contentFilterFor(const std::string& rules, FilterReady ready) {
+  auto [place, isNew] = filters_.try_emplace(rules);
+  Filter& entry = place->second;
+  if (entry.filter || entry.failed) {
+    ready(entry.filter);
+    return;
+  }
+  entry.waiting.push_back(std::move(ready));
+  if (!isNew) return;
+  if (!filterStore_) {
+    // Compiled filters are a cache: they go with the application's other caches.
+    auto container = Container::current();
+    const std::string path = container ? container->cachesDirectory() + "/WebKit/ContentRuleLists"
+                                       : std::string(g_get_user_cache_dir()) + "/tanwick/ContentRuleLists";
+    filterStore_ = webkit_user_content_filter_store_new(path.c_str());
+  }
+  g_autoptr(GBytes) source = g_bytes_new(rules.data(), rules.size());
+  const std::string identifier = "tanwick-" + std::to_string(std::hash<std::string>{}(rules));
+  webkit_user_content_filter_store_save(filterStore_, identifier.c_str(), source, nullptr, filterCompiled,
+                                        new Compilation{weak_from_this(), rules});
+}
+
+void GtkWebBackend::filterCompiled(GObject* store, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Compilation> compilation(static_cast<Compilation*>(data));
+  g_autoptr(GError) error = nullptr;
+  WebKitUserContentFilter* filter =
+      webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
+  auto self = compilation->backend.lock();
+  if (!self) {
+    if (filter) webkit_user_content_filter_unref(filter);
+    return;
+  }
+  Filter& entry = self->filters_[compilation->rules];
+  entry.filter = filter;
+  entry.failed = filter == nullptr;
+  if (!filter) log("Could not compile the web view's content rules: %@", std::string(error ? error->message : ""));
+  auto waiting = std::move(entry.waiting);
+  entry.waiting.clear();
+  for (auto& ready : waiting) ready(filter);
 }
 
 }  // namespace twk

@@ -157,3 +157,43 @@ TEST(ForeignPages, ASrcdocFrameLoadsAndReachesThePluginsAsItsParentDoesUnlessSan
   EXPECT_TRUE(process.hasLine("Refused a command from a frame that is not the application's: about:srcdoc"))
       << process.transcript();
 }
+
+TEST(ForeignPages, AForeignFrameGetsNothingOfTheContainersFilesThatTheApplicationsPageShowsAndRuns) {
+  const std::string tries =
+      "var base = 'twkfile://localhost/bundle/www/';"
+      "function picture() { return new Promise(function (resolve) { var image = new Image();"
+      "  image.onload = function () { resolve('picture shown'); };"
+      "  image.onerror = function () { resolve('picture not shown'); }; image.src = base + 'picture.png'; }); }"
+      "function script() { return new Promise(function (resolve) { var element = document.createElement('script');"
+      "  element.onload = function () { resolve(window.probeRan ? 'script ran' : 'script loaded'); };"
+      "  element.onerror = function () { resolve('script not run'); };"
+      "  element.src = base + 'probe.js'; document.head.appendChild(element); }); }"
+      "function fetched() { return fetch(base + 'picture.png').then(function () { return 'fetched'; },"
+      "  function () { return 'not fetched'; }); }";
+  e2e::LoopbackSite site({
+      {"/foreign.html", "<!doctype html><head></head><body><script>" + tries +
+                            "Promise.all([picture(), script(), fetched()]).then(function (results) {"
+                            "  parent.postMessage('foreign ' + results.join(', '), '*'); });"
+                            "</script></body>"},
+  });
+  for (const bool fileMode : {false, true}) {
+    SCOPED_TRACE(fileMode ? "file mode" : "application scheme");
+    DataFolder data;
+    const std::string copy = bundleFor("foreign-files", data, site);
+    if (fileMode) {
+      std::ifstream in(fs::path(copy) / "config.xml");
+      std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      in.close();
+      const std::string scheme = "  <preference name=\"scheme\" value=\"app\" />\n";
+      config.erase(config.find(scheme), scheme.size());
+      std::ofstream(fs::path(copy) / "config.xml") << config;
+    }
+    e2e::ProgramProcess process(TANWICK_E2E_PROGRAM, {"run", copy, "--data-dir", data.path(), "--exit-when-title",
+                                                      "e2e done", "--exit-after-seconds", "40"});
+    EXPECT_EQ(process.waitForExit(45), 0) << process.transcript();
+    EXPECT_EQ(reports(process),
+              (std::vector<std::string>{"page picture shown 4x3, script ran",
+                                        "foreign picture not shown, script not run, not fetched", "DONE"}))
+        << process.transcript();
+  }
+}
