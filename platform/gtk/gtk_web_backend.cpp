@@ -105,16 +105,13 @@ void GtkWebBackend::registerScheme(WebKitWebContext* context, const std::string&
   }
 }
 
-namespace {
-
-// What a compilation under way needs when it ends: the backend (weakly: the compilation
-// may outlive it) and the rules it compiles.
-struct Compilation {
+// What a load or compilation under way needs when it ends: the backend (weakly: it may
+// outlive it), the rules and the name they are kept under.
+struct GtkWebBackend::Compilation {
   std::weak_ptr<GtkWebBackend> backend;
   std::string rules;
+  std::string identifier;
 };
-
-}  // namespace
 
 void GtkWebBackend::contentFilterFor(const std::string& rules, FilterReady ready) {
   auto [place, isNew] = filters_.try_emplace(rules);
@@ -126,16 +123,28 @@ void GtkWebBackend::contentFilterFor(const std::string& rules, FilterReady ready
   entry.waiting.push_back(std::move(ready));
   if (!isNew) return;
   if (!filterStore_) {
-    // Compiled filters are a cache: they go with the application's other caches.
-    auto container = Container::current();
-    const std::string path = container ? container->cachesDirectory() + "/WebKit/ContentRuleLists"
-                                       : std::string(g_get_user_cache_dir()) + "/tanwick/ContentRuleLists";
+    // Compiling takes WebKit a good part of a second, so the compiled rules are kept from
+    // one run to the next, under a name made from their text. Never in the container,
+    // where a page writes files: compiled rules it put there would be the ones obeyed.
+    const std::string path = std::string(g_get_user_cache_dir()) + "/tanwick/ContentRuleLists";
     filterStore_ = webkit_user_content_filter_store_new(path.c_str());
   }
-  g_autoptr(GBytes) source = g_bytes_new(rules.data(), rules.size());
-  const std::string identifier = "tanwick-" + std::to_string(std::hash<std::string>{}(rules));
-  webkit_user_content_filter_store_save(filterStore_, identifier.c_str(), source, nullptr, filterCompiled,
-                                        new Compilation{weak_from_this(), rules});
+  g_autofree char* digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, rules.c_str(), rules.size());
+  const std::string identifier = std::string("tanwick-") + digest;
+  webkit_user_content_filter_store_load(filterStore_, identifier.c_str(), nullptr, filterLoaded,
+                                        new Compilation{weak_from_this(), rules, identifier});
+}
+
+void GtkWebBackend::filterLoaded(GObject* store, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Compilation> compilation(static_cast<Compilation*>(data));
+  WebKitUserContentFilter* filter =
+      webkit_user_content_filter_store_load_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, nullptr);
+  if (filter) return filterReady(*compilation, filter, nullptr);
+  // Not kept yet, or kept by another version of WebKit.
+  g_autoptr(GBytes) source = g_bytes_new(compilation->rules.data(), compilation->rules.size());
+  const std::string identifier = compilation->identifier;
+  webkit_user_content_filter_store_save(WEBKIT_USER_CONTENT_FILTER_STORE(store), identifier.c_str(), source, nullptr,
+                                        filterCompiled, compilation.release());
 }
 
 void GtkWebBackend::filterCompiled(GObject* store, GAsyncResult* result, gpointer data) {
@@ -143,12 +152,16 @@ void GtkWebBackend::filterCompiled(GObject* store, GAsyncResult* result, gpointe
   g_autoptr(GError) error = nullptr;
   WebKitUserContentFilter* filter =
       webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
-  auto self = compilation->backend.lock();
+  filterReady(*compilation, filter, error);
+}
+
+void GtkWebBackend::filterReady(const Compilation& compilation, WebKitUserContentFilter* filter, const GError* error) {
+  auto self = compilation.backend.lock();
   if (!self) {
     if (filter) webkit_user_content_filter_unref(filter);
     return;
   }
-  Filter& entry = self->filters_[compilation->rules];
+  Filter& entry = self->filters_[compilation.rules];
   entry.filter = filter;
   entry.failed = filter == nullptr;
   if (!filter) log("Could not compile the web view's content rules: %@", std::string(error ? error->message : ""));

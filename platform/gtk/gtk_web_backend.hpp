@@ -39,8 +39,8 @@ class GtkWebBackend : public WebBackend, public std::enable_shared_from_this<Gtk
   // Routes requests for the scheme on that context to the web views' handlers.
   void registerScheme(WebKitWebContext* context, const std::string& scheme);
   // The content filter WebKit compiles from `rules` (a content rule list), compiled once
-  // a run and kept; `ready` hears it, at once when it is there, or null when it cannot be
-  // compiled (logged). Main thread.
+  // and kept across runs; `ready` hears it, at once when it is there, or null when it
+  // cannot be compiled (logged). Main thread.
   using FilterReady = std::function<void(WebKitUserContentFilter*)>;
   void contentFilterFor(const std::string& rules, FilterReady ready);
 
@@ -50,7 +50,10 @@ class GtkWebBackend : public WebBackend, public std::enable_shared_from_this<Gtk
     bool failed = false;
     std::vector<FilterReady> waiting;
   };
+  static void filterLoaded(GObject* store, GAsyncResult* result, gpointer data);
   static void filterCompiled(GObject* store, GAsyncResult* result, gpointer data);
+  struct Compilation;
+  static void filterReady(const Compilation& compilation, WebKitUserContentFilter* filter, const GError* error);
 
   struct Context {
     std::shared_ptr<ProcessPool> pool;  // kept so that the key stays unique
