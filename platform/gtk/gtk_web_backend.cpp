@@ -111,6 +111,7 @@ struct GtkWebBackend::Compilation {
   std::weak_ptr<GtkWebBackend> backend;
   std::string rules;
   std::string identifier;
+  bool inFolderOfItsOwn = false;
 };
 
 void GtkWebBackend::contentFilterFor(const std::string& rules, FilterReady ready) {
@@ -141,10 +142,14 @@ void GtkWebBackend::filterLoaded(GObject* store, GAsyncResult* result, gpointer 
       webkit_user_content_filter_store_load_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, nullptr);
   if (filter) return filterReady(*compilation, filter, nullptr);
   // Not kept yet, or kept by another version of WebKit.
+  compile(WEBKIT_USER_CONTENT_FILTER_STORE(store), std::move(compilation));
+}
+
+void GtkWebBackend::compile(WebKitUserContentFilterStore* store, std::unique_ptr<Compilation> compilation) {
   g_autoptr(GBytes) source = g_bytes_new(compilation->rules.data(), compilation->rules.size());
   const std::string identifier = compilation->identifier;
-  webkit_user_content_filter_store_save(WEBKIT_USER_CONTENT_FILTER_STORE(store), identifier.c_str(), source, nullptr,
-                                        filterCompiled, compilation.release());
+  webkit_user_content_filter_store_save(store, identifier.c_str(), source, nullptr, filterCompiled,
+                                        compilation.release());
 }
 
 void GtkWebBackend::filterCompiled(GObject* store, GAsyncResult* result, gpointer data) {
@@ -152,6 +157,15 @@ void GtkWebBackend::filterCompiled(GObject* store, GAsyncResult* result, gpointe
   g_autoptr(GError) error = nullptr;
   WebKitUserContentFilter* filter =
       webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
+  if (!filter && !compilation->inFolderOfItsOwn) {
+    // The cache folder cannot be written: a folder of this run's own does as well.
+    g_autofree char* folder = g_dir_make_tmp("tanwick-content-rules-XXXXXX", nullptr);
+    if (folder) {
+      compilation->inFolderOfItsOwn = true;
+      g_autoptr(WebKitUserContentFilterStore) temporary = webkit_user_content_filter_store_new(folder);
+      return compile(temporary, std::move(compilation));
+    }
+  }
   filterReady(*compilation, filter, error);
 }
 

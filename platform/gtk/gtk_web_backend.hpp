@@ -53,6 +53,7 @@ class GtkWebBackend : public WebBackend, public std::enable_shared_from_this<Gtk
   static void filterLoaded(GObject* store, GAsyncResult* result, gpointer data);
   static void filterCompiled(GObject* store, GAsyncResult* result, gpointer data);
   struct Compilation;
+  static void compile(WebKitUserContentFilterStore* store, std::unique_ptr<Compilation> compilation);
   static void filterReady(const Compilation& compilation, WebKitUserContentFilter* filter, const GError* error);
 
   struct Context {

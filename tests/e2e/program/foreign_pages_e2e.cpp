@@ -11,8 +11,10 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace fs = std::filesystem;
 using e2e::DataFolder;
@@ -176,10 +178,25 @@ TEST(ForeignPages, AForeignFrameGetsNothingOfTheContainersFilesThatTheApplicatio
                             "  parent.postMessage('foreign ' + results.join(', '), '*'); });"
                             "</script></body>"},
   });
-  for (const bool fileMode : {false, true}) {
-    SCOPED_TRACE(fileMode ? "file mode" : "application scheme");
+  struct Run {
+    bool fileMode;
+    // The folder the program keeps its compiled content rules in cannot be made.
+    bool cacheUnwritable;
+  };
+  for (const Run run : {Run{false, false}, Run{true, false}, Run{false, true}}) {
+    SCOPED_TRACE(testing::Message() << (run.fileMode ? "file mode" : "application scheme")
+                                    << (run.cacheUnwritable ? ", no cache folder" : ""));
+    const bool fileMode = run.fileMode;
     DataFolder data;
     const std::string copy = bundleFor("foreign-files", data, site);
+    const char* cacheHome = std::getenv("XDG_CACHE_HOME");
+    const std::optional<std::string> previousCacheHome =
+        cacheHome ? std::optional<std::string>(cacheHome) : std::nullopt;
+    if (run.cacheUnwritable) {
+      fs::create_directories(data / "cache");
+      std::ofstream(data / "cache" / "tanwick") << "not a folder";
+      setenv("XDG_CACHE_HOME", (data / "cache").c_str(), 1);
+    }
     if (fileMode) {
       std::ifstream in(fs::path(copy) / "config.xml");
       std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -195,5 +212,10 @@ TEST(ForeignPages, AForeignFrameGetsNothingOfTheContainersFilesThatTheApplicatio
               (std::vector<std::string>{"page picture shown 4x3, script ran",
                                         "foreign picture not shown, script not run, not fetched", "DONE"}))
         << process.transcript();
+    if (previousCacheHome) {
+      setenv("XDG_CACHE_HOME", previousCacheHome->c_str(), 1);
+    } else {
+      unsetenv("XDG_CACHE_HOME");
+    }
   }
 }
