@@ -438,8 +438,14 @@ bool TWKWebViewEngine::acceptsCommandsFrom(const twk::FrameInfo& frame, bool inA
     return !frame.url || !frame.url->isFileURL() || isInWebFolder(*frame.url);
   }
   if (!isApplicationFrame(frame)) return false;
+  // WebKit serialises the origin of a file: document as "null", and only a document of
+  // a local scheme may show a file: one: every frame around a file: page of the web
+  // folder is one too, as every file: page a view shows is.
+  const bool filePage = frame.url && frame.url->isFileURL();
   return std::all_of(frame.ancestorOrigins.begin(), frame.ancestorOrigins.end(),
-                     [this](const twk::SecurityOrigin& origin) { return isApplicationOrigin(origin); });
+                     [this, filePage](const twk::SecurityOrigin& origin) {
+                       return isApplicationOrigin(origin) || (filePage && origin.protocol.empty());
+                     });
 }
 
 bool TWKWebViewEngine::isApplicationOrigin(const twk::SecurityOrigin& origin) const {
@@ -455,8 +461,10 @@ bool TWKWebViewEngine::isApplicationFrame(const twk::FrameInfo& frame) const {
   // application's when its parent is (its ancestors are checked with it). The only file:
   // documents a view shows are those of the web folder.
   if (frame.url && frame.url->absoluteString() == "about:srcdoc") return isApplicationOrigin(frame.securityOrigin);
-  if (frame.securityOrigin.protocol != "file" || !frame.url || !frame.url->isFileURL()) return false;
-  return isInWebFolder(*frame.url);
+  if (!frame.url || !frame.url->isFileURL()) return false;
+  // "null" is how WebKit tells the origin of a file: document.
+  const auto& protocol = frame.securityOrigin.protocol;
+  return (protocol == "file" || protocol.empty()) && isInWebFolder(*frame.url);
 }
 
 bool TWKWebViewEngine::isInWebFolder(const twk::Url& fileURL) const {

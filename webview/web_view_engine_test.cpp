@@ -336,6 +336,10 @@ TEST_F(WebViewEngineTest, CommandsFromTheApplicationsOwnFramesReachThePlugins) {
     frame.securityOrigin = std::move(origin);
     return frame;
   };
+  auto opaque = [](twk::FrameInfo frame) {
+    frame.securityOrigin = {};
+    return frame;
+  };
   auto main = [](twk::FrameInfo frame) {
     frame.mainFrame = true;
     return frame;
@@ -365,6 +369,11 @@ TEST_F(WebViewEngineTest, CommandsFromTheApplicationsOwnFramesReachThePlugins) {
       {inside(srcdoc({}), {"app://localhost"}), false},
       {subFrame(fileURL("www/link-out.html").absoluteString()), false},
       {subFrame(fileURL("www/up/www2/index.html").absoluteString()), false},
+      // As WebKit tells them: file: pages have the origin "null", and so have those around them.
+      {inside(opaque(subFrame(fileURL("www/frames/own.html").absoluteString())), {"null", "null"}), true},
+      {inside(opaque(subFrame(fileURL("www2/index.html").absoluteString())), {"null"}), false},
+      {inside(subFrame("app://localhost/frames/own.html"), {"null"}), false},
+      {inside(opaque(subFrame("about:blank")), {"null"}), false},
       // A file: page at the top is the application's only inside the web folder.
       {main(subFrame(fileURL("www/index.html").absoluteString())), true},
       {main(subFrame(fileURL("www2/index.html").absoluteString())), false},

@@ -97,6 +97,15 @@ TEST(Program, InFileModeNoLinkLeadsToALocalPageOutsideTheWebFolder) {
   }
 }
 
+TEST(Program, InFileModeFramesOfTheWebFolderReachThePluginsAsThePageDoes) {
+  DataFolder data;
+  auto process = runToTheEnd("file-frames", data);
+  EXPECT_EQ(reports(*process),
+            (std::vector<std::string>{"frame of depth 1 reached the plug-ins", "frame of depth 2 reached the plug-ins",
+                                      "frames done", "DONE"}))
+      << process->transcript();
+}
+
 TEST(Program, PagesLoadThroughTheApplicationSchemeWhenTheConfigurationNamesOne) {
   DataFolder data;
   auto process = runToTheEnd("scheme-mode", data);
