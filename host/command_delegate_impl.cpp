@@ -81,6 +81,11 @@ void TWKCommandDelegateImpl::sendPluginResult(const TWKPluginResult::Ptr& result
   deliverAnswer(*callbackId, callbackArguments(*callbackId, result->status(), std::move(message), keep), keep);
 }
 
+const char* TWKCommandDelegateImpl::callbackFunctionBody(const Json& callbackArguments) {
+  const auto message = callbackArguments.find("message");
+  return message != callbackArguments.end() && message->is_binary() ? kByteCallbackFunctionBody : kCallbackFunctionBody;
+}
+
 void TWKCommandDelegateImpl::answerElsewhere(const std::string& callbackId, TWKAnswerTarget target) {
   answerTargets_[callbackId] = std::move(target);
 }
@@ -88,7 +93,7 @@ void TWKCommandDelegateImpl::answerElsewhere(const std::string& callbackId, TWKA
 void TWKCommandDelegateImpl::deliverAnswer(const std::string& callbackId, Json arguments, bool keepCallback) {
   if (twk::mainRunLoop().isMainThread()) {
     if (!answeredElsewhere(callbackId, arguments, keepCallback)) {
-      evalJsHelper({kCallbackFunctionBody, std::move(arguments)});
+      evalJsHelper({callbackFunctionBody(arguments), std::move(arguments)});
     }
     return;
   }
@@ -97,7 +102,7 @@ void TWKCommandDelegateImpl::deliverAnswer(const std::string& callbackId, Json a
       [delegate = weak_from_this(), callbackId, arguments = std::move(arguments), keepCallback]() mutable {
         auto self = delegate.lock();
         if (self && !self->answeredElsewhere(callbackId, arguments, keepCallback)) {
-          self->evalJsHelper2({kCallbackFunctionBody, std::move(arguments)});
+          self->evalJsHelper2({callbackFunctionBody(arguments), std::move(arguments)});
         }
       });
 }
@@ -115,9 +120,12 @@ void TWKCommandDelegateImpl::evalJs(const std::string& javaScript) { evalJs(java
 
 void TWKCommandDelegateImpl::evalJs(const std::string& javaScript, bool scheduledOnRunLoop) {
   // Life-cycle events go to every page, also to one without the page half of the
-  // bridge; there the statement has nobody to reach and must not throw.
-  std::string wrapped = "if(window.tanwick)try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){" +
-                        javaScript + "})}catch(e){console.log('exception nativeEvalAndFetch : '+e);};";
+  // bridge; there the statement has nobody to reach and must not throw. The page half may
+  // hold its name in a global of either kind (var, or let and const, which are not the
+  // window's properties).
+  std::string wrapped =
+      "if(typeof tanwick!=='undefined')try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){" +
+      javaScript + "})}catch(e){console.log('exception nativeEvalAndFetch : '+e);};";
   if (scheduledOnRunLoop) {
     evalJsHelper({std::move(wrapped), std::nullopt});
   } else {

@@ -49,10 +49,20 @@ class TWKCommandDelegateImpl : public TWKCommandDelegate, public std::enable_sha
   void answerElsewhere(const std::string& callbackId, TWKAnswerTarget target);
 
   // How an answer reaches the page: the page half's nativeCallback, called with the
-  // arguments callbackId, status, message (bytes arrive as an ArrayBuffer) and
-  // keepCallback (1 or 0). Its value is the batch of commands waiting in the page.
+  // arguments callbackId, status, message and keepCallback (1 or 0). Its value is the
+  // batch of commands waiting in the page.
   static constexpr const char* kCallbackFunctionBody =
       "return tanwick.require('tanwick/exec').nativeCallback(callbackId,status,message,keepCallback,0);";
+  // The same for an answer whose message is bytes, which arrive as an ArrayBuffer. The page
+  // half is the application's: only one whose exec module declares `takesArrayBuffers`
+  // gets them so; any other gets the byte-buffer dictionary that JSON carries.
+  static constexpr const char* kByteCallbackFunctionBody =
+      "var exec=tanwick.require('tanwick/exec');"
+      "if(exec.takesArrayBuffers!==true)"
+      "message={TWKType:'ArrayBuffer',data:new Uint8Array(message).toBase64()};"
+      "return exec.nativeCallback(callbackId,status,message,keepCallback,0);";
+  // Which of the two carries an answer with these arguments.
+  static const char* callbackFunctionBody(const Json& callbackArguments);
 
   // Present, at most 100 characters, and only letters, digits, ".", "_" and "-".
   static bool isValidCallbackId(const std::optional<std::string>& callbackId);

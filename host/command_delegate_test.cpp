@@ -99,7 +99,10 @@ TEST_F(CommandDelegateTest, AnswersCallThePagesCallbackFunctionWithTheirValues) 
   };
   ASSERT_EQ(calls().size(), std::size(expected));
   for (std::size_t i = 0; i < calls().size(); ++i) {
-    EXPECT_EQ(calls()[i].functionBody, TWKCommandDelegateImpl::kCallbackFunctionBody);
+    // Only the bytes go through the function that hands them over as the page half asks.
+    EXPECT_EQ(calls()[i].functionBody, i == 5 ? TWKCommandDelegateImpl::kByteCallbackFunctionBody
+                                              : TWKCommandDelegateImpl::kCallbackFunctionBody)
+        << i;
     EXPECT_EQ(calls()[i].arguments, expected[i]) << i;
   }
   EXPECT_TRUE(evaluations().empty());
@@ -197,10 +200,12 @@ TEST_F(CommandDelegateTest, EvalJsWrapsTheStatementAndDefersIt) {
   delegate->evalJs("fire('resume')");
   EXPECT_TRUE(evaluations().empty());
   loop->runUntilIdle();
-  EXPECT_EQ(evaluations(),
-            (std::vector<std::string>{
-                "if(window.tanwick)try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){fire('resume')})}"
-                "catch(e){console.log('exception nativeEvalAndFetch : '+e);};"}));
+  EXPECT_EQ(
+      evaluations(),
+      (std::vector<std::string>{
+          "if(typeof "
+          "tanwick!=='undefined')try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){fire('resume')})}"
+          "catch(e){console.log('exception nativeEvalAndFetch : '+e);};"}));
 
   // Not scheduled: evaluated before the call returns, even outside a pass.
   delegate->evalJs("fire('pause')", false);

@@ -238,6 +238,9 @@ test('byte-buffer answers arrive as ArrayBuffers', async () => {
 
 test('a byte-buffer answer given as an ArrayBuffer reaches the callback as it is', async () => {
   const page = loadPage();
+  // What the native side looks for before it hands the bytes over as they are; any other
+  // page half gets their Base64 dictionary.
+  assert.equal(page.window.tanwick.require('tanwick/exec').takesArrayBuffers, true);
   let received = null;
   page.window.tanwick.exec((value) => { received = value; }, null, 'File', 'readAsArrayBuffer', []);
   await page.endTurn();

@@ -493,6 +493,10 @@
       });
     };
 
+    // Byte-buffer answers come to this page half as ArrayBuffers, not as their Base64
+    // dictionary (which it still reads): the native side looks for this declaration.
+    exec.takesArrayBuffers = true;
+
     // Called by the native side with each answer; the fifth argument is not used.
     exec.nativeCallback = function (callbackId, status, message, keepCallback) {
       markNativeReachable();

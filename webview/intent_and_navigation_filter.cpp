@@ -3,6 +3,7 @@
 #include "host/view_controller.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/ui/ui_backend.hpp"
+#include "webview/file_url_confinement.hpp"
 
 TWKIntentAndNavigationFilter::TWKIntentAndNavigationFilter() : TWKPlugin("TWKIntentAndNavigationFilter") {}
 
@@ -38,8 +39,14 @@ void TWKIntentAndNavigationFilter::parserDidEndDocument(twk::XMLParser&) {
 
 TWKIntentAndNavigationFilterValue TWKIntentAndNavigationFilter::filterUrl(const twk::Url& url) const {
   // The empty document is where the engine's own literal pages (the message that the
-  // start page is missing) are shown; it leads nowhere.
-  if (url.absoluteString() == "about:blank") return TWKIntentAndNavigationFilterValueNavigationAllowed;
+  // start page is missing) are shown, and a frame's srcdoc is its parent's own text;
+  // neither leads anywhere.
+  if (url.absoluteString() == "about:blank" || url.absoluteString() == "about:srcdoc") {
+    return TWKIntentAndNavigationFilterValueNavigationAllowed;
+  }
+  // The machine's own files are the application's pages only inside its web folder,
+  // where they lead once links are followed; no entry makes the others navigable.
+  if (url.isFileURL() && !isInWebFolder(url)) return TWKIntentAndNavigationFilterValueNoneAllowed;
   return filterUrl(url, allowIntentsWhitelist_ ? &*allowIntentsWhitelist_ : nullptr,
                    allowNavigationsWhitelist_ ? &*allowNavigationsWhitelist_ : nullptr);
 }
@@ -52,6 +59,13 @@ TWKIntentAndNavigationFilterValue TWKIntentAndNavigationFilter::filterUrl(const 
   if (navigationAllowed) return TWKIntentAndNavigationFilterValueNavigationAllowed;
   if (intentAllowed) return TWKIntentAndNavigationFilterValueIntentAllowed;
   return TWKIntentAndNavigationFilterValueNoneAllowed;
+}
+
+bool TWKIntentAndNavigationFilter::isInWebFolder(const twk::Url& fileURL) const {
+  auto host = viewController();
+  if (!host) return false;
+  const auto www = host->pathForBundleResource(host->wwwFolderName(), "", "");
+  return www && twkFileURLIsInside(fileURL, *www);
 }
 
 bool TWKIntentAndNavigationFilter::shouldOpenURLRequest(const twk::URLRequest&, TWKNavigationType navigationType) {

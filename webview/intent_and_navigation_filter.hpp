@@ -1,7 +1,7 @@
 #pragma once
 // Decides every navigation of the web view: navigate when an `allow-navigation` entry
 // of config.xml covers the URL, hand it to the system when an `allow-intent` entry does,
-// refuse it otherwise.
+// refuse it otherwise. The machine's files are navigable only inside the web folder.
 #include "host/plugin.hpp"
 #include "platform/foundation/xml_parser.hpp"
 #include "webview/navigation_hook.hpp"
@@ -51,6 +51,8 @@ class TWKIntentAndNavigationFilter : public TWKPlugin, public TWKNavigationHook,
   void setAllowIntentsWhitelist(std::optional<TWKWhitelist> list) { allowIntentsWhitelist_ = std::move(list); }
 
  private:
+  bool isInWebFolder(const twk::Url& fileURL) const;
+
   std::vector<std::string> allowNavigations_;
   std::vector<std::string> allowIntents_;
   std::optional<TWKWhitelist> allowNavigationsWhitelist_;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 twk::URLRequest request(const std::string& text) {
@@ -59,6 +61,14 @@ class FilterTest : public testing::Test {
     std::string elements;
     for (const auto& [name, href] : entries) elements += "  <" + name + " href=\"" + href + "\"/>\n";
     startWithConfig(configWith(elements), appScheme);
+  }
+
+  // A bundle whose web folder "www" holds index.html; the folder's path.
+  std::string useWebFolder() {
+    bundle_.write("www/index.html", "<html></html>");
+    host_.viewController()->setBundleDirectory(bundle_.path());
+    host_.viewController()->setWwwFolderName("www");
+    return std::filesystem::canonical(bundle_.path() + "/www").string();
   }
 
   bool navigate(const std::string& url, TWKNavigationType type = TWKNavigationType::LinkActivated) {
@@ -214,8 +224,9 @@ TEST_F(FilterTest, MalformedConfigurationRefusesEverything) {
 }
 
 TEST_F(FilterTest, WithoutEntriesOnlyBundlePagesNavigate) {
+  const std::string www = useWebFolder();
   readConfig({});
-  EXPECT_TRUE(navigate("file:///app/www/index.html"));
+  EXPECT_TRUE(navigate("file://" + www + "/index.html"));
   EXPECT_TRUE(log_.lines().empty());
   EXPECT_FALSE(navigate("https://example.com"));
   EXPECT_EQ(log_.lines(),
@@ -223,12 +234,35 @@ TEST_F(FilterTest, WithoutEntriesOnlyBundlePagesNavigate) {
   EXPECT_TRUE(desktop_->openedURLs.empty());
 }
 
-TEST_F(FilterTest, TheEmptyDocumentIsAlwaysNavigableAndNothingElseOfItsScheme) {
+TEST_F(FilterTest, FilesOfTheMachineNavigateOnlyInsideTheWebFolderWhateverTheEntries) {
+  const std::string www = useWebFolder();
+  bundle_.write("outside.html", "<p>out");
+  std::filesystem::create_symlink("../outside.html", www + "/out-link.html");
+  std::filesystem::create_symlink("/", www + "/root-link");
+  for (const auto& entries : {std::vector<std::pair<std::string, std::string>>{},
+                              {{"allow-navigation", "*"}, {"allow-intent", "*"}},
+                              {{"allow-navigation", "file:///*"}}}) {
+    readConfig(entries);
+    EXPECT_TRUE(navigate("file://" + www + "/index.html", TWKNavigationType::Other));
+    for (const std::string& url : {std::string("file:///etc/passwd"), "file://" + bundle_.path() + "/outside.html",
+                                   "file://" + www + "/../outside.html", "file://" + www + "/%2e%2e/outside.html",
+                                   "file://" + www + "/out-link.html", "file://" + www + "/root-link/etc/passwd"}) {
+      log_.clear();
+      EXPECT_FALSE(navigate(url)) << url;
+      EXPECT_EQ(log_.lines(), (std::vector<std::string>{line(kInternal, url), line(kExternal, url)})) << url;
+    }
+  }
+  EXPECT_TRUE(desktop_->openedURLs.empty());
+}
+
+TEST_F(FilterTest, TheEmptyDocumentAndFrameSourcesAreAlwaysNavigableAndNothingElseOfTheirScheme) {
   readConfig({});
   EXPECT_TRUE(navigate("about:blank", TWKNavigationType::Other));
+  EXPECT_TRUE(navigate("about:srcdoc", TWKNavigationType::Other));
   EXPECT_TRUE(log_.lines().empty());
-  EXPECT_FALSE(navigate("about:srcdoc", TWKNavigationType::Other));
   EXPECT_FALSE(navigate("about:blank#x", TWKNavigationType::Other));
+  EXPECT_FALSE(navigate("about:srcdoc#x", TWKNavigationType::Other));
+  EXPECT_FALSE(navigate("about:config", TWKNavigationType::Other));
 }
 
 TEST_F(FilterTest, IntentEntryHandsLinksToTheSystemButNotFormsOrReloads) {
@@ -262,10 +296,12 @@ TEST_F(FilterTest, ApplicationSchemeIsNavigableWithoutEntries) {
 TEST_F(FilterTest, StarNavigationEntryMakesEverythingNavigable) {
   readConfig({{"allow-navigation", "*"}, {"allow-intent", "*"}});
   EXPECT_EQ(log_.count("Unlimited access to network resources"), 2u);
-  for (const char* url : {"https://example.com/", "gopher://x/", "tel:1", "file:///etc/hosts"}) {
+  for (const char* url : {"https://example.com/", "gopher://x/", "tel:1"}) {
     EXPECT_TRUE(navigate(url)) << url;
   }
   EXPECT_TRUE(desktop_->openedURLs.empty());
+  // Except the machine's files outside the web folder.
+  EXPECT_FALSE(navigate("file:///etc/hosts"));
 }
 
 TEST_F(FilterTest, BadEntriesNeverBreakTheDecision) {

@@ -11,6 +11,7 @@
 #include "platform/ui/application_notifications.hpp"
 #include "platform/ui/ui_backend.hpp"
 #include "platform/web/web_backend.hpp"
+#include "webview/file_url_confinement.hpp"
 #include "webview/navigation_hook.hpp"
 #include "webview/url_scheme_handler.hpp"
 #include "webview/web_view_process_pool_factory.hpp"
@@ -114,9 +115,14 @@ void TWKWebViewEngine::pluginInitialize() {
     schemeHandler_ = std::make_shared<TWKURLSchemeHandler>(host);
     configuration.setURLSchemeHandler(schemeHandler_, *scheme);
   }
-  // Set after the application scheme, which therefore keeps a name both want.
-  for (const auto& [registeredScheme, handler] : registeredSchemeHandlers())
-    configuration.setURLSchemeHandler(handler, registeredScheme);
+  // Set after the application scheme, which therefore keeps a name both want. What they
+  // serve (the container's files) is for the application's own pages: a frame from
+  // elsewhere gets none of it, not even a picture.
+  const auto applicationPages = applicationPageURLPrefixes();
+  for (const auto& [registeredScheme, handler] : registeredSchemeHandlers()) {
+    if (!configuration.setURLSchemeHandler(handler, registeredScheme)) continue;
+    contentController->addResourceLoadRestriction({registeredScheme, applicationPages});
+  }
 
   auto webView = twk::webBackend().makeWebView(webView_ ? webView_->frame() : twk::Rect{}, configuration);
   if (!webView) return;
@@ -238,6 +244,21 @@ std::optional<TWKNavigation> TWKWebViewEngine::loadRequest(const twk::URLRequest
   return webView_->loadRequest(request);
 }
 
+std::vector<std::string> TWKWebViewEngine::applicationPageURLPrefixes() const {
+  std::vector<std::string> prefixes;
+  auto host = viewController();
+  if (host && host->appScheme()) prefixes.push_back(*host->appScheme() + "://");
+  if (auto www = wwwFolderPath()) {
+    // As the folder is named and as it resolves: either can be in a page's URL.
+    std::error_code error;
+    const auto resolved = std::filesystem::weakly_canonical(*www, error);
+    prefixes.push_back(twk::Url::fileURLWithPath(*www, true).absoluteString());
+    if (!error && resolved != *www)
+      prefixes.push_back(twk::Url::fileURLWithPath(resolved.string(), true).absoluteString());
+  }
+  return prefixes;
+}
+
 std::optional<std::string> TWKWebViewEngine::wwwFolderPath() const {
   auto host = viewController();
   return host ? host->pathForBundleResource(host->wwwFolderName(), "", "") : std::nullopt;
@@ -278,7 +299,9 @@ std::optional<twk::Url> TWKWebViewEngine::URL() const { return webView_ ? webVie
 
 // Navigation.
 
-bool TWKWebViewEngine::defaultResourcePolicyForURL(const twk::Url& url) { return url.isFileURL(); }
+bool TWKWebViewEngine::defaultResourcePolicyForURL(const twk::Url& url) const {
+  return url.isFileURL() && isInWebFolder(url);
+}
 
 void TWKWebViewEngine::decidePolicyForNavigationAction(twk::WebView&, const twk::NavigationAction& action,
                                                        DecisionHandler decisionHandler) {
@@ -300,7 +323,10 @@ void TWKWebViewEngine::decidePolicyForNavigationAction(twk::WebView&, const twk:
     decisionHandler(twk::NavigationActionPolicy::Allow);
     return;
   }
-  twk::NotificationCenter::defaultCenter().post(TWKPluginHandleOpenURLNotification, nullptr, action.request.url);
+  // A file of the machine outside the web folder is nothing to hand to other applications.
+  if (!action.request.url.isFileURL()) {
+    twk::NotificationCenter::defaultCenter().post(TWKPluginHandleOpenURLNotification, nullptr, action.request.url);
+  }
   decisionHandler(twk::NavigationActionPolicy::Cancel);
 }
 
@@ -391,7 +417,10 @@ void TWKWebViewEngine::didReceiveScriptMessage(twk::UserContentController& contr
     answerIn = [window = message.webView](const Json& callbackArguments) {
       auto webView = window.lock();
       // The window's page fetches no commands through its answers: it posts each at once.
-      if (webView) webView->callJavaScript(TWKCommandDelegateImpl::kCallbackFunctionBody, callbackArguments, nullptr);
+      if (webView) {
+        webView->callJavaScript(TWKCommandDelegateImpl::callbackFunctionBody(callbackArguments), callbackArguments,
+                                nullptr);
+      }
       return webView != nullptr;
     };
   }
@@ -403,10 +432,20 @@ bool TWKWebViewEngine::acceptsCommandsFrom(const twk::FrameInfo& frame, bool inA
   // Whatever page shows at the top of the application's web view got there through the
   // navigation decision; every other frame, and any page of another web view, must be
   // the application's own and sit only inside the application's own frames.
-  if (frame.mainFrame && inApplicationWebView) return true;
+  // A file: page outside the web folder got there only by a way the navigation decision
+  // does not see (a redirect, a page's own history); it is none of the application's.
+  if (frame.mainFrame && inApplicationWebView) {
+    return !frame.url || !frame.url->isFileURL() || isInWebFolder(*frame.url);
+  }
   if (!isApplicationFrame(frame)) return false;
+  // WebKit serialises the origin of a file: document as "null", and only a document of
+  // a local scheme may show a file: one: every frame around a file: page of the web
+  // folder is one too, as every file: page a view shows is.
+  const bool filePage = frame.url && frame.url->isFileURL();
   return std::all_of(frame.ancestorOrigins.begin(), frame.ancestorOrigins.end(),
-                     [this](const twk::SecurityOrigin& origin) { return isApplicationOrigin(origin); });
+                     [this, filePage](const twk::SecurityOrigin& origin) {
+                       return isApplicationOrigin(origin) || (filePage && origin.protocol.empty());
+                     });
 }
 
 bool TWKWebViewEngine::isApplicationOrigin(const twk::SecurityOrigin& origin) const {
@@ -418,13 +457,24 @@ bool TWKWebViewEngine::isApplicationOrigin(const twk::SecurityOrigin& origin) co
 bool TWKWebViewEngine::isApplicationFrame(const twk::FrameInfo& frame) const {
   auto host = viewController();
   if (host && host->appScheme() && frame.securityOrigin.protocol == *host->appScheme()) return true;
-  if (frame.securityOrigin.protocol != "file" || !frame.url || !frame.url->isFileURL()) return false;
+  // A srcdoc frame holds its parent's text under its parent's origin: it is the
+  // application's when its parent is (its ancestors are checked with it). The only file:
+  // documents a view shows are those of the web folder.
+  if (frame.url && frame.url->absoluteString() == "about:srcdoc") return isApplicationOrigin(frame.securityOrigin);
+  if (!frame.url || !frame.url->isFileURL()) return false;
+  // "null" is how WebKit tells the origin of a file: document.
+  const auto& protocol = frame.securityOrigin.protocol;
+  return (protocol == "file" || protocol.empty()) && isInWebFolder(*frame.url);
+}
+
+bool TWKWebViewEngine::isInWebFolder(const twk::Url& fileURL) const {
+  if (lastFileURLInWebFolder_ && lastFileURLInWebFolder_->first == fileURL.absoluteString()) {
+    return lastFileURLInWebFolder_->second;
+  }
   auto www = wwwFolderPath();
-  if (!www) return false;
-  const auto relative = std::filesystem::path(frame.url->path())
-                            .lexically_normal()
-                            .lexically_relative(std::filesystem::path(*www).lexically_normal());
-  return !relative.empty() && *relative.begin() != "..";
+  const bool inside = www && twkFileURLIsInside(fileURL, *www);
+  lastFileURLInWebFolder_.emplace(fileURL.absoluteString(), inside);
+  return inside;
 }
 
 void TWKWebViewEngine::noteCommandsFromOutsideTheBundle(const twk::FrameInfo& frame) {

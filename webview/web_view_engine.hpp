@@ -63,8 +63,9 @@ class TWKWebViewEngine : public TWKPlugin,
   // The reload test: reload when the page has no title or shows about:blank.
   bool shouldReloadWebView() const;
   static bool shouldReloadWebView(const std::optional<twk::Url>& url, const std::optional<std::string>& title);
-  // Without a plug-in that decides navigations, only file: URLs are loaded.
-  static bool defaultResourcePolicyForURL(const twk::Url& url);
+  // Without a plug-in that decides navigations, only file: URLs of the web folder are
+  // loaded.
+  bool defaultResourcePolicyForURL(const twk::Url& url) const;
   void onAppWillEnterForeground();
 
   // Page action: switches the back-forward navigation gestures with argument 0 (not a
@@ -95,16 +96,23 @@ class TWKWebViewEngine : public TWKPlugin,
   void loadFailed(twk::WebView& webView, const twk::WebError& error);
   // Forgets the byte buffers the leaving page was still sending in parts.
   void dropByteTransfers();
-  // Whether a frame may send commands: the main frame of the application's web view,
-  // and frames of the application's own pages (its scheme, or file: pages of its web
-  // folder) inside nothing but the application's own frames.
+  // Whether a frame may send commands: the main frame of the application's web view
+  // (unless it is a file: page outside the web folder), and frames of the application's
+  // own pages (its scheme, or file: pages of its web folder) inside nothing but the
+  // application's own frames.
   bool acceptsCommandsFrom(const twk::FrameInfo& frame, bool inApplicationWebView) const;
   bool isApplicationFrame(const twk::FrameInfo& frame) const;
+  // Whether a file: URL leads into the web folder, links followed; the answer for the
+  // last URL asked about is kept, as every message of a page asks about the same one.
+  bool isInWebFolder(const twk::Url& fileURL) const;
   bool isApplicationOrigin(const twk::SecurityOrigin& origin) const;
   // Logs, once per origin, that a top-level page from outside the bundle (reached
   // through allow-navigation) uses the plug-ins.
   void noteCommandsFromOutsideTheBundle(const twk::FrameInfo& frame);
   std::optional<std::string> wwwFolderPath() const;
+  // How the URLs of the application's own pages start: its scheme's, and the file: URLs
+  // of its web folder.
+  std::vector<std::string> applicationPageURLPrefixes() const;
   // A file: URL in application-scheme mode, as the application scheme serves it.
   twk::Url applicationSchemeURL(const twk::Url& fileURL) const;
   // The application's name for the page's dialogs, and the system's version.
@@ -120,4 +128,5 @@ class TWKWebViewEngine : public TWKPlugin,
   // Set when the host view controller itself wants the "tanwick" channel's messages.
   std::weak_ptr<twk::ScriptMessageHandler> hostMessageHandler_;
   std::set<std::string> originsOutsideTheBundle_;
+  mutable std::optional<std::pair<std::string, bool>> lastFileURLInWebFolder_;
 };

@@ -168,13 +168,22 @@ TEST_F(WebViewEngineTest, TheSchemePreferenceChoosesTheApplicationScheme) {
 TEST_F(WebViewEngineTest, RegisteredSchemeHandlersJoinEveryWebViewButLeaveTheApplicationScheme) {
   auto service = std::make_shared<TWKURLSchemeHandler>(host);
   TWKWebViewEngine::registerURLSchemeHandler("twkfile", service);
+  // What they serve is refused to every frame but the application's own pages.
+  const std::string webFolder =
+      twk::Url::fileURLWithPath(fs::canonical(bundle / "www").string(), true).absoluteString();
   for (const Json& settings : {Json::object(), Json{{"scheme", "app"}}}) {
     start(settings);
     EXPECT_EQ(view()->configuration().urlSchemeHandlerForURLScheme("twkfile"), service) << settings;
+    std::vector<std::string> applicationPages{webFolder};
+    if (settings.contains("scheme")) applicationPages.insert(applicationPages.begin(), "app://");
+    EXPECT_EQ(view()->configuration().userContentController->resourceLoadRestrictions(),
+              (std::vector<twk::ResourceLoadRestriction>{{"twkfile", applicationPages}}))
+        << settings;
   }
   start({{"scheme", "twkfile"}});
   EXPECT_EQ(view()->configuration().urlSchemeHandlerForURLScheme("twkfile"), engine->schemeHandler());
   EXPECT_NE(engine->schemeHandler(), service);
+  EXPECT_TRUE(view()->configuration().userContentController->resourceLoadRestrictions().empty());
 
   TWKWebViewEngine::registerURLSchemeHandler("twkfile", nullptr);
   start();
@@ -321,6 +330,23 @@ TEST_F(WebViewEngineTest, CommandsFromTheApplicationsOwnFramesReachThePlugins) {
     for (const auto& ancestor : ancestors) frame.ancestorOrigins.push_back(twk::securityOriginFromText(ancestor));
     return frame;
   };
+  auto srcdoc = [](twk::SecurityOrigin origin) {
+    twk::FrameInfo frame;
+    frame.url = twk::Url::parse("about:srcdoc");
+    frame.securityOrigin = std::move(origin);
+    return frame;
+  };
+  auto opaque = [](twk::FrameInfo frame) {
+    frame.securityOrigin = {};
+    return frame;
+  };
+  auto main = [](twk::FrameInfo frame) {
+    frame.mainFrame = true;
+    return frame;
+  };
+  // Links of the web folder that lead out of it.
+  fs::create_symlink("../www2/index.html", bundle / "www/link-out.html");
+  fs::create_symlink("..", bundle / "www/up");
   struct Case {
     twk::FrameInfo frame;
     bool accepted;
@@ -335,6 +361,25 @@ TEST_F(WebViewEngineTest, CommandsFromTheApplicationsOwnFramesReachThePlugins) {
       {subFrame(fileURL("www2/index.html").absoluteString()), false},
       {subFrame(fileURL("www/../www2/index.html").absoluteString()), false},
       {subFrame("about:srcdoc"), false},
+      // A srcdoc frame has its parent's origin, and reaches the plug-ins when its parent does.
+      {inside(srcdoc({"app", "localhost", 0}), {"app://localhost"}), true},
+      {inside(srcdoc({"file", "", 0}), {"file://"}), true},
+      {inside(srcdoc({"app", "localhost", 0}), {"app://localhost", "https://ads.example"}), false},
+      {inside(srcdoc({"https", "ads.example", 0}), {"https://ads.example", "app://localhost"}), false},
+      {inside(srcdoc({}), {"app://localhost"}), false},
+      {subFrame(fileURL("www/link-out.html").absoluteString()), false},
+      {subFrame(fileURL("www/up/www2/index.html").absoluteString()), false},
+      // As WebKit tells them: file: pages have the origin "null", and so have those around them.
+      {inside(opaque(subFrame(fileURL("www/frames/own.html").absoluteString())), {"null", "null"}), true},
+      {inside(opaque(subFrame(fileURL("www2/index.html").absoluteString())), {"null"}), false},
+      {inside(subFrame("app://localhost/frames/own.html"), {"null"}), false},
+      {inside(opaque(subFrame("about:blank")), {"null"}), false},
+      // A file: page at the top is the application's only inside the web folder.
+      {main(subFrame(fileURL("www/index.html").absoluteString())), true},
+      {main(subFrame(fileURL("www2/index.html").absoluteString())), false},
+      {main(subFrame("file:///etc/passwd")), false},
+      {main(subFrame(fileURL("www/link-out.html").absoluteString())), false},
+      {main(subFrame(fileURL("www/up/www2/index.html").absoluteString())), false},
       // The application's page framed by a foreign one, wherever that sits.
       {inside(subFrame("app://localhost/index.html?chosen=by-them"), {"https://ads.example", "app://localhost"}),
        false},
@@ -567,6 +612,14 @@ TEST_F(WebViewEngineTest, NavigationsArePutToThePluginsThatDecideThem) {
   EXPECT_EQ(view()->decidePolicy(navigation(fileURL("www/index.html").absoluteString()))->value,
             twk::NavigationActionPolicy::Allow);
   EXPECT_EQ(view()->decidePolicy(navigation("https://example.com/"))->value, twk::NavigationActionPolicy::Cancel);
+  EXPECT_EQ(handedOut, std::vector<std::string>{"https://example.com/"});
+  // Other files of the machine neither load nor go to the system.
+  fs::create_symlink("../www2/index.html", bundle / "www/link-out.html");
+  for (const auto& outside :
+       {fileURL("www2/index.html").absoluteString(), std::string("file:///etc/passwd"),
+        fileURL("www/link-out.html").absoluteString(), fileURL("www").absoluteString() + "/%2e%2e/www2/index.html"}) {
+    EXPECT_EQ(view()->decidePolicy(navigation(outside))->value, twk::NavigationActionPolicy::Cancel) << outside;
+  }
   EXPECT_EQ(handedOut, std::vector<std::string>{"https://example.com/"});
 
   // The first "no" ends the decision (plug-ins are asked in the order of their class names).

@@ -5,7 +5,7 @@
 namespace {
 
 constexpr std::string_view kEvalPrefix =
-    "if(window.tanwick)try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){";
+    "if(typeof tanwick!=='undefined')try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){";
 constexpr std::string_view kEvalSuffix = "})}catch(e){console.log('exception nativeEvalAndFetch : '+e);};";
 
 }  // namespace
@@ -16,7 +16,7 @@ std::ostream& operator<<(std::ostream& out, const TWKPageCallback& callback) {
 }
 
 std::optional<TWKPageCallback> twkCallbackOf(const std::string& functionBody, const Json& arguments) {
-  if (functionBody != TWKCommandDelegateImpl::kCallbackFunctionBody) return std::nullopt;
+  if (functionBody != TWKCommandDelegateImpl::callbackFunctionBody(arguments)) return std::nullopt;
   const auto keep = arguments.value("keepCallback", -1);
   if (keep != 0 && keep != 1) return std::nullopt;
   return TWKPageCallback{arguments.value("callbackId", std::string()), arguments.value("status", -1),

@@ -5,7 +5,8 @@
 TEST(PageCallbacks, UnwrapsEvalJsStatements) {
   EXPECT_EQ(
       twkUnwrapEvalJs(
-          "if(window.tanwick)try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){fire('x')})}catch(e)"
+          "if(typeof "
+          "tanwick!=='undefined')try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){fire('x')})}catch(e)"
           "{console.log('exception nativeEvalAndFetch : '+e);};"),
       "fire('x')");
   EXPECT_FALSE(twkUnwrapEvalJs("fire('x')"));

@@ -61,7 +61,8 @@ TEST(RecordingEngine, RecordsLoadsAndReadsBackWhatReachedThePage) {
   engine.callJavaScript("return 1;", {{"callbackId", "other"}, {"status", 1}, {"message", 0}, {"keepCallback", 0}},
                         nullptr);
   engine.evaluateJavaScript(
-      "if(window.tanwick)try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){go()})}catch(e)"
+      "if(typeof "
+      "tanwick!=='undefined')try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){go()})}catch(e)"
       "{console.log('exception nativeEvalAndFetch : '+e);};",
       nullptr);
   EXPECT_EQ(engine.callbacks(), (std::vector<TWKPageCallback>{{"cb", 1, Json::array({2}), true}}));

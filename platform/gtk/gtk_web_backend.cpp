@@ -2,6 +2,7 @@
 
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/container.hpp"
+#include "platform/foundation/log.hpp"
 #include "platform/gtk/gtk_url_scheme_task.hpp"
 #include "platform/gtk/gtk_web_view.hpp"
 #include "platform/gtk/program_layout.hpp"
@@ -38,6 +39,10 @@ std::shared_ptr<GtkWebBackend> GtkWebBackend::install() {
 GtkWebBackend::~GtkWebBackend() {
   for (auto& [key, entry] : contexts_) g_object_unref(entry.context);
   if (networkSession_) g_object_unref(networkSession_);
+  for (auto& [rules, entry] : filters_) {
+    if (entry.filter) webkit_user_content_filter_unref(entry.filter);
+  }
+  if (filterStore_) g_object_unref(filterStore_);
 }
 
 std::shared_ptr<WebView> GtkWebBackend::makeWebView(const Rect& frame, const WebViewConfiguration& configuration) {
@@ -99,6 +104,85 @@ void GtkWebBackend::registerScheme(WebKitWebContext* context, const std::string&
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
   }
+}
+
+// What a load or compilation under way needs when it ends: the backend (weakly: it may
+// outlive it), the rules and the name they are kept under.
+struct GtkWebBackend::Compilation {
+  std::weak_ptr<GtkWebBackend> backend;
+  std::string rules;
+  std::string identifier;
+  bool inFolderOfItsOwn = false;
+};
+
+void GtkWebBackend::contentFilterFor(const std::string& rules, FilterReady ready) {
+  auto [place, isNew] = filters_.try_emplace(rules);
+  Filter& entry = place->second;
+  if (entry.filter || entry.failed) {
+    ready(entry.filter);
+    return;
+  }
+  entry.waiting.push_back(std::move(ready));
+  if (!isNew) return;
+  if (!filterStore_) {
+    // Compiling takes WebKit a good part of a second, so the compiled rules are kept from
+    // one run to the next, under a name made from their text. Never in the container,
+    // where a page writes files: compiled rules it put there would be the ones obeyed.
+    const std::string path = std::string(g_get_user_cache_dir()) + "/tanwick/ContentRuleLists";
+    filterStore_ = webkit_user_content_filter_store_new(path.c_str());
+  }
+  g_autofree char* digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, rules.c_str(), rules.size());
+  const std::string identifier = std::string("tanwick-") + digest;
+  webkit_user_content_filter_store_load(filterStore_, identifier.c_str(), nullptr, filterLoaded,
+                                        new Compilation{weak_from_this(), rules, identifier});
+}
+
+void GtkWebBackend::filterLoaded(GObject* store, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Compilation> compilation(static_cast<Compilation*>(data));
+  WebKitUserContentFilter* filter =
+      webkit_user_content_filter_store_load_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, nullptr);
+  if (filter) return filterReady(*compilation, filter, nullptr);
+  // Not kept yet, or kept by another version of WebKit.
+  compile(WEBKIT_USER_CONTENT_FILTER_STORE(store), std::move(compilation));
+}
+
+void GtkWebBackend::compile(WebKitUserContentFilterStore* store, std::unique_ptr<Compilation> compilation) {
+  g_autoptr(GBytes) source = g_bytes_new(compilation->rules.data(), compilation->rules.size());
+  const std::string identifier = compilation->identifier;
+  webkit_user_content_filter_store_save(store, identifier.c_str(), source, nullptr, filterCompiled,
+                                        compilation.release());
+}
+
+void GtkWebBackend::filterCompiled(GObject* store, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Compilation> compilation(static_cast<Compilation*>(data));
+  g_autoptr(GError) error = nullptr;
+  WebKitUserContentFilter* filter =
+      webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
+  if (!filter && !compilation->inFolderOfItsOwn) {
+    // The cache folder cannot be written: a folder of this run's own does as well.
+    g_autofree char* folder = g_dir_make_tmp("tanwick-content-rules-XXXXXX", nullptr);
+    if (folder) {
+      compilation->inFolderOfItsOwn = true;
+      g_autoptr(WebKitUserContentFilterStore) temporary = webkit_user_content_filter_store_new(folder);
+      return compile(temporary, std::move(compilation));
+    }
+  }
+  filterReady(*compilation, filter, error);
+}
+
+void GtkWebBackend::filterReady(const Compilation& compilation, WebKitUserContentFilter* filter, const GError* error) {
+  auto self = compilation.backend.lock();
+  if (!self) {
+    if (filter) webkit_user_content_filter_unref(filter);
+    return;
+  }
+  Filter& entry = self->filters_[compilation.rules];
+  entry.filter = filter;
+  entry.failed = filter == nullptr;
+  if (!filter) log("Could not compile the web view's content rules: %@", std::string(error ? error->message : ""));
+  auto waiting = std::move(entry.waiting);
+  entry.waiting.clear();
+  for (auto& ready : waiting) ready(filter);
 }
 
 }  // namespace twk

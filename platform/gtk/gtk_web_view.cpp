@@ -3,6 +3,7 @@
 #include "platform/foundation/run_loop.hpp"
 #include "platform/foundation/scope_exit.hpp"
 #include "platform/glib/glib_box.hpp"
+#include "platform/gtk/content_rule_list.hpp"
 #include "platform/gtk/gtk_web_backend.hpp"
 #include "platform/gtk/script_message_bridge.hpp"
 #include "platform/web/completion_once.hpp"
@@ -221,7 +222,7 @@ struct GtkWebView::Signals {
 
 GtkWebView::GtkWebView(ConstructionKey, const Rect& frame, const WebViewConfiguration& configuration,
                        GtkWebBackend& backend)
-    : WebView(frame, configuration), preferences_(configuration.preferences) {
+    : WebView(frame, configuration), backend_(backend.weak_from_this()), preferences_(configuration.preferences) {
   WebKitWebContext* context = backend.contextFor(configuration.processPool);
   for (const auto& [scheme, handler] : configuration.urlSchemeHandlers()) backend.registerScheme(context, scheme);
   userContent_ = webkit_user_content_manager_new();
@@ -328,6 +329,35 @@ void GtkWebView::syncUserContent() {
         script.injectionTime == UserScriptInjectionTime::AtDocumentStart ? WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START
                                                                          : WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
   }
+  // WebKit refuses the loads itself, knowing which frame asks for each (a scheme handler
+  // hears only of the web view); it compiles the rules first.
+  webkit_user_content_manager_remove_all_filters(userContent_);
+  const std::string rules = contentRuleListOf(controller.resourceLoadRestrictions());
+  auto backend = backend_.lock();
+  if (rules.empty() || !backend) return;
+  contentFiltersReady_ = false;
+  const std::uint64_t generation = ++contentFilterGeneration_;
+  backend->contentFilterFor(rules,
+                            [view = std::weak_ptr<GtkWebView>(std::static_pointer_cast<GtkWebView>(shared_from_this())),
+                             generation](WebKitUserContentFilter* filter) {
+                              auto self = view.lock();
+                              if (!self || generation != self->contentFilterGeneration_) return;
+                              // Without its restrictions no page loads.
+                              if (!filter) return;
+                              webkit_user_content_manager_add_filter(self->userContent_, filter);
+                              self->contentFiltersReady_ = true;
+                              auto held = std::move(self->heldLoads_);
+                              self->heldLoads_.clear();
+                              for (auto& load : held) load();
+                            });
+}
+
+void GtkWebView::whenContentFiltersReady(std::function<void()> load) {
+  if (contentFiltersReady_) {
+    load();
+  } else {
+    heldLoads_.push_back(std::move(load));
+  }
 }
 
 NavigationId GtkWebView::beginLoad() {
@@ -337,14 +367,18 @@ NavigationId GtkWebView::beginLoad() {
 
 std::optional<NavigationId> GtkWebView::loadRequest(const URLRequest& request) {
   const NavigationId navigation = beginLoad();
-  g_autoptr(WebKitURIRequest) webKitRequest = webkit_uri_request_new(request.url.absoluteString().c_str());
-  webkit_web_view_load_request(view_, webKitRequest);
+  whenContentFiltersReady([this, uri = request.url.absoluteString()] {
+    g_autoptr(WebKitURIRequest) webKitRequest = webkit_uri_request_new(uri.c_str());
+    webkit_web_view_load_request(view_, webKitRequest);
+  });
   return navigation;
 }
 
 std::optional<NavigationId> GtkWebView::loadHTMLString(const std::string& html, const std::optional<Url>& baseURL) {
   const NavigationId navigation = beginLoad();
-  webkit_web_view_load_html(view_, html.c_str(), baseURL ? baseURL->absoluteString().c_str() : nullptr);
+  whenContentFiltersReady([this, html, base = baseURL ? std::optional(baseURL->absoluteString()) : std::nullopt] {
+    webkit_web_view_load_html(view_, html.c_str(), base ? base->c_str() : nullptr);
+  });
   return navigation;
 }
 
@@ -352,13 +386,13 @@ std::optional<NavigationId> GtkWebView::loadFileURL(const Url& url, const Url&) 
   // WebKitGTK lets a file: page read the files it loads as subresources wherever they
   // are; there is no narrower grant to give.
   const NavigationId navigation = beginLoad();
-  webkit_web_view_load_uri(view_, url.absoluteString().c_str());
+  whenContentFiltersReady([this, uri = url.absoluteString()] { webkit_web_view_load_uri(view_, uri.c_str()); });
   return navigation;
 }
 
 std::optional<NavigationId> GtkWebView::reload() {
   const NavigationId navigation = beginLoad();
-  webkit_web_view_reload(view_);
+  whenContentFiltersReady([this] { webkit_web_view_reload(view_); });
   return navigation;
 }
 

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -89,6 +90,9 @@ class GtkWebView : public WebView {
   // answered with an error status.
   int refuseFailedPage(WebKitResponsePolicyDecision* decision);
   void syncUserContent();
+  // Runs a load now, or once the content filter of the controller's load restrictions is
+  // in place: no page loads before its restrictions hold.
+  void whenContentFiltersReady(std::function<void()> load);
   void applyUserAgent();
   NavigationId beginLoad();
   std::shared_ptr<WebView> self() { return std::static_pointer_cast<WebView>(shared_from_this()); }
@@ -106,6 +110,12 @@ class GtkWebView : public WebView {
 
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* userContent_ = nullptr;
+  std::weak_ptr<GtkWebBackend> backend_;
+  // Loads asked for while the content filter is being made; a newer sync of the user
+  // content makes the filter of an older one moot.
+  bool contentFiltersReady_ = true;
+  std::uint64_t contentFilterGeneration_ = 0;
+  std::vector<std::function<void()>> heldLoads_;
   unsigned long long contentObserver_ = 0;
   std::string standardUserAgent_;
   std::optional<std::string> customUserAgent_;

@@ -30,6 +30,11 @@ void UserContentController::removeAllUserScripts() {
   changed();
 }
 
+void UserContentController::addResourceLoadRestriction(ResourceLoadRestriction restriction) {
+  restrictions_.push_back(std::move(restriction));
+  changed();
+}
+
 void UserContentController::deliver(const ScriptMessage& message) {
   auto it = handlers_.find(message.name);
   if (it == handlers_.end()) return;

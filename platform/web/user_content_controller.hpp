@@ -1,6 +1,6 @@
 #pragma once
-// What a web view adds to its pages: user scripts, and the script message handlers
-// that receive what pages post.
+// What a web view adds to its pages: user scripts, the script message handlers that
+// receive what pages post, and the loads it refuses its frames.
 #include "platform/web/script_message.hpp"
 
 #include <cstdint>
@@ -20,6 +20,16 @@ struct UserScript {
   bool forMainFrameOnly = true;
 };
 
+// Loads a web view refuses: those of URLs of `scheme` asked for by a frame whose own
+// document URL starts with none of `allowedFrameURLPrefixes` (whatever page the frame sits
+// in). Navigations included: a refused frame cannot show such a URL as its document either.
+struct ResourceLoadRestriction {
+  std::string scheme;
+  std::vector<std::string> allowedFrameURLPrefixes;
+
+  bool operator==(const ResourceLoadRestriction&) const = default;
+};
+
 class UserContentController {
  public:
   using ChangeObserver = std::function<void()>;
@@ -36,6 +46,10 @@ class UserContentController {
   void removeAllUserScripts();
   const std::vector<UserScript>& userScripts() const { return userScripts_; }
 
+  // Restrictions hold for loads that start after they are added.
+  void addResourceLoadRestriction(ResourceLoadRestriction restriction);
+  const std::vector<ResourceLoadRestriction>& resourceLoadRestrictions() const { return restrictions_; }
+
   // For backends: hands a message to the handler registered under its name; messages
   // for names without a handler are dropped.
   void deliver(const ScriptMessage& message);
@@ -49,6 +63,7 @@ class UserContentController {
 
   std::map<std::string, std::shared_ptr<ScriptMessageHandler>> handlers_;
   std::vector<UserScript> userScripts_;
+  std::vector<ResourceLoadRestriction> restrictions_;
   std::map<ObserverId, ChangeObserver> observers_;
   ObserverId nextObserver_ = 1;
 };

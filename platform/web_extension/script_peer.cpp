@@ -88,10 +88,12 @@ void sendToView(guint64 pageId, const char* name, GVariant* parameters) {
 }
 
 GVariant* frameOf(WebKitFrame* frame) {
-  // `location` of this world is the frame's own, whatever the page did to its own.
+  // `location` and `origin` of this world are the frame's own, whatever the page did to
+  // its own. The document's origin is `origin`: `location.origin` is made from the URL,
+  // which for a srcdoc frame says nothing of the parent's origin it has.
   g_autoptr(JSCContext) context = webkit_frame_get_js_context_for_script_world(frame, peerWorld);
   g_autoptr(JSCValue) origins = jsc_context_evaluate(
-      context, "[location.origin].concat(Array.prototype.slice.call(location.ancestorOrigins||[])).join('\\n')", -1);
+      context, "[self.origin].concat(Array.prototype.slice.call(location.ancestorOrigins||[])).join('\\n')", -1);
   g_autofree char* text = jsc_value_to_string(origins);
   g_auto(GStrv) lines = g_strsplit(text ? text : "", "\n", -1);
   const char* uri = webkit_frame_get_uri(frame);

@@ -11,8 +11,10 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace fs = std::filesystem;
 using e2e::DataFolder;
@@ -142,5 +144,78 @@ TEST(ForeignPages, AForeignFramesNewWindowNeitherReplacesThePageNorReachesThePlu
     EXPECT_EQ(process.waitForExit(30), 0) << process.transcript();
     EXPECT_FALSE(anyLineContains(process, "reached the plug-ins")) << process.transcript();
     EXPECT_FALSE(anyLineContains(process, "E2E page replaced")) << process.transcript();
+  }
+}
+
+TEST(ForeignPages, ASrcdocFrameLoadsAndReachesThePluginsAsItsParentDoesUnlessSandboxed) {
+  DataFolder data;
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM, {"run", e2e::bundle("srcdoc"), "--data-dir", data.path(),
+                                                    "--exit-when-title", "e2e done", "--exit-after-seconds", "40"});
+  EXPECT_EQ(process.waitForExit(45), 0) << process.transcript();
+  EXPECT_EQ(reports(process),
+            (std::vector<std::string>{"srcdoc frame reached the plug-ins", "srcdoc frame loaded srcdoc",
+                                      "sandboxed frame loaded apart", "end", "DONE"}))
+      << process.transcript();
+  EXPECT_TRUE(process.hasLine("Refused a command from a frame that is not the application's: about:srcdoc"))
+      << process.transcript();
+}
+
+TEST(ForeignPages, AForeignFrameGetsNothingOfTheContainersFilesThatTheApplicationsPageShowsAndRuns) {
+  const std::string tries =
+      "var base = 'twkfile://localhost/bundle/www/';"
+      "function picture() { return new Promise(function (resolve) { var image = new Image();"
+      "  image.onload = function () { resolve('picture shown'); };"
+      "  image.onerror = function () { resolve('picture not shown'); }; image.src = base + 'picture.png'; }); }"
+      "function script() { return new Promise(function (resolve) { var element = document.createElement('script');"
+      "  element.onload = function () { resolve(window.probeRan ? 'script ran' : 'script loaded'); };"
+      "  element.onerror = function () { resolve('script not run'); };"
+      "  element.src = base + 'probe.js'; document.head.appendChild(element); }); }"
+      "function fetched() { return fetch(base + 'picture.png').then(function () { return 'fetched'; },"
+      "  function () { return 'not fetched'; }); }";
+  e2e::LoopbackSite site({
+      {"/foreign.html", "<!doctype html><head></head><body><script>" + tries +
+                            "Promise.all([picture(), script(), fetched()]).then(function (results) {"
+                            "  parent.postMessage('foreign ' + results.join(', '), '*'); });"
+                            "</script></body>"},
+  });
+  struct Run {
+    bool fileMode;
+    // The folder the program keeps its compiled content rules in cannot be made.
+    bool cacheUnwritable;
+  };
+  for (const Run run : {Run{false, false}, Run{true, false}, Run{false, true}}) {
+    SCOPED_TRACE(testing::Message() << (run.fileMode ? "file mode" : "application scheme")
+                                    << (run.cacheUnwritable ? ", no cache folder" : ""));
+    const bool fileMode = run.fileMode;
+    DataFolder data;
+    const std::string copy = bundleFor("foreign-files", data, site);
+    const char* cacheHome = std::getenv("XDG_CACHE_HOME");
+    const std::optional<std::string> previousCacheHome =
+        cacheHome ? std::optional<std::string>(cacheHome) : std::nullopt;
+    if (run.cacheUnwritable) {
+      fs::create_directories(data / "cache");
+      std::ofstream(data / "cache" / "tanwick") << "not a folder";
+      setenv("XDG_CACHE_HOME", (data / "cache").c_str(), 1);
+    }
+    if (fileMode) {
+      std::ifstream in(fs::path(copy) / "config.xml");
+      std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      in.close();
+      const std::string scheme = "  <preference name=\"scheme\" value=\"app\" />\n";
+      config.erase(config.find(scheme), scheme.size());
+      std::ofstream(fs::path(copy) / "config.xml") << config;
+    }
+    e2e::ProgramProcess process(TANWICK_E2E_PROGRAM, {"run", copy, "--data-dir", data.path(), "--exit-when-title",
+                                                      "e2e done", "--exit-after-seconds", "40"});
+    EXPECT_EQ(process.waitForExit(45), 0) << process.transcript();
+    EXPECT_EQ(reports(process),
+              (std::vector<std::string>{"page picture shown 4x3, script ran",
+                                        "foreign picture not shown, script not run, not fetched", "DONE"}))
+        << process.transcript();
+    if (previousCacheHome) {
+      setenv("XDG_CACHE_HOME", previousCacheHome->c_str(), 1);
+    } else {
+      unsetenv("XDG_CACHE_HOME");
+    }
   }
 }

@@ -77,6 +77,35 @@ TEST(Program, PagesLoadFromFileURLs) {
       << process->transcript();
 }
 
+TEST(Program, InFileModeNoLinkLeadsToALocalPageOutsideTheWebFolder) {
+  DataFolder data;
+  const fs::path www = fs::canonical(bundle("file-outside")) / "www";
+  // A link of the web folder that leads out of it.
+  fs::remove(www / "link-out.html");
+  fs::create_symlink("../outside.html", www / "link-out.html");
+  auto process = runToTheEnd("file-outside", data);
+  fs::remove(www / "link-out.html");
+  EXPECT_EQ(reports(*process),
+            (std::vector<std::string>{"still at index.html", "still at index.html", "still at index.html", "DONE"}))
+      << process->transcript();
+  for (const std::string& refused :
+       {"file://" + www.parent_path().string() + "/outside.html", "file://" + www.string() + "/link-out.html"}) {
+    EXPECT_TRUE(
+        process->hasLine("ERROR Internal navigation rejected - <allow-navigation> not set for url='" + refused + "'"))
+        << refused << "\n"
+        << process->transcript();
+  }
+}
+
+TEST(Program, InFileModeFramesOfTheWebFolderReachThePluginsAsThePageDoes) {
+  DataFolder data;
+  auto process = runToTheEnd("file-frames", data);
+  EXPECT_EQ(reports(*process),
+            (std::vector<std::string>{"frame of depth 1 reached the plug-ins", "frame of depth 2 reached the plug-ins",
+                                      "frames done", "DONE"}))
+      << process->transcript();
+}
+
 TEST(Program, PagesLoadThroughTheApplicationSchemeWhenTheConfigurationNamesOne) {
   DataFolder data;
   auto process = runToTheEnd("scheme-mode", data);
