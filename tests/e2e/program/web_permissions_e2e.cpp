@@ -156,24 +156,37 @@ TEST(WebPermissions, GeolocationIsAskedOnceAndComesFromTheRegionTriggersSource) 
   }
 }
 
-TEST(WebPermissions, CameraAndMicrophoneAreTheCaptureServicesPermissions) {
+TEST(WebPermissions, CameraAndMicrophoneAreTheCaptureServicesPermissionsAndTheScreenIsRefused) {
   struct Case {
     std::vector<std::string> buttons;  // the camera's, then the microphone's
     std::vector<std::string> reports;
   };
   const Case cases[] = {
-      {{"Allow", "Allow"}, {"camera granted video", "microphone granted audio", "both granted audio,video", "DONE"}},
+      {{"Allow", "Allow"},
+       {"camera granted video", "microphone granted audio", "both granted audio,video", "waiting for a click",
+        "asked for the screen", "screen refused NotAllowedError", "DONE"}},
       {{"Don't Allow", "Allow"},
-       {"camera refused NotAllowedError", "microphone granted audio", "both refused NotAllowedError", "DONE"}},
+       {"camera refused NotAllowedError", "microphone granted audio", "both refused NotAllowedError",
+        "waiting for a click", "asked for the screen", "screen refused NotAllowedError", "DONE"}},
   };
   for (const auto& c : cases) {
     DataFolder data;
     writeAnswers(data, c.buttons);
     ScopedEnvironment answers("TANWICK_DIALOG_ANSWERS", (data / "answers.txt").string());
     ScopedEnvironment devices("TANWICK_WEB_CAPTURE_DEVICES", "mock");
-    auto process = e2e::runToTheEnd("web-media", data, {.seconds = 40});
-    EXPECT_EQ(reports(*process), c.reports) << c.buttons[0] << "\n" << process->transcript();
-    EXPECT_EQ(questions(*process, "Camera"), 1u) << process->transcript();
-    EXPECT_EQ(questions(*process, "Microphone"), 1u) << process->transcript();
+    e2e::ProgramProcess process(TANWICK_E2E_PROGRAM, e2e::toTheEndArguments("web-media", data, {.seconds = 40}));
+    ASSERT_TRUE(process.waitForLine("E2E waiting for a click", 30)) << process.transcript();
+    auto window = e2e::X11Window::ofProcess(process.pid(), 10);
+    ASSERT_TRUE(window) << process.transcript();
+    for (int attempt = 0; attempt < 5 && !process.waitForLine("E2E asked for the screen", 2); ++attempt)
+      window->click(40, 40);
+    EXPECT_EQ(process.waitForExit(45), 0) << process.transcript();
+    EXPECT_EQ(reports(process), c.reports) << c.buttons[0] << "\n" << process.transcript();
+    EXPECT_EQ(questions(process, "Camera"), 1u) << process.transcript();
+    EXPECT_EQ(questions(process, "Microphone"), 1u) << process.transcript();
+    EXPECT_TRUE(
+        process.hasLine("Web permissions: refused the page's request for screen capture: the program has no "
+                        "permission of its own for it"))
+        << process.transcript();
   }
 }
