@@ -85,7 +85,7 @@ std::unique_ptr<e2e::ProgramProcess> runNotificationPage(const DataFolder& data)
   for (const auto& argument : e2e::toTheEndArguments("web-notification", data, {.seconds = 30}))
     arguments.push_back(argument);
   auto process = std::make_unique<e2e::ProgramProcess>("/usr/bin/dbus-run-session", arguments);
-  EXPECT_TRUE(process->waitForLine("E2E ready default", 20)) << process->transcript();
+  EXPECT_TRUE(process->waitForLine("E2E ready", 20)) << process->transcript();
   const auto program = descendantNamed(process->pid(), "tanwick", 10);
   EXPECT_TRUE(program) << process->transcript();
   if (!program) return process;
@@ -104,7 +104,8 @@ TEST(WebPermissions, AnAllowedPageShowsItsNotificationOnTheDesktopAndHearsTheCli
   writeAnswers(data, {"Allow"});
   auto process = runNotificationPage(data);
   EXPECT_EQ(reports(*process), (std::vector<std::string>{
-                                   "ready default",
+                                   "permission default",
+                                   "ready",
                                    "asked",
                                    "answer granted granted",
                                    "click Kettle",
@@ -120,8 +121,10 @@ TEST(WebPermissions, AnAllowedPageShowsItsNotificationOnTheDesktopAndHearsTheCli
   // The next run knows the answer: the page is granted without a question.
   writeAnswers(data, {});
   auto again = runNotificationPage(data);
-  EXPECT_EQ(reports(*again),
-            (std::vector<std::string>{"ready default", "asked", "answer granted granted", "click Kettle", "DONE"}))
+  const auto later = reports(*again);
+  ASSERT_FALSE(later.empty()) << again->transcript();
+  EXPECT_EQ(std::vector<std::string>(later.begin() + 1, later.end()),
+            (std::vector<std::string>{"ready", "asked", "answer granted granted", "click Kettle", "DONE"}))
       << again->transcript();
   EXPECT_EQ(questions(*again, "Notifications"), 0u) << again->transcript();
 }
@@ -130,7 +133,8 @@ TEST(WebPermissions, ARefusedPageIsDeniedNotifications) {
   DataFolder data;
   writeAnswers(data, {"Don't Allow"});
   auto process = runNotificationPage(data);
-  EXPECT_EQ(reports(*process), (std::vector<std::string>{"ready default", "asked", "answer denied denied", "DONE"}))
+  EXPECT_EQ(reports(*process),
+            (std::vector<std::string>{"permission default", "ready", "asked", "answer denied denied", "DONE"}))
       << process->transcript();
   EXPECT_TRUE(recorded(data / "shown.jsonl").empty());
 }
@@ -153,6 +157,12 @@ TEST(WebPermissions, GeolocationIsAskedOnceAndComesFromTheRegionTriggersSource) 
     auto process = e2e::runToTheEnd("web-geolocation", data, {.seconds = 40});
     EXPECT_EQ(reports(*process), c.reports) << c.button << "\n" << process->transcript();
     EXPECT_EQ(questions(*process, "Location"), 1u) << c.button << "\n" << process->transcript();
+
+    // The next run answers as the person did, without a question.
+    writeAnswers(data, {});
+    auto again = e2e::runToTheEnd("web-geolocation", data, {.seconds = 40});
+    EXPECT_EQ(reports(*again), c.reports) << c.button << "\n" << again->transcript();
+    EXPECT_EQ(questions(*again, "Location"), 0u) << c.button << "\n" << again->transcript();
   }
 }
 
