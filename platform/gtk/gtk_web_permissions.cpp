@@ -99,7 +99,9 @@ std::shared_ptr<LocationSource> pageLocationSource() {
   return std::make_shared<GeoClueLocationSource>();
 }
 
-// The source feeding WebKit while a page watches the position. Main thread.
+// The source feeding WebKit while a page watches the position. Main thread. Made after the
+// run loop, it ends before it when the program does (a source kept on the manager would
+// outlive the loop, which its timers need).
 std::shared_ptr<LocationSource>& runningLocationSource() {
   static std::shared_ptr<LocationSource> source;
   return source;

@@ -145,8 +145,8 @@ TEST(WebPermissions, GeolocationIsAskedOnceAndComesFromTheRegionTriggersSource) 
     std::vector<std::string> reports;
   };
   const Case cases[] = {
-      {"Allow", {"position 52.5200 13.4050", "position 52.5200 13.4050", "DONE"}},
-      {"Don't Allow", {"error 1 User denied Geolocation", "error 1 User denied Geolocation", "DONE"}},
+      {"Allow", {"watching 52.5200 13.4050", "position 52.5200 13.4050", "DONE"}},
+      {"Don't Allow", {"not watching 1", "error 1 User denied Geolocation", "DONE"}},
   };
   for (const auto& c : cases) {
     DataFolder data;
