@@ -14,6 +14,7 @@
 #include "platform/gtk/gtk_system_sound.hpp"
 #include "platform/gtk/gtk_ui_backend.hpp"
 #include "platform/gtk/gtk_web_backend.hpp"
+#include "platform/gtk/gtk_web_notifications.hpp"
 #include "platform/gtk/gtk_web_ui_presenter.hpp"
 
 #include <unistd.h>
@@ -59,7 +60,7 @@ int tanwickGtkMain(int argc, const char* const* argv) {
   twk::GstMediaBackend::install();
   twk::GtkCaptureBackend::install();
   twk::GtkSystemSoundPlayer::install();
-  twk::setNotificationDisplay(std::make_shared<twk::DesktopNotificationDisplay>());
+  twk::GtkWebNotificationDisplay::install(std::make_shared<twk::DesktopNotificationDisplay>());
   twk::setLocationService(std::make_shared<twk::GeoClueLocationSource>());
   auto backend = std::make_shared<twk::GtkUIBackend>(*options);
 

@@ -7,6 +7,7 @@
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/container.hpp"
 #include "platform/foundation/log.hpp"
+#include "platform/foundation/permission_store.hpp"
 #include "platform/foundation/user_defaults.hpp"
 #include "platform/notifications/notification_types.hpp"
 #include "platform/ui/application.hpp"
@@ -84,6 +85,10 @@ std::shared_ptr<twk::Container> openApplicationData(const std::string& bundleDir
   twk::UserDefaults::setDataRoot(dataDirectory
                                      ? std::filesystem::path(container->homeDirectory())
                                      : std::filesystem::path(container->homeDirectory()).parent_path().parent_path());
+  // The person's answers stay where no page reaches them: outside the container.
+  twk::PermissionStore::setCurrent(std::make_shared<twk::PermissionStore>(
+      dataDirectory ? twk::PermissionStore::fileBesideDataFolder(container->homeDirectory())
+                    : twk::PermissionStore::fileForDefaultContainer(container->homeDirectory())));
 
   openNotificationCenter(*container);
   return container;

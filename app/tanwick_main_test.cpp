@@ -5,6 +5,7 @@
 #include "host/notifications.hpp"
 #include "host/view_controller_testing.hpp"
 #include "platform/foundation/log.hpp"
+#include "platform/foundation/permission_store.hpp"
 #include "platform/foundation/scope_exit.hpp"
 #include "platform/foundation/scoped_environment_testing.hpp"
 #include "platform/foundation/user_defaults.hpp"
@@ -111,6 +112,27 @@ TEST(TanwickMain, UserDefaultsLiveWithTheApplicationsData) {
   EXPECT_TRUE(std::filesystem::exists(
       app.dir.pathOf("xdg/tanwick/org.example.test/Library/Preferences/org.example.test.sqlite")));
   twk::UserDefaults::resetStandardUserDefaults();
+}
+
+TEST(TanwickMain, ThePersonsAnswersAreKeptBesideTheDataFolderAndNotInIt) {
+  TWKTestApplication app;
+  ScopedEnvironment xdg("XDG_DATA_HOME", app.dir.pathOf("xdg"));
+  ScopedEnvironment state("XDG_STATE_HOME", app.dir.pathOf("state"));
+  run({"run", app.bundlePath(), "--data-dir", app.dir.pathOf("one")}, app.backend);
+  ASSERT_TRUE(twk::PermissionStore::current()->remember(twk::PermissionStore::kCamera, true));
+  EXPECT_TRUE(std::filesystem::exists(app.dir.pathOf("one.permissions/permissions.sqlite")));
+
+  // Another data folder has answers of its own.
+  run({"run", app.bundlePath(), "--data-dir", app.dir.pathOf("two")}, app.backend);
+  EXPECT_EQ(twk::PermissionStore::current()->answer(twk::PermissionStore::kCamera), std::nullopt);
+  run({"run", app.bundlePath(), "--data-dir", app.dir.pathOf("one")}, app.backend);
+  EXPECT_EQ(twk::PermissionStore::current()->answer(twk::PermissionStore::kCamera), std::optional(true));
+
+  // The default container's are in the state folder.
+  run({"run", app.bundlePath()}, app.backend);
+  ASSERT_TRUE(twk::PermissionStore::current()->remember(twk::PermissionStore::kMicrophone, false));
+  EXPECT_TRUE(std::filesystem::exists(app.dir.pathOf("state/tanwick/org.example.test/permissions.sqlite")));
+  twk::PermissionStore::setCurrent(nullptr);
 }
 
 TEST(TanwickMain, ABundleWithoutInfoPlistOrConfigurationStillStartsWithTheDefaults) {

@@ -2,11 +2,9 @@
 
 #include "platform/foundation/file_manager.hpp"
 #include "platform/foundation/log.hpp"
-#include "platform/foundation/user_defaults.hpp"
-#include "platform/gtk/gtk_capture_backend.hpp"
 #include "platform/gtk/gtk_capture_window.hpp"
 #include "platform/media/media_backend.hpp"
-#include "platform/web/web_ui_presenter.hpp"
+#include "platform/web/permission_question.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -131,12 +129,7 @@ void GtkCameraPicker::build() {
 
 void GtkCameraPicker::askPermission() {
   std::weak_ptr<GtkCameraPicker> weak = weak_from_this();
-  Alert alert{"Camera", "This application wants to use the camera.", {"Allow", "Don't Allow"}, std::nullopt};
-  webUIPresenter().presentAlert(alert, [weak](const AlertAnswer& pressed) {
-    const bool granted = pressed.buttonIndex == 0;
-    auto defaults = UserDefaults::standardUserDefaults();
-    // The answer holds for this run even where the store cannot keep it; then it is asked again.
-    std::ignore = defaults->setBool(granted, GtkCaptureBackend::kPermissionKey);
+  askPermissionOnce(cameraQuestion(), [weak](bool granted) {
     auto self = weak.lock();
     if (!self || self->over_) return;
     self->allowed_ = granted;

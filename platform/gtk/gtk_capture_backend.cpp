@@ -1,12 +1,10 @@
 #include "platform/gtk/gtk_capture_backend.hpp"
 
-#include "platform/foundation/user_defaults.hpp"
+#include "platform/foundation/permission_store.hpp"
 #include "platform/gstreamer/gst_camera.hpp"
 #include "platform/gstreamer/gst_media_description.hpp"
 #include "platform/gtk/gtk_audio_recorder_screen.hpp"
 #include "platform/gtk/gtk_camera_picker.hpp"
-
-#include <tuple>
 
 namespace twk {
 
@@ -25,16 +23,12 @@ std::vector<std::string> GtkCaptureBackend::availableCameraMediaTypes() const {
 }
 
 CameraAuthorizationStatus GtkCaptureBackend::cameraAuthorizationStatus() const {
-  auto remembered = UserDefaults::standardUserDefaults()->objectForKey(kPermissionKey);
-  if (!remembered || !remembered->is_boolean()) return CameraAuthorizationStatus::NotDetermined;
-  return remembered->get<bool>() ? CameraAuthorizationStatus::Authorized : CameraAuthorizationStatus::Denied;
+  auto remembered = PermissionStore::current()->answer(PermissionStore::kCamera);
+  if (!remembered) return CameraAuthorizationStatus::NotDetermined;
+  return *remembered ? CameraAuthorizationStatus::Authorized : CameraAuthorizationStatus::Denied;
 }
 
-void GtkCaptureBackend::openCameraSettings() {
-  auto defaults = UserDefaults::standardUserDefaults();
-  // A store that cannot change keeps the earlier answer, as settings left untouched would.
-  std::ignore = defaults->removeObjectForKey(kPermissionKey);
-}
+void GtkCaptureBackend::openCameraSettings() { PermissionStore::current()->forget(PermissionStore::kCamera); }
 
 std::shared_ptr<CameraPicker> GtkCaptureBackend::presentCameraPicker(const CameraPickerConfiguration& configuration,
                                                                      CameraPicker::PickedHandler picked,

@@ -1,17 +1,14 @@
 #pragma once
 // The real capture backend: the GStreamer camera in GTK windows over the application
 // window, the camera permission asked once per application in a dialog of that window
-// (answered from TANWICK_DIALOG_ANSWERS in unattended runs) and remembered in its user
-// defaults, and media files read by GStreamer's discoverer.
+// (answered from TANWICK_DIALOG_ANSWERS in unattended runs) and remembered in the
+// program's permission store, and media files read by GStreamer's discoverer.
 #include "platform/capture/capture_backend.hpp"
 
 namespace twk {
 
 class GtkCaptureBackend : public CaptureBackend {
  public:
-  // The user-defaults key of the remembered camera answer.
-  static constexpr const char* kPermissionKey = "TWKCameraPermission";
-
   // Makes a fresh backend the installed one and returns it.
   static std::shared_ptr<GtkCaptureBackend> install();
 

@@ -1,35 +1,37 @@
 #include "platform/gtk/gtk_capture_backend.hpp"
 
-#include "platform/foundation/user_defaults_test_fixture.hpp"
+#include "platform/foundation/permission_store_test_fixture.hpp"
 
 #include <gst/gst.h>
 
 namespace twk {
 namespace {
 
-class GtkCaptureBackendTest : public UserDefaultsTest {};
+class GtkCaptureBackendTest : public PermissionStoreTest {};
 
 TEST_F(GtkCaptureBackendTest, CameraAnswerIsRememberedPerApplicationAndSettingsForgetIt) {
   GtkCaptureBackend backend;
   EXPECT_EQ(backend.cameraAuthorizationStatus(), CameraAuthorizationStatus::NotDetermined);
-  ASSERT_TRUE(UserDefaults::standardUserDefaults()->setBool(false, GtkCaptureBackend::kPermissionKey));
-  reopenStandard();
+  ASSERT_TRUE(PermissionStore::current()->remember(PermissionStore::kCamera, false));
+  reopenPermissions();
   EXPECT_EQ(backend.cameraAuthorizationStatus(), CameraAuthorizationStatus::Denied);
 
-  UserDefaults::setApplicationIdentifier("org.example.other");
-  UserDefaults::resetStandardUserDefaults();
+  PermissionStore::setCurrent(std::make_shared<PermissionStore>(root_ / "other" / "permissions.sqlite"));
   EXPECT_EQ(backend.cameraAuthorizationStatus(), CameraAuthorizationStatus::NotDetermined) << "another application";
-  ASSERT_TRUE(UserDefaults::standardUserDefaults()->setBool(true, GtkCaptureBackend::kPermissionKey));
+  ASSERT_TRUE(PermissionStore::current()->remember(PermissionStore::kCamera, true));
   EXPECT_EQ(backend.cameraAuthorizationStatus(), CameraAuthorizationStatus::Authorized);
 
-  UserDefaults::setApplicationIdentifier(kApplication);
-  UserDefaults::resetStandardUserDefaults();
+  reopenPermissions();
   backend.openCameraSettings();
-  reopenStandard();
+  reopenPermissions();
   EXPECT_EQ(backend.cameraAuthorizationStatus(), CameraAuthorizationStatus::NotDetermined);
-  // Something other than an answer under the key is no answer.
-  ASSERT_TRUE(UserDefaults::standardUserDefaults()->setObject("yes", GtkCaptureBackend::kPermissionKey));
-  EXPECT_EQ(backend.cameraAuthorizationStatus(), CameraAuthorizationStatus::NotDetermined);
+}
+
+TEST_F(GtkCaptureBackendTest, ACameraAnswerAPageWritesIntoTheUserDefaultsGrantsNothing) {
+  // The key the answer was once kept under, and the store's own name for it.
+  for (const char* key : {"TWKCameraPermission", PermissionStore::kCamera}) plantInStandardDefaults(key);
+  UserDefaults::resetStandardUserDefaults();
+  EXPECT_EQ(GtkCaptureBackend().cameraAuthorizationStatus(), CameraAuthorizationStatus::NotDetermined);
 }
 
 TEST_F(GtkCaptureBackendTest, ACameraSourceSettingOffersPhotosAndMovies) {

@@ -5,6 +5,7 @@
 #include "platform/glib/glib_box.hpp"
 #include "platform/gtk/content_rule_list.hpp"
 #include "platform/gtk/gtk_web_backend.hpp"
+#include "platform/gtk/gtk_web_permissions.hpp"
 #include "platform/gtk/script_message_bridge.hpp"
 #include "platform/web/completion_once.hpp"
 #include "platform/web_extension/script_peer_wire.hpp"
@@ -273,6 +274,7 @@ void GtkWebView::attach() {
   g_signal_connect(view_, "create", G_CALLBACK(Signals::create), this);
   g_signal_connect(view_, "close", G_CALLBACK(Signals::close), this);
   g_signal_connect(view_, "user-message-received", G_CALLBACK(Signals::userMessage), this);
+  connectWebPermissions(view_);
   contentObserver_ = configuration().userContentController->addChangeObserver([this] { syncUserContent(); });
   syncUserContent();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Whether the application may read the user's photo library. The person is asked once, in
 // a dialog as for the camera and the microphone (answered from TANWICK_DIALOG_ANSWERS in
-// unattended runs), and the answer is remembered in the application's user defaults.
+// unattended runs), and the answer is remembered in the program's permission store.
 #include <functional>
 #include <optional>
 
@@ -9,8 +9,6 @@ namespace twk {
 
 class PhotoLibraryAccess {
  public:
-  static constexpr const char* kPermissionKey = "TWKPhotoLibraryPermission";
-
   // The remembered answer; none while the person has not been asked.
   static std::optional<bool> rememberedAnswer();
   // Asks the person, from any thread; `answer` runs once, on the main thread. Questions

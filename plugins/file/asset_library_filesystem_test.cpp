@@ -177,7 +177,7 @@ class PhotoLibraryPermissionTest : public AssetLibraryTest {
  protected:
   void SetUp() override {
     AssetLibraryTest::SetUp();
-    ASSERT_TRUE(twk::UserDefaults::standardUserDefaults()->removeObjectForKey(twk::PhotoLibraryAccess::kPermissionKey));
+    twk::PermissionStore::current()->forget(twk::PermissionStore::kPhotoLibrary);
   }
   std::shared_ptr<PendingRead> read(TWKFileSystem& fileSystem) {
     auto pending = std::make_shared<PendingRead>();
@@ -212,7 +212,7 @@ TEST_F(PhotoLibraryPermissionTest, TheFirstReadAsksOnceAndAnAllowedLibraryIsRead
 
   // Remembered: later reads, and those of a later run, ask nothing.
   EXPECT_EQ(twk::PhotoLibraryAccess::rememberedAnswer(), std::optional<bool>(true));
-  twk::UserDefaults::resetStandardUserDefaults();
+  openPermissionStore(temp / "permissions.sqlite");
   EXPECT_EQ(read(*fileSystem)->bytes, content) << "answered at once";
   EXPECT_EQ(presenter->alerts().size(), 1u);
 }
@@ -242,8 +242,7 @@ TEST_F(PhotoLibraryPermissionTest, ARefusedLibraryReadsAndDescribesNothingAndIsN
 
 TEST_F(PhotoLibraryPermissionTest, AnAnswerTheStoreCannotKeepHoldsForTheRun) {
   writeFile(temp / "blocked", "a file where the store's folder would be");
-  twk::UserDefaults::resetStandardUserDefaults();
-  twk::UserDefaults::setDataRoot(temp / "blocked/defaults");
+  openPermissionStore(temp / "blocked/permissions.sqlite");
   auto fileSystem = std::make_shared<TWKAssetLibraryFilesystem>("assets-library", library);
   auto first = read(*fileSystem);
   settle();
@@ -253,7 +252,7 @@ TEST_F(PhotoLibraryPermissionTest, AnAnswerTheStoreCannotKeepHoldsForTheRun) {
   EXPECT_EQ(read(*fileSystem)->bytes, content) << "answered at once";
   EXPECT_EQ(presenter->alerts().size(), 1u);
 
-  twk::UserDefaults::resetStandardUserDefaults();
+  openPermissionStore(temp / "blocked/permissions.sqlite");
   EXPECT_FALSE(twk::PhotoLibraryAccess::rememberedAnswer()) << "the next run asks again";
 }
 

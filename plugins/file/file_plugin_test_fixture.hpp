@@ -1,6 +1,7 @@
 #pragma once
 // A file plug-in over a temporary application container, with a recording command
 // delegate, a headless run loop and the real background pool.
+#include "platform/foundation/permission_store.hpp"
 #include "platform/foundation/user_defaults.hpp"
 #include "platform/headless/headless_run_loop.hpp"
 #include "platform/headless/headless_web_backend.hpp"
@@ -17,6 +18,7 @@ class FilePluginTest : public testing::Test {
     presenter = twk::HeadlessWebUIPresenter::install();
     twk::UserDefaults::setDataRoot(temp / "defaults");
     twk::UserDefaults::setApplicationIdentifier("org.tanwick.file-tests");
+    openPermissionStore(temp / "permissions.sqlite");
     std::filesystem::create_directories(temp / "container/Documents");
     std::filesystem::create_directories(temp / "App/www");
     std::filesystem::create_directories(temp / "Pictures");
@@ -29,11 +31,17 @@ class FilePluginTest : public testing::Test {
     twk::BackgroundQueue::shared().waitUntilIdle();
     loop->runUntilIdle();
     twk::UserDefaults::resetStandardUserDefaults();
+    twk::PermissionStore::setCurrent(nullptr);
+  }
+
+  // Opens the person's answers kept in `file`, as a run of the program does.
+  static void openPermissionStore(const std::filesystem::path& file) {
+    twk::PermissionStore::setCurrent(std::make_shared<twk::PermissionStore>(file));
   }
 
   // As if the person had let the application read the photo library before.
   static void allowPhotoLibrary() {
-    ASSERT_TRUE(twk::UserDefaults::standardUserDefaults()->setBool(true, twk::PhotoLibraryAccess::kPermissionKey));
+    ASSERT_TRUE(twk::PermissionStore::current()->remember(twk::PermissionStore::kPhotoLibrary, true));
   }
 
   // A plug-in initialised with these settings (preference names in any case).

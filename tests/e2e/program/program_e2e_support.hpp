@@ -20,15 +20,21 @@ class DataFolder {
   DataFolder()
       : path_(std::filesystem::temp_directory_path() /
               ("tanwick-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter_++))) {
-    std::filesystem::remove_all(path_);
+    removeAll();
   }
-  ~DataFolder() { std::filesystem::remove_all(path_); }
+  ~DataFolder() { removeAll(); }
   DataFolder(const DataFolder&) = delete;
   DataFolder& operator=(const DataFolder&) = delete;
   std::string path() const { return path_.string(); }
   std::filesystem::path operator/(const std::string& part) const { return path_ / part; }
 
  private:
+  // With the person's answers, which the program keeps beside the data folder.
+  void removeAll() const {
+    std::filesystem::remove_all(path_);
+    std::filesystem::remove_all(path_.string() + ".permissions");
+  }
+
   static inline int counter_ = 0;
   std::filesystem::path path_;
 };
