@@ -79,6 +79,19 @@ TEST(NativeDialogs, TheAnswerFileDrivesQueuedDialogsAndTheDatePickerInOrder) {
   }
 }
 
+TEST(NativeDialogs, ThousandsOfDialogsAskedAtOnceAreAllAnsweredInOrderAndAHugeMessageIsShownCut) {
+  DataFolder data;
+  fs::create_directories(data.path());
+  const fs::path answers = data / "answers";
+  std::ofstream(answers) << "";  // run out at once: each dialog's last button
+  ScopedEnvironment answerFile("TANWICK_DIALOG_ANSWERS", answers.string());
+  const auto process = e2e::runToTheEnd("dialogs-flood", data, {.seconds = 60});
+  EXPECT_EQ(reports(*process), (std::vector<std::string>{"answered 2001 in order", "DONE"})) << process->transcript();
+  // The message is shown as its first 4000 characters and an ellipsis.
+  const std::string cut = "Scripted answer to the alert \"Flood\" (" + std::string(4000, 'x') + "\u2026): OK";
+  EXPECT_TRUE(process->hasLine(cut)) << process->transcript().substr(0, 2000);
+}
+
 TEST(NativeDialogs, TheDatePickerSlidesUpOverTheDimmedPage) {
   DataFolder data;
   fs::create_directories(data.path());
