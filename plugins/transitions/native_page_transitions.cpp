@@ -226,8 +226,12 @@ void NativePageTransitions::prepareWithScreenshot(Kind kind, const Json& options
   findTransitionView();
   nonWebViewHeight_ = computeNonWebViewHeight();
   if (running_) finish(running_);
-  // A picture still waiting for its transition is out of date now.
-  if (overlayPrepared_ || (kind == Kind::Slide && options_[index(Kind::Slide)])) {
+  // A picture still waiting for its transition is out of date now, and so is the one an
+  // opened drawer left beside it, unless this transition closes the drawer over it.
+  const bool closesDrawer = kind == Kind::Drawer && transitions::text(options, "action") != "open";
+  const bool drawerPictureShown = screenShotImageView_ && screenShotImageView_->superview();
+  if (overlayPrepared_ || (kind == Kind::Slide && options_[index(Kind::Slide)]) ||
+      (drawerPictureShown && !closesDrawer)) {
     Overlay{screenShotImageView_, screenShotImageViewTop_, screenShotImageViewBottom_}.remove();
   }
   switch (kind) {

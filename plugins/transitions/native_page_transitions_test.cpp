@@ -427,6 +427,23 @@ TEST_F(NativePageTransitionsTest, ANewTransitionFinishesTheRunningOneWhichAnswer
   EXPECT_EQ(answers(), std::vector<TWKPageCallback>{ok("Slide2")});
 }
 
+TEST_F(NativePageTransitionsTest, AnOpenedDrawersPictureGoesWithTheNextTransitionUnlessThatOneClosesTheDrawer) {
+  const auto before = host->view()->subviews().size();
+  send("Open1", "drawer", {{"action", "open"}, {"duration", 100}});
+  advance(0.1);
+  auto first = screenshot();
+  ASSERT_TRUE(onPage(first));
+  send("Open2", "drawer", {{"action", "open"}, {"duration", 100}});
+  advance(0.1);
+  EXPECT_FALSE(onPage(first) || first->image()) << "one drawer's picture at a time";
+  EXPECT_TRUE(onPage(screenshot()));
+  send("Fade1", "fade", {{"duration", 100}});
+  advance(0.1);
+  EXPECT_EQ(answers(), (std::vector<TWKPageCallback>{ok("Open1"), ok("Open2"), ok("Fade1")}));
+  EXPECT_EQ(host->view()->subviews().size(), before) << "no picture is left on the page";
+  EXPECT_EQ(app.backend->snapshotsAlive(), 0u);
+}
+
 TEST_F(NativePageTransitionsTest, ThousandsOfTransitionsInOneTurnTakeOnePictureAtATimeAndLetEveryPictureGo) {
   constexpr int kTransitions = 2000;
   const char* actions[] = {"slide", "fade", "flip", "drawer", "curl"};
