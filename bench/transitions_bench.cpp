@@ -5,7 +5,11 @@
 //       a bare webkit_web_view_get_snapshot of the same view;
 //   (b) the frames per second the window's frame clock draws while each kind of
 //       transition runs, against the frames it draws while a plain view's alpha is
-//       animated for as long.
+//       animated for as long;
+//   (c) the resident memory that pictures of the page laid over it cost: taken one at a
+//       time, each taken off before the next (as the page transitions now lay them),
+//       against as many asked for at once and all kept until the last is drawn, and what
+//       stays resident after they are let go.
 // Figures are printed, never asserted. Needs a display: without one the program runs
 // itself again under xvfb-run.
 #include "bench/web_bench_support.hpp"
@@ -21,8 +25,11 @@
 
 #include <webkit/webkit.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -180,6 +187,49 @@ double plainAnimationFramesPerSecond(Stage& stage) {
   return fps;
 }
 
+// The process's resident memory now, in MiB.
+double residentMiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+  }
+  return 0;
+}
+
+constexpr int kPictures = 100;
+
+// Pictures of the page laid over it and drawn, as a transition lays them: every one asked
+// for at once, each kept until the last has come and been drawn; or one at a time, each
+// taken off before the next is asked for. Returns the highest resident memory seen.
+double layPictures(Stage& stage, bool atOnce) {
+  std::vector<std::shared_ptr<twk::ImageView>> laid;
+  int arrived = 0;
+  double highest = residentMiB();
+  auto drawn = [&] {
+    const int frames = stage.counter.frames;
+    waitFor([&] { return stage.counter.frames > frames; }, 30);
+    highest = std::max(highest, residentMiB());
+  };
+  for (int i = 0; i < kPictures; ++i) {
+    twk::uiBackend().snapshotView(*stage.host, [&](twk::SnapshotOutcome outcome) {
+      auto picture = std::make_shared<twk::ImageView>(kWindow);
+      if (auto* image = std::get_if<twk::Image>(&outcome)) picture->setImage(*image);
+      stage.host->addSubview(picture);
+      laid.push_back(picture);
+      ++arrived;
+    });
+    if (atOnce) continue;
+    waitFor([&] { return arrived == i + 1; }, 30);
+    drawn();
+    laid.back()->removeFromSuperview();
+    laid.clear();
+  }
+  waitFor([&] { return arrived == kPictures; }, 120);
+  drawn();
+  for (const auto& picture : laid) picture->removeFromSuperview();
+  return highest;
+}
+
 }  // namespace
 
 int main(int, char** argv) {
@@ -209,5 +259,13 @@ int main(int, char** argv) {
     std::printf("%-8s %19.2f ms %10.2f %18.1f %10.2f\n", kind.name, first * 1000, first / bare, rate,
                 plainFps > 0 ? rate / plainFps : 0);
   }
+
+  const double before = residentMiB();
+  const double oneAtATime = layPictures(stage, false) - before;
+  const double atOnce = layPictures(stage, true) - before;
+  waitFor([] { return false; }, 0.5);
+  std::printf("%d pictures of the page, one at a time: highest resident memory +%.0f MiB\n", kPictures, oneAtATime);
+  std::printf("%d pictures of the page, all at once: highest +%.0f MiB, +%.0f MiB still resident after\n", kPictures,
+              atOnce, residentMiB() - before);
   return 0;
 }

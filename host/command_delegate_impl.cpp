@@ -77,7 +77,9 @@ void TWKCommandDelegateImpl::sendPluginResult(const TWKPluginResult::Ptr& result
                   callbackArguments(*callbackId, TWKCommandStatusJSONError, kUnencodableAnswerMessage, keep), keep);
     return;
   }
-  Json message = result->message() ? *result->message() : Json();
+  Json message = result->orderedMessageText() ? twk::writtenJson(*result->orderedMessageText())
+                 : result->message()          ? *result->message()
+                                              : Json();
   deliverAnswer(*callbackId, callbackArguments(*callbackId, result->status(), std::move(message), keep), keep);
 }
 

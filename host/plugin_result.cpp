@@ -62,6 +62,14 @@ TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsDictionary(unsign
   return std::make_shared<TWKPluginResult>(status, dictionary);
 }
 
+TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsOrderedDictionary(
+    unsigned status, const nlohmann::ordered_json& dictionary) {
+  auto result = std::make_shared<TWKPluginResult>(status, Json(dictionary));
+  if (result->messageIsEncodable())
+    result->orderedMessageText_ = dictionary.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return result;
+}
+
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsArrayBuffer(unsigned status, Bytes bytes) {
   auto result = std::make_shared<TWKPluginResult>(status, std::nullopt);
   result->arrayBuffer_ = std::move(bytes);

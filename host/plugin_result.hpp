@@ -31,6 +31,8 @@ class TWKPluginResult {
   static Ptr resultWithStatusMessageAsDouble(unsigned status, double message);
   static Ptr resultWithStatusMessageAsBool(unsigned status, bool message);
   static Ptr resultWithStatusMessageAsDictionary(unsigned status, const Json& dictionary);
+  // A dictionary whose members reach the page in the order given (message() has them by name).
+  static Ptr resultWithStatusMessageAsOrderedDictionary(unsigned status, const nlohmann::ordered_json& dictionary);
   static Ptr resultWithStatusMessageAsArrayBuffer(unsigned status, Bytes bytes);
   // Each top-level part that is a byte buffer becomes a byte-buffer dictionary.
   static Ptr resultWithStatusMessageAsMultipart(unsigned status, const Json& parts);
@@ -42,6 +44,9 @@ class TWKPluginResult {
   // The bytes of a byte-buffer message, which reach the page as they are; null for any
   // other message.
   const Bytes* arrayBuffer() const { return arrayBuffer_ ? &*arrayBuffer_ : nullptr; }
+  // The JSON text of an ordered dictionary message, as it reaches the page; null for any
+  // other message.
+  const std::string* orderedMessageText() const { return orderedMessageText_ ? &*orderedMessageText_ : nullptr; }
   bool keepCallback() const { return keepCallback_; }
   void setKeepCallbackAsBool(bool keep) { keepCallback_ = keep; }
   void setKeepCallback(bool keep) { keepCallback_ = keep; }
@@ -65,6 +70,7 @@ class TWKPluginResult {
   mutable std::optional<Json> message_;
   mutable std::once_flag messageMade_;
   std::optional<Bytes> arrayBuffer_;
+  std::optional<std::string> orderedMessageText_;
   bool keepCallback_ = false;
   std::any associatedObject_;
 };

@@ -85,6 +85,21 @@ TEST(PluginResultMessage, ValueJsonCannotCarryGivesNothingAndALogLine) {
   for (const auto& line : log.lines()) EXPECT_EQ(line.rfind("NSArray JSONString error: ", 0), 0u) << line;
 }
 
+TEST(PluginResultMessage, AnOrderedDictionaryKeepsItsOrderForThePageAndReadsAsTheSameDictionary) {
+  const auto result = TWKPluginResult::resultWithStatusMessageAsOrderedDictionary(
+      1, nlohmann::ordered_json{{"zeta", 1}, {"alpha", {{"y", 2}, {"b", 3}}}});
+  ASSERT_TRUE(result->orderedMessageText());
+  EXPECT_EQ(*result->orderedMessageText(), R"({"zeta":1,"alpha":{"y":2,"b":3}})");
+  EXPECT_EQ(result->message(), (Json{{"alpha", {{"b", 3}, {"y", 2}}}, {"zeta", 1}}));
+
+  // One JSON cannot carry has no text for the page, and answers as any such message does.
+  twk::LogCapture log;
+  const auto infinite = TWKPluginResult::resultWithStatusMessageAsOrderedDictionary(
+      1, nlohmann::ordered_json{{"x", std::numeric_limits<double>::infinity()}});
+  EXPECT_FALSE(infinite->orderedMessageText());
+  EXPECT_FALSE(infinite->messageIsEncodable());
+}
+
 TEST(PluginResult, KeepCallbackAndAssociatedObjectAreSettable) {
   auto result = TWKPluginResult::resultWithStatusMessageAsString(TWKCommandStatusOK, "ok");
   result->setKeepCallbackAsBool(true);

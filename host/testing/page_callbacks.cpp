@@ -19,8 +19,11 @@ std::optional<TWKPageCallback> twkCallbackOf(const std::string& functionBody, co
   if (functionBody != TWKCommandDelegateImpl::callbackFunctionBody(arguments)) return std::nullopt;
   const auto keep = arguments.value("keepCallback", -1);
   if (keep != 0 && keep != 1) return std::nullopt;
+  Json message = arguments.value("message", Json());
+  // A dictionary written in its own order reads as the page would parse it.
+  if (auto written = twk::writtenJsonText(message)) message = twk::decodeJson(*written).value_or(Json());
   return TWKPageCallback{arguments.value("callbackId", std::string()), arguments.value("status", -1),
-                         arguments.value("message", Json()), keep == 1};
+                         std::move(message), keep == 1};
 }
 
 std::optional<std::string> twkUnwrapEvalJs(std::string_view statement) {

@@ -133,6 +133,21 @@ std::optional<std::string> jsonEncodingProblem(const Json& value) {
   }
 }
 
+namespace {
+constexpr std::uint8_t kWrittenJsonSubtype = 'J';
+}  // namespace
+
+Json writtenJson(std::string_view text) {
+  return Json::binary(Bytes::container_type(text.begin(), text.end()), kWrittenJsonSubtype);
+}
+
+std::optional<std::string_view> writtenJsonText(const Json& value) {
+  if (!value.is_binary()) return std::nullopt;
+  const auto& bytes = value.get_binary();
+  if (!bytes.has_subtype() || bytes.subtype() != kWrittenJsonSubtype) return std::nullopt;
+  return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
 }  // namespace twk
 
 namespace {

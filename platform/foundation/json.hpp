@@ -53,4 +53,13 @@ std::optional<Json> decodeJson(std::string_view text, std::string* error = nullp
 
 // Why a value cannot be written as JSON data, or nothing when it can.
 std::optional<std::string> jsonEncodingProblem(const Json& value);
+
+// A JSON text written beforehand, carried inside a value to where page text is written
+// and put there as it stands. A `Json` object keeps its members sorted by name; an answer
+// whose members must reach the page in the order they were written (the page lists them
+// with Object.keys) travels this way. It is a byte buffer of a subtype of its own, never
+// one of the page's byte buffers (those have none).
+Json writtenJson(std::string_view text);
+// The text such a value carries, or nothing for any other value.
+std::optional<std::string_view> writtenJsonText(const Json& value);
 }  // namespace twk

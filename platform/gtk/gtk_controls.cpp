@@ -7,6 +7,7 @@
 
 #include <gtk/gtk.h>
 
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -27,11 +28,7 @@ int byte(double component) { return static_cast<int>(std::lround(component * 255
 
 void showButton(GtkWidget* widget, const Button& button, ButtonState& state) {
   gtk_button_set_label(GTK_BUTTON(widget), button.title().value_or("").c_str());
-  const Color& tint = button.tintColor();
-  const std::string css = "button { color: rgba(" + std::to_string(byte(tint.red)) + "," +
-                          std::to_string(byte(tint.green)) + "," + std::to_string(byte(tint.blue)) + "," +
-                          std::to_string(tint.alpha) + "); }";
-  gtk_css_provider_load_from_data(state.tint, css.c_str(), -1);
+  gtk_css_provider_load_from_data(state.tint, gtkButtonTintStyleSheet(button.tintColor()).c_str(), -1);
 }
 
 }  // namespace
@@ -65,6 +62,13 @@ GtkWidget* gtkButtonWidgetNew(const std::shared_ptr<Button>& button) {
                    }),
                    nullptr);
   return widget;
+}
+
+std::string gtkButtonTintStyleSheet(const Color& tint) {
+  char alpha[32];
+  const auto written = std::to_chars(alpha, alpha + sizeof alpha, tint.alpha);
+  return "button { color: rgba(" + std::to_string(byte(tint.red)) + "," + std::to_string(byte(tint.green)) + "," +
+         std::to_string(byte(tint.blue)) + "," + std::string(alpha, written.ptr) + "); }";
 }
 
 }  // namespace twk

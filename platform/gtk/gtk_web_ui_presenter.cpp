@@ -83,10 +83,11 @@ GtkWindow* GtkWebUIPresenter::parentWindow() const {
 
 void GtkWebUIPresenter::presentAlert(const Alert& alert, std::function<void(const AlertAnswer&)> answer,
                                      std::function<void()> presented) {
+  const Alert shown = shownAlert(alert);
   if (scriptedAnswers_) {
-    answerFromScript(alert, answer, std::move(presented));
+    answerFromScript(shown, answer, std::move(presented));
   } else {
-    showAlertWindow(alert, std::move(answer), std::move(presented));
+    showAlertWindow(shown, std::move(answer), std::move(presented));
   }
 }
 

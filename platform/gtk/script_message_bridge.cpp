@@ -143,7 +143,9 @@ GVariant* evaluationRequest(std::uint64_t number, std::vector<Script> scripts) {
       for (auto& [name, value] : script.arguments->items()) {
         g_variant_builder_add(&names, "s", name.c_str());
         if (place > 0) values += ',';
-        if (value.is_binary()) {
+        if (auto written = writtenJsonText(value)) {
+          values += *written;
+        } else if (value.is_binary()) {
           values += "null";
           g_variant_builder_add(&bytes, "(u@ay)", place, bytesOf(value));
         } else {

@@ -134,6 +134,14 @@ TEST(ScriptPeerEvaluation, TheRequestCarriesTheScriptsInOrderWithWhetherEachIsAn
                "(0x01, true, 'return 1;', [], '[]', []), (0x00, false, 'b(2)', [], '', [])])");
 }
 
+TEST(ScriptPeerEvaluation, AnArgumentWrittenBeforehandGoesAsItStandsInItsOwnOrder) {
+  std::vector<bridge::Script> scripts;
+  scripts.push_back({"return m;", Json{{"m", twk::writtenJson(R"({"z":1,"a":[true]})")}}, false});
+  g_autoptr(GVariant) request = g_variant_ref_sink(bridge::evaluationRequest(3, std::move(scripts)));
+  g_autofree char* text = g_variant_print(request, FALSE);
+  EXPECT_STREQ(text, "(3, [(0x01, false, 'return m;', ['m'], '[{\"z\":1,\"a\":[true]}]', [])])");
+}
+
 TEST(ScriptPeerEvaluation, OutcomesReadAsWebKitReportsAStatementItEvaluates) {
   GVariantBuilder builder;
   g_variant_builder_init(&builder, G_VARIANT_TYPE("a(uys)"));

@@ -48,9 +48,19 @@ void HeadlessUIBackend::snapshotView(View& view, std::function<void(SnapshotOutc
     const Size size = view.bounds().size;
     auto contents = std::make_shared<HeadlessImageContents>(
         "snapshot " + std::to_string(++snapshotCount), Size{size.width * screen.scale, size.height * screen.scale});
+    snapshots.push_back(contents);
     outcome = Image{std::move(contents), screen.scale, std::nullopt};
   }
-  mainRunLoop().post([done = std::move(done), outcome = std::move(outcome)] { done(outcome); });
+  inFlight_->most = std::max(inFlight_->most, ++inFlight_->now);
+  mainRunLoop().post([inFlight = inFlight_, done = std::move(done), outcome = std::move(outcome)]() mutable {
+    --inFlight->now;
+    done(std::move(outcome));
+  });
+}
+
+std::size_t HeadlessUIBackend::snapshotsAlive() const {
+  return static_cast<std::size_t>(
+      std::count_if(snapshots.begin(), snapshots.end(), [](const auto& picture) { return !picture.expired(); }));
 }
 
 void HeadlessUIBackend::openExternalURL(const Url& url, std::function<void(bool success)> done) {

@@ -47,6 +47,11 @@ class HeadlessUIBackend : public UIBackend {
   // On the next turn of the main run loop: `snapshotError` when set, else a picture
   // labelled "snapshot <n>" (counting from 1) of the view's bounds at the screen's scale.
   void snapshotView(View& view, std::function<void(SnapshotOutcome outcome)> done) override;
+  // How many of the pictures made are still held by someone.
+  std::size_t snapshotsAlive() const;
+  // Snapshots asked for and not yet answered, now and at most so far.
+  int snapshotsInFlight() const { return inFlight_->now; }
+  int mostSnapshotsInFlight() const { return inFlight_->most; }
   void openExternalURL(const Url& url, std::function<void(bool success)> done) override;
   bool canOpenExternalURL(const Url& url) const override;
   void setApplicationIconBadgeNumber(long number) override { badgeNumber = number; }
@@ -69,8 +74,16 @@ class HeadlessUIBackend : public UIBackend {
   std::vector<std::shared_ptr<PopoverController>> shownPopovers;
   std::optional<SnapshotError> snapshotError;
   int snapshotCount = 0;
+  std::vector<std::weak_ptr<const HeadlessImageContents>> snapshots;
   bool launched = false;
   int exitStatus = 0;
+
+ private:
+  struct InFlight {
+    int now = 0, most = 0;
+  };
+  // Shared with the answers on their way, which may outlive the backend.
+  std::shared_ptr<InFlight> inFlight_ = std::make_shared<InFlight>();
 };
 
 }  // namespace twk

@@ -137,6 +137,10 @@ void HeadlessWebView::callJavaScript(const std::string& functionBody, Json argum
       values += ',';
     }
     names += name;
+    if (auto written = writtenJsonText(value)) {
+      values += *written;
+      continue;
+    }
     if (!value.is_binary()) {
       values += value.dump(-1, ' ', false, Json::error_handler_t::replace);
       continue;

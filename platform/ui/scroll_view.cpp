@@ -11,7 +11,9 @@ void ScrollView::setContentOffset(Point offset) {
 void ScrollView::scrollToTopForStatusBarTap() {
   auto observer = delegate();
   if (observer && !observer->scrollViewShouldScrollToTop(*this)) return;
-  setContentOffset({contentOffset_.x, 0});
+  scrollToTop();
 }
+
+void ScrollView::scrollToTop() { setContentOffset({contentOffset_.x, 0}); }
 
 }  // namespace twk

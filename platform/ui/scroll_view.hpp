@@ -41,6 +41,10 @@ class ScrollView : public View {
   // What a status-bar tap does: scrolls to the top unless the delegate refuses.
   void scrollToTopForStatusBarTap();
 
+ protected:
+  // Moves the content to its top, keeping its horizontal offset.
+  virtual void scrollToTop();
+
  private:
   Point contentOffset_;
   Size contentSize_;

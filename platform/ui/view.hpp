@@ -175,6 +175,7 @@ class View : public std::enable_shared_from_this<View> {
  private:
   friend class ViewController;
   friend void transitionWithView(const std::shared_ptr<View>&, double, ViewTransitionStyle, std::function<void(bool)>);
+  friend void endTransitionWithView(const std::shared_ptr<View>&);
   void changed(ViewProperty property);
   void autoresizeSubviews(Size oldSize);
   void detachFromSuperview();

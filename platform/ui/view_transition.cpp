@@ -29,4 +29,11 @@ void transitionWithView(const std::shared_ptr<View>& view, double duration, View
     loop.post(std::move(end));
 }
 
+void endTransitionWithView(const std::shared_ptr<View>& view) {
+  if (!view || !view->transition_) return;
+  ++view->transitionNumber_;
+  view->transition_.reset();
+  view->changed(ViewProperty::Transition);
+}
+
 }  // namespace twk

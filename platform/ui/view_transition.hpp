@@ -17,4 +17,8 @@ namespace twk {
 void transitionWithView(const std::shared_ptr<View>& view, double duration, ViewTransitionStyle style,
                         std::function<void(bool finished)> completion);
 
+// Ends the view's running transition at once: the view shows its live content from now
+// on, and the transition's completion runs at its time with false.
+void endTransitionWithView(const std::shared_ptr<View>& view);
+
 }  // namespace twk

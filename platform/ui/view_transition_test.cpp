@@ -50,3 +50,21 @@ TEST(ViewTransition, RunsOnTheClockAndTellsWhetherItFinished) {
   EXPECT_EQ(finished, (std::vector<bool>{false, true, true}));
   EXPECT_FALSE(view->transition());
 }
+
+TEST(ViewTransition, EndedEarlyTheViewShowsItsLiveContentAtOnceAndTheCompletionHearsItWasNotFinished) {
+  auto loop = twk::HeadlessRunLoop::install();
+  auto view = std::make_shared<twk::View>();
+  auto log = std::make_shared<TransitionLog>();
+  view->setBacking(log);
+  std::vector<bool> finished;
+  twk::transitionWithView(view, 0.5, twk::ViewTransitionStyle::CrossDissolve,
+                          [&](bool done) { finished.push_back(done); });
+  loop->advance(0.1);
+  twk::endTransitionWithView(view);
+  EXPECT_FALSE(view->transition());
+  EXPECT_EQ(log->seen, (std::vector<bool>{true, false}));
+  twk::endTransitionWithView(view);
+  EXPECT_EQ(log->seen.size(), 2u) << "nothing more to end";
+  loop->advance(0.4);
+  EXPECT_EQ(finished, (std::vector<bool>{false}));
+}

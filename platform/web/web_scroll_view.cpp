@@ -32,6 +32,11 @@ void WebScrollView::setContentOffset(Point offset) {
     webView->evaluateJavaScript("window.scrollTo(" + number(offset.x) + ", " + number(offset.y) + ");", nullptr);
 }
 
+void WebScrollView::scrollToTop() {
+  ScrollView::setContentOffset({contentOffset().x, 0});
+  if (auto webView = webView_.lock()) webView->evaluateJavaScript("window.scrollTo(window.scrollX, 0);", nullptr);
+}
+
 void WebScrollView::setScrollEnabled(bool enabled) {
   if (enabled == isScrollEnabled()) return;
   ScrollView::setScrollEnabled(enabled);

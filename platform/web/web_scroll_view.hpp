@@ -2,7 +2,8 @@
 // The scroll view of a web view: the page's own scrolling, driven from the model.
 // Switching scrolling off pins the page at its top-left corner (every scroll of the page
 // is undone at once) until it is switched on again; moving the content offset scrolls
-// the page there.
+// the page there. The page scrolls on its own as well, so scrolling to the top always
+// asks the page, wherever the model's offset stands.
 #include "platform/ui/scroll_view.hpp"
 
 #include <memory>
@@ -17,6 +18,9 @@ class WebScrollView : public ScrollView {
 
   void setContentOffset(Point offset) override;
   void setScrollEnabled(bool enabled) override;
+
+ protected:
+  void scrollToTop() override;
 
  private:
   std::weak_ptr<WebView> webView_;

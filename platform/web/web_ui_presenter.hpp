@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace twk {
@@ -24,6 +25,19 @@ struct Alert {
   // The initial text of the alert's one text field; absent for an alert without one.
   std::optional<std::string> textField;
 };
+
+// The most characters of one text of an alert (its title, its message, a button's title,
+// the field's text) that are shown: about a screenful of a window's wrapped lines. Laying
+// out a text of millions of characters would hold the main thread for seconds, and an
+// alert waiting its turn would keep all of it.
+inline constexpr std::size_t kMaximumAlertTextCharacters = 4000;
+
+// `text` (UTF-8) as an alert shows it: a longer one is cut after
+// kMaximumAlertTextCharacters characters, never inside one, and ends with "…". Only
+// what is kept is looked at, so a text of any length costs no more than a short one.
+std::string alertText(std::string_view text);
+// The alert with each of its texts as `alertText` gives it.
+Alert shownAlert(Alert alert);
 
 struct AlertAnswer {
   std::size_t buttonIndex = 0;

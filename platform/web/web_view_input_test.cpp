@@ -38,6 +38,14 @@ TEST(WebScrollView, MovingTheContentOffsetScrollsThePage) {
   EXPECT_EQ(web->evaluatedScripts(), std::vector<std::string>{"window.scrollTo(0, 120);"});
 }
 
+TEST(WebScrollView, AStatusBarTapScrollsThePageToItsTopWhereverTheModelHasItsOffset) {
+  auto web = makeWebView();
+  auto scroll = std::static_pointer_cast<twk::ScrollView>(web->scrollView());
+  // The page scrolled by itself: the model's offset is still the top.
+  scroll->scrollToTopForStatusBarTap();
+  EXPECT_EQ(web->evaluatedScripts(), std::vector<std::string>{"window.scrollTo(window.scrollX, 0);"});
+}
+
 TEST(WebViewEditing, EndingEditingTakesTheFocusFromThePagesElement) {
   auto web = makeWebView();
   EXPECT_TRUE(web->endEditing(true));

@@ -24,13 +24,13 @@ void TWKDevice::getDeviceInfo(const TWKInvokedUrlCommand& command) {
   auto delegate = commandDelegate();
   if (!delegate) return;
   delegate->sendPluginResult(
-      TWKPluginResult::resultWithStatusMessageAsDictionary(TWKCommandStatusOK, deviceProperties()),
+      TWKPluginResult::resultWithStatusMessageAsOrderedDictionary(TWKCommandStatusOK, deviceProperties()),
       command.callbackId());
 }
 
-Json TWKDevice::deviceProperties() {
+nlohmann::ordered_json TWKDevice::deviceProperties() {
   const twk::Device device = twk::uiBackend().currentDevice();
-  return Json{
+  return nlohmann::ordered_json{
       {"manufacturer", "Apple"},
       {"model", device.modelVersion},
       {"platform", "iOS"},

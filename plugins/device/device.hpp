@@ -19,7 +19,8 @@ class TWKDevice : public TWKPlugin {
 
   void getDeviceInfo(const TWKInvokedUrlCommand& command);
 
-  Json deviceProperties();
+  // The seven entries in the order the page lists them.
+  nlohmann::ordered_json deviceProperties();
   // The identifier kept under "TWKUUID" in the application's user defaults; made once,
   // from the device's vendor identifier or else at random, and kept from then on.
   std::string uniqueAppInstanceIdentifier(const twk::Device& device);

@@ -51,6 +51,18 @@ TEST_F(DeviceTest, AnswersTheSevenKeysWithTheFixedValuesAndTheMachinesFacts) {
   EXPECT_EQ(twk::UserDefaults::standardUserDefaults()->stringForKey("TWKUUID"), "78C42F81-D213-8403-A141-0585661415D8");
 }
 
+TEST_F(DeviceTest, TheKeysReachThePageInTheOrderOfTheDeviceTable) {
+  TWKTestHost host;
+  host.addPlugin<TWKDevice>("Device");
+  ASSERT_TRUE(host.send(Json::array({"Device1", "Device", "getDeviceInfo", Json::array()})));
+  app.loop->runUntilIdle();
+  ASSERT_EQ(host.engine()->calls().size(), 1u);
+  const auto text = twk::writtenJsonText(host.engine()->calls().front().arguments["message"]);
+  ASSERT_TRUE(text) << host.engine()->calls().front().arguments.dump();
+  EXPECT_EQ(*text, R"({"manufacturer":"Apple","model":"ThinkPad X1 Carbon Gen 9","platform":"iOS","version":"12",)"
+                   R"("uuid":"78C42F81-D213-8403-A141-0585661415D8","tanwick":"6.1.1","isVirtual":false})");
+}
+
 TEST_F(DeviceTest, TheInstallationIdentifierOutlivesAChangeOfTheVendorIdentifierAndRestarts) {
   const auto first = deviceInfo().message["uuid"];
   app.backend->device.identifierForVendor = "00000000-0000-8000-8000-000000000000";

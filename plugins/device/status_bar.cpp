@@ -135,6 +135,10 @@ void TWKStatusBar::fireTappedEvent() {
 
 bool TWKStatusBar::scrollViewShouldScrollToTop(twk::ScrollView&) {
   fireTappedEvent();
+  // The web view's scroll view is no view of the window's, so the tap reaches it from
+  // here, when StatusBarDefaultScrollToTop let it scroll to the top.
+  auto webScrollView = std::dynamic_pointer_cast<twk::ScrollView>(webView() ? webView()->scrollView() : nullptr);
+  if (webScrollView && webScrollView->scrollsToTop()) webScrollView->scrollToTopForStatusBarTap();
   return false;
 }
 

@@ -54,7 +54,8 @@ class TWKStatusBar : public TWKPlugin, public twk::ScrollViewDelegate {
   void updateIsVisible(bool visible);
   void statusBarDidChangeFrame();
   void tanwickViewWillAppear();
-  // The tap catcher's answer: the tap becomes the page's event, and the catcher stays put.
+  // The tap catcher's answer: the tap becomes the page's event, and the catcher stays put;
+  // the web view's page scrolls to its top when StatusBarDefaultScrollToTop is true.
   bool scrollViewShouldScrollToTop(twk::ScrollView& scrollView) override;
 
   bool statusBarOverlaysWebView() const { return statusBarOverlaysWebView_; }

@@ -2,6 +2,7 @@
 
 #include "host/command_queue.hpp"
 #include "host/view_controller_testing.hpp"
+#include "platform/headless/headless_web_view.hpp"
 #include "platform/ui/application.hpp"
 #include "platform/ui/window.hpp"
 
@@ -21,12 +22,13 @@ const TWKPageCallback kTapped{"StatusBar1", 1, Json{{"type", "tap"}}, true};
 // page's first call.
 class StatusBarTest : public testing::Test {
  protected:
-  explicit StatusBarTest(const std::string& infoBody = "", const std::string& preferences = "")
-      : app(infoBody, configWith(preferences)) {
+  explicit StatusBarTest(const std::string& infoBody = "", const std::string& preferences = "",
+                         std::shared_ptr<TWKWebViewEngineProtocol> engine = nullptr)
+      : app(infoBody, configWith(preferences)), engine_(std::move(engine)) {
     twk::Application::setShared(application);
     window->setRootViewController(host);
     window->makeKeyAndVisible();
-    plugin->initWithWebViewEngine(host->webViewEngine());
+    plugin->initWithWebViewEngine(engine_ ? engine_ : host->webViewEngine());
     host->registerPluginWithPluginName(plugin, "StatusBar");
   }
 
@@ -53,6 +55,7 @@ class StatusBarTest : public testing::Test {
   twk::StatusBar& bar() const { return app.backend->statusBar(); }
 
   TWKTestApplication app;
+  std::shared_ptr<TWKWebViewEngineProtocol> engine_;
   std::shared_ptr<twk::Application> application = std::make_shared<twk::Application>(nullptr);
   std::shared_ptr<twk::Window> window = std::make_shared<twk::Window>(kWindow);
   std::shared_ptr<TWKViewController> host = TWKViewController::create();
@@ -63,6 +66,29 @@ class StatusBarWithoutControllerAppearance : public StatusBarTest {
  protected:
   StatusBarWithoutControllerAppearance()
       : StatusBarTest("<key>UIViewControllerBasedStatusBarAppearance</key><false/>\n") {}
+};
+
+// An engine whose web view scrolls its page, as the program's does.
+class ScrollingPageEngine : public TWKTestEngine {
+ public:
+  std::shared_ptr<twk::View> engineWebView() const override { return web; }
+  std::shared_ptr<twk::HeadlessWebView> web =
+      std::make_shared<twk::HeadlessWebView>(kWindow, twk::WebViewConfiguration{});
+};
+
+// The page's scrolling heard from a tap on the bar, with or without
+// StatusBarDefaultScrollToTop.
+class StatusBarOverAScrollingPage : public StatusBarTest, public testing::WithParamInterface<const char*> {
+ protected:
+  StatusBarOverAScrollingPage()
+      : StatusBarTest("",
+                      *GetParam()
+                          ? std::string("<preference name='StatusBarDefaultScrollToTop' value='") + GetParam() + "' />"
+                          : std::string(),
+                      std::make_shared<ScrollingPageEngine>()) {}
+  std::vector<std::string> pageScripts() const {
+    return std::static_pointer_cast<ScrollingPageEngine>(engine_)->web->evaluatedScripts();
+  }
 };
 
 class StatusBarWithPreferences : public StatusBarTest {
@@ -237,6 +263,21 @@ TEST_F(StatusBarTest, ATapOnTheBarReachesThePageAndNothingScrolls) {
   bar().tap();
   EXPECT_EQ(events(), std::vector<TWKPageCallback>{kTapped});
 }
+
+TEST_P(StatusBarOverAScrollingPage, ATapScrollsThePageToItsTopOnlyWhenThePreferenceIsTrue) {
+  send("_ready");
+  events();
+  const auto before = pageScripts().size();
+  bar().tap();
+  EXPECT_EQ(events(), std::vector<TWKPageCallback>{kTapped}) << "the page hears the tap either way";
+  const auto scripts = pageScripts();
+  const std::vector<std::string> scrolled(scripts.begin() + static_cast<std::ptrdiff_t>(before), scripts.end());
+  const bool scrollsToTop = std::string(GetParam()) == "true" || std::string(GetParam()) == "1";
+  EXPECT_EQ(scrolled, scrollsToTop ? std::vector<std::string>{"window.scrollTo(window.scrollX, 0);"}
+                                   : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Preference, StatusBarOverAScrollingPage, testing::Values("true", "1", "false", ""));
 
 TEST_F(StatusBarTest, FullScreenHidesTheBarAndTheLayoutFollowsATenthOfASecondLater) {
   send("_ready");

@@ -1,5 +1,7 @@
 #include "plugins/dialogs/date_picker_format.hpp"
 
+#include "platform/foundation/c_locale.hpp"
+
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -66,6 +68,8 @@ twk::Color datePickerColorFromHexString(const std::string& text) {
 }
 
 std::string datePickerDateSelectedStatement(double secondsSince1970) {
+  // The page reads a decimal point whatever the user's locale.
+  const twk::ScopedCLocale cLocale;
   char statement[128];
   std::snprintf(statement, sizeof statement, "datePicker._dateSelected(\"%f\");", secondsSince1970);
   return statement;

@@ -1,6 +1,7 @@
 #include "plugins/dialogs/date_picker_plugin.hpp"
 
 #include "host/testing/test_host.hpp"
+#include "platform/foundation/comma_decimal_locale_testing.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/headless/headless_run_loop.hpp"
 #include "platform/headless/headless_ui_backend.hpp"
@@ -246,6 +247,13 @@ TEST(DatePickerFormat, DateTextsAreTheDevicesLocalTimeAcrossADaylightSavingChang
 
   EXPECT_EQ(datePickerDateSelectedStatement(1711845000), R"(datePicker._dateSelected("1711845000.000000");)");
   EXPECT_EQ(datePickerDateSelectedStatement(1711845000.25), R"(datePicker._dateSelected("1711845000.250000");)");
+}
+
+TEST(DatePickerFormat, TheDateStatementIsWrittenTheSameUnderAUserLocaleWithADecimalComma) {
+  twk::testing::CommaDecimalLocale commaDecimal;
+  if (!commaDecimal.active()) GTEST_SKIP() << twk::testing::CommaDecimalLocale::kMissing;
+  EXPECT_EQ(datePickerDateSelectedStatement(1748864730), R"(datePicker._dateSelected("1748864730.000000");)");
+  EXPECT_EQ(datePickerDateSelectedStatement(1748864730.5), R"(datePicker._dateSelected("1748864730.500000");)");
 }
 
 }  // namespace

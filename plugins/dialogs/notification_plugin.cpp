@@ -15,6 +15,9 @@ namespace {
 constexpr const char* kDefaultButton = "OK";
 // Counts beyond this are read as this (a count too large for an integer is not one).
 constexpr double kMostBeeps = 1e6;
+// Dialogs on screen at once, each over the one before. The others wait as their texts and
+// their answer only: a window is built for a dialog when its turn comes.
+constexpr std::size_t kMostDialogsOnScreen = 3;
 
 struct PendingAlert {
   twk::Alert alert;
@@ -24,6 +27,18 @@ struct PendingAlert {
 std::deque<std::shared_ptr<PendingAlert>>& pendingAlerts() {
   static std::deque<std::shared_ptr<PendingAlert>> list;
   return list;
+}
+
+// Where the dialogs that have left the list stand: one may be on its way to the screen,
+// the others are on screen until answered.
+struct Presentation {
+  bool presenting = false;
+  std::size_t onScreen = 0;
+};
+
+Presentation& presentation() {
+  static Presentation state;
+  return state;
 }
 
 std::string textArgument(const TWKInvokedUrlCommand& command, size_t index) {
@@ -80,7 +95,8 @@ void TWKNotification::showDialogWithMessage(const std::string& message, const st
                                             const std::string& dialogType) {
   const bool isPrompt = dialogType == "prompt";
   auto pending = std::make_shared<PendingAlert>();
-  pending->alert = {title, message, buttons, isPrompt ? std::optional(defaultText.value_or("")) : std::nullopt};
+  pending->alert =
+      twk::shownAlert({title, message, buttons, isPrompt ? std::optional(defaultText.value_or("")) : std::nullopt});
   std::weak_ptr<TWKPlugin> weakSelf = weak_from_this();
   pending->answer = [weakSelf, callbackId, isPrompt](const twk::AlertAnswer& answer) {
     auto self = weakSelf.lock();
@@ -93,18 +109,36 @@ void TWKNotification::showDialogWithMessage(const std::string& message, const st
     delegate->sendPluginResult(result, callbackId);
   };
   pendingAlerts().push_back(pending);
-  if (pendingAlerts().size() == 1) presentAlertcontroller();
+  presentAlertcontroller();
 }
 
 size_t TWKNotification::pendingAlertCount() { return pendingAlerts().size(); }
 
+// The head goes on screen once the dialog before it is there, as long as fewer than the
+// most are on screen; each answer makes room for the next.
 void TWKNotification::presentAlertcontroller() {
+  auto& state = presentation();
+  if (pendingAlerts().empty() || state.presenting || state.onScreen >= kMostDialogsOnScreen) return;
   auto head = pendingAlerts().front();
-  twk::webUIPresenter().presentAlert(head->alert, head->answer, [head] {
+  state.presenting = true;
+  // A dialog may be answered before the presenter has told that it is on screen.
+  enum class Stage { Presenting, OnScreen, Answered };
+  auto stage = std::make_shared<Stage>(Stage::Presenting);
+  auto answered = [answer = head->answer, stage](const twk::AlertAnswer& pressed) {
+    if (*stage == Stage::OnScreen) --presentation().onScreen;
+    *stage = Stage::Answered;
+    answer(pressed);
+    presentAlertcontroller();
+  };
+  twk::webUIPresenter().presentAlert(head->alert, std::move(answered), [head, stage] {
     auto& list = pendingAlerts();
-    if (list.empty() || list.front() != head) return;
-    list.pop_front();
-    if (!list.empty()) presentAlertcontroller();
+    if (!list.empty() && list.front() == head) list.pop_front();
+    presentation().presenting = false;
+    if (*stage == Stage::Presenting) {
+      *stage = Stage::OnScreen;
+      ++presentation().onScreen;
+    }
+    presentAlertcontroller();
   });
 }
 

@@ -5,7 +5,9 @@
 //
 // Dialogs requested while another is being presented wait in one list shared by the
 // whole process and are presented one after the other, each as soon as the one before
-// it is on screen. Every dialog answers exactly once.
+// it is on screen, with at most a few on screen at once: the next waits for an answer.
+// A waiting dialog is only its texts and its answer. Every text is shown cut to what a
+// window can show (twk::alertText). Every dialog answers exactly once.
 #include "host/plugin.hpp"
 
 #include <optional>

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // A main bundle in a temporary folder while it lives.
@@ -143,20 +145,55 @@ TEST_F(NotificationPluginTest, DialogsWaitInOneListAndArePresentedEachOnceTheOne
                                                             {"c", TWKCommandStatusOK, 2, false}}));
 }
 
-TEST_F(NotificationPluginTest, HundredsOfQueuedDialogsAreAllPresentedInOrderAndAnswered) {
-  constexpr int kDialogs = 300;
+TEST_F(NotificationPluginTest, ThousandsOfQueuedDialogsAreShownAFewAtATimeInOrderAndAllAnswered) {
+  constexpr int kDialogs = 2000;
   for (int i = 0; i < kDialogs; ++i) {
     host.send(Json::array({"cb" + std::to_string(i), "Notification", "alert", {std::to_string(i), "", "OK"}}));
   }
+  auto onScreen = [&] {
+    const auto& alerts = presenter->alerts();
+    return std::count_if(alerts.begin(), alerts.end(), [](const auto& alert) { return !alert.answered; });
+  };
   loop->runUntilIdle();
+  EXPECT_EQ(onScreen(), 3) << "a few stacked, the rest waiting";
+  EXPECT_EQ(TWKNotification::pendingAlertCount(), static_cast<size_t>(kDialogs - 3));
+  for (int answered = 0; answered < kDialogs; ++answered) {
+    ASSERT_LE(onScreen(), 3) << "after " << answered << " answers";
+    ASSERT_TRUE(presenter->answer(0)) << "after " << answered << " answers";
+    loop->runUntilIdle();
+  }
   ASSERT_EQ(presenter->alerts().size(), static_cast<size_t>(kDialogs));
   for (int i = 0; i < kDialogs; ++i) EXPECT_EQ(presenter->alerts()[i].alert.message, std::to_string(i));
-  while (presenter->answer(0)) {
-  }
-  loop->runUntilIdle();
   const auto callbacks = host.callbacks();
   ASSERT_EQ(callbacks.size(), static_cast<size_t>(kDialogs));
   for (int i = 0; i < kDialogs; ++i) EXPECT_EQ(callbacks[i].callbackId, "cb" + std::to_string(i));
+}
+
+TEST_F(NotificationPluginTest, EveryTextOfADialogIsCutToWhatAWindowShows) {
+  // Two bytes a character, so that a cut by bytes would split one.
+  const std::string huge(16 * 1024 * 1024, 'x');
+  std::string accented;
+  for (int i = 0; i < 5000; ++i) accented += "\u00e9";
+  const std::string kept = std::string(twk::kMaximumAlertTextCharacters, 'x') + "\u2026";
+  std::string keptAccented;
+  for (size_t i = 0; i < twk::kMaximumAlertTextCharacters; ++i) keptAccented += "\u00e9";
+  keptAccented += "\u2026";
+
+  send("cb", "prompt", {huge, accented, {"OK", huge}, accented});
+  const auto& shown = presenter->alerts().back().alert;
+  EXPECT_EQ(shown.message, kept);
+  EXPECT_EQ(shown.title, keptAccented);
+  EXPECT_EQ(shown.buttons, (std::vector<std::string>{"OK", kept}));
+  EXPECT_EQ(shown.textField, keptAccented);
+  ASSERT_TRUE(presenter->answer(0, "typed"));
+  loop->runUntilIdle();
+  EXPECT_EQ(host.callbacks().back(),
+            (TWKPageCallback{"cb", TWKCommandStatusOK, {{"buttonIndex", 1}, {"input1", "typed"}}, false}));
+
+  // A text of exactly the most characters is shown whole.
+  const std::string longest(twk::kMaximumAlertTextCharacters, 'y');
+  send("cb2", "alert", {longest, "", "OK"});
+  EXPECT_EQ(presenter->alerts().back().alert.message, longest);
 }
 
 TEST_F(NotificationPluginTest, AnAnswerAfterTheHostHasEndedGoesNowhere) {

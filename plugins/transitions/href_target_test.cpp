@@ -30,6 +30,8 @@ TEST(HrefTarget, GoesToAHashASiblingPageOrNowhere) {
        "file:///srv/app/www/other.html?x=1"},
       {"scheme pages replace the path", "other.html#part", "app://localhost/pages/index.html",
        "app://localhost/other.html#part"},
+      {"a sibling in a subfolder names its folder", "sub/b.html", "app://localhost/sub/a.html",
+       "app://localhost/sub/b.html"},
       {"the query of the current page stays", "two.html", "app://localhost/one.html?lang=en",
        "app://localhost/two.html?lang=en"},
       {"the hash of the current page goes", "two.html?x=1", "app://localhost/one.html#top",

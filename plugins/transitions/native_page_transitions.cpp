@@ -59,6 +59,8 @@ void NativePageTransitions::pluginInitialize() {
 }
 
 void NativePageTransitions::dispose() {
+  waiting_.clear();
+  waitingPreparations_ = 0;
   transitionView_.reset();
   wkWebView_.reset();
   TWKPlugin::dispose();
@@ -141,29 +143,95 @@ void NativePageTransitions::curl(const TWKInvokedUrlCommand& command) { prepare(
 
 void NativePageTransitions::prepare(Kind kind, const TWKInvokedUrlCommand& command) {
   auto argument = command.argumentAtIndex(0);
-  Json options = argument && argument->is_object() ? *argument : Json::object();
+  request({Request::Type::Prepare, kind, argument && argument->is_object() ? *argument : Json::object(),
+           command.callbackId()});
+}
+
+void NativePageTransitions::request(Request request) {
+  if (request.type == Request::Type::Prepare) ++waitingPreparations_;
+  waiting_.push_back(std::move(request));
+  runRequests();
+}
+
+void NativePageTransitions::runRequests() {
+  while (!takingPicture_ && !waiting_.empty()) {
+    Request next = std::move(waiting_.front());
+    waiting_.pop_front();
+    switch (next.type) {
+      case Request::Type::Execute: performPendingTransition(next.callbackId); break;
+      case Request::Type::Cancel: cancelPending(next.callbackId); break;
+      case Request::Type::Prepare:
+        // A later transition replaces this one at once: it runs (its page loads, it
+        // answers) without a picture of its own.
+        if (--waitingPreparations_ > 0) {
+          if (hostView()) prepareWithScreenshot(next.kind, next.options, next.callbackId, std::nullopt);
+        } else {
+          takePictureFor(std::move(next));
+        }
+        break;
+    }
+  }
+}
+
+void NativePageTransitions::takePictureFor(Request request) {
   auto host = hostView();
   if (!host) return;
-  // The desktop's window changes size at will: the uncovered height is taken afresh.
-  findTransitionView();
-  nonWebViewHeight_ = computeNonWebViewHeight();
+  takingPicture_ = true;
   std::weak_ptr<NativePageTransitions> weak = std::static_pointer_cast<NativePageTransitions>(shared_from_this());
-  twk::uiBackend().snapshotView(*host, [weak, kind, options = std::move(options),
-                                        callbackId = command.callbackId()](twk::SnapshotOutcome outcome) {
+  twk::uiBackend().snapshotView(*host, [weak, request = std::move(request)](twk::SnapshotOutcome outcome) {
     auto self = weak.lock();
     if (!self) return;
+    self->takingPicture_ = false;
     // Without a picture the transition still runs: the page gets its navigation and its answer.
     std::optional<twk::Image> screenshot;
     if (auto* image = std::get_if<twk::Image>(&outcome)) screenshot = std::move(*image);
-    self->prepareWithScreenshot(kind, options, callbackId, std::move(screenshot));
+    self->prepareWithScreenshot(request.kind, request.options, request.callbackId, std::move(screenshot));
+    self->runRequests();
   });
+}
+
+bool NativePageTransitions::Running::close() {
+  if (finished) return false;
+  finished = true;
+  if (auto ending = std::exchange(end, {})) ending();
+  return true;
+}
+
+std::shared_ptr<NativePageTransitions::Running> NativePageTransitions::begin(const CallbackId& callbackId,
+                                                                             std::function<void()> end) {
+  running_ = std::make_shared<Running>(Running{callbackId, std::move(end), false});
+  return running_;
+}
+
+void NativePageTransitions::finish(std::shared_ptr<Running> running) {
+  if (running_ == running) running_.reset();
+  if (running->close()) answer(running->callbackId, TWKCommandStatusOK);
+}
+
+std::function<void()> NativePageTransitions::finisher(const std::shared_ptr<Running>& running) {
+  std::weak_ptr<NativePageTransitions> weak = std::static_pointer_cast<NativePageTransitions>(shared_from_this());
+  return [weak, running] {
+    if (auto self = weak.lock()) {
+      self->finish(running);
+    } else {
+      running->close();
+    }
+  };
 }
 
 void NativePageTransitions::prepareWithScreenshot(Kind kind, const Json& options, const CallbackId& callbackId,
                                                   std::optional<twk::Image> screenshot) {
   if (!hostView()) return;
-  // A picture still waiting for its transition is out of date now.
-  if (overlayPrepared_ || (kind == Kind::Slide && options_[index(Kind::Slide)])) {
+  // The desktop's window changes size at will: the uncovered height is taken afresh.
+  findTransitionView();
+  nonWebViewHeight_ = computeNonWebViewHeight();
+  if (running_) finish(running_);
+  // A picture still waiting for its transition is out of date now, and so is the one an
+  // opened drawer left beside it, unless this transition closes the drawer over it.
+  const bool closesDrawer = kind == Kind::Drawer && transitions::text(options, "action") != "open";
+  const bool drawerPictureShown = screenShotImageView_ && screenShotImageView_->superview();
+  if (overlayPrepared_ || (kind == Kind::Slide && options_[index(Kind::Slide)]) ||
+      (drawerPictureShown && !closesDrawer)) {
     Overlay{screenShotImageView_, screenShotImageViewTop_, screenShotImageViewBottom_}.remove();
   }
   switch (kind) {
@@ -266,8 +334,11 @@ void NativePageTransitions::restoreOriginalColor() {
 }
 
 void NativePageTransitions::Overlay::remove() const {
-  for (const auto& view : {screenshot, top, bottom})
-    if (view) view->removeFromSuperview();
+  for (const auto& view : {screenshot, top, bottom}) {
+    if (!view) continue;
+    view->removeFromSuperview();
+    view->setImage(std::nullopt);
+  }
 }
 
 void NativePageTransitions::clearOverlay() {
@@ -278,15 +349,23 @@ void NativePageTransitions::clearOverlay() {
 
 // The completion answer goes to this command: the held-back action had its answer already.
 void NativePageTransitions::executePendingTransition(const TWKInvokedUrlCommand& command) {
+  request({Request::Type::Execute, Kind::Slide, nullptr, command.callbackId()});
+}
+
+void NativePageTransitions::cancelPendingTransition(const TWKInvokedUrlCommand& command) {
+  request({Request::Type::Cancel, Kind::Slide, nullptr, command.callbackId()});
+}
+
+void NativePageTransitions::performPendingTransition(const CallbackId& callbackId) {
   for (Kind kind : {Kind::Slide, Kind::Flip, Kind::Drawer, Kind::Fade, Kind::Curl}) {
     if (!options_[index(kind)]) continue;
-    perform(kind, command.callbackId());
+    perform(kind, callbackId);
     return;
   }
 }
 
-void NativePageTransitions::cancelPendingTransition(const TWKInvokedUrlCommand& command) {
+void NativePageTransitions::cancelPending(const CallbackId& callbackId) {
   for (auto& options : options_) options.reset();
   clearOverlay();
-  answer(command.callbackId(), TWKCommandStatusOK);
+  answer(callbackId, TWKCommandStatusOK);
 }

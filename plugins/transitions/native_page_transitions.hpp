@@ -5,15 +5,22 @@
 // is held back, picture shown, until the page calls `executePendingTransition` (after the
 // new page has drawn itself) or drops it with `cancelPendingTransition`.
 //
-// Each animation answers the command that started it (or the one that executed it), so
-// transitions that overlap each answer their own caller, and each removes the pictures
-// it laid down itself.
+// Each animation answers the command that started it (or the one that executed it).
+// One picture of the page is taken at a time: commands that come while it is being taken
+// (executing or cancelling the transition it is for, or further transitions) wait for it
+// and then run in the order they came, and of several transitions waiting only the last
+// waits for a picture of its own; the others run at once without one. A transition whose
+// picture is laid down finishes the one still running (answered then), so at most one
+// transition's pictures are over the page; every picture is let go when its transition
+// ends.
 #include "host/plugin.hpp"
 #include "platform/ui/color.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/image_view.hpp"
 
 #include <array>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +68,21 @@ class NativePageTransitions : public TWKPlugin {
     bool turned = false;
   };
   using CallbackId = std::optional<std::string>;
+  // What the page asked for while a picture was being taken.
+  struct Request {
+    enum class Type { Prepare, Execute, Cancel } type = Type::Prepare;
+    Kind kind = Kind::Slide;
+    Json options;
+    CallbackId callbackId;
+  };
+  // A transition under way: whom it answers, and what its end does before the answer.
+  struct Running {
+    CallbackId callbackId;
+    std::function<void()> end;
+    bool finished = false;
+    // Runs the end once (letting go of what it holds); false when it had run already.
+    bool close();
+  };
 
   static size_t index(Kind kind) { return static_cast<size_t>(kind); }
   std::shared_ptr<twk::View> hostView() const;
@@ -70,6 +92,17 @@ class NativePageTransitions : public TWKPlugin {
   void answer(const CallbackId& callbackId, unsigned status, const std::optional<std::string>& message = {});
   // Answers the refusal and returns false for an href of none of the three forms.
   bool loadHrefIfPassed(const std::optional<std::string>& href, const CallbackId& callbackId);
+
+  void request(Request request);
+  // Runs the waiting requests in order until one needs a picture that is not there yet.
+  void runRequests();
+  void takePictureFor(Request request);
+  // The transition now under way, ending with `end` and its answer.
+  std::shared_ptr<Running> begin(const CallbackId& callbackId, std::function<void()> end);
+  // Ends a transition and answers it, once, whether its animation is over or not.
+  void finish(std::shared_ptr<Running> running);
+  // What an animation's end calls.
+  std::function<void()> finisher(const std::shared_ptr<Running>& running);
 
   void prepare(Kind kind, const TWKInvokedUrlCommand& command);
   void prepareWithScreenshot(Kind kind, const Json& options, const CallbackId& callbackId,
@@ -87,6 +120,8 @@ class NativePageTransitions : public TWKPlugin {
   void performDrawerTransition(const CallbackId& callbackId);
   void performFadeTransition(const CallbackId& callbackId);
   void performCurlTransition(const CallbackId& callbackId);
+  void performPendingTransition(const CallbackId& callbackId);
+  void cancelPending(const CallbackId& callbackId);
   // Flip, fade and curl: the host view's look turns to the page's after the delay.
   void runViewTransition(const Json& options, const CallbackId& callbackId, twk::ViewTransitionStyle style,
                          const std::optional<twk::Color>& background);
@@ -101,6 +136,10 @@ class NativePageTransitions : public TWKPlugin {
   std::shared_ptr<twk::ImageView> screenShotImageViewBottom_;
   // Whether the pictures above belong to a transition not yet performed.
   bool overlayPrepared_ = false;
+  std::deque<Request> waiting_;
+  size_t waitingPreparations_ = 0;
+  bool takingPicture_ = false;
+  std::shared_ptr<Running> running_;
   std::weak_ptr<twk::View> transitionView_;
   std::weak_ptr<twk::View> wkWebView_;
 };

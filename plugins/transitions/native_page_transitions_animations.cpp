@@ -70,13 +70,11 @@ void NativePageTransitions::performSlideTransition(const CallbackId& callbackId)
   const bool leftOrUp = direction == "left" || direction == "up";
 
   std::weak_ptr<NativePageTransitions> weak = std::static_pointer_cast<NativePageTransitions>(shared_from_this());
-  auto finish = [weak, screenshot = overlay.screenshot, callbackId] {
-    screenshot->removeFromSuperview();
-    if (auto self = weak.lock()) {
-      self->restoreOriginalColor();
-      self->answer(callbackId, TWKCommandStatusOK);
-    }
-  };
+  // The picture and the fixed slices go together, after the delay and the duration.
+  auto finish = finisher(begin(callbackId, [weak, overlay] {
+    overlay.remove();
+    if (auto self = weak.lock()) self->restoreOriginalColor();
+  }));
 
   // The old page's picture.
   if (c < 1) {
@@ -109,10 +107,6 @@ void NativePageTransitions::performSlideTransition(const CallbackId& callbackId)
       if (p > 0) target->setAlpha(1);
     });
   }
-  twk::mainRunLoop().postDelayed(d + l, [top = overlay.top, bottom = overlay.bottom] {
-    for (const auto& slice : {top, bottom})
-      if (slice) slice->removeFromSuperview();
-  });
   if (target && p < 1 && f != 1 && (direction == "right" || direction == "down")) {
     target->setAlpha(kDimmedAlpha);
     twk::animate(d, l, [&] { target->setAlpha(1); });
@@ -126,19 +120,20 @@ void NativePageTransitions::runViewTransition(const Json& options, const Callbac
   auto host = hostView();
   auto grandparent = host ? host->superview() : nullptr;
   if (background && grandparent) grandparent->setBackgroundColor(background);
-  std::weak_ptr<NativePageTransitions> weak = std::static_pointer_cast<NativePageTransitions>(shared_from_this());
-  twk::mainRunLoop().postDelayed(delaySeconds(options), [weak, host, grandparent, screenshot = screenShotImageView_,
-                                                         duration, style, background, callbackId] {
-    // The transition keeps its own picture of the old page: the laid-down one can go at once.
-    twk::mainRunLoop().postDelayed(duration * 0.5 / 1000, [screenshot] {
-      if (screenshot) screenshot->removeFromSuperview();
-    });
-    if (!host) return;
-    twk::transitionWithView(host, duration, style, [weak, grandparent, background, callbackId](bool) {
-      if (background && grandparent) grandparent->setBackgroundColor(twk::Color::black());
-      if (auto self = weak.lock()) self->answer(callbackId, TWKCommandStatusOK);
-    });
+  const Overlay laidDown{screenShotImageView_, nullptr, nullptr};
+  auto running = begin(callbackId, [host, grandparent, background, laidDown] {
+    laidDown.remove();
+    if (host) twk::endTransitionWithView(host);
+    if (background && grandparent) grandparent->setBackgroundColor(twk::Color::black());
   });
+  twk::mainRunLoop().postDelayed(
+      delaySeconds(options), [host, laidDown, duration, style, running, finish = finisher(running)] {
+        if (running->finished) return;  // a later transition came first
+        // The transition keeps its own picture of the old page: the laid-down one can go at once.
+        twk::mainRunLoop().postDelayed(duration * 0.5 / 1000, [laidDown] { laidDown.remove(); });
+        if (!host) return;
+        twk::transitionWithView(host, duration, style, [finish](bool) { finish(); });
+      });
 }
 
 void NativePageTransitions::performFlipTransition(const CallbackId& callbackId) {
@@ -190,18 +185,16 @@ void NativePageTransitions::performDrawerTransition(const CallbackId& callbackId
   const Stage stage = this->stage();
   const double m = stage.width, height = stage.height, n = nonWebViewHeight_;
   const double aside = fromRight ? kDrawerStrip - m : m - kDrawerStrip;
-  std::weak_ptr<NativePageTransitions> weak = std::static_pointer_cast<NativePageTransitions>(shared_from_this());
   auto screenshot = screenShotImageView_;
 
   if (text(options, "action") == "open") {
+    // The picture stays, a strip of it beside the drawer, until the drawer closes.
     twk::animate(
         d, l,
         [&] {
           if (screenshot) screenshot->setFrame({{aside, 0}, {m, height}});
         },
-        [weak, callbackId](bool) {
-          if (auto self = weak.lock()) self->answer(callbackId, TWKCommandStatusOK);
-        });
+        [finish = finisher(begin(callbackId, {}))](bool) { finish(); });
     return;
   }
   auto target = transitionView();
@@ -216,8 +209,6 @@ void NativePageTransitions::performDrawerTransition(const CallbackId& callbackId
       [&] {
         target->setFrame({{0, n}, {m, height - n}});
       },
-      [weak, screenshot, callbackId](bool) {
-        if (screenshot) screenshot->removeFromSuperview();
-        if (auto self = weak.lock()) self->answer(callbackId, TWKCommandStatusOK);
-      });
+      [finish = finisher(begin(callbackId, [laidDown = Overlay{screenshot, nullptr, nullptr}] { laidDown.remove(); }))](
+          bool) { finish(); });
 }

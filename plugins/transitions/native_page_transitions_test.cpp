@@ -42,9 +42,13 @@ class NativePageTransitionsTest : public testing::Test {
 
   // Runs one action and what it starts at once (the picture arrives on a later turn).
   void send(const std::string& callbackId, const char* action, Json options = Json::object()) {
+    sendInThisTurn(callbackId, action, std::move(options));
+    app.loop->runUntilIdle();
+  }
+  // Runs one action only, as when the page sends several in one turn.
+  void sendInThisTurn(const std::string& callbackId, const char* action, Json options = Json::object()) {
     host->commandQueue()->execute(TWKInvokedUrlCommand::commandFromJson(
         Json{callbackId, "NativePageTransitions", action, Json::array({std::move(options)})}));
-    app.loop->runUntilIdle();
   }
 
   // The answers that reached the page since the last look.
@@ -395,17 +399,95 @@ TEST_F(NativePageTransitionsTest, ADrawerOpensLeavingAStripOfTheOldPageAndCloses
   EXPECT_EQ(loadedURLs(), (std::vector<std::string>{"app://localhost/menu.html", "app://localhost/index.html"}));
 }
 
-TEST_F(NativePageTransitionsTest, OverlappingTransitionsEachAnswerTheirOwnCallerAndLeaveNoPicture) {
-  send("Slide1", "slide", {{"direction", "left"}, {"duration", 400}});
+TEST_F(NativePageTransitionsTest, ANewTransitionFinishesTheRunningOneWhichAnswersThenAndLetsGoOfItsPicture) {
+  send("Slide1", "slide", {{"direction", "left"}, {"duration", 400}, {"fixedPixelsTop", 20}});
   auto first = screenshot();
+  auto slice = plugin->screenShotImageViewTop();
   advance(0.1);
   send("Fade1", "fade", {{"duration", 100}});
+  EXPECT_EQ(answers(), std::vector<TWKPageCallback>{ok("Slide1")});
+  EXPECT_FALSE(onPage(first) || onPage(slice));
+  EXPECT_FALSE(first->image() || slice->image()) << "the finished slide's pictures are let go";
+  EXPECT_EQ(app.backend->snapshotsAlive(), 1u) << "only the fade's picture is held";
   advance(0.1);
   EXPECT_EQ(answers(), std::vector<TWKPageCallback>{ok("Fade1")});
   advance(0.25);
-  EXPECT_EQ(answers(), std::vector<TWKPageCallback>{ok("Slide1")});
-  EXPECT_FALSE(onPage(first) || onPage(screenshot()));
+  EXPECT_EQ(answers(), std::vector<TWKPageCallback>{}) << "the slide's own end answers nothing more";
+  EXPECT_FALSE(onPage(screenshot()));
   EXPECT_EQ(host->view()->backgroundColor(), kPageColor);
+  EXPECT_EQ(app.backend->snapshotsAlive(), 0u);
+
+  // A view transition that is finished stops turning at once.
+  send("Flip1", "flip", {{"direction", "left"}, {"duration", 500}});
+  ASSERT_TRUE(host->view()->transition());
+  send("Slide2", "slide", {{"direction", "right"}, {"duration", 100}});
+  EXPECT_EQ(answers(), std::vector<TWKPageCallback>{ok("Flip1")});
+  EXPECT_FALSE(host->view()->transition());
+  advance(0.6);
+  EXPECT_EQ(answers(), std::vector<TWKPageCallback>{ok("Slide2")});
+}
+
+TEST_F(NativePageTransitionsTest, AnOpenedDrawersPictureGoesWithTheNextTransitionUnlessThatOneClosesTheDrawer) {
+  const auto before = host->view()->subviews().size();
+  send("Open1", "drawer", {{"action", "open"}, {"duration", 100}});
+  advance(0.1);
+  auto first = screenshot();
+  ASSERT_TRUE(onPage(first));
+  send("Open2", "drawer", {{"action", "open"}, {"duration", 100}});
+  advance(0.1);
+  EXPECT_FALSE(onPage(first) || first->image()) << "one drawer's picture at a time";
+  EXPECT_TRUE(onPage(screenshot()));
+  send("Fade1", "fade", {{"duration", 100}});
+  advance(0.1);
+  EXPECT_EQ(answers(), (std::vector<TWKPageCallback>{ok("Open1"), ok("Open2"), ok("Fade1")}));
+  EXPECT_EQ(host->view()->subviews().size(), before) << "no picture is left on the page";
+  EXPECT_EQ(app.backend->snapshotsAlive(), 0u);
+}
+
+TEST_F(NativePageTransitionsTest, ThousandsOfTransitionsInOneTurnTakeOnePictureAtATimeAndLetEveryPictureGo) {
+  constexpr int kTransitions = 2000;
+  const char* actions[] = {"slide", "fade", "flip", "drawer", "curl"};
+  const auto before = host->view()->subviews();
+  std::vector<TWKPageCallback> expected;
+  for (int i = 0; i < kTransitions; ++i) {
+    const std::string callbackId = "T" + std::to_string(i);
+    sendInThisTurn(callbackId, actions[i % 5], {{"direction", "up"}, {"duration", 300}, {"action", "close"}});
+    expected.push_back(ok(callbackId));
+  }
+  app.loop->runUntilIdle();
+  EXPECT_EQ(app.backend->mostSnapshotsInFlight(), 1);
+  EXPECT_LE(app.backend->snapshotsAlive(), 1u);
+  advance(0.3);
+  EXPECT_EQ(answers(), expected) << "each answered once, in the order asked";
+  EXPECT_EQ(app.backend->snapshotsAlive(), 0u);
+  EXPECT_FALSE(onPage(screenshot()));
+  EXPECT_EQ(host->view()->subviews().size(), before.size()) << "no view of theirs is left";
+  EXPECT_FALSE(host->view()->transition());
+  EXPECT_EQ(host->view()->backgroundColor(), kPageColor);
+}
+
+TEST_F(NativePageTransitionsTest, ExecuteAndCancelInTheSameTurnAsAHeldBackTransitionWaitForItsPicture) {
+  sendInThisTurn("Slide1", "slide",
+                 {{"direction", "left"}, {"duration", 200}, {"slowdownfactor", 1}, {"iosdelay", -1}});
+  sendInThisTurn("Run1", "executePendingTransition");
+  EXPECT_EQ(answers(), std::vector<TWKPageCallback>{ok("Slide1")});
+  EXPECT_FALSE(plugin->options(NativePageTransitions::Kind::Slide)) << "executed once its picture was there";
+  EXPECT_EQ(screenshot()->frame(), (Rect{{-800, 0}, {800, 600}}));
+  advance(0.2);
+  EXPECT_EQ(answers(), std::vector<TWKPageCallback>{ok("Run1")});
+  EXPECT_FALSE(onPage(screenshot()));
+
+  sendInThisTurn("Fade1", "fade", {{"iosdelay", -1}, {"href", "two.html"}});
+  sendInThisTurn("Cancel1", "cancelPendingTransition");
+  EXPECT_EQ(answers(), (std::vector<TWKPageCallback>{ok("Fade1"), ok("Cancel1")}));
+  EXPECT_EQ(loadedURLs(), std::vector<std::string>{"app://localhost/two.html"});
+  EXPECT_FALSE(onPage(screenshot())) << "the late picture is not laid over the live page";
+  EXPECT_FALSE(plugin->options(NativePageTransitions::Kind::Fade));
+  EXPECT_EQ(host->view()->backgroundColor(), kPageColor);
+  send("Run2", "executePendingTransition");
+  advance(1);
+  EXPECT_EQ(answers(), std::vector<TWKPageCallback>{});
+  EXPECT_EQ(app.backend->snapshotsAlive(), 0u);
 }
 
 TEST_F(NativePageTransitionsTest, WithoutAPictureTheTransitionStillRunsAndAnswers) {

@@ -38,6 +38,7 @@ TEST(ProgramDevice, ThePageLearnsTheMachineAndTheApplicationAndKeepsItsIdentifie
   // The identifier: HMAC-SHA-256 of the bundle identifier keyed by the fixture's machine id.
   const std::string identifier = "03828C95-4B65-862D-975F-A6A27391D6B2";
   const std::vector<std::string> expected{
+      "device keys manufacturer,model,platform,version,uuid,tanwick,isVirtual",
       "device isVirtual false",
       R"(device manufacturer "Apple")",
       R"(device model "Tanwick Test Board 9000")",

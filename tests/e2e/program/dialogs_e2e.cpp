@@ -79,6 +79,38 @@ TEST(NativeDialogs, TheAnswerFileDrivesQueuedDialogsAndTheDatePickerInOrder) {
   }
 }
 
+TEST(NativeDialogs, ThousandsOfDialogsAskedAtOnceAreAllAnsweredInOrderAndAHugeMessageIsShownCut) {
+  DataFolder data;
+  fs::create_directories(data.path());
+  const fs::path answers = data / "answers";
+  std::ofstream(answers) << "";  // run out at once: each dialog's last button
+  ScopedEnvironment answerFile("TANWICK_DIALOG_ANSWERS", answers.string());
+  const auto process = e2e::runToTheEnd("dialogs-flood", data, {.seconds = 60});
+  EXPECT_EQ(reports(*process), (std::vector<std::string>{"answered 2001 in order", "DONE"})) << process->transcript();
+  // The message is shown as its first 4000 characters and an ellipsis.
+  const std::string cut = "Scripted answer to the alert \"Flood\" (" + std::string(4000, 'x') + "\u2026): OK";
+  EXPECT_TRUE(process->hasLine(cut)) << process->transcript().substr(0, 2000);
+}
+
+TEST(NativeDialogs, OfThirtyDialogsAskedAtOnceOnlyThreeAreBuiltAndShown) {
+  DataFolder data;
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
+                              runArguments("dialogs-windows", data, {"--exit-after-seconds", "40"}));
+  ASSERT_TRUE(process.waitForLine("E2E asked", 30)) << process.transcript();
+  // The application's window and three dialogs over it; the others wait unbuilt.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  int windows = 0;
+  while (std::chrono::steady_clock::now() < deadline &&
+         (windows = e2e::X11Window::viewableWindowCount(process.pid())) < 4)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(windows, 4);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(e2e::X11Window::viewableWindowCount(process.pid()), 4) << "no more dialogs come while none is answered";
+  EXPECT_FALSE(process.hasLine("E2E answered 1")) << "nothing answers before a button is pressed";
+  process.sendSignal(SIGTERM);
+  EXPECT_EQ(process.waitForExit(30), 0) << process.transcript();
+}
+
 TEST(NativeDialogs, TheDatePickerSlidesUpOverTheDimmedPage) {
   DataFolder data;
   fs::create_directories(data.path());

@@ -76,3 +76,16 @@ TEST(ProgramStatusBar, AClickOnTheStripReachesThePageAsATap) {
   process.sendSignal(SIGTERM);
   EXPECT_EQ(process.waitForExit(kEventSeconds), 0) << process.transcript();
 }
+
+TEST(ProgramStatusBar, WithDefaultScrollToTopAClickOnTheStripScrollsThePageToItsTop) {
+  DataFolder data;
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM, runArguments("statusbar-scroll-to-top", data));
+  ASSERT_TRUE(process.waitForLine("E2E scrolled to 3000", kStartSeconds)) << process.transcript();
+  auto window = e2e::X11Window::ofProcess(process.pid(), kEventSeconds);
+  ASSERT_TRUE(window) << "no window on the X display";
+  window->click(10, kStripHeight / 2);
+  EXPECT_TRUE(process.waitForLine("E2E after the tap at 0", kEventSeconds)) << process.transcript();
+
+  process.sendSignal(SIGTERM);
+  EXPECT_EQ(process.waitForExit(kEventSeconds), 0) << process.transcript();
+}

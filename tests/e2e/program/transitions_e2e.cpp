@@ -127,3 +127,17 @@ TEST(ProgramTransitions, AHeldBackFlipKeepsTheOldPageOnScreenUntilTheNewPageRuns
   keep(*flipped, "transition-flip-after.png");
   EXPECT_TRUE(all(middleRow(*flipped), Shade::Blue)) << "only the second page is left";
 }
+
+TEST(ProgramTransitions, WhatComesInTheSameTurnWaitsForThePictureAndThousandsAtOnceAllAnswer) {
+  DataFolder data;
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
+                              runArguments("transitions-same-turn", data, {"--exit-after-seconds", "90"}));
+  ASSERT_TRUE(process.waitForLine("E2E green", 80)) << process.transcript();
+  EXPECT_EQ(e2e::reports(process), (std::vector<std::string>{"held OK", "executed OK", "held OK", "cancelled OK",
+                                                             "flood answered 2000 in order", "green"}))
+      << process.transcript();
+  auto green = e2e::captureScreen();
+  ASSERT_TRUE(green) << "no X display";
+  keep(*green, "transition-same-turn-after.png");
+  EXPECT_TRUE(all(middleRow(*green), Shade::Green)) << "a picture of the old page stayed over it";
+}

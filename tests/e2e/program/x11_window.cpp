@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace e2e {
 namespace {
@@ -30,21 +31,27 @@ std::optional<pid_t> pidOf(Display* display, Window window) {
   return pid;
 }
 
-std::optional<Window> viewableWindowOf(Display* display, pid_t pid) {
+std::vector<Window> viewableWindowsOf(Display* display, pid_t pid) {
   Window root = 0, parent = 0;
   Window* children = nullptr;
   unsigned count = 0;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return std::nullopt;
-  std::optional<Window> found;
-  for (unsigned i = 0; i < count && !found; ++i) {
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return {};
+  std::vector<Window> found;
+  for (unsigned i = 0; i < count; ++i) {
     XWindowAttributes attributes;
     if (pidOf(display, children[i]) == pid && XGetWindowAttributes(display, children[i], &attributes) &&
         attributes.map_state == IsViewable) {
-      found = children[i];
+      found.push_back(children[i]);
     }
   }
   if (children) XFree(children);
   return found;
+}
+
+std::optional<Window> viewableWindowOf(Display* display, pid_t pid) {
+  const auto windows = viewableWindowsOf(display, pid);
+  if (windows.empty()) return std::nullopt;
+  return windows.front();
 }
 
 }  // namespace
@@ -59,6 +66,14 @@ std::optional<X11Window> X11Window::ofProcess(pid_t pid, double seconds) {
   }
   XCloseDisplay(display);
   return std::nullopt;
+}
+
+int X11Window::viewableWindowCount(pid_t pid) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 0;
+  const int count = static_cast<int>(viewableWindowsOf(display, pid).size());
+  XCloseDisplay(display);
+  return count;
 }
 
 std::optional<ScreenSize> X11Window::screenSize() {

@@ -22,6 +22,8 @@ class X11Window {
   // The top-level window shown by `pid`, once it is on screen; absent after `seconds`
   // or without an X display.
   static std::optional<X11Window> ofProcess(pid_t pid, double seconds);
+  // How many top-level windows `pid` shows now (0 without an X display).
+  static int viewableWindowCount(pid_t pid);
   // The size of the display's screen; absent without an X display.
   static std::optional<ScreenSize> screenSize();
 
