@@ -113,9 +113,13 @@ void requireFiresLater(const twk::NotificationTrigger& trigger, twk::SystemTime 
   if (!first) return;
   twk::fuzz::require(*first > now, "the first date comes later than the scheduling", story + " fires " + text(*first));
   if (!twk::triggerRepeats(trigger)) return;
+  // A repeating calendar trigger may match no later date: one naming a year ends with it.
   const auto next = twk::firstFireDate(trigger, *first);
-  twk::fuzz::require(next.has_value() && *next > *first, "a repeating trigger fires again later",
-                     story + " fires " + text(*first) + " then " + (next ? text(*next) : std::string("never")));
+  if (std::holds_alternative<twk::TimeIntervalTrigger>(trigger))
+    twk::fuzz::require(next.has_value(), "a repeating interval fires again", story + " fires " + text(*first));
+  if (next)
+    twk::fuzz::require(*next > *first, "a repeating trigger fires again later",
+                       story + " fires " + text(*first) + " then " + text(*next));
 }
 
 }  // namespace
