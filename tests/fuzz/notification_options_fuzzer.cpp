@@ -22,6 +22,8 @@
 #include <map>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace std::chrono;
@@ -122,20 +124,33 @@ void requireFiresLater(const twk::NotificationTrigger& trigger, twk::SystemTime 
                        story + " fires " + text(*first) + " then " + text(*next));
 }
 
+// The folder of a harness process is named after it; a process that broke a property
+// aborted without removing its own, so each start removes those of ended processes.
+void makeTemporaryFolder() {
+  const std::string prefix = "tanwick-notification-fuzz-";
+  const auto parent = std::filesystem::temp_directory_path();
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(parent, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(prefix) && !std::filesystem::exists("/proc/" + name.substr(prefix.size()), error))
+      std::filesystem::remove_all(entry.path(), error);
+  }
+  temporaryFolder = parent / (prefix + std::to_string(getpid()));
+  std::filesystem::create_directories(temporaryFolder, error);
+  setenv("TMPDIR", temporaryFolder.c_str(), 1);
+  std::atexit([] {
+    std::error_code error;
+    std::filesystem::remove_all(temporaryFolder, error);
+  });
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   twk::fuzz::silenceLog();
   // A zone with summer time, so that triggers meet clock changes.
   setenv("TZ", "Europe/Berlin", 1);
-  char folder[] = "/tmp/tanwick-notification-fuzz-XXXXXX";
-  if (!mkdtemp(folder)) std::abort();
-  temporaryFolder = folder;
-  setenv("TMPDIR", folder, 1);
-  std::atexit([] {
-    std::error_code error;
-    std::filesystem::remove_all(temporaryFolder, error);
-  });
+  makeTemporaryFolder();
   return 0;
 }
 
