@@ -82,6 +82,15 @@ void requireDerivedValuesHold(const RMDNotificationContent& content, const std::
   twk::fuzz::require(request.content.title.find(request.content.subtitle) != std::string::npos,
                      "the subtitle is a line of the title", story);
   twk::fuzz::require(!request.content.categoryIdentifier.empty(), "a notification has a category", story);
+  for (const auto& attachment : request.content.attachments) {
+    std::error_code error;
+    twk::fuzz::require(
+        attachment.path.find('\0') == std::string::npos && std::filesystem::is_regular_file(attachment.path, error),
+        "an attachment is a file", story + " -> " + attachment.path);
+  }
+  if (const auto& sound = request.content.sound; sound && !sound->isDefault)
+    twk::fuzz::require(!sound->name.empty() && sound->name.find('\0') == std::string::npos, "a sound file has a name",
+                       story);
   for (const auto& action : content.options().actions()) {
     twk::fuzz::require(!action.identifier.empty(), "an action can be answered", story);
     twk::fuzz::require(!action.textInput || !action.textInputButtonTitle.empty(), "a text action has a send button",
