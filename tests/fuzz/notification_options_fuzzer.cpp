@@ -8,6 +8,7 @@
 #include "platform/headless/headless_notification_display.hpp"
 #include "platform/headless/headless_run_loop.hpp"
 #include "platform/headless/headless_ui_backend.hpp"
+#include "platform/notifications/notification_dates.hpp"
 #include "platform/notifications/user_notification_center.hpp"
 #include "plugins/notification/local_notification.hpp"
 #include "plugins/notification/notification_content.hpp"
@@ -124,6 +125,8 @@ void requireFiresLater(const twk::NotificationTrigger& trigger, twk::SystemTime 
   if (!first) return;
   twk::fuzz::require(*first > now, "the first date comes later than the scheduling", story + " fires " + text(*first));
   if (!twk::triggerRepeats(trigger)) return;
+  // A trigger held at the latest date the clock counts has no later date to fire again at.
+  if (twk::secondsSince1970(*first) >= twk::kLatestTriggerSeconds) return;
   // A repeating calendar trigger may match no later date: one naming a year ends with it.
   const auto next = twk::firstFireDate(trigger, *first);
   if (std::holds_alternative<twk::TimeIntervalTrigger>(trigger))
