@@ -152,6 +152,7 @@ TEST(ByteTransfers, AMessageNotInThePagesFormOfAPartIsLeftToTheQueue) {
            // No JSON at all, and a JSON string the page does not write: the queue reads them.
            std::string(R"([{"TWKType":"ArrayBufferPart","transfer":1,"byteLength":1},"eA=="x"])"),
            std::string(R"([{"TWKType":"ArrayBufferPart","transfer":1,"byteLength":1},"eA\u003d="])"),
+           std::string(R"([{"TWKType":"ArrayBufferPart","transfer":1,"byteLength":1})") + '\0' + R"(x},"eA=="])",
            part.substr(0, part.size() - 1),
        }) {
     EXPECT_FALSE(transfers.appendText(text)) << text;
