@@ -23,6 +23,13 @@ void logMalformed(const std::string& reason, const Json& header) {
   twk::log("NSString JSONObject error: %@, Malformed Data: %@", reason, header.dump());
 }
 
+// A part's data as the page writes it: nothing but Base64's characters, so that the text
+// between the quotes is the whole JSON string, with no escape to undo and no quote in it.
+bool isPlainBase64(std::string_view text) {
+  return text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=") ==
+         std::string_view::npos;
+}
+
 }  // namespace
 
 bool TWKByteTransfers::isPart(const Json& entry) { return partHeader(entry) != nullptr; }
@@ -42,9 +49,11 @@ bool TWKByteTransfers::appendText(std::string_view text) {
   if (headerEnd == std::string_view::npos || text.substr(text.size() - kEnd.size()) != kEnd) return false;
   const auto dataStart = headerEnd + kDataStart.size();
   if (dataStart > text.size() - kEnd.size()) return false;
+  const auto data = text.substr(dataStart, text.size() - kEnd.size() - dataStart);
+  if (!isPlainBase64(data)) return false;
   auto header = twk::decodeJson(text.substr(1, headerEnd));
   if (!header || !header->is_object()) return false;
-  const auto bytes = twk::base64Decode(text.substr(dataStart, text.size() - kEnd.size() - dataStart));
+  const auto bytes = twk::base64Decode(data);
   add(*header, bytes ? &*bytes : nullptr);
   return true;
 }

@@ -49,7 +49,8 @@ TEST(ByteTransfers, PartsAssembleIntoTheArgumentsTheirCommandNamesOrTheCommandFa
     std::optional<std::string> failure;
     std::vector<std::string> log;
   };
-  const Json notBase64 = Json::array({header(1, 5), "not Base64!"});
+  // Base64's characters only, as the page writes a part's data, but no Base64 text.
+  const Json notBase64 = Json::array({header(1, 5), "not=Base64"});
   Json negative = header(1, 0);
   negative["byteLength"] = -1;
   const std::vector<Case> cases = {
@@ -148,6 +149,10 @@ TEST(ByteTransfers, AMessageNotInThePagesFormOfAPartIsLeftToTheQueue) {
            std::string(R"([{"TWKType":"ArrayBufferPart","transfer":1,"byteLength":1},"eA==", 5])"),
            std::string(R"([{"TWKType":"ArrayBufferPart","note":"},"","transfer":1,"byteLength":1},"eA=="])"),
            std::string(R"([{"TWKType":"ArrayBufferPart","transfer":1,"byteLength":1}])"),
+           // No JSON at all, and a JSON string the page does not write: the queue reads them.
+           std::string(R"([{"TWKType":"ArrayBufferPart","transfer":1,"byteLength":1},"eA=="x"])"),
+           std::string(R"([{"TWKType":"ArrayBufferPart","transfer":1,"byteLength":1},"eA\u003d="])"),
+           std::string(R"([{"TWKType":"ArrayBufferPart","transfer":1,"byteLength":1})") + '\0' + R"(x},"eA=="])",
            part.substr(0, part.size() - 1),
        }) {
     EXPECT_FALSE(transfers.appendText(text)) << text;

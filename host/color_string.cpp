@@ -14,8 +14,8 @@ std::optional<twk::Color> colorFromColorString(const std::optional<std::string>&
   if (text.size() == 4 && text.front() == '#')
     text = std::string{'#', text[1], text[1], text[2], text[2], text[3], text[3]};
   for (size_t at = text.find('#'); at != std::string::npos; at = text.find('#', at + 2)) text.replace(at, 1, "0x");
-  // Without an alpha part the colour is opaque.
-  if (text.size() == 8 && text.rfind("0x", 0) == 0) text.replace(0, 2, "0xFF");
+  // Without an alpha part the colour is opaque, whatever the letter case of its "0x".
+  if (text.size() == 8 && (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0)) text.replace(0, 2, "0xFF");
 
   char* end = nullptr;
   const unsigned long long value = std::strtoull(text.c_str(), &end, 16);

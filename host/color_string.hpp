@@ -1,6 +1,6 @@
 #pragma once
 // Colours written as text in preferences: "#RGB", "#RRGGBB", "#AARRGGBB", "0xRRGGBB",
-// "0xAARRGGBB" (digits in any letter case).
+// "0xAARRGGBB" (digits and the x in any letter case).
 #include "platform/ui/color.hpp"
 
 #include <optional>

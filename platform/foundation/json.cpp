@@ -106,6 +106,12 @@ class DepthLimitedBuilder {
 }  // namespace
 
 std::optional<Json> decodeJson(std::string_view text, std::string* error) {
+  // The parser takes a NUL for the end of the text, so what follows one would go unread;
+  // no JSON text holds one unescaped.
+  if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+    if (error) *error = "JSON text with a NUL character at byte " + std::to_string(nul + 1);
+    return std::nullopt;
+  }
   const auto replaced = replacingLoneSurrogates(text);
   if (replaced) text = *replaced;
   Json value;

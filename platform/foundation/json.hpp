@@ -47,7 +47,8 @@ namespace twk {
 //   turn it: a text that JavaScript can hold is never refused for it;
 // - a number beyond the range of a double (1e999) is refused: it has no value that
 //   could be written back as JSON;
-// - containers nested deeper than `kMaximumNestingDepth` are refused.
+// - containers nested deeper than `kMaximumNestingDepth` are refused;
+// - a NUL character anywhere is refused (not taken for the end of the text).
 // Nothing is logged here; each caller logs its own line.
 std::optional<Json> decodeJson(std::string_view text, std::string* error = nullptr);
 

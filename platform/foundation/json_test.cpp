@@ -96,6 +96,10 @@ TEST(JsonDecoding, HostileTexts) {
       {nestedArrays(twk::kMaximumNestingDepth + 1), std::nullopt, "nested deeper than 512"},
       {R"(["cb", "Console", "logLevel", )" + nestedArrays(50'000, "1") + "]", std::nullopt, "nested deeper than"},
       {nestedObjects(100'000), std::nullopt, "nested deeper than"},
+      // A NUL ends no text: what follows it is not left unread.
+      {std::string("[1]\0[2]", 7), std::nullopt, "NUL character at byte 4"},
+      {std::string("{\"a\": 1}\0", 9), std::nullopt, "NUL character at byte 9"},
+      {std::string("[\"a\0\"]", 6), std::nullopt, "NUL character at byte 4"},
   };
   for (const auto& c : cases) {
     const std::string shown = c.text.substr(0, 60);

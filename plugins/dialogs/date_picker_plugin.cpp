@@ -6,7 +6,10 @@
 #include "platform/web/web_ui_presenter.hpp"
 #include "plugins/dialogs/date_picker_format.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -28,12 +31,13 @@ double now() {
   return duration<double>(twk::mainRunLoop().date().time_since_epoch()).count();
 }
 
-// "allowOldDates" and its sibling: a number or a boolean, read as an integer.
+// "allowOldDates" and its sibling: a number or a boolean, read as an integer (compared
+// before any conversion, which a number past every integer would make undefined).
 bool isNonZero(const Json& options, const char* key) {
   auto value = options.find(key);
   if (value == options.end()) return false;
   if (value->is_boolean()) return value->get<bool>();
-  if (value->is_number()) return static_cast<long long>(value->get<double>()) != 0;
+  if (value->is_number()) return std::abs(value->get<double>()) >= 1;
   return false;
 }
 
@@ -204,8 +208,10 @@ void DatePicker::showForPad(const Json& options) {
     return;
   }
   const twk::Rect anchor{{numberOption(options, "x"), numberOption(options, "y")}, {1, 1}};
-  datePickerPopover_->presentPopoverFromRect(anchor, superview,
-                                             static_cast<unsigned>(numberOption(options, "popoverArrowDirection")));
+  // A mask of direction bits; a number outside what the mask holds is held at its ends.
+  const double directions =
+      std::clamp(numberOption(options, "popoverArrowDirection"), 0.0, double{std::numeric_limits<unsigned>::max()});
+  datePickerPopover_->presentPopoverFromRect(anchor, superview, static_cast<unsigned>(directions));
   std::weak_ptr<TWKPlugin> weakSelf = weak_from_this();
   std::weak_ptr<twk::PopoverController> shown = datePickerPopover_;
   twk::webUIPresenter().presentPanel("DatePicker", [weakSelf, shown](const Json& answer) {
@@ -298,12 +304,13 @@ void DatePicker::updateDatePicker(const Json& options) {
                                  : mode == "time" ? twk::DatePickerMode::Time
                                                   : twk::DatePickerMode::DateAndTime);
   if (auto interval = options.find("minuteInterval"); interval != options.end() && interval->is_number()) {
-    const auto minutes = static_cast<long long>(interval->get<double>());
+    // Whole minutes, kept in a double until they are known to fit an integer.
+    const double minutes = std::trunc(interval->get<double>());
     if (minutes != 0) {
-      if (minutes < 1 || minutes > 30 || 60 % minutes != 0) {
+      if (!(minutes >= 1 && minutes <= 30) || 60 % static_cast<int>(minutes) != 0) {
         twk::log("DatePicker: a minute interval of %@ does not divide the hour; the wheel steps by 1 minute.", minutes);
       }
-      datePicker_->setMinuteInterval(static_cast<int>(std::clamp<long long>(minutes, -1, 60)));
+      datePicker_->setMinuteInterval(static_cast<int>(std::clamp(minutes, -1.0, 60.0)));
     }
   }
   if (auto locale = textOption(options, "locale"); locale && !locale->empty()) datePicker_->setLocale(*locale);

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -94,6 +95,10 @@ TEST_F(DatePickerPluginTest, OptionsSetTheLimitsModeStepAndLocaleOfTheWheel) {
       {"time mode", {{"mode", "time"}, {"minuteInterval", 30}}, now, now, twk::DatePickerMode::Time, 30},
       {"any other mode", {{"mode", "datetime"}, {"minuteInterval", 7}}, now, now, twk::DatePickerMode::DateAndTime, 1},
       {"a negative step", {{"mode", 3}, {"minuteInterval", -5}}, now, now, twk::DatePickerMode::DateAndTime, 1},
+      {"numbers past every integer", {{"allowOldDates", -1e70}, {"allowFutureDates", 1e70}, {"minuteInterval", 1e70}},
+       std::nullopt, std::nullopt, twk::DatePickerMode::DateAndTime, 1},
+      {"fractions below one allow nothing", {{"allowOldDates", -0.5}, {"allowFutureDates", 0.9}}, now, now,
+       twk::DatePickerMode::DateAndTime, 1},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -107,6 +112,38 @@ TEST_F(DatePickerPluginTest, OptionsSetTheLimitsModeStepAndLocaleOfTheWheel) {
     EXPECT_EQ(wheel.datePickerMode(), c.mode);
     EXPECT_EQ(wheel.minuteInterval(), c.step);
     fresh->datePickerContainer()->removeFromSuperview();
+  }
+}
+
+TEST_F(DatePickerPluginTest, AStepThatDoesNotDivideTheHourIsLoggedAsGiven) {
+  for (double minutes : {7.0, -5.0, 1e70, -1e70}) {
+    auto fresh = std::make_shared<DatePicker>();
+    fresh->initWithWebViewEngine(host.engine());
+    fresh->showForPhone({{"minuteInterval", minutes}});
+    fresh->datePickerContainer()->removeFromSuperview();
+  }
+  std::vector<std::string> said;
+  for (const auto& line : log.lines())
+    if (line.starts_with("DatePicker:")) said.push_back(line);
+  EXPECT_EQ(said, (std::vector<std::string>{
+                      "DatePicker: a minute interval of 7 does not divide the hour; the wheel steps by 1 minute.",
+                      "DatePicker: a minute interval of -5 does not divide the hour; the wheel steps by 1 minute.",
+                      "DatePicker: a minute interval of 1e+70 does not divide the hour; the wheel steps by 1 minute.",
+                      "DatePicker: a minute interval of -1e+70 does not divide the hour; the wheel steps by 1 minute.",
+                  }));
+}
+
+TEST_F(DatePickerPluginTest, APopoverArrowDirectionOutsideTheMaskIsHeldAtItsEnds) {
+  auto ui = twk::HeadlessUIBackend::install();
+  const struct {
+    double given;
+    unsigned directions;
+  } cases[] = {
+      {4.9, twk::PopoverArrowDirectionLeft}, {-1, 0}, {-1e70, 0}, {1e70, std::numeric_limits<unsigned>::max()}};
+  for (const auto& c : cases) {
+    picker->showForPad({{"popoverArrowDirection", c.given}});
+    ASSERT_TRUE(picker->datePickerPopover());
+    EXPECT_EQ(picker->datePickerPopover()->permittedArrowDirections(), c.directions) << c.given;
   }
 }
 

@@ -85,10 +85,38 @@ TEST(PathComponents, FollowTheFullPathConventions) {
   EXPECT_EQ(twkAppendingPathComponent("", "x"), "x");
   EXPECT_EQ(twkPathExtension("/a/b.tar.gz"), "gz");
   EXPECT_EQ(twkPathExtension("/a/.hidden"), "");
-  EXPECT_TRUE(twkPathIsInside("/r/a/b", "/r/a"));
-  EXPECT_TRUE(twkPathIsInside("/r/a", "/r/a"));
-  EXPECT_FALSE(twkPathIsInside("/r/ab", "/r/a"));
-  EXPECT_TRUE(twkPathIsInside("/anything", "/"));
+}
+
+TEST(PathComponents, APathIsInsideARootWhoseComponentsBeginIt) {
+  const struct {
+    const char* path;
+    const char* root;
+    bool inside;
+  } cases[] = {
+      {"/r/a/b", "/r/a", true},
+      {"/r/a", "/r/a", true},
+      {"/r/ab", "/r/a", false},
+      {"/r", "/r/a", false},
+      {"/anything", "/", true},
+      {"/", "/", true},
+      {"relative", "/", false},
+      {"", "/", false},
+      {"/anything", "", true},
+      {"", "", true},
+      {"relative", "", false},
+      // Separators at the end or repeated name no component of their own.
+      {"/data/x", "/data/", true},
+      {"/data", "/data/", true},
+      {"/datax", "/data/", false},
+      {"/anything", "//", true},
+      {"relative", "//", false},
+      {"//data//x/", "/data", true},
+      {"/data/x", "/data//x", true},
+      {"a/b", "a/", true},
+      {"/a/b", "a", false},
+      {"a/b", "/a", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(twkPathIsInside(c.path, c.root), c.inside) << c.path << " in " << c.root;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "plugins/file/path_components.hpp"
 
+#include <algorithm>
+
 std::string twkLastPathComponent(std::string_view path) {
   if (path.empty()) return std::string();
   const size_t end = path.find_last_not_of('/');
@@ -40,8 +42,28 @@ std::string twkPathExtension(std::string_view path) {
 
 std::string twkStrippingQuery(std::string_view path) { return std::string(path.substr(0, path.find('?'))); }
 
+namespace {
+
+// The next component of `text`, taken off its front; empty when none is left. Repeated
+// and trailing separators name no component.
+std::string_view takeComponent(std::string_view& text) {
+  const size_t start = std::min(text.find_first_not_of('/'), text.size());
+  const size_t end = std::min(text.find('/', start), text.size());
+  const std::string_view component = text.substr(start, end - start);
+  text.remove_prefix(end);
+  return component;
+}
+
+}  // namespace
+
 bool twkPathIsInside(std::string_view path, std::string_view root) {
-  if (root == "/") return !path.empty() && path.front() == '/';
-  if (path.substr(0, root.size()) != root) return false;
-  return path.size() == root.size() || path[root.size()] == '/';
+  const bool absolute = !path.empty() && path.front() == '/';
+  // A filesystem's root written "" holds itself and every absolute path.
+  if (root.empty()) return path.empty() || absolute;
+  if (absolute != (root.front() == '/')) return false;
+  for (std::string_view rootComponent = takeComponent(root); !rootComponent.empty();
+       rootComponent = takeComponent(root)) {
+    if (takeComponent(path) != rootComponent) return false;
+  }
+  return true;
 }

@@ -43,7 +43,8 @@ std::optional<std::string> applicationFileAt(const std::string& path) {
     if (!relative) continue;
     auto item = twk::ItemBeneath::locate(root.string(), relative->string(), twk::ItemBeneath::LastLink::Follow,
                                          twk::FileAccess::Reading);
-    if (item && item->exists()) return (root / *relative).lexically_normal().string();
+    // A directory (the root itself, say) is no file to show.
+    if (item && item->kind() == twk::ItemBeneath::Kind::Regular) return (root / *relative).lexically_normal().string();
     return std::nullopt;
   }
   return std::nullopt;
@@ -52,7 +53,9 @@ std::optional<std::string> applicationFileAt(const std::string& path) {
 std::optional<std::string> bundleRelativeName(const std::string& name) {
   if (name.empty() || name.find('\0') != std::string::npos) return std::nullopt;
   const auto relative = std::filesystem::path(name).relative_path().lexically_normal();
-  if (relative.empty() || *relative.begin() == ".." || relative == ".") return std::nullopt;
+  // A name ending in a folder ("www/") names no file to play.
+  if (relative.empty() || *relative.begin() == ".." || relative == "." || relative.filename().empty())
+    return std::nullopt;
   auto bundle = twk::Bundle::mainBundle();
   if (!bundle || bundle->bundlePath().empty()) return relative.string();
   // A link on the way may lead out; a missing item is only a sound that does not play.

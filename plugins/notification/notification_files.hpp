@@ -8,11 +8,11 @@
 #include <string>
 
 // `path` (absolute, or relative to the working folder) as the normalised absolute path of
-// an existing item beneath the bundle or the container; nothing when it names none.
+// an existing regular file beneath the bundle or the container; nothing when it names none.
 std::optional<std::string> applicationFileAt(const std::string& path);
 
-// `name`, relative to the bundle, normalised; nothing when it would lead out of the bundle.
-// The item need not exist.
+// `name`, relative to the bundle, normalised; nothing when it would lead out of the bundle
+// or has no file name (ends in a folder). The item need not exist.
 std::optional<std::string> bundleRelativeName(const std::string& name);
 
 // Opens `name` directly in the container's temporary folder for writing `bytes` (a link

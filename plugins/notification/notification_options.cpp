@@ -143,8 +143,10 @@ std::optional<std::string> RMDNotificationOptions::pathFromBase64(const std::str
     return std::nullopt;
   }
   const auto name = withoutPrefix.substr(0, separator);
-  // The name comes from the page: it may only name a file directly in the temporary folder.
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+  // The name comes from the page: it may only name a file directly in the temporary folder
+  // (a NUL would end the name the file is written under before the name the path keeps).
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
     twk::log("File not found: %@", name);
     return std::nullopt;
   }

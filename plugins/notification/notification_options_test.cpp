@@ -325,6 +325,39 @@ TEST_F(AttachmentTest, ABase64AttachmentNeverWritesThroughALinkOutOfTheContainer
   EXPECT_TRUE(log.contains("File not found: " + temporary + "evil.png"));
 }
 
+TEST_F(AttachmentTest, OnlyRegularFilesAreAttached) {
+  std::filesystem::create_symlink(documents(), bundle() + "/www/img/documents");
+  const std::string temporary = Container::current()->temporaryDirectory();
+  const struct {
+    std::string attachment;
+    std::string logged;
+  } cases[] = {
+      {"file:///", "/"},
+      {"file://", bundle() + "/www/"},
+      {"file://img", bundle() + "/www/img"},
+      {"file://img/documents", bundle() + "/www/img/documents"},
+      {"res://", bundle() + "/"},
+      {documents(), documents()},
+      {"file://" + root_.string() + "/home", root_.string() + "/home"},
+      // A NUL would cut the name the file is written under short of the path handed on.
+      {std::string("base64:x\0.png//", 16) + base64Encode(std::string_view("ABC")), std::string("x\0.png", 6)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attachment);
+    LogCapture log;
+    const auto attachments = RMDNotificationOptions(Json{{"attachments", {c.attachment}}}).attachments();
+    EXPECT_TRUE(attachments.empty()) << attachments[0].path;
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"File not found: " + c.logged});
+  }
+  EXPECT_FALSE(std::filesystem::exists(temporary + "x"));
+}
+
+TEST_F(AttachmentTest, ASoundNameThatEndsInAFolderPlaysNothing) {
+  for (const char* sound : {"res:/", "res://sounds/", "file://", "file://sounds/", "file://sounds/..", "file://."}) {
+    EXPECT_EQ(RMDNotificationOptions(Json{{"sound", sound}}).sound(), std::nullopt) << sound;
+  }
+}
+
 TEST_F(AttachmentTest, SoundsStayInTheBundle) {
   std::filesystem::create_symlink(outside(), bundle() + "/www/sounds/out.caf");
   std::filesystem::create_symlink(root_, bundle() + "/www/up");

@@ -11,16 +11,25 @@ seconds=${2:-20}
 shift $(( $# >= 2 ? 2 : 1 ))
 here=$(cd "$(dirname "$0")" && pwd)
 
-harnesses=(json property_list config_xml url filesystem_url base64)
+# Every harness the build made.
+harnesses=()
+for program in "$build_dir"/fuzz/*_fuzzer; do
+  [ -x "$program" ] || continue
+  name=$(basename "$program")
+  harnesses+=("${name%_fuzzer}")
+done
+[ "${#harnesses[@]}" -gt 0 ] || { echo "no harness in $build_dir/fuzz"; exit 1; }
 
 # One harness; its exit status goes to a file beside its log.
 run_harness() {
   local harness=$1
   shift
   local corpus="$build_dir/fuzz-corpus/$harness" artifacts="$build_dir/fuzz-artifacts/$harness/" status=0
+  local dictionary=()
+  [ -f "$here/$harness.dict" ] && dictionary=(-dict="$here/$harness.dict")
   mkdir -p "$corpus" "$artifacts"
   "$build_dir/fuzz/${harness}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-    -artifact_prefix="$artifacts" -print_final_stats=1 "$@" "$corpus" "$here/corpus/$harness" \
+    -artifact_prefix="$artifacts" -print_final_stats=1 "${dictionary[@]}" "$@" "$corpus" "$here/corpus/$harness" \
     >"$build_dir/fuzz-$harness.log" 2>&1 || status=$?
   echo "$status" >"$build_dir/fuzz-$harness.status"
 }
