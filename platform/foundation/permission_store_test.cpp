@@ -71,6 +71,9 @@ TEST_F(PermissionStoreTest, AFileThatCannotBeOpenedNowIsKeptAndReadLater) {
 
   std::unique_ptr<PermissionStore> store;
   std::optional<bool> answerMeanwhile;
+  // Lines go to the capture while no descriptor is left: the sanitizers' runtime checks
+  // a write to the standard error with a descriptor of its own.
+  LogCapture capture;
   {
     rlimit saved;
     ::getrlimit(RLIMIT_NOFILE, &saved);
@@ -82,6 +85,9 @@ TEST_F(PermissionStoreTest, AFileThatCannotBeOpenedNowIsKeptAndReadLater) {
     ::setrlimit(RLIMIT_NOFILE, &saved);
   }
   EXPECT_EQ(answerMeanwhile, std::nullopt) << "no answer is made up";
+  EXPECT_TRUE(
+      capture.contains("UserDefaults: cannot open " + permissionFile().string() + " (unable to open database file)"))
+      << ::testing::PrintToString(capture.lines());
   EXPECT_EQ(readFile(permissionFile()), original) << "the file was replaced";
   for (const auto& entry : fs::directory_iterator(permissionFile().parent_path()))
     EXPECT_EQ(entry.path().string().find(".corrupt"), std::string::npos) << entry.path();

@@ -121,9 +121,14 @@ void NativePageTransitions::runViewTransition(const Json& options, const Callbac
   auto grandparent = host ? host->superview() : nullptr;
   if (background && grandparent) grandparent->setBackgroundColor(background);
   const Overlay laidDown{screenShotImageView_, nullptr, nullptr};
-  auto running = begin(callbackId, [host, grandparent, background, laidDown] {
+  // The host view keeps its transition, and with it this ending, until the transition
+  // ends: the ending holds the views weakly, so that no cycle outlives a transition that
+  // never ends.
+  auto running = begin(callbackId, [weakHost = std::weak_ptr<twk::View>(host),
+                                    weakGrandparent = std::weak_ptr<twk::View>(grandparent), background, laidDown] {
     laidDown.remove();
-    if (host) twk::endTransitionWithView(host);
+    if (auto host = weakHost.lock()) twk::endTransitionWithView(host);
+    auto grandparent = weakGrandparent.lock();
     if (background && grandparent) grandparent->setBackgroundColor(twk::Color::black());
   });
   twk::mainRunLoop().postDelayed(
