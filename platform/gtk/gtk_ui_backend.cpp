@@ -10,6 +10,7 @@
 #include "platform/gtk/desktop_device.hpp"
 #include "platform/gtk/desktop_entry.hpp"
 #include "platform/gtk/desktop_machine.hpp"
+#include "platform/gtk/gtk_focus.hpp"
 #include "platform/gtk/gtk_keyboard.hpp"
 #include "platform/gtk/gtk_pasteboard.hpp"
 #include "platform/gtk/gtk_popover.hpp"
@@ -18,6 +19,7 @@
 #include "platform/gtk/gtk_view_backing.hpp"
 #include "platform/gtk/gtk_view_snapshots.hpp"
 #include "platform/gtk/gtk_view_widget.hpp"
+#include "platform/gtk/gtk_web_view.hpp"
 #include "platform/gtk/window_system_text.hpp"
 #include "platform/notifications/user_notification_center.hpp"
 #include "platform/ui/application.hpp"
@@ -152,8 +154,9 @@ void GtkUIBackend::presentWindow(Window& window) {
 
   auto observer = std::make_shared<GtkViewTreeObserver>();
   std::weak_ptr<Window> weakWindow = shared;
-  observer->webViewAttached = [this, weakWindow](GtkWebView& webView) {
+  observer->webViewAttached = [this, weakWindow, gtkWindow = presented->gtkWindow](GtkWebView& webView) {
     if (auto held = weakWindow.lock()) automation_->watchWebView(webView, held);
+    gtkKeepKeyboardOnWebView(gtkWindow, webView.widget());
   };
   auto root = GtkViewBacking::attach(window, observer);
   if (windows_.empty()) {

@@ -114,4 +114,17 @@ void X11Window::click(int x, int y) {
   XSync(display_, False);
 }
 
+void X11Window::type(const std::string& text) {
+  XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+  XSync(display_, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  for (const char c : text) {
+    const char name[2] = {c, 0};
+    const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(name));
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    XSync(display_, False);
+  }
+}
+
 }  // namespace e2e
