@@ -131,6 +131,15 @@ TEST_F(WebViewEngineTest, WithoutASchemePreferencePagesLoadFromFiles) {
   EXPECT_EQ(load.request.url.absoluteString(), fileURL("www/index.html").absoluteString() + "?x=1#top");
   EXPECT_EQ(load.readAccessURL->absoluteString(),
             twk::Url::fileURLWithPath((bundle / "www").string(), true).absoluteString());
+
+  // A folder is loaded as its index.html, which a file: URL does not do by itself.
+  engine->loadRequest(
+      twk::URLRequest{*twk::Url::fileURLWithPath((bundle / "www/guide").string(), true).resolve("?x=1#top")});
+  ASSERT_EQ(view()->loads().size(), 2u);
+  EXPECT_EQ(view()->loads()[1].request.url.absoluteString(),
+            fileURL("www/guide/index.html").absoluteString() + "?x=1#top");
+  EXPECT_EQ(view()->loads()[1].readAccessURL->absoluteString(),
+            twk::Url::fileURLWithPath((bundle / "www/guide").string(), true).absoluteString());
 }
 
 TEST_F(WebViewEngineTest, TheSchemePreferenceChoosesTheApplicationScheme) {
@@ -192,6 +201,10 @@ TEST_F(WebViewEngineTest, InApplicationSchemeModeFileURLsAreServedByTheScheme) {
   const Case cases[] = {
       {fileURL("www/index.html").absoluteString() + "?x=1#top", "app://localhost/index.html?x=1#top"},
       {fileURL("www/frames/own.html").absoluteString(), "app://localhost/frames/own.html"},
+      // The web folder is the scheme's root; a folder stays a folder.
+      {twk::Url::fileURLWithPath((bundle / "www").string(), true).absoluteString() + "?x=1#top",
+       "app://localhost/?x=1#top"},
+      {twk::Url::fileURLWithPath((bundle / "www/guide").string(), true).absoluteString(), "app://localhost/guide/"},
       {fileURL("www/error.html").absoluteString() + "?error=Failed%20badly",
        "app://localhost/error.html?error=Failed%20badly"},
       {twk::Url::fileURLWithPath(outside).absoluteString(),

@@ -1,5 +1,5 @@
 // End-to-end tests of what a web application expects of the window it runs in, as a
-// browser's: the keyboard at once, without a click first.
+// browser's: the keyboard at once, without a click first; a start at the scheme's root.
 #include "tests/e2e/program/program_e2e_support.hpp"
 #include "tests/e2e/program/x11_window.hpp"
 
@@ -27,4 +27,10 @@ TEST(ProgramBrowser, TypingReachesTheFocusedFieldBeforeAnyClick) {
   EXPECT_EQ(process.waitForExit(kStartSeconds), 0) << process.transcript();
   EXPECT_EQ(reports(process), (std::vector<std::string>{"has focus true", "typed tanwick", "DONE"}))
       << process.transcript();
+}
+
+TEST(ProgramBrowser, ABundleStartsAtTheSchemesRoot) {
+  DataFolder data;
+  auto process = e2e::runToTheEnd("root-start", data);
+  EXPECT_EQ(reports(*process), (std::vector<std::string>{"pathname /", "DONE"})) << process->transcript();
 }
