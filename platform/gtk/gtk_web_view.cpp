@@ -3,6 +3,7 @@
 #include "platform/foundation/run_loop.hpp"
 #include "platform/foundation/scope_exit.hpp"
 #include "platform/glib/glib_box.hpp"
+#include "platform/gtk/gtk_downloads.hpp"
 #include "platform/gtk/gtk_web_backend.hpp"
 #include "platform/gtk/script_message_bridge.hpp"
 #include "platform/web/completion_once.hpp"
@@ -61,6 +62,10 @@ struct GtkWebView::Signals {
     if (!delegate) return FALSE;
     auto* navigation =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    if (gtkIsDownloadNavigation(navigation)) {
+      webkit_policy_decision_download(decision);
+      return TRUE;
+    }
     const auto action = actionOf(navigation, NavigationTarget::ExistingFrame);
     g_object_ref(decision);
     CompletionOnce<NavigationActionPolicy> decide(
