@@ -20,6 +20,7 @@
 #include "platform/gtk/gtk_view_snapshots.hpp"
 #include "platform/gtk/gtk_view_widget.hpp"
 #include "platform/gtk/gtk_web_view.hpp"
+#include "platform/gtk/gtk_window_closing.hpp"
 #include "platform/gtk/window_system_text.hpp"
 #include "platform/notifications/user_notification_center.hpp"
 #include "platform/ui/application.hpp"
@@ -61,8 +62,8 @@ struct GtkUIBackend::PresentedWindow {
   bool everShown = false;
   bool shown = false;
 
-  static gboolean closeRequested(GtkWindow*, PresentedWindow* self) {
-    self->backend->terminate(0);
+  static gboolean closeRequested(GtkWindow* window, PresentedWindow* self) {
+    if (!gtkAskPageToCloseWindow(window)) self->backend->terminate(0);
     return TRUE;  // the window stays until the loop has ended
   }
 
@@ -157,6 +158,7 @@ void GtkUIBackend::presentWindow(Window& window) {
   observer->webViewAttached = [this, weakWindow, gtkWindow = presented->gtkWindow](GtkWebView& webView) {
     if (auto held = weakWindow.lock()) automation_->watchWebView(webView, held);
     gtkKeepKeyboardOnWebView(gtkWindow, webView.widget());
+    gtkCloseWindowThroughPage(gtkWindow, webView.webKitWebView(), [this] { terminate(0); });
   };
   auto root = GtkViewBacking::attach(window, observer);
   if (windows_.empty()) {

@@ -130,7 +130,7 @@ struct GtkWebView::Signals {
   static gboolean scriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, GtkWebView* self) {
     auto delegate = self->uiDelegate();
     const auto type = webkit_script_dialog_get_dialog_type(dialog);
-    if (!delegate || type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+    if (!delegate) {
       // Without a delegate the page's dialogs are dismissed; leaving a page is never held up.
       if (type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
       return TRUE;
@@ -172,7 +172,14 @@ struct GtkWebView::Signals {
                                                   std::tuple<std::optional<std::string>>()));
         break;
       }
-      case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM: break;
+      case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+        delegate->runBeforeUnloadConfirmPanel(*self, CompletionOnce<bool>(
+                                                         [dialog, close](bool leave) {
+                                                           webkit_script_dialog_confirm_set_confirmed(dialog, leave);
+                                                           close();
+                                                         },
+                                                         std::tuple<bool>(true)));
+        break;
     }
     return TRUE;
   }

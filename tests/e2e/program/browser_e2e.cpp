@@ -1,10 +1,13 @@
 // End-to-end tests of what a web application expects of the window it runs in, as a
 // browser's: the keyboard at once, without a click first; a start at the scheme's root;
-// downloads saved in the download folder while the page stays.
+// downloads saved in the download folder while the page stays; a page that asks to be
+// kept asked about, when it is left and when its window is closed.
 #include "tests/e2e/program/program_e2e_support.hpp"
 #include "tests/e2e/program/x11_window.hpp"
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
@@ -69,4 +72,55 @@ TEST(ProgramBrowser, ABlobDownloadIsSavedWithItsNameInTheDownloadFolderAndThePag
   EXPECT_EQ(contentsOf(saved / "report.csv"), "first,1\n");
   EXPECT_EQ(contentsOf(saved / "report (1).csv"), "second,2\n");
   EXPECT_FALSE(std::filesystem::exists(home / "report.csv"));
+}
+
+TEST(ProgramBrowser, APageThatAsksToBeKeptIsAskedAboutWhenLeftAndWhenItsWindowCloses) {
+  DataFolder data;
+  std::filesystem::create_directories(data.path());
+  std::ofstream(data / "answers.txt") << R"({"button": "Stay"})"
+                                         "\n"
+                                      << R"({"button": "Stay"})"
+                                         "\n"
+                                      << R"({"button": "Leave"})"
+                                         "\n"
+                                      << R"({"button": "Leave"})"
+                                         "\n";
+  e2e::ProgramProcess process("/usr/bin/env",
+                              {"TANWICK_DIALOG_ANSWERS=" + (data / "answers.txt").string(), TANWICK_E2E_PROGRAM, "run",
+                               e2e::bundle("leave"), "--data-dir", data.path(), "--exit-after-seconds", "60"});
+  const auto answered = [](const char* button) {
+    return std::string(R"(Scripted answer to the alert "Tanwick E2E" )"
+                       R"((Leave this page? Changes you made may not be saved.): )") +
+           button;
+  };
+  ASSERT_TRUE(process.waitForLine("E2E guarded", kStartSeconds)) << process.transcript();
+  auto window = e2e::X11Window::ofProcess(process.pid(), kStartSeconds);
+  ASSERT_TRUE(window) << "no window on the X display";
+  // The launch view covers the page for a moment after it is ready: click until the page hears it.
+  bool heard = false;
+  for (int tries = 0; tries < 20 && !heard; ++tries) {
+    window->click(200, 200);
+    heard = process.waitForLine("E2E clicked", 1);
+  }
+  ASSERT_TRUE(heard) << process.transcript();
+
+  // Closing the window: "Stay" keeps it.
+  window->requestClose();
+  ASSERT_TRUE(process.waitForLine(answered("Stay"), kStartSeconds)) << process.transcript();
+  EXPECT_FALSE(process.waitForExit(2)) << process.transcript();
+  // Leaving the page: "Stay" keeps it, "Leave" goes on to the next page.
+  window->click(200, 200);
+  ASSERT_TRUE(process.waitForLine("E2E stayed", kStartSeconds)) << process.transcript();
+  window->click(200, 200);
+  ASSERT_TRUE(process.waitForLine("E2E left", kStartSeconds)) << process.transcript();
+  // Closing the window: "Leave" closes it.
+  window->click(200, 200);
+  ASSERT_TRUE(process.waitForLine("E2E clicked next", kStartSeconds)) << process.transcript();
+  window->requestClose();
+  EXPECT_EQ(process.waitForExit(kStartSeconds), 0) << process.transcript();
+  EXPECT_EQ(process.linesStartingWith("Scripted answer"),
+            (std::vector<std::string>{answered("Stay"), answered("Stay"), answered("Leave"), answered("Leave")}))
+      << process.transcript();
+  EXPECT_EQ(reports(process), (std::vector<std::string>{"guarded", "clicked", "stayed", "left", "clicked next"}))
+      << process.transcript();
 }
