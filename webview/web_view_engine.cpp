@@ -25,7 +25,8 @@
 //
 //   preference                                 | desktop setting
 //   -------------------------------------------+--------------------------------------------
-//   AllowInlineMediaPlayback                   | allowsInlineMediaPlayback
+//   AllowInlineMediaPlayback                   | allowsInlineMediaPlayback (default: the
+//                                              |   platform's, true on the desktop)
 //   MediaTypesRequiringUserActionForPlayback   | mediaTypesRequiringUserActionForPlayback
 //                                              |   (WebKitGTK: any type needs a gesture -> all do)
 //   AppendUserAgent, OverrideUserAgent         | applicationNameForUserAgent, customUserAgent
@@ -168,7 +169,9 @@ twk::WebViewConfiguration TWKWebViewEngine::createConfigurationFromSettings(cons
   configuration.processPool = TWKWebViewProcessPoolFactory::sharedFactory().sharedProcessPool();
   if (!settings) return configuration;
 
-  configuration.allowsInlineMediaPlayback = tanwickBoolSettingForKey(*settings, "AllowInlineMediaPlayback", false);
+  // Without the preference, as the platform's web views play media.
+  configuration.allowsInlineMediaPlayback =
+      tanwickBoolSettingForKey(*settings, "AllowInlineMediaPlayback", configuration.allowsInlineMediaPlayback);
   // What a developer needs while debugging is on by default; a production build turns
   // the console off and leaves the inspector out.
   configuration.logsConsoleMessages = tanwickBoolSettingForKey(*settings, "LogWebConsole", true);

@@ -242,6 +242,24 @@ TEST_F(WebViewEngineTest, AWebViewThatCannotLoadFilesShowsWhy) {
   EXPECT_NE(load.html.find("not supported in iOS 12.7.</p>"), std::string::npos) << load.html;
 }
 
+TEST_F(WebViewEngineTest, VideoPlaysInThePageUnlessThePreferenceSaysNo) {
+  const struct {
+    Json settings;
+    bool inline_;
+  } cases[] = {
+      {Json::object(), true},
+      {{{"allowinlinemediaplayback", "false"}}, false},
+      {{{"allowinlinemediaplayback", false}}, false},
+      {{{"allowinlinemediaplayback", "true"}}, true},
+  };
+  for (const auto& c : cases) {
+    start(c.settings);
+    EXPECT_EQ(view()->configuration().allowsInlineMediaPlayback, c.inline_) << c.settings;
+  }
+  EXPECT_TRUE(
+      log.contains(R"(The preference key "AllowInlineMediaPlayback" is not defined and will default to "TRUE")"));
+}
+
 TEST_F(WebViewEngineTest, PreferencesShapeTheWebView) {
   start({{"allowinlinemediaplayback", true},
          {"mediatypesrequiringuseractionforplayback", "audio"},
