@@ -1,8 +1,10 @@
 // End-to-end tests of what a web application expects of the window it runs in, as a
 // browser's: the keyboard at once, without a click first; a start at the scheme's root;
 // downloads saved in the download folder while the page stays; a page that asks to be
-// kept asked about, when it is left and when its window is closed.
+// kept asked about, when it is left and when its window is closed; a screenshot of a page
+// that never stops moving.
 #include "tests/e2e/program/program_e2e_support.hpp"
+#include "tests/e2e/program/screenshot_pixels.hpp"
 #include "tests/e2e/program/x11_window.hpp"
 
 #include <gtest/gtest.h>
@@ -123,4 +125,22 @@ TEST(ProgramBrowser, APageThatAsksToBeKeptIsAskedAboutWhenLeftAndWhenItsWindowCl
       << process.transcript();
   EXPECT_EQ(reports(process), (std::vector<std::string>{"guarded", "clicked", "stayed", "left", "clicked next"}))
       << process.transcript();
+}
+
+TEST(ProgramBrowser, APageThatNeverStopsMovingHasItsScreenshot) {
+  DataFolder data;
+  std::filesystem::create_directories(data.path());
+  const std::string screenshot = (data / "shot.png").string();
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
+                              e2e::runArguments("screenshot-animated", data,
+                                                {"--screenshot", screenshot, "--exit-after-seconds", "40"}));
+  ASSERT_EQ(process.waitForExit(45), 0) << process.transcript();
+  EXPECT_TRUE(process.hasLine("Screenshot saved to " + screenshot)) << process.transcript();
+  std::string error;
+  auto shot = e2e::ScreenshotPixels::load(screenshot, error);
+  ASSERT_TRUE(shot) << error;
+  // The page's blue around the spinner, and the spinner's yellow at its middle, which
+  // every turn of it covers.
+  EXPECT_EQ(shot->rgb(shot->width() / 2, shot->height() / 2), (std::vector<int>{0, 64, 192}));
+  EXPECT_EQ(shot->rgb(140, 140), (std::vector<int>{255, 255, 0}));
 }
