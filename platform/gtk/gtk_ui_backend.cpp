@@ -12,6 +12,7 @@
 #include "platform/gtk/desktop_machine.hpp"
 #include "platform/gtk/gtk_focus.hpp"
 #include "platform/gtk/gtk_keyboard.hpp"
+#include "platform/gtk/gtk_page_diagnostics.hpp"
 #include "platform/gtk/gtk_pasteboard.hpp"
 #include "platform/gtk/gtk_popover.hpp"
 #include "platform/gtk/gtk_program_automation.hpp"
@@ -159,6 +160,7 @@ void GtkUIBackend::presentWindow(Window& window) {
     if (auto held = weakWindow.lock()) automation_->watchWebView(webView, held);
     gtkKeepKeyboardOnWebView(gtkWindow, webView.widget());
     gtkCloseWindowThroughPage(gtkWindow, webView.webKitWebView(), [this] { terminate(0); });
+    gtkDiagnosePages(webView.webKitWebView());
   };
   auto root = GtkViewBacking::attach(window, observer);
   if (windows_.empty()) {

@@ -2,7 +2,7 @@
 // browser's: the keyboard at once, without a click first; a start at the scheme's root;
 // downloads saved in the download folder while the page stays; a page that asks to be
 // kept asked about, when it is left and when its window is closed; a screenshot of a page
-// that never stops moving.
+// that never stops moving, and why a file-mode page's modules did not run.
 #include "tests/e2e/program/program_e2e_support.hpp"
 #include "tests/e2e/program/screenshot_pixels.hpp"
 #include "tests/e2e/program/x11_window.hpp"
@@ -131,9 +131,9 @@ TEST(ProgramBrowser, APageThatNeverStopsMovingHasItsScreenshot) {
   DataFolder data;
   std::filesystem::create_directories(data.path());
   const std::string screenshot = (data / "shot.png").string();
-  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
-                              e2e::runArguments("screenshot-animated", data,
-                                                {"--screenshot", screenshot, "--exit-after-seconds", "40"}));
+  e2e::ProgramProcess process(
+      TANWICK_E2E_PROGRAM,
+      e2e::runArguments("screenshot-animated", data, {"--screenshot", screenshot, "--exit-after-seconds", "40"}));
   ASSERT_EQ(process.waitForExit(45), 0) << process.transcript();
   EXPECT_TRUE(process.hasLine("Screenshot saved to " + screenshot)) << process.transcript();
   std::string error;
@@ -143,4 +143,15 @@ TEST(ProgramBrowser, APageThatNeverStopsMovingHasItsScreenshot) {
   // every turn of it covers.
   EXPECT_EQ(shot->rgb(shot->width() / 2, shot->height() / 2), (std::vector<int>{0, 64, 192}));
   EXPECT_EQ(shot->rgb(140, 140), (std::vector<int>{255, 255, 0}));
+}
+
+TEST(ProgramBrowser, AFileModePageWhoseModulesDoNotRunSaysWhy) {
+  DataFolder data;
+  auto process = e2e::runToTheEnd("file-modules", data);
+  EXPECT_EQ(reports(*process), (std::vector<std::string>{"module ran false", "DONE"})) << process->transcript();
+  const std::string page = "file://" + e2e::bundle("file-modules") + "/www/index.html";
+  EXPECT_TRUE(process->hasLine("The page " + page +
+                               " has module scripts, which do not run from file: URLs; name an application scheme "
+                               "(<preference name=\"scheme\" value=\"app\"/>) for them to run"))
+      << process->transcript();
 }
