@@ -2,7 +2,8 @@
 // browser's: the keyboard at once, without a click first; a start at the scheme's root;
 // downloads saved in the download folder while the page stays; a page that asks to be
 // kept asked about, when it is left and when its window is closed; a screenshot of a page
-// that never stops moving, and why a file-mode page's modules did not run.
+// that never stops moving, and why a file-mode page's modules did not run; what WebKitGTK
+// gives a page under the application scheme where browsers give more.
 #include "tests/e2e/program/program_e2e_support.hpp"
 #include "tests/e2e/program/screenshot_pixels.hpp"
 #include "tests/e2e/program/x11_window.hpp"
@@ -153,5 +154,26 @@ TEST(ProgramBrowser, AFileModePageWhoseModulesDoNotRunSaysWhy) {
   EXPECT_TRUE(process->hasLine("The page " + page +
                                " has module scripts, which do not run from file: URLs; name an application scheme "
                                "(<preference name=\"scheme\" value=\"app\"/>) for them to run"))
+      << process->transcript();
+}
+
+// The rows of the README's table of WebKitGTK's gaps, as this WebKitGTK has them: when one
+// changes, so does the table.
+TEST(ProgramBrowser, WebKitGTKsGapsUnderTheApplicationSchemeAreAsTheReadmeSays) {
+  const std::filesystem::path font = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+  ASSERT_TRUE(std::filesystem::exists(font)) << "scripts/install-deps.sh installs fonts-dejavu-core";
+  std::filesystem::copy_file(font, std::filesystem::path(e2e::bundle("webkit-gaps")) / "www/font.ttf",
+                             std::filesystem::copy_options::overwrite_existing);
+  DataFolder data;
+  auto process = e2e::runToTheEnd("webkit-gaps", data);
+  EXPECT_EQ(reports(*process), (std::vector<std::string>{
+                                   "service worker refused TypeError",
+                                   "cache works",
+                                   "isolation false undefined",
+                                   "share undefined",
+                                   "bitmap main 255,0,0,255 worker 0,0,0,0",
+                                   "fontface loaded, drawn in it true",
+                                   "DONE",
+                               }))
       << process->transcript();
 }
