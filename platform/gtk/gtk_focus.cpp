@@ -18,11 +18,8 @@ class KeyboardKeeper {
     g_signal_connect(window, "notify::focus-widget", G_CALLBACK(focusChanged), this);
     g_signal_connect(window, "notify::is-active", G_CALLBACK(focusChanged), this);
     g_signal_connect(webView, "map", G_CALLBACK(webViewMapped), this);
-    toplevels_ = gtk_window_get_toplevels();
-    g_signal_connect(toplevels_, "items-changed", G_CALLBACK(toplevelsChanged), this);
   }
   ~KeyboardKeeper() {
-    g_signal_handlers_disconnect_by_data(toplevels_, this);
     g_signal_handlers_disconnect_by_data(window_, this);
     if (GtkWidget* webView = heldWebView()) {
       g_signal_handlers_disconnect_by_data(webView, this);
@@ -49,17 +46,8 @@ class KeyboardKeeper {
   static void focusChanged(GtkWindow*, GParamSpec*, KeyboardKeeper* self) { self->giveKeyboard(); }
   static void webViewMapped(GtkWidget*, KeyboardKeeper* self) { self->giveKeyboard(); }
 
-  static void toplevelsChanged(GListModel*, guint, guint removed, guint, KeyboardKeeper* self) {
-    // Only a window that went hands the keyboard back; the window that comes is the
-    // one that takes it.
-    if (removed == 0 || !gtk_widget_get_visible(GTK_WIDGET(self->window_))) return;
-    if (!gtk_window_is_active(self->window_)) gtk_window_present(self->window_);
-    self->giveKeyboard();
-  }
-
   GtkWindow* window_;
   GWeakRef webView_;
-  GListModel* toplevels_ = nullptr;
 };
 
 }  // namespace

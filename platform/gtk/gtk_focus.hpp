@@ -1,10 +1,10 @@
 #pragma once
 // The keyboard of the application's window belongs to its web view, as a browser's
 // window gives it to its page: from the moment the window is shown (a page that reads
-// document.hasFocus() or waits for keys gets them before any click), again when a panel
-// of the window that held it goes away, and again when a window of the program that was
-// in front of it (a dialog, a capture screen) closes, which without a window manager
-// would leave the keyboard with no window at all.
+// document.hasFocus() or waits for keys gets them before any click), and again whenever
+// no widget of the window holds it, as when a panel of the window that held it goes away.
+// (When a dialog of the program closes, GTK gives the window back the keyboard, and with
+// it to the widget that had it.)
 typedef struct _GtkWindow GtkWindow;
 typedef struct _GtkWidget GtkWidget;
 

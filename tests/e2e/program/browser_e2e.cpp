@@ -39,6 +39,26 @@ TEST(ProgramBrowser, TypingReachesTheFocusedFieldBeforeAnyClick) {
       << process.transcript();
 }
 
+TEST(ProgramBrowser, TheKeyboardComesBackToThePageWhenADialogCloses) {
+  DataFolder data;
+  e2e::ProgramProcess process(TANWICK_E2E_PROGRAM, e2e::toTheEndArguments("focus-dialog", data));
+  auto window = e2e::X11Window::ofProcess(process.pid(), kStartSeconds);
+  ASSERT_TRUE(window) << "no window on the X display";
+  // The alert's window is the one with the keyboard once it is on screen; Escape closes it.
+  bool closed = false;
+  for (int tries = 0; tries < 20 && !closed; ++tries) {
+    e2e::X11Window::typeKeys({"Escape"});
+    closed = process.waitForLine("E2E dialog closed", 1);
+  }
+  ASSERT_TRUE(closed) << process.transcript();
+  std::vector<std::string> letters;
+  for (const char c : std::string("tanwick")) letters.emplace_back(1, c);
+  e2e::X11Window::typeKeys(letters);
+  EXPECT_EQ(process.waitForExit(kStartSeconds), 0) << process.transcript();
+  EXPECT_EQ(reports(process), (std::vector<std::string>{"dialog closed", "typed tanwick", "DONE"}))
+      << process.transcript();
+}
+
 TEST(ProgramBrowser, ABundleStartsAtTheSchemesRoot) {
   DataFolder data;
   auto process = e2e::runToTheEnd("root-start", data);

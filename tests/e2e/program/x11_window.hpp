@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 typedef struct _XDisplay Display;
 
@@ -44,6 +45,9 @@ class X11Window {
   // types `text` (lower-case letters and digits) on the X server's test keyboard, without
   // any click into the window.
   void type(const std::string& text);
+  // Types `text` (key names such as "Escape", or single letters and digits, one a key)
+  // to whichever window has the keyboard.
+  static void typeKeys(const std::vector<std::string>& keys);
 
  private:
   X11Window(Display* display, unsigned long window) : display_(display), window_(window) {}
