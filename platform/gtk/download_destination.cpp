@@ -53,7 +53,9 @@ std::string uniqueDownloadPath(const std::string& folder, const std::string& nam
   const std::string stem = name.substr(0, dot);
   const std::string extension = dot == std::string::npos ? "" : name.substr(dot);
   for (int number = 1;; ++number) {
-    const std::string candidate = pathOf(stem + " (" + std::to_string(number) + ")" + extension);
+    std::string numbered = stem;
+    numbered.append(" (").append(std::to_string(number)).append(")").append(extension);
+    std::string candidate = pathOf(numbered);
     if (!exists(candidate)) return candidate;
   }
 }
