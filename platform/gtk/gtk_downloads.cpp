@@ -11,6 +11,35 @@
 namespace twk {
 namespace {
 
+constexpr const char* kSuggestedNameKey = "tanwick-suggested-name";
+constexpr const char* kFileLinkWorld = "tanwick-downloads";
+constexpr const char* kFileLinkChannel = "tanwickFileDownload";
+// Last in the click's path, so that a page that handles the click itself keeps it.
+constexpr const char* kFileLinkScript = R"((function () {
+  if (location.protocol !== 'file:') return;
+  window.addEventListener('click', function (event) {
+    if (event.defaultPrevented || event.button !== 0 || !event.target || !event.target.closest) return;
+    var link = event.target.closest('a[download]');
+    if (!link || !/^file:/i.test(link.href)) return;
+    event.preventDefault();
+    window.webkit.messageHandlers.tanwickFileDownload.postMessage(
+        {url: link.href, name: link.getAttribute('download')});
+  });
+})();)";
+
+void fileLinkClicked(WebKitUserContentManager*, JSCValue* message, WebKitWebView* view) {
+  if (!jsc_value_is_object(message)) return;
+  g_autoptr(JSCValue) url = jsc_value_object_get_property(message, "url");
+  g_autoptr(JSCValue) name = jsc_value_object_get_property(message, "name");
+  if (!jsc_value_is_string(url)) return;
+  g_autofree char* uri = jsc_value_to_string(url);
+  g_autoptr(WebKitDownload) download = webkit_web_view_download_uri(view, uri);
+  g_autofree char* wanted = jsc_value_is_string(name) ? jsc_value_to_string(name) : nullptr;
+  // An empty `download` keeps the file's own name.
+  if (download && wanted && *wanted)
+    g_object_set_data_full(G_OBJECT(download), kSuggestedNameKey, g_strdup(wanted), g_free);
+}
+
 // Tells the desktop's notification service, if there is one, that `name` was saved.
 void notifySaved(const std::string& name) {
   g_bus_get(
@@ -37,6 +66,8 @@ gboolean decideDestination(WebKitDownload* download, const char* suggested, gpoi
   const std::string folder = downloadFolder();
   std::error_code error;
   std::filesystem::create_directories(folder, error);
+  if (const auto* wanted = static_cast<const char*>(g_object_get_data(G_OBJECT(download), kSuggestedNameKey)))
+    suggested = wanted;
   const std::string path =
       uniqueDownloadPath(folder, sanitizedDownloadName(suggested ? suggested : ""), [](const std::string& candidate) {
         std::error_code ignored;
@@ -79,6 +110,22 @@ bool gtkIsDownloadNavigation(WebKitNavigationAction* action) {
   if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) return false;
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   return uri && (g_str_has_prefix(uri, "blob:") || g_str_has_prefix(uri, "data:"));
+}
+
+void gtkDownloadFileLinks(WebKitWebView* view, WebKitUserContentManager* manager) {
+  webkit_user_content_manager_register_script_message_handler(manager, kFileLinkChannel, kFileLinkWorld);
+  // Gone with the view, which the manager may outlive.
+  g_signal_connect_object(manager, (std::string("script-message-received::") + kFileLinkChannel).c_str(),
+                          G_CALLBACK(fileLinkClicked), view, GConnectFlags(0));
+  gtkAddFileLinkDownloads(manager);
+}
+
+void gtkAddFileLinkDownloads(WebKitUserContentManager* manager) {
+  WebKitUserScript* script =
+      webkit_user_script_new_for_world(kFileLinkScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kFileLinkWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
 }
 
 }  // namespace twk

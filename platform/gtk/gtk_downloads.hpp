@@ -11,8 +11,15 @@
 // application's page: it holds what the page itself made, and in place of the
 // application it would leave the person with no way back. The navigation filter, which
 // decides where the application may go, is not asked.
+//
+// In file mode WebKit ignores `download` on links to files (each file: page is an origin
+// of its own) and follows them, which takes the application away to the file. A script in
+// a world of its own, which pages neither see nor reach, makes such a click a download of
+// the file under the link's name.
 typedef struct _WebKitNetworkSession WebKitNetworkSession;
 typedef struct _WebKitNavigationAction WebKitNavigationAction;
+typedef struct _WebKitUserContentManager WebKitUserContentManager;
+typedef struct _WebKitWebView WebKitWebView;
 
 namespace twk {
 
@@ -21,5 +28,10 @@ void gtkSaveDownloads(WebKitNetworkSession* session);
 
 // Whether `action` is one the view should download rather than load.
 bool gtkIsDownloadNavigation(WebKitNavigationAction* action);
+
+// Downloads what links with `download` to files of `view`'s file: pages name; `manager`
+// is the view's, which then needs `gtkAddFileLinkDownloads` after each removal of its scripts.
+void gtkDownloadFileLinks(WebKitWebView* view, WebKitUserContentManager* manager);
+void gtkAddFileLinkDownloads(WebKitUserContentManager* manager);
 
 }  // namespace twk

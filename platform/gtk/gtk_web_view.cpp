@@ -284,6 +284,7 @@ void GtkWebView::attach() {
   g_signal_connect(view_, "create", G_CALLBACK(Signals::create), this);
   g_signal_connect(view_, "close", G_CALLBACK(Signals::close), this);
   g_signal_connect(view_, "user-message-received", G_CALLBACK(Signals::userMessage), this);
+  gtkDownloadFileLinks(view_, userContent_);
   contentObserver_ = configuration().userContentController->addChangeObserver([this] { syncUserContent(); });
   syncUserContent();
 }
@@ -324,6 +325,7 @@ void GtkWebView::syncUserContent() {
   const auto& controller = *configuration().userContentController;
   const auto names = controller.scriptMessageHandlerNames();
   webkit_user_content_manager_remove_all_scripts(userContent_);
+  gtkAddFileLinkDownloads(userContent_);
   auto add = [this](const std::string& source, WebKitUserContentInjectedFrames frames,
                     WebKitUserScriptInjectionTime time) {
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), frames, time, nullptr, nullptr);

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,25 +77,41 @@ std::string contentsOf(const std::filesystem::path& file) {
 
 }  // namespace
 
-TEST(ProgramBrowser, ABlobDownloadIsSavedWithItsNameInTheDownloadFolderAndThePageStays) {
-  DataFolder data;
+// Runs `bundleName` to its end with a home folder in `data` whose desktop names
+// home/Saved its download folder, as xdg-user-dirs writes it; answers that folder.
+std::filesystem::path runWithDownloadFolder(const std::string& bundleName, const DataFolder& data,
+                                            std::unique_ptr<e2e::ProgramProcess>& process) {
   const auto home = data / "home";
-  const auto saved = home / "Saved";
   std::filesystem::create_directories(home / "config");
-  // The desktop's own download folder, as xdg-user-dirs writes it.
   std::ofstream(home / "config/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Saved\"\n";
   std::vector<std::string> arguments{"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
                                      TANWICK_E2E_PROGRAM};
-  for (auto& argument : e2e::toTheEndArguments("download", data)) arguments.push_back(argument);
-  e2e::ProgramProcess process("/usr/bin/env", arguments);
-  EXPECT_EQ(process.waitForExit(kStartSeconds), 0) << process.transcript();
-  EXPECT_EQ(reports(process), (std::vector<std::string>{"still at app://localhost/index.html", "DONE"}))
-      << process.transcript();
-  EXPECT_TRUE(process.hasLine("Saved the download " + (saved / "report.csv").string())) << process.transcript();
-  EXPECT_TRUE(process.hasLine("Saved the download " + (saved / "report (1).csv").string())) << process.transcript();
+  for (auto& argument : e2e::toTheEndArguments(bundleName, data)) arguments.push_back(argument);
+  process = std::make_unique<e2e::ProgramProcess>("/usr/bin/env", arguments);
+  EXPECT_EQ(process->waitForExit(kStartSeconds), 0) << process->transcript();
+  return home / "Saved";
+}
+
+TEST(ProgramBrowser, ABlobDownloadIsSavedWithItsNameInTheDownloadFolderAndThePageStays) {
+  DataFolder data;
+  std::unique_ptr<e2e::ProgramProcess> process;
+  const auto saved = runWithDownloadFolder("download", data, process);
+  EXPECT_EQ(reports(*process), (std::vector<std::string>{"still at app://localhost/index.html", "DONE"}))
+      << process->transcript();
+  EXPECT_TRUE(process->hasLine("Saved the download " + (saved / "report.csv").string())) << process->transcript();
+  EXPECT_TRUE(process->hasLine("Saved the download " + (saved / "report (1).csv").string())) << process->transcript();
   EXPECT_EQ(contentsOf(saved / "report.csv"), "first,1\n");
   EXPECT_EQ(contentsOf(saved / "report (1).csv"), "second,2\n");
-  EXPECT_FALSE(std::filesystem::exists(home / "report.csv"));
+  EXPECT_FALSE(std::filesystem::exists(data / "home/report.csv"));
+}
+
+TEST(ProgramBrowser, InFileModeALinkThatDownloadsABundleFileSavesItAndThePageStays) {
+  DataFolder data;
+  std::unique_ptr<e2e::ProgramProcess> process;
+  const auto saved = runWithDownloadFolder("download-file", data, process);
+  EXPECT_EQ(reports(*process), (std::vector<std::string>{"still at index.html", "DONE"})) << process->transcript();
+  EXPECT_TRUE(process->hasLine("Saved the download " + (saved / "my notes.txt").string())) << process->transcript();
+  EXPECT_EQ(contentsOf(saved / "my notes.txt"), "notes of the bundle\n");
 }
 
 TEST(ProgramBrowser, APageThatAsksToBeKeptIsAskedAboutWhenLeftAndWhenItsWindowCloses) {
