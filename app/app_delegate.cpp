@@ -1,6 +1,7 @@
 #include "app/app_delegate.hpp"
 
 #include "app/main_view_controller.hpp"
+#include "app/status_strip.hpp"
 #include "host/notifications.hpp"
 #include "platform/foundation/notification_center.hpp"
 #include "platform/notifications/user_notification_center.hpp"
@@ -19,6 +20,9 @@ bool TWKAppDelegate::didFinishLaunchingWithOptions(twk::Application&, const Json
   if (!viewController_) viewController_ = TWKViewController::create();
   window_->setRootViewController(viewController_);
   window_->makeKeyAndVisible();
+  // The bundle's configuration has been read as the window took its root controller.
+  twk::uiBackend().statusBar().setHidden(!showsStatusStrip(viewController_->pluginsMap(), viewController_->settings(),
+                                                           twk::uiBackend().mainScreen().bounds.size));
   statusBarFrameObservation_ = twk::NotificationCenter::defaultCenter().addObserver(
       twk::UIApplicationDidChangeStatusBarFrameNotification, nullptr,
       [this](const twk::Notification&) { statusBarFrameChanged(); });

@@ -15,10 +15,21 @@ std::string pathPart(const std::string& reference) {
 }
 
 std::optional<twk::Url> fileURLInWebFolder(const std::string& reference, const TWKResourceLookup& pathForResource) {
-  auto path = pathForResource(pathPart(reference));
-  if (!path) return std::nullopt;
+  const std::string path = pathPart(reference);
+  // A folder ("/", "./", "guide/") is there when its page is, and is loaded as the
+  // folder, so that a page under the application scheme sees its folder's URL.
+  if (path.empty() || path == "." || path.ends_with('/')) {
+    std::string folder = path == "." ? "" : path;
+    while (folder.starts_with("./")) folder.erase(0, 2);
+    while (folder.starts_with('/')) folder.erase(0, 1);
+    auto page = pathForResource(folder + "index.html");
+    if (!page) return std::nullopt;
+    return twk::Url::fileURLWithPath(std::filesystem::path(*page).parent_path().string(), true);
+  }
+  auto file = pathForResource(path);
+  if (!file) return std::nullopt;
   std::error_code error;
-  return twk::Url::fileURLWithPath(*path, std::filesystem::is_directory(*path, error));
+  return twk::Url::fileURLWithPath(*file, std::filesystem::is_directory(*file, error));
 }
 
 std::optional<twk::Url> pageInBundle(const std::string& startPage, const std::string& wwwFolderName) {

@@ -20,6 +20,8 @@ struct StartPageTest : testing::Test {
     dir.write("App/www/index.html", "");
     dir.write("App/www/my page.html", "");
     dir.write("App/www/error.html", "");
+    dir.write("App/www/guide/index.html", "");
+    dir.write("App/www/empty/notes.txt", "");
     dir.write("App/Pages.bundle/start.html", "");
   }
 };
@@ -39,6 +41,15 @@ TEST_F(StartPageTest, ResolvesTheStartPage) {
       {"index.html#top", "www", "file://" + www + "/index.html#top"},
       {"my%20page.html?q", "www", "file://" + www + "/my%20page.html?q"},
       {"missing.html", "www", "(absent)"},
+      // A folder is its index.html's, and loads as itself.
+      {"/", "www", "file://" + www + "/"},
+      {"./", "www", "file://" + www + "/"},
+      {".", "www", "file://" + www + "/"},
+      {"./?x=1#top", "www", "file://" + www + "/?x=1#top"},
+      {"guide/", "www", "file://" + www + "/guide/"},
+      {"/guide/#intro", "www", "file://" + www + "/guide/#intro"},
+      {"empty/", "www", "(absent)"},
+      {"missing/", "www", "(absent)"},
       {"https://example.org/app?x=1", "www", "https://example.org/app?x=1"},
       {"https://example.org/app", "nowhere", "https://example.org/app"},
       {"index.html", "http://localhost:8080/www", "http://localhost:8080/www/index.html"},

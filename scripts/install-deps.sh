@@ -14,6 +14,8 @@ packages=(
   # the media service: AAC for m4a recordings (avenc_aac), and the discoverer its tests compare with
   gstreamer1.0-libav gstreamer1.0-plugins-base-apps
   shared-mime-info xvfb xauth nodejs
+  # a font file for the end-to-end probe of the page's FontFace
+  fonts-dejavu-core
   # gio and dbus-run-session, for the end-to-end tests of the desktop's URL handlers and single instance
   libglib2.0-bin dbus-daemon
   # a comma-decimal locale (generated below), for the tests that numbers never follow the user's locale

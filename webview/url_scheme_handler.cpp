@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kAppFilePrefix = "/_app_file_";
+constexpr const char* kFolderPage = "index.html";
 
 std::string lowercased(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -39,6 +40,21 @@ std::optional<fs::path> inside(const fs::path& root, const std::string& relative
   auto [baseEnd, candidateEnd] = std::mismatch(base.begin(), base.end(), candidate.begin(), candidate.end());
   if (baseEnd != base.end()) return std::nullopt;
   return candidate;
+}
+
+bool isDirectory(const fs::path& path) {
+  std::error_code error;
+  return fs::is_directory(path, error);
+}
+
+// The index.html of the web folder's folder that `url` names with a final "/", if it has one.
+std::optional<fs::path> folderPage(const fs::path& www, const twk::Url& url) {
+  if (!url.percentEncodedPath().empty() && !url.percentEncodedPath().ends_with('/')) return std::nullopt;
+  auto folder = inside(www, url.path());
+  if (!folder) return std::nullopt;
+  std::error_code error;
+  if (!fs::is_regular_file(*folder / kFolderPage, error)) return std::nullopt;
+  return *folder / kFolderPage;
 }
 
 std::optional<std::uint64_t> regularFileSize(const fs::path& path) {
@@ -253,10 +269,15 @@ void TWKURLSchemeHandler::startURLSchemeTask(twk::WebView&, const std::shared_pt
       }
       if (!devicePath.empty()) file = fs::path(devicePath);
     } else if (www && (path.empty() || extension.empty())) {
-      // Client-side routes: every extension-less path is the start page (its own query
-      // and fragment are not part of the file).
-      const std::string& startPage = host->startPage();
-      file = inside(*www, startPage.substr(0, startPage.find_first_of("?#")));
+      // A folder's page is its index.html, as web servers serve it. Every other
+      // extension-less path is a client-side route: the start page (its own query and
+      // fragment are not part of the file), itself a folder's page when it names a folder.
+      file = folderPage(*www, url);
+      if (!file) {
+        const std::string& startPage = host->startPage();
+        file = inside(*www, startPage.substr(0, startPage.find_first_of("?#")));
+        if (file && isDirectory(*file)) file = *file / kFolderPage;
+      }
     } else if (www) {
       file = inside(*www, path);
     }

@@ -25,6 +25,7 @@ class URLSchemeHandlerTest : public testing::Test {
   void SetUp() override {
     write("www/index.html", "<h1>start</h1>");
     write("www/js/app.js", "app()");
+    write("www/guide/index.html", "<h1>guide</h1>");
     write("www/a b.txt", "spaced");
     write("www/data.zzqunknown", "?");
     write("www/video/clip.MP4", "0123456789");
@@ -73,6 +74,10 @@ TEST_F(URLSchemeHandlerTest, ServesTheWebFolderWithStatusTypeAndExactlyThreeHead
       {"app://localhost", 200, "text/html", "<h1>start</h1>"},
       {"app://localhost/settings/profile", 200, "text/html", "<h1>start</h1>"},
       {"app://localhost/index.html?x=1#top", 200, "text/html", "<h1>start</h1>"},
+      // A folder's page is its index.html; without one, the folder is a route.
+      {"app://localhost/guide/", 200, "text/html", "<h1>guide</h1>"},
+      {"app://localhost/guide", 200, "text/html", "<h1>start</h1>"},
+      {"app://localhost/js/", 200, "text/html", "<h1>start</h1>"},
       {"app://localhost/js/app.js", 200, js, "app()"},
       {"app://localhost/a%20b.txt", 200, "text/plain", "spaced"},
       {"app://localhost/data.zzqunknown", 200, "application/octet-stream", "?"},
@@ -103,6 +108,24 @@ TEST_F(URLSchemeHandlerTest, ServesTheWebFolderWithStatusTypeAndExactlyThreeHead
         << c.url;
     EXPECT_EQ(task->data(), c.body) << c.url;
   }
+}
+
+TEST_F(URLSchemeHandlerTest, AStartPageThatIsAFolderServesItsIndexPageForEveryRoute) {
+  write("www/main.html", "<h1>main</h1>");
+  for (const char* startPage : {"/", "./", "guide/"}) {
+    host->setStartPage(startPage);
+    const std::string expected = std::string(startPage) == "guide/" ? "<h1>guide</h1>" : "<h1>start</h1>";
+    for (const char* url : {"app://localhost/settings/profile", "app://localhost/js/"}) {
+      auto task = request(url);
+      ASSERT_TRUE(task && task->response()) << startPage << " " << url;
+      EXPECT_EQ(task->response()->statusCode, 200) << startPage << " " << url;
+      EXPECT_EQ(task->data(), expected) << startPage << " " << url;
+    }
+  }
+  // A web folder's root is its own index.html's, whatever the start page.
+  host->setStartPage("main.html");
+  EXPECT_EQ(request("app://localhost/")->data(), "<h1>start</h1>");
+  EXPECT_EQ(request("app://localhost/route")->data(), "<h1>main</h1>");
 }
 
 TEST_F(URLSchemeHandlerTest, MediaComesWithItsLengthAndInTheRangesAsked) {

@@ -26,7 +26,8 @@
 //
 //   preference                                 | desktop setting
 //   -------------------------------------------+--------------------------------------------
-//   AllowInlineMediaPlayback                   | allowsInlineMediaPlayback
+//   AllowInlineMediaPlayback                   | allowsInlineMediaPlayback (default: the
+//                                              |   platform's, true on the desktop)
 //   MediaTypesRequiringUserActionForPlayback   | mediaTypesRequiringUserActionForPlayback
 //                                              |   (WebKitGTK: any type needs a gesture -> all do)
 //   AppendUserAgent, OverrideUserAgent         | applicationNameForUserAgent, customUserAgent
@@ -47,6 +48,19 @@
 namespace {
 
 constexpr const char* kChannel = "tanwick";
+
+// `url` with the query and fragment of `from`.
+twk::Url withQueryAndFragmentOf(twk::Url url, const twk::Url& from) {
+  if (from.query()) url = url.resolve("?" + *from.query()).value_or(url);
+  if (from.fragment()) url = url.resolve("#" + *from.fragment()).value_or(url);
+  return url;
+}
+
+// A file: URL of a folder (ending in "/") as the URL of its index.html; any other unchanged.
+twk::Url folderPageURL(const twk::Url& fileURL) {
+  if (!fileURL.percentEncodedPath().ends_with('/')) return fileURL;
+  return withQueryAndFragmentOf(fileURL.withoutQueryAndFragment().resolve("index.html").value_or(fileURL), fileURL);
+}
 
 twk::WebView::EvaluationCompletion withErrorText(TWKWebViewEngineProtocol::EvaluationCompletion completion) {
   if (!completion) return nullptr;
@@ -161,7 +175,9 @@ twk::WebViewConfiguration TWKWebViewEngine::createConfigurationFromSettings(cons
   configuration.processPool = TWKWebViewProcessPoolFactory::sharedFactory().sharedProcessPool();
   if (!settings) return configuration;
 
-  configuration.allowsInlineMediaPlayback = tanwickBoolSettingForKey(*settings, "AllowInlineMediaPlayback", false);
+  // Without the preference, as the platform's web views play media.
+  configuration.allowsInlineMediaPlayback =
+      tanwickBoolSettingForKey(*settings, "AllowInlineMediaPlayback", configuration.allowsInlineMediaPlayback);
   // What a developer needs while debugging is on by default; a production build turns
   // the console off and leaves the inspector out.
   configuration.logsConsoleMessages = tanwickBoolSettingForKey(*settings, "LogWebConsole", true);
@@ -237,8 +253,10 @@ std::optional<TWKNavigation> TWKWebViewEngine::loadRequest(const twk::URLRequest
         std::nullopt);
   }
   if (request.url.isFileURL() && isFileScheme_) {
-    auto readAccess = request.url.withoutQueryAndFragment().resolve(".");
-    return webView_->loadFileURL(request.url, readAccess.value_or(request.url));
+    // A file: URL of a folder shows a listing at best: its page is its index.html.
+    const twk::Url page = folderPageURL(request.url);
+    auto readAccess = page.withoutQueryAndFragment().resolve(".");
+    return webView_->loadFileURL(page, readAccess.value_or(page));
   }
   if (request.url.isFileURL()) return webView_->loadRequest(twk::URLRequest{applicationSchemeURL(request.url)});
   return webView_->loadRequest(request);
@@ -272,12 +290,17 @@ twk::Url TWKWebViewEngine::applicationSchemeURL(const twk::Url& fileURL) const {
   std::string path = "/_app_file_" + file.string();
   if (auto www = wwwFolderPath()) {
     const auto relative = file.lexically_relative(std::filesystem::path(*www).lexically_normal());
-    if (!relative.empty() && *relative.begin() != "..") path = "/" + relative.string();
+    // The web folder itself is the scheme's root.
+    if (relative == ".") {
+      path = "/";
+    } else if (!relative.empty() && *relative.begin() != "..") {
+      path = "/" + relative.string();
+      // A folder stays one, so that its page's relative URLs stay inside it.
+      if (fileURL.percentEncodedPath().ends_with('/')) path += "/";
+    }
   }
-  auto url = twk::Url::parse(*assetsURL_ + twk::percentEncode(path, "/!$&'()*+,;=:@")).value();
-  if (fileURL.query()) url = url.resolve("?" + *fileURL.query()).value_or(url);
-  if (fileURL.fragment()) url = url.resolve("#" + *fileURL.fragment()).value_or(url);
-  return url;
+  return withQueryAndFragmentOf(twk::Url::parse(*assetsURL_ + twk::percentEncode(path, "/!$&'()*+,;=:@")).value(),
+                                fileURL);
 }
 
 std::optional<TWKNavigation> TWKWebViewEngine::loadHTMLString(const std::string& html,

@@ -131,6 +131,15 @@ TEST_F(WebViewEngineTest, WithoutASchemePreferencePagesLoadFromFiles) {
   EXPECT_EQ(load.request.url.absoluteString(), fileURL("www/index.html").absoluteString() + "?x=1#top");
   EXPECT_EQ(load.readAccessURL->absoluteString(),
             twk::Url::fileURLWithPath((bundle / "www").string(), true).absoluteString());
+
+  // A folder is loaded as its index.html, which a file: URL does not do by itself.
+  engine->loadRequest(
+      twk::URLRequest{*twk::Url::fileURLWithPath((bundle / "www/guide").string(), true).resolve("?x=1#top")});
+  ASSERT_EQ(view()->loads().size(), 2u);
+  EXPECT_EQ(view()->loads()[1].request.url.absoluteString(),
+            fileURL("www/guide/index.html").absoluteString() + "?x=1#top");
+  EXPECT_EQ(view()->loads()[1].readAccessURL->absoluteString(),
+            twk::Url::fileURLWithPath((bundle / "www/guide").string(), true).absoluteString());
 }
 
 TEST_F(WebViewEngineTest, TheSchemePreferenceChoosesTheApplicationScheme) {
@@ -201,6 +210,10 @@ TEST_F(WebViewEngineTest, InApplicationSchemeModeFileURLsAreServedByTheScheme) {
   const Case cases[] = {
       {fileURL("www/index.html").absoluteString() + "?x=1#top", "app://localhost/index.html?x=1#top"},
       {fileURL("www/frames/own.html").absoluteString(), "app://localhost/frames/own.html"},
+      // The web folder is the scheme's root; a folder stays a folder.
+      {twk::Url::fileURLWithPath((bundle / "www").string(), true).absoluteString() + "?x=1#top",
+       "app://localhost/?x=1#top"},
+      {twk::Url::fileURLWithPath((bundle / "www/guide").string(), true).absoluteString(), "app://localhost/guide/"},
       {fileURL("www/error.html").absoluteString() + "?error=Failed%20badly",
        "app://localhost/error.html?error=Failed%20badly"},
       {twk::Url::fileURLWithPath(outside).absoluteString(),
@@ -236,6 +249,24 @@ TEST_F(WebViewEngineTest, AWebViewThatCannotLoadFilesShowsWhy) {
             std::string::npos)
       << load.html;
   EXPECT_NE(load.html.find("not supported in iOS 12.7.</p>"), std::string::npos) << load.html;
+}
+
+TEST_F(WebViewEngineTest, VideoPlaysInThePageUnlessThePreferenceSaysNo) {
+  const struct {
+    Json settings;
+    bool inline_;
+  } cases[] = {
+      {Json::object(), true},
+      {{{"allowinlinemediaplayback", "false"}}, false},
+      {{{"allowinlinemediaplayback", false}}, false},
+      {{{"allowinlinemediaplayback", "true"}}, true},
+  };
+  for (const auto& c : cases) {
+    start(c.settings);
+    EXPECT_EQ(view()->configuration().allowsInlineMediaPlayback, c.inline_) << c.settings;
+  }
+  EXPECT_TRUE(
+      log.contains(R"(The preference key "AllowInlineMediaPlayback" is not defined and will default to "TRUE")"));
 }
 
 TEST_F(WebViewEngineTest, PreferencesShapeTheWebView) {

@@ -11,6 +11,8 @@ namespace {
 // Button titles in the application's language; the keys themselves without a translation.
 std::string buttonTitle(const std::string& key) { return key; }
 
+constexpr const char* kLeavePageQuestion = "Leave this page? Changes you made may not be saved.";
+
 }  // namespace
 
 TWKWebViewUIDelegate::TWKWebViewUIDelegate(std::string title) : title_(std::move(title)) {}
@@ -38,6 +40,15 @@ void TWKWebViewUIDelegate::runJavaScriptTextInputPanel(
       {title_, prompt, {buttonTitle("OK"), buttonTitle("Cancel")}, defaultText.value_or("")},
       [completionHandler = std::move(completionHandler)](const twk::AlertAnswer& answer) {
         completionHandler(answer.buttonIndex == 0 ? std::optional<std::string>(answer.text) : std::nullopt);
+      });
+}
+
+void TWKWebViewUIDelegate::runBeforeUnloadConfirmPanel(twk::WebView&,
+                                                       std::function<void(bool leave)> completionHandler) {
+  twk::webUIPresenter().presentAlert(
+      {title_, kLeavePageQuestion, {buttonTitle("Leave"), buttonTitle("Stay")}, std::nullopt},
+      [completionHandler = std::move(completionHandler)](const twk::AlertAnswer& answer) {
+        completionHandler(answer.buttonIndex == 0);
       });
 }
 

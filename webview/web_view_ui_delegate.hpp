@@ -32,6 +32,8 @@ class TWKWebViewUIDelegate : public twk::UIDelegate {
   void runJavaScriptTextInputPanel(twk::WebView& webView, const std::string& prompt,
                                    const std::optional<std::string>& defaultText,
                                    std::function<void(std::optional<std::string>)> completionHandler) override;
+  // Asks as browsers do, with the page's title: WebKit gives no message of the page's own.
+  void runBeforeUnloadConfirmPanel(twk::WebView& webView, std::function<void(bool leave)> completionHandler) override;
   std::shared_ptr<twk::WebView> createWebView(twk::WebView& webView, const twk::WebViewConfiguration& configuration,
                                               const twk::NavigationAction& action,
                                               const twk::WindowFeatures& features) override;

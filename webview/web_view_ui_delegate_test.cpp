@@ -55,6 +55,21 @@ TEST_F(WebViewUIDelegateTest, ConfirmAnswersWhichButtonWasPressed) {
   EXPECT_EQ(cancelled->calls + confirmed->calls, 2);
 }
 
+TEST_F(WebViewUIDelegateTest, APageThatAsksToBeKeptIsLeftOnlyWhenThePersonSaysLeave) {
+  std::vector<bool> answers;
+  for (int i = 0; i < 2; ++i)
+    delegate->runBeforeUnloadConfirmPanel(*view, [&](bool leave) { answers.push_back(leave); });
+  ASSERT_EQ(presenter->alerts().size(), 2u);
+  const auto& alert = presenter->alerts()[0].alert;
+  EXPECT_EQ(alert.title, "My App");
+  EXPECT_EQ(alert.message, "Leave this page? Changes you made may not be saved.");
+  EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Leave", "Stay"}));
+  EXPECT_TRUE(answers.empty()) << "the page waits for the person";
+  presenter->answer(1);
+  presenter->answer(0);
+  EXPECT_EQ(answers, (std::vector<bool>{false, true}));
+}
+
 TEST_F(WebViewUIDelegateTest, PromptGivesTheFieldsTextOrNullOnCancel) {
   auto accepted = view->runPrompt("z", "abc");
   auto edited = view->runPrompt("z", std::nullopt);

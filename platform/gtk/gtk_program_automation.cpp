@@ -19,6 +19,8 @@ namespace {
 // have been still: the web content draws a little after the page has changed.
 constexpr double kStillnessCheckSeconds = 0.1;
 constexpr double kSettleSeconds = 0.3;
+// How many frames the screenshot waits for one that has a picture of the page.
+constexpr int kScreenshotFrames = 120;
 
 bool anyViewAnimating(const View& view) {
   if (GtkViewBacking::isAnimating(view)) return true;
@@ -97,18 +99,57 @@ struct GtkProgramAutomation::State : std::enable_shared_from_this<GtkProgramAuto
   void saveScreenshot(const std::weak_ptr<Window>& window) {
     auto held = window.lock();
     auto backing = held ? std::dynamic_pointer_cast<GtkViewBacking>(held->backing()) : nullptr;
-    std::string error = "the window is gone";
     // The window's content: its view tree, and the status bar over it.
     GtkWidget* content = backing ? backing->widget() : nullptr;
     if (GtkWidget* parent = content ? gtk_widget_get_parent(content) : nullptr; parent && GTK_IS_OVERLAY(parent))
       content = parent;
-    if (content && saveWidgetAsPNG(content, *options.screenshotPath, error)) {
-      twk::log("Screenshot saved to %@", *options.screenshotPath);
-      end(0);
-    } else {
-      twk::log("The screenshot could not be saved to %@: %@", *options.screenshotPath, error);
-      end(1);
+    if (!content) {
+      screenshotFailed("the window is gone");
+      return;
     }
+    // Drawn afresh between frames, a web view that animates (a spinner that never stops)
+    // has no picture to give; right after a frame has been painted, the picture of that
+    // frame is still the widget's own. So the screenshot is taken then, from the first
+    // painted frame that has one.
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(content);
+    if (!clock) {
+      screenshotFailed("the window is not on screen");
+      return;
+    }
+    struct Attempt {
+      std::weak_ptr<State> state;
+      GtkWidget* content = nullptr;
+      GdkFrameClock* clock = nullptr;
+      int framesLeft = kScreenshotFrames;
+    };
+    g_object_ref(content);
+    glib::connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* clock, gpointer data) {
+                    auto& attempt = glib::unboxed<Attempt>(data);
+                    auto state = attempt.state.lock();
+                    std::string error;
+                    bool done = !state || state->ended;
+                    if (!done && saveWidgetAsPNG(attempt.content, *state->options.screenshotPath, error)) {
+                      twk::log("Screenshot saved to %@", *state->options.screenshotPath);
+                      state->end(0);
+                      done = true;
+                    } else if (!done && (error != kWidgetDrawsNothing || --attempt.framesLeft <= 0)) {
+                      state->screenshotFailed(error);
+                      done = true;
+                    }
+                    if (done) {
+                      g_object_unref(attempt.content);
+                      g_signal_handlers_disconnect_by_data(clock, data);
+                    } else {
+                      gtk_widget_queue_draw(attempt.content);
+                    }
+                  }),
+                  Attempt{weak_from_this(), content, clock});
+    gtk_widget_queue_draw(content);
+  }
+
+  void screenshotFailed(const std::string& error) {
+    twk::log("The screenshot could not be saved to %@: %@", *options.screenshotPath, error);
+    end(1);
   }
 };
 

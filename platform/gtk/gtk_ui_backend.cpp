@@ -12,7 +12,9 @@
 #include "platform/gtk/desktop_identity.hpp"
 #include "platform/gtk/desktop_machine.hpp"
 #include "platform/gtk/desktop_window_preferences.hpp"
+#include "platform/gtk/gtk_focus.hpp"
 #include "platform/gtk/gtk_keyboard.hpp"
+#include "platform/gtk/gtk_page_diagnostics.hpp"
 #include "platform/gtk/gtk_pasteboard.hpp"
 #include "platform/gtk/gtk_popover.hpp"
 #include "platform/gtk/gtk_program_automation.hpp"
@@ -20,6 +22,8 @@
 #include "platform/gtk/gtk_view_backing.hpp"
 #include "platform/gtk/gtk_view_snapshots.hpp"
 #include "platform/gtk/gtk_view_widget.hpp"
+#include "platform/gtk/gtk_web_view.hpp"
+#include "platform/gtk/gtk_window_closing.hpp"
 #include "platform/gtk/window_system_text.hpp"
 #include "platform/notifications/user_notification_center.hpp"
 #include "platform/ui/application.hpp"
@@ -61,8 +65,8 @@ struct GtkUIBackend::PresentedWindow {
   bool everShown = false;
   bool shown = false;
 
-  static gboolean closeRequested(GtkWindow*, PresentedWindow* self) {
-    self->backend->terminate(0);
+  static gboolean closeRequested(GtkWindow* window, PresentedWindow* self) {
+    if (!gtkAskPageToCloseWindow(window)) self->backend->terminate(0);
     return TRUE;  // the window stays until the loop has ended
   }
 
@@ -168,8 +172,11 @@ void GtkUIBackend::presentWindow(Window& window) {
 
   auto observer = std::make_shared<GtkViewTreeObserver>();
   std::weak_ptr<Window> weakWindow = shared;
-  observer->webViewAttached = [this, weakWindow](GtkWebView& webView) {
+  observer->webViewAttached = [this, weakWindow, gtkWindow = presented->gtkWindow](GtkWebView& webView) {
     if (auto held = weakWindow.lock()) automation_->watchWebView(webView, held);
+    gtkKeepKeyboardOnWebView(gtkWindow, webView.widget());
+    gtkCloseWindowThroughPage(gtkWindow, webView.webKitWebView(), [this] { terminate(0); });
+    gtkDiagnosePages(webView.webKitWebView());
   };
   auto root = GtkViewBacking::attach(window, observer);
   if (windows_.empty()) {

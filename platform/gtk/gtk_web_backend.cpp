@@ -3,6 +3,7 @@
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/container.hpp"
 #include "platform/foundation/log.hpp"
+#include "platform/gtk/gtk_downloads.hpp"
 #include "platform/gtk/gtk_url_scheme_task.hpp"
 #include "platform/gtk/gtk_web_view.hpp"
 #include "platform/gtk/program_layout.hpp"
@@ -71,6 +72,7 @@ WebKitNetworkSession* GtkWebBackend::networkSession() {
   auto container = Container::current();
   if (!container) {
     networkSession_ = webkit_network_session_new_ephemeral();
+    gtkSaveDownloads(networkSession_);
     return networkSession_;
   }
   const std::string data = container->libraryDirectory() + "/WebKit";
@@ -78,6 +80,7 @@ WebKitNetworkSession* GtkWebBackend::networkSession() {
   webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(networkSession_),
                                                (data + "/cookies.sqlite").c_str(),
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  gtkSaveDownloads(networkSession_);
   return networkSession_;
 }
 

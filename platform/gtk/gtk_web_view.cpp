@@ -4,6 +4,7 @@
 #include "platform/foundation/scope_exit.hpp"
 #include "platform/glib/glib_box.hpp"
 #include "platform/gtk/content_rule_list.hpp"
+#include "platform/gtk/gtk_downloads.hpp"
 #include "platform/gtk/gtk_web_backend.hpp"
 #include "platform/gtk/gtk_web_permissions.hpp"
 #include "platform/gtk/script_message_bridge.hpp"
@@ -63,6 +64,10 @@ struct GtkWebView::Signals {
     if (!delegate) return FALSE;
     auto* navigation =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    if (gtkIsDownloadNavigation(navigation)) {
+      webkit_policy_decision_download(decision);
+      return TRUE;
+    }
     const auto action = actionOf(navigation, NavigationTarget::ExistingFrame);
     g_object_ref(decision);
     CompletionOnce<NavigationActionPolicy> decide(
@@ -127,7 +132,7 @@ struct GtkWebView::Signals {
   static gboolean scriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, GtkWebView* self) {
     auto delegate = self->uiDelegate();
     const auto type = webkit_script_dialog_get_dialog_type(dialog);
-    if (!delegate || type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+    if (!delegate) {
       // Without a delegate the page's dialogs are dismissed; leaving a page is never held up.
       if (type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
       return TRUE;
@@ -169,7 +174,14 @@ struct GtkWebView::Signals {
                                                   std::tuple<std::optional<std::string>>()));
         break;
       }
-      case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM: break;
+      case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+        delegate->runBeforeUnloadConfirmPanel(*self, CompletionOnce<bool>(
+                                                         [dialog, close](bool leave) {
+                                                           webkit_script_dialog_confirm_set_confirmed(dialog, leave);
+                                                           close();
+                                                         },
+                                                         std::tuple<bool>(true)));
+        break;
     }
     return TRUE;
   }
@@ -275,6 +287,7 @@ void GtkWebView::attach() {
   g_signal_connect(view_, "close", G_CALLBACK(Signals::close), this);
   g_signal_connect(view_, "user-message-received", G_CALLBACK(Signals::userMessage), this);
   connectWebPermissions(view_);
+  gtkDownloadFileLinks(view_, userContent_);
   contentObserver_ = configuration().userContentController->addChangeObserver([this] { syncUserContent(); });
   syncUserContent();
 }
@@ -315,6 +328,7 @@ void GtkWebView::syncUserContent() {
   const auto& controller = *configuration().userContentController;
   const auto names = controller.scriptMessageHandlerNames();
   webkit_user_content_manager_remove_all_scripts(userContent_);
+  gtkAddFileLinkDownloads(userContent_);
   auto add = [this](const std::string& source, WebKitUserContentInjectedFrames frames,
                     WebKitUserScriptInjectionTime time) {
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), frames, time, nullptr, nullptr);

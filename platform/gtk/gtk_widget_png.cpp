@@ -18,7 +18,7 @@ bool saveWidgetAsPNG(GtkWidget* widget, const std::string& path, std::string& er
   gdk_paintable_snapshot(paintable, GDK_SNAPSHOT(snapshot), width, height);
   g_autoptr(GskRenderNode) node = gtk_snapshot_free_to_node(snapshot);
   if (!node) {
-    error = "the window draws nothing";
+    error = kWidgetDrawsNothing;
     return false;
   }
   const graphene_rect_t viewport = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));

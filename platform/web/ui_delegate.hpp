@@ -41,6 +41,10 @@ class UIDelegate {
                                            std::function<void(std::optional<std::string>)> completionHandler) {
     completionHandler(std::nullopt);
   }
+  // The page's beforeunload handler asks to be kept: whether to leave it (true) or stay.
+  virtual void runBeforeUnloadConfirmPanel(WebView&, std::function<void(bool leave)> completionHandler) {
+    completionHandler(true);
+  }
 };
 
 }  // namespace twk

@@ -30,7 +30,9 @@ struct WebViewConfiguration {
   std::shared_ptr<ProcessPool> processPool = std::make_shared<ProcessPool>();
   std::shared_ptr<UserContentController> userContentController = std::make_shared<UserContentController>();
   WebPreferences preferences;
-  bool allowsInlineMediaPlayback = false;
+  // A desktop web view plays video in the page, as every desktop browser does; only a
+  // phone's holds it for full screen.
+  bool allowsInlineMediaPlayback = true;
   AudiovisualMediaTypes mediaTypesRequiringUserActionForPlayback = AudiovisualMediaTypes::All;
   // Added to the standard user agent, after one space.
   std::string applicationNameForUserAgent;

@@ -27,3 +27,7 @@ TEST(WebViewConfiguration, CopiesShareTheContentControllerAndThePool) {
   EXPECT_EQ(copy.userContentController, configuration.userContentController);
   EXPECT_EQ(copy.processPool, configuration.processPool);
 }
+
+TEST(WebViewConfiguration, ADesktopWebViewPlaysVideoInThePage) {
+  EXPECT_TRUE(twk::WebViewConfiguration().allowsInlineMediaPlayback);
+}

@@ -1,6 +1,7 @@
 // End-to-end tests of the status bar in the tanwick program: the page colours the strip
 // at the top of the window and puts itself below it, and a click on the strip reaches
-// the page as the status bar's tap.
+// the page as the status bar's tap; the strip is there for bundles that use the
+// StatusBar feature or ask for it by preference, and for no other.
 #include "tests/e2e/program/program_e2e_support.hpp"
 #include "tests/e2e/program/screenshot_pixels.hpp"
 #include "tests/e2e/program/x11_window.hpp"
@@ -88,4 +89,28 @@ TEST(ProgramStatusBar, WithDefaultScrollToTopAClickOnTheStripScrollsThePageToIts
 
   process.sendSignal(SIGTERM);
   EXPECT_EQ(process.waitForExit(kEventSeconds), 0) << process.transcript();
+}
+
+TEST(ProgramStatusBar, TheStripIsThereForTheFeatureOrThePreferenceOnly) {
+  const struct {
+    const char* bundle;
+    bool strip;
+  } cases[] = {{"strip-none", false}, {"strip-preference", true}, {"statusbar", true}};
+  for (const auto& c : cases) {
+    DataFolder data;
+    std::filesystem::create_directories(data.path());
+    const std::string screenshot = (data / "shot.png").string();
+    e2e::ProgramProcess process(
+        TANWICK_E2E_PROGRAM, runArguments(c.bundle, data, {"--screenshot", screenshot, "--exit-after-seconds", "40"}));
+    ASSERT_EQ(process.waitForExit(45), 0) << process.transcript();
+    std::string error;
+    auto shot = e2e::ScreenshotPixels::load(screenshot, error);
+    ASSERT_TRUE(shot) << error;
+    // The strip's time, in the middle of its top, is the only thing there that is not the page.
+    const auto pageColour = shot->rgb(shot->width() / 2, shot->height() / 2);
+    int notPage = 0;
+    for (int x = shot->width() / 2 - 60; x < shot->width() / 2 + 60; ++x)
+      for (int y = 0; y < kStripHeight; ++y) notPage += shot->rgb(x, y) != pageColour;
+    EXPECT_EQ(notPage > 0, c.strip) << c.bundle << ": " << notPage << " pixels of the top are not the page's";
+  }
 }

@@ -170,4 +170,33 @@ void X11Window::click(int x, int y) {
   XSync(display_, False);
 }
 
+namespace {
+
+void pressKeys(Display* display, const std::vector<std::string>& keys) {
+  for (const auto& key : keys) {
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(key.c_str()));
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+  }
+}
+
+}  // namespace
+
+void X11Window::type(const std::string& text) {
+  XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+  XSync(display_, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::vector<std::string> keys;
+  for (const char c : text) keys.emplace_back(1, c);
+  pressKeys(display_, keys);
+}
+
+void X11Window::typeKeys(const std::vector<std::string>& keys) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return;
+  pressKeys(display, keys);
+  XCloseDisplay(display);
+}
+
 }  // namespace e2e

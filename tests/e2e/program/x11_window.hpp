@@ -54,6 +54,13 @@ class X11Window {
   // A click of the first mouse button at (x, y) of the window, made by the X server's
   // test extension so that the program sees it as the user's own.
   void click(int x, int y);
+  // Gives the window the keyboard, as a window manager does with a window it maps, and
+  // types `text` (lower-case letters and digits) on the X server's test keyboard, without
+  // any click into the window.
+  void type(const std::string& text);
+  // Types `text` (key names such as "Escape", or single letters and digits, one a key)
+  // to whichever window has the keyboard.
+  static void typeKeys(const std::vector<std::string>& keys);
 
  private:
   X11Window(Display* display, unsigned long window) : display_(display), window_(window) {}
