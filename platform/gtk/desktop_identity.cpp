@@ -48,7 +48,7 @@ std::string applicationIconName(const Bundle& bundle) {
 }
 
 std::string applicationIconForNotifications(const Bundle& bundle) {
-  const std::string name = applicationIconName(bundle);
+  std::string name = applicationIconName(bundle);
   g_autoptr(GDesktopAppInfo) registered = g_desktop_app_info_new(desktopFileIdForBundle(bundle).c_str());
   if (registered) return name;
   const auto file = bestWrittenIconFile(name);

@@ -22,6 +22,9 @@ constexpr const char* kBodyMarkup = "body-markup";
 constexpr std::uint32_t kDismissedByUser = 2;
 constexpr int kCallTimeoutMilliseconds = 5000;
 
+// What asynchronous callbacks hold: null once the display has ended.
+using Self = std::shared_ptr<DesktopNotificationDisplay*>;
+
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 std::string bundlePath() {
@@ -58,7 +61,6 @@ DesktopNotificationDisplay::~DesktopNotificationDisplay() {
 
 void DesktopNotificationDisplay::connect() {
   bus_ = Bus::Connecting;
-  using Self = std::shared_ptr<DesktopNotificationDisplay*>;
   g_bus_get(
       G_BUS_TYPE_SESSION, cancellable_.get(),
       [](GObject*, GAsyncResult* result, gpointer data) {
@@ -93,7 +95,6 @@ void DesktopNotificationDisplay::connected(GDBusConnection* connection, const ch
 }
 
 void DesktopNotificationDisplay::readCapabilities() {
-  using Self = std::shared_ptr<DesktopNotificationDisplay*>;
   g_dbus_connection_call(
       connection_.get(), kBusName, kObjectPath, kInterface, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
       G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMilliseconds, cancellable_.get(),
