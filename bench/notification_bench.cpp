@@ -6,6 +6,7 @@
 // and with 10,000 already pending: the time of a call, main-thread work included, must
 // not grow with what is pending, so their ratio is printed too.
 #include "host/testing/test_host.hpp"
+#include "platform/foundation/permission_store.hpp"
 #include "platform/foundation/sqlite_database.hpp"
 #include "platform/headless/headless_notification_display.hpp"
 #include "platform/headless/headless_run_loop.hpp"
@@ -190,6 +191,7 @@ BENCHMARK(BM_PageSchedulesOneMore)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(b
 int main(int argc, char** argv) {
   twk::HeadlessRunLoop::install();
   twk::HeadlessUIBackend::install();
+  twk::PermissionStore::setCurrent(std::make_shared<twk::PermissionStore>(benchDirectory() / "permissions.sqlite"));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
@@ -205,6 +207,7 @@ int main(int argc, char** argv) {
     std::printf("\none schedule call from the page: %.1f us with 1,000 pending, %.1f us with 10,000 pending (x%.2f)\n",
                 calls.at(1000) * 1e6, calls.at(10000) * 1e6, calls.at(10000) / calls.at(1000));
   }
+  twk::PermissionStore::setCurrent(nullptr);
   std::filesystem::remove_all(benchDirectory());
   return 0;
 }

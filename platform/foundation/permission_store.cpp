@@ -49,7 +49,8 @@ void PermissionStore::setCurrent(std::shared_ptr<PermissionStore> store) {
   currentStore = std::move(store);
 }
 
-PermissionStore::PermissionStore(std::filesystem::path file) : database_(std::move(file)) {}
+PermissionStore::PermissionStore(std::filesystem::path file)
+    : folder_(file.parent_path()), database_(std::move(file)) {}
 
 std::optional<bool> PermissionStore::answer(const std::string& name) {
   std::lock_guard lock(mutex_);

@@ -29,6 +29,7 @@ class PermissionStore {
   static constexpr const char* kMicrophone = "microphone";
   static constexpr const char* kPhotoLibrary = "photo-library";
   static constexpr const char* kLocation = "location";
+  static constexpr const char* kNotifications = "notifications";
 
   // Where the answers of an application are kept. A data folder named on the command line
   // keeps them beside itself ("<folder>.permissions"), so that each data folder has its
@@ -47,6 +48,10 @@ class PermissionStore {
   PermissionStore(const PermissionStore&) = delete;
   PermissionStore& operator=(const PermissionStore&) = delete;
 
+  // The folder of the store's file: where the program keeps what no page may read or
+  // write (the photo library's identifier key too).
+  const std::filesystem::path& folder() const { return folder_; }
+
   // The person's answer, if they gave one.
   std::optional<bool> answer(const std::string& name);
   // Keeps the answer; answers whether it is on disk (else it holds for this run only).
@@ -55,6 +60,7 @@ class PermissionStore {
   void forget(const std::string& name);
 
  private:
+  const std::filesystem::path folder_;
   std::mutex mutex_;
   UserDefaultsDatabase database_;
   // Answers the file could not keep; they outrank the file for this run.

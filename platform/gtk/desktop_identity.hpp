@@ -19,4 +19,11 @@ void showApplicationIdentity(const Bundle& bundle);
 // The icon name the application's windows show (its window class).
 std::string applicationIconName(const Bundle& bundle);
 
+// The icon a notification banner of the application shows: its icon name when its
+// launcher entry is installed (`tanwick register`, which puts the icons in the user's
+// icon theme, where the notification service looks), else the file:// URI of the icon
+// file `showApplicationIdentity` wrote (the scalable one, else the largest); empty when
+// there is none.
+std::string applicationIconForNotifications(const Bundle& bundle);
+
 }  // namespace twk

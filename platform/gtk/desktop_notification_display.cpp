@@ -4,6 +4,7 @@
 #include "platform/foundation/log.hpp"
 #include "platform/glib/glib_box.hpp"
 #include "platform/gtk/desktop_entry.hpp"
+#include "platform/gtk/desktop_identity.hpp"
 #include "platform/web/web_ui_presenter.hpp"
 
 #include <gio/gio.h>
@@ -21,11 +22,23 @@ constexpr const char* kBodyMarkup = "body-markup";
 constexpr std::uint32_t kDismissedByUser = 2;
 constexpr int kCallTimeoutMilliseconds = 5000;
 
+// What asynchronous callbacks hold: null once the display has ended.
+using Self = std::shared_ptr<DesktopNotificationDisplay*>;
+
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 std::string bundlePath() {
   auto bundle = Bundle::mainBundle();
   return bundle ? bundle->bundlePath() : std::string();
+}
+
+// The desktop entry's name, as the "desktop-entry" hint wants it: its file id without
+// ".desktop".
+std::string desktopEntryName(const Bundle& bundle) {
+  std::string id = desktopFileIdForBundle(bundle);
+  constexpr std::string_view kSuffix = ".desktop";
+  if (id.ends_with(kSuffix)) id.resize(id.size() - kSuffix.size());
+  return id;
 }
 
 }  // namespace
@@ -46,16 +59,29 @@ DesktopNotificationDisplay::~DesktopNotificationDisplay() {
   if (connection_ && subscription_) g_dbus_connection_signal_unsubscribe(connection_.get(), subscription_);
 }
 
-bool DesktopNotificationDisplay::connect() {
-  if (triedToConnect_) return connection_ != nullptr;
-  triedToConnect_ = true;
-  g_autoptr(GError) error = nullptr;
-  connection_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable_.get(), &error));
+void DesktopNotificationDisplay::connect() {
+  bus_ = Bus::Connecting;
+  g_bus_get(
+      G_BUS_TYPE_SESSION, cancellable_.get(),
+      [](GObject*, GAsyncResult* result, gpointer data) {
+        auto self = glib::takeBoxed<Self>(data);
+        g_autoptr(GError) error = nullptr;
+        g_autoptr(GDBusConnection) connection = g_bus_get_finish(result, &error);
+        if (auto* display = **self)
+          display->connected(static_cast<GDBusConnection*>(g_steal_pointer(&connection)),
+                             error ? error->message : "unknown error");
+      },
+      glib::boxed(Self(self_)));
+}
+
+void DesktopNotificationDisplay::connected(GDBusConnection* connection, const char* error) {
+  connection_.reset(connection);
   if (!connection_) {
-    log("Notifications: no session bus (%@); notifications fire only inside the application",
-        error ? error->message : "unknown error");
+    log("Notifications: no session bus (%@); notifications fire only inside the application", error);
     reportedUnavailable_ = true;
-    return false;
+    bus_ = Bus::Unavailable;
+    waiting_.clear();
+    return;
   }
   subscription_ = g_dbus_connection_signal_subscribe(
       connection_.get(), nullptr, kInterface, nullptr, kObjectPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
@@ -66,24 +92,46 @@ bool DesktopNotificationDisplay::connect() {
       },
       glib::boxed(self_), &glib::freeBoxed<std::shared_ptr<DesktopNotificationDisplay*>>);
   readCapabilities();
-  return true;
 }
 
 void DesktopNotificationDisplay::readCapabilities() {
-  g_autoptr(GError) error = nullptr;
-  g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
+  g_dbus_connection_call(
       connection_.get(), kBusName, kObjectPath, kInterface, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
-      G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMilliseconds, cancellable_.get(), &error);
-  if (!reply) return;
-  g_autoptr(GVariantIter) iter = nullptr;
-  g_variant_get(reply, "(as)", &iter);
-  const char* capability = nullptr;
-  while (g_variant_iter_next(iter, "&s", &capability)) capabilities_.insert(capability);
+      G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMilliseconds, cancellable_.get(),
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto self = glib::takeBoxed<Self>(data);
+        // A service that does not answer shows notifications all the same, without extras.
+        g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+        if (auto* display = **self) display->capabilitiesRead(reply);
+      },
+      glib::boxed(Self(self_)));
+}
+
+void DesktopNotificationDisplay::capabilitiesRead(GVariant* reply) {
+  if (reply) {
+    g_autoptr(GVariantIter) iter = nullptr;
+    g_variant_get(reply, "(as)", &iter);
+    const char* capability = nullptr;
+    while (g_variant_iter_next(iter, "&s", &capability)) capabilities_.insert(capability);
+  }
+  bus_ = Bus::Ready;
+  auto waiting = std::move(waiting_);
+  waiting_.clear();
+  for (const auto& notification : waiting) send(notification.request, notification.actions, notification.withSound);
 }
 
 void DesktopNotificationDisplay::show(const NotificationRequest& request,
                                       const std::vector<NotificationAction>& actions, bool withSound) {
-  if (!connect()) return;
+  switch (bus_) {
+    case Bus::NotAsked: connect(); [[fallthrough]];
+    case Bus::Connecting: waiting_.push_back({request, actions, withSound}); return;
+    case Bus::Ready: send(request, actions, withSound); return;
+    case Bus::Unavailable: return;
+  }
+}
+
+void DesktopNotificationDisplay::send(const NotificationRequest& request,
+                                      const std::vector<NotificationAction>& actions, bool withSound) {
   std::optional<std::string> replyAction;
   GVariantBuilder actionList;
   g_variant_builder_init(&actionList, G_VARIANT_TYPE("as"));
@@ -98,8 +146,17 @@ void DesktopNotificationDisplay::show(const NotificationRequest& request,
     }
     g_variant_builder_add(&actionList, "s", action.title.c_str());
   }
+  if (!identity_) {
+    identity_.emplace();
+    if (auto bundle = Bundle::mainBundle()) {
+      identity_->icon = applicationIconForNotifications(*bundle);
+      identity_->desktopEntry = desktopEntryName(*bundle);
+    }
+  }
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+  if (!identity_->desktopEntry.empty())
+    g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(identity_->desktopEntry.c_str()));
   const auto& sound = request.content.sound;
   if (withSound && sound && sound->isDefault) {
     g_variant_builder_add(&hints, "{sv}", "sound-name", g_variant_new_string("message-new-instant"));
@@ -121,14 +178,14 @@ void DesktopNotificationDisplay::show(const NotificationRequest& request,
     std::shared_ptr<DesktopNotificationDisplay*> self;
     Shown shown;
   };
-  auto* pending = new Pending{self_, {request.identifier, replyAction, false}};
+  auto* pending = glib::boxed(Pending{self_, {request.identifier, replyAction, false}});
   g_dbus_connection_call(
       connection_.get(), kBusName, kObjectPath, kInterface, "Notify",
-      g_variant_new("(susssasa{sv}i)", mainBundleDisplayName().c_str(), replaces, "", firstLine(content.title).c_str(),
-                    body.c_str(), &actionList, &hints, -1),
+      g_variant_new("(susssasa{sv}i)", mainBundleDisplayName().c_str(), replaces, identity_->icon.c_str(),
+                    firstLine(content.title).c_str(), body.c_str(), &actionList, &hints, -1),
       G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMilliseconds, cancellable_.get(),
       [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+        auto pending = glib::takeBoxed<Pending>(data);
         g_autoptr(GError) error = nullptr;
         g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
         auto* self = *pending->self;
@@ -148,6 +205,8 @@ void DesktopNotificationDisplay::show(const NotificationRequest& request,
 }
 
 void DesktopNotificationDisplay::withdraw(const std::string& identifier) {
+  // One still waiting for the bus is never shown.
+  std::erase_if(waiting_, [&](const Waiting& waiting) { return waiting.request.identifier == identifier; });
   if (!connection_) return;
   for (auto it = shown_.begin(); it != shown_.end(); ++it) {
     if (it->second.identifier != identifier) continue;

@@ -6,6 +6,10 @@
 // default action is a tap, a dismissal by the person is a dismissal, an action button is
 // its action, a reply is its text.
 //
+// The session bus and the service's capabilities are asked for without waiting, at the
+// first notification; notifications shown or withdrawn before the answers wait for them,
+// in order. Banners carry the application's icon and name its desktop entry.
+//
 // Without a session bus or a service, showing is logged once and skipped; the centre
 // keeps its lists and fires its events all the same. The permission to show
 // notifications is asked in a dialog of the application window (scripted by
@@ -19,9 +23,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 typedef struct _GDBusConnection GDBusConnection;
 typedef struct _GCancellable GCancellable;
+typedef struct _GVariant GVariant;
 
 namespace twk {
 
@@ -52,8 +58,19 @@ class DesktopNotificationDisplay : public NotificationDisplay {
     bool answered = false;
   };
 
-  bool connect();
+  // A notification that waits for the bus and the capabilities.
+  struct Waiting {
+    NotificationRequest request;
+    std::vector<NotificationAction> actions;
+    bool withSound = false;
+  };
+  enum class Bus { NotAsked, Connecting, Ready, Unavailable };
+
+  void connect();
+  void connected(GDBusConnection* connection, const char* error);
   void readCapabilities();
+  void capabilitiesRead(GVariant* reply);
+  void send(const NotificationRequest& request, const std::vector<NotificationAction>& actions, bool withSound);
   void onSignal(const char* signal, void* parameters);
   void answer(std::uint32_t serverId, const std::string& action, const std::optional<std::string>& text);
 
@@ -61,7 +78,15 @@ class DesktopNotificationDisplay : public NotificationDisplay {
   // Cancelled when the display ends: no answer of the service outlives it.
   glib::ObjectPtr<GCancellable> cancellable_;
   unsigned subscription_ = 0;
-  bool triedToConnect_ = false;
+  // How banners name the application, read at the first one (once the identity's icon
+  // files are written).
+  struct Identity {
+    std::string icon;
+    std::string desktopEntry;
+  };
+  std::optional<Identity> identity_;
+  Bus bus_ = Bus::NotAsked;
+  std::vector<Waiting> waiting_;
   bool reportedUnavailable_ = false;
   std::set<std::string> capabilities_;
   // Shown notifications by the service's id.

@@ -1,5 +1,7 @@
 #include "platform/gtk/gtk_program_options.hpp"
 
+#include "platform/foundation/c_locale.hpp"
+
 #include <cmath>
 #include <cstdlib>
 #include <iomanip>
@@ -33,7 +35,7 @@ std::optional<GtkProgramOptions> takeGtkProgramOptions(std::vector<std::string>&
       options.exitWhenTitle = value;
     } else {
       char* end = nullptr;
-      const double seconds = std::strtod(value.c_str(), &end);
+      const double seconds = strtodInCLocale(value.c_str(), &end);  // "2.5" under any locale
       if (value.empty() || *end != '\0' || !std::isfinite(seconds) || seconds <= 0) {
         error = "--exit-after-seconds needs a positive number of seconds, not '" + value + "'";
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "platform/gtk/gtk_program_options.hpp"
 
+#include "platform/foundation/comma_decimal_locale_testing.hpp"
+
 #include <gtest/gtest.h>
 
 TEST(GtkProgramOptions, TakesItsOwnOptionsAndLeavesTheRestInOrder) {
@@ -46,6 +48,19 @@ TEST(GtkProgramOptions, RefusesAMissingValueOrABadNumberOfSeconds) {
     EXPECT_FALSE(twk::takeGtkProgramOptions(arguments, error)) << arguments.back();
     EXPECT_FALSE(error.empty());
   }
+}
+
+// The toolkit adopts the user's locale before the options are read.
+TEST(GtkProgramOptions, SecondsReadWithAPointUnderACommaDecimalLocale) {
+  twk::testing::CommaDecimalLocale commaDecimal;
+  if (!commaDecimal.active()) GTEST_SKIP() << twk::testing::CommaDecimalLocale::kMissing;
+  std::vector<std::string> arguments{"run", "app", "--exit-after-seconds", "2.5"};
+  std::string error;
+  const auto options = twk::takeGtkProgramOptions(arguments, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->exitAfterSeconds, 2.5);
+  std::vector<std::string> comma{"run", "app", "--exit-after-seconds", "2,5"};
+  EXPECT_FALSE(twk::takeGtkProgramOptions(comma, error)) << "the user's decimal comma is no number here";
 }
 
 // Handed to another start of the program, the words give the same options back.

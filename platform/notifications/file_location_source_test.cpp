@@ -1,5 +1,6 @@
 #include "platform/notifications/file_location_source.hpp"
 
+#include "platform/foundation/permission_store.hpp"
 #include "platform/headless/headless_notification_display.hpp"
 #include "platform/headless/headless_run_loop.hpp"
 #include "platform/notifications/user_notification_center.hpp"
@@ -24,6 +25,9 @@ TEST(FileLocationSource, ReadsTheLastPositionOfTheFile) {
 TEST(FileLocationSource, NewPositionsInTheFileReachTheRegionTriggers) {
   auto loop = HeadlessRunLoop::install();
   const auto file = std::filesystem::temp_directory_path() / ("twk-location-" + std::to_string(getpid()));
+  const auto permissions =
+      std::filesystem::temp_directory_path() / ("twk-location-permissions-" + std::to_string(getpid()));
+  PermissionStore::setCurrent(std::make_shared<PermissionStore>(permissions / "permissions.sqlite"));
   auto display = std::make_shared<HeadlessNotificationDisplay>();
   auto center = std::make_shared<UserNotificationCenter>(std::make_unique<NotificationStore>(":memory:"), display);
   NotificationRequest request;
@@ -44,6 +48,8 @@ TEST(FileLocationSource, NewPositionsInTheFileReachTheRegionTriggers) {
   // The source has ended: its timer with it.
   EXPECT_EQ(loop->pendingTimers(), 0u);
   std::filesystem::remove(file);
+  PermissionStore::setCurrent(nullptr);
+  std::filesystem::remove_all(permissions);
 }
 
 }  // namespace

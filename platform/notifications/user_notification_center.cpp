@@ -2,6 +2,7 @@
 
 #include "platform/foundation/installed.hpp"
 #include "platform/foundation/log.hpp"
+#include "platform/foundation/permission_store.hpp"
 #include "platform/notifications/notification_calendar.hpp"
 #include "platform/notifications/notification_dates.hpp"
 #include "platform/ui/application.hpp"
@@ -15,8 +16,6 @@ namespace twk {
 
 namespace {
 
-constexpr const char* kAuthorizationKey = "authorization";
-constexpr const char* kLocationAuthorizationKey = "location-authorization";
 constexpr const char* kBadgeKey = "badge";
 // Dates are kept as seconds in a double, which rounds below a microsecond: a timer
 // that ends this close to its date has reached it.
@@ -211,11 +210,10 @@ void UserNotificationCenter::setBadgeNumber(long number) {
 }
 
 NotificationSettings UserNotificationCenter::notificationSettings() {
-  std::lock_guard lock(mutex_);
-  const auto answer = store_->setting(kAuthorizationKey);
+  const auto answer = PermissionStore::current()->answer(PermissionStore::kNotifications);
   NotificationSettings settings;
   if (!answer) return settings;
-  const bool granted = *answer == "granted";
+  const bool granted = *answer;
   settings.authorizationStatus = granted ? AuthorizationStatus::Authorized : AuthorizationStatus::Denied;
   settings.notificationCenterSetting = granted ? NotificationSetting::Enabled : NotificationSetting::Disabled;
   settings.badgeSetting = settings.notificationCenterSetting;
@@ -238,11 +236,8 @@ void UserNotificationCenter::requestAuthorization(std::function<void(bool grante
     self->display_->requestAuthorization([weakSelf](bool granted) {
       auto self = weakSelf.lock();
       if (!self) return;
-      {
-        std::lock_guard lock(self->mutex_);
-        // The answer holds for this run even where the store cannot keep it.
-        std::ignore = self->store_->setSetting(kAuthorizationKey, granted ? "granted" : "denied");
-      }
+      // The answer holds for this run even where the store cannot keep it.
+      PermissionStore::current()->remember(PermissionStore::kNotifications, granted);
       auto waiting = std::move(self->waitingForAuthorization_);
       self->waitingForAuthorization_.clear();
       for (auto& answer : waiting) answer(granted);
@@ -339,22 +334,13 @@ void UserNotificationCenter::startLocationSourceWhenNeeded() {
 }
 
 void UserNotificationCenter::askOnceForLocation(LocationSource::Question question, LocationSource::Answer answer) {
-  std::optional<std::string> remembered;
-  {
-    std::lock_guard lock(mutex_);
-    remembered = store_->setting(kLocationAuthorizationKey);
-  }
-  if (remembered) {
-    answer(*remembered == "granted");
+  if (auto remembered = PermissionStore::current()->answer(PermissionStore::kLocation)) {
+    answer(*remembered);
     return;
   }
-  std::weak_ptr<UserNotificationCenter> weakSelf = weak_from_this();
-  question([weakSelf, answer = std::move(answer)](bool granted) {
-    if (auto self = weakSelf.lock()) {
-      std::lock_guard lock(self->mutex_);
-      // The answer holds for this run even where the store cannot keep it.
-      std::ignore = self->store_->setSetting(kLocationAuthorizationKey, granted ? "granted" : "denied");
-    }
+  question([answer = std::move(answer)](bool granted) {
+    // The answer holds for this run even where the store cannot keep it.
+    PermissionStore::current()->remember(PermissionStore::kLocation, granted);
     answer(granted);
   });
 }

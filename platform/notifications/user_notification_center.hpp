@@ -75,8 +75,9 @@ class UserNotificationCenter : public std::enable_shared_from_this<UserNotificat
   void setBadgeNumber(long number);
 
   NotificationSettings notificationSettings();
-  // Asks the person once; the answer is remembered in the store. `answer` runs on the
-  // main run loop.
+  // Asks the person once; the answer is remembered in the program's permission store,
+  // never in the notification store, whose file is in the data container a page writes
+  // (a page would grant itself the permission). `answer` runs on the main run loop.
   void requestAuthorization(std::function<void(bool granted)> answer);
 
   // A new position of the device, in degrees. Region triggers fire on crossing their
@@ -85,8 +86,8 @@ class UserNotificationCenter : public std::enable_shared_from_this<UserNotificat
   void updateLocation(double latitude, double longitude);
   // Where positions come from: started once a region trigger is pending, so that an
   // application without them never asks for the location. If the source asks, the
-  // person's answer is remembered with the notifications. The source stays its owner's,
-  // who ends it. Main thread.
+  // person's answer is the permission store's Location answer, the one the page's
+  // geolocation also uses. The source stays its owner's, who ends it. Main thread.
   void setLocationSource(std::weak_ptr<LocationSource> source);
 
   // The person's answer to a delivered notification, as the display reports it or as

@@ -1,6 +1,7 @@
 #include "platform/notifications/user_notification_center.hpp"
 
 #include "platform/foundation/log.hpp"
+#include "platform/foundation/permission_store.hpp"
 #include "platform/headless/headless_notification_display.hpp"
 #include "platform/headless/headless_run_loop.hpp"
 
@@ -65,16 +66,19 @@ class UserNotificationCenterTest : public testing::Test {
   void TearDown() override {
     UserNotificationCenter::setCurrentNotificationCenter(nullptr);
     center_.reset();
+    PermissionStore::setCurrent(nullptr);
     std::filesystem::remove_all(dir_);
   }
 
-  // Opens the centre on the store file, as a fresh run of the program does.
+  // Opens the centre on the store file and the permission store on its own file, as a
+  // fresh run of the program does.
   void open() {
     UserNotificationCenter::setCurrentNotificationCenter(nullptr);
     center_.reset();
+    PermissionStore::setCurrent(std::make_shared<PermissionStore>(permissionFile()));
     display_ = std::make_shared<HeadlessNotificationDisplay>();
-    center_ = std::make_shared<UserNotificationCenter>(std::make_unique<NotificationStore>(dir_ / "notifications.db"),
-                                                       display_);
+    center_ =
+        std::make_shared<UserNotificationCenter>(std::make_unique<NotificationStore>(notificationFile()), display_);
     UserNotificationCenter::setCurrentNotificationCenter(center_);
     center_->setDelegate(delegate_);
     loop_->runUntilIdle();
@@ -86,6 +90,9 @@ class UserNotificationCenterTest : public testing::Test {
     loop_->runUntilIdle();
     ASSERT_TRUE(answered);
   }
+
+  std::filesystem::path notificationFile() const { return dir_ / "notifications.db"; }
+  std::filesystem::path permissionFile() const { return dir_ / "state" / "permissions.sqlite"; }
 
   std::shared_ptr<HeadlessRunLoop> loop_;
   std::filesystem::path dir_;
@@ -154,6 +161,17 @@ TEST_F(UserNotificationCenterTest, TheAuthorisationQuestionIsAskedOnceAndRemembe
   EXPECT_EQ(answers, (std::vector<bool>{false, false, false}));
   EXPECT_EQ(display_->authorizationQuestions(), 0);
   EXPECT_EQ(center_->notificationSettings().authorizationStatus, AuthorizationStatus::Denied);
+}
+
+TEST_F(UserNotificationCenterTest, TheAuthorisationAnswerIsThePermissionStoresAndNotInTheContainer) {
+  authorize();
+  EXPECT_EQ(PermissionStore::current()->answer(PermissionStore::kNotifications), std::optional(true));
+  // Nothing of the answer is in the notification store: a run without it still knows it.
+  UserNotificationCenter::setCurrentNotificationCenter(nullptr);
+  center_.reset();
+  std::filesystem::remove(notificationFile());
+  open();
+  EXPECT_EQ(center_->notificationSettings().authorizationStatus, AuthorizationStatus::Authorized);
 }
 
 TEST_F(UserNotificationCenterTest, ListsAndCategoriesSurviveAReopenAndDueRequestsFireOnOpening) {
@@ -278,7 +296,7 @@ TEST_F(UserNotificationCenterTest, ADamagedStoreIsMovedAsideAndTheCentreStillWor
   center_.reset();
   UserNotificationCenter::setCurrentNotificationCenter(nullptr);
   std::filesystem::create_directories(dir_);
-  std::ofstream(dir_ / "notifications.db") << "this is not a database, but someone's bytes";
+  std::ofstream(notificationFile()) << "this is not a database, but someone's bytes";
   LogCapture log;
   open();
   EXPECT_TRUE(std::filesystem::exists(dir_ / "notifications.db.corrupt"));
@@ -390,6 +408,42 @@ TEST_F(UserNotificationCenterTest, TheLocationQuestionIsAskedOnceAndItsAnswerRem
     std::filesystem::remove_all(dir_);
     open();
   }
+}
+
+// What a page can do through the File service: write the notification store in the
+// container, here an answer of the kind the store once kept.
+TEST_F(UserNotificationCenterTest, AnAnswerWrittenIntoTheNotificationStoreGrantsNothing) {
+  UserNotificationCenter::setCurrentNotificationCenter(nullptr);
+  center_.reset();
+  {
+    NotificationStore planted(notificationFile());
+    ASSERT_TRUE(planted.setSetting("authorization", "granted"));
+    ASSERT_TRUE(planted.setSetting("location-authorization", "granted"));
+  }
+  open();
+  EXPECT_EQ(center_->notificationSettings().authorizationStatus, AuthorizationStatus::NotDetermined);
+  display_->setAuthorizationAnswer(false);
+  std::vector<bool> answers;
+  center_->requestAuthorization([&](bool granted) { answers.push_back(granted); });
+  ASSERT_TRUE(center_->addNotificationRequest(regionRequest("1", true, false, false)));
+  auto source = std::make_shared<AskingLocationSource>(false);
+  center_->setLocationSource(source);
+  loop_->runUntilIdle();
+  EXPECT_EQ(display_->authorizationQuestions(), 1);
+  EXPECT_EQ(answers, std::vector<bool>{false});
+  EXPECT_EQ(source->questions, 1);
+  EXPECT_EQ(source->answers, std::vector<bool>{false});
+}
+
+TEST_F(UserNotificationCenterTest, RegionTriggersShareTheLocationAnswerOfTheWebPage) {
+  // The answer the page's geolocation question left.
+  ASSERT_TRUE(PermissionStore::current()->remember(PermissionStore::kLocation, true));
+  ASSERT_TRUE(center_->addNotificationRequest(regionRequest("1", true, false, false)));
+  auto source = std::make_shared<AskingLocationSource>(false);
+  center_->setLocationSource(source);
+  loop_->runUntilIdle();
+  EXPECT_EQ(source->questions, 0);
+  EXPECT_EQ(source->answers, std::vector<bool>{true});
 }
 
 }  // namespace

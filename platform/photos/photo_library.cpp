@@ -64,7 +64,7 @@ std::string PhotoLibrary::defaultDirectory() {
 
 std::string PhotoLibrary::identifierForRelativePath(std::string_view relativePath) const {
   g_autofree gchar* digest = g_compute_hmac_for_data(
-      G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(identifierKey_.data()), identifierKey_.size(),
+      G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(identifierKey().data()), identifierKey().size(),
       reinterpret_cast<const guchar*>(relativePath.data()), relativePath.size());
   std::string hex(digest, 32);
   std::transform(hex.begin(), hex.end(), hex.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -73,8 +73,16 @@ std::string PhotoLibrary::identifierForRelativePath(std::string_view relativePat
 }
 
 PhotoLibrary::PhotoLibrary(std::string directory, std::string identifierKey)
-    : directory_(std::move(directory)), identifierKey_(std::move(identifierKey)) {
+    : PhotoLibrary(std::move(directory), [identifierKey = std::move(identifierKey)] { return identifierKey; }) {}
+
+PhotoLibrary::PhotoLibrary(std::string directory, std::function<std::string()> identifierKey)
+    : directory_(std::move(directory)), identifierKeySource_(std::move(identifierKey)) {
   while (directory_.size() > 1 && directory_.back() == '/') directory_.pop_back();
+}
+
+const std::string& PhotoLibrary::identifierKey() const {
+  std::call_once(identifierKeyMade_, [this] { identifierKey_ = identifierKeySource_(); });
+  return identifierKey_;
 }
 
 std::optional<PhotoAsset> PhotoLibrary::assetAtRelativePath(const std::string& relativePath) const {

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -37,11 +38,15 @@ class PhotoLibrary {
   // else ~/Pictures.
   static std::string defaultDirectory();
   // The application's identifier key, kept in `folder` (made there, with the folder, on
-  // first use; readable by its owner only). Where it can be neither read nor kept, a key for this run alone,
+  // first use; readable by its owner only). The program keeps it beside the permission
+  // store, where no page reads it. Where it can be neither read nor kept, a key for this run alone,
   // with a log line: the library's URLs then change at the next start.
   static std::string identifierKeyInFolder(const std::string& folder);
 
   PhotoLibrary(std::string directory, std::string identifierKey);
+  // The key is asked for when an identifier is first derived, so that a library nobody
+  // reads makes no key.
+  PhotoLibrary(std::string directory, std::function<std::string()> identifierKey);
 
   std::string identifierForRelativePath(std::string_view relativePath) const;
 
@@ -77,8 +82,12 @@ class PhotoLibrary {
   std::optional<std::string> scan() const;
   std::optional<PhotoAsset> assetAtRelativePath(const std::string& relativePath) const;
 
+  const std::string& identifierKey() const;
+
   std::string directory_;
-  std::string identifierKey_;
+  std::function<std::string()> identifierKeySource_;
+  mutable std::once_flag identifierKeyMade_;
+  mutable std::string identifierKey_;
   mutable std::mutex mutex_;
   mutable std::map<std::string, std::string> relativePathsByIdentifier_;
 };

@@ -1,5 +1,5 @@
 // The identifier key of the photo library: 32 random bytes, kept as 64 hexadecimal digits
-// in one file of the application's container.
+// in one file of a folder no page reaches.
 #include "platform/foundation/log.hpp"
 #include "platform/photos/photo_library.hpp"
 

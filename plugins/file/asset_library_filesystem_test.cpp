@@ -1,6 +1,7 @@
 #include "plugins/file/asset_library_filesystem.hpp"
 
 #include "platform/foundation/log.hpp"
+#include "platform/foundation/permission_store.hpp"
 #include "plugins/file/file_error.hpp"
 #include "plugins/file/file_plugin_test_fixture.hpp"
 
@@ -17,8 +18,10 @@ class AssetLibraryTest : public FilePluginTest {
     fs::create_directories(directories.pictures + "/Trip");
     content = "0123456789ABCDEFGHIJ";
     writeFile(directories.pictures + "/Trip/photo.jpg", content);
-    library = std::make_shared<twk::PhotoLibrary>(directories.pictures,
-                                                  twk::PhotoLibrary::identifierKeyInFolder(directories.library));
+    // The key the plug-in keeps beside the person's answers.
+    library = std::make_shared<twk::PhotoLibrary>(
+        directories.pictures,
+        twk::PhotoLibrary::identifierKeyInFolder(twk::PermissionStore::current()->folder().string()));
     allowPhotoLibrary();
     asset = library->allAssets().assets.at(0);
     assetURL = "twkfile://localhost/assets-library" + asset.url().absoluteString().substr(16);
@@ -110,6 +113,22 @@ TEST_F(AssetLibraryTest, MissingAssetsAndARefusedLibrary) {
   EXPECT_EQ(answer->status(), TWKCommandStatusIOError);
   ASSERT_TRUE(answer->message() && answer->message()->is_string());
   EXPECT_NE(answer->message()->get<std::string>().find("cannot be read"), std::string::npos);
+}
+
+// A page reads and writes the container: a key there would let it work out a picture's
+// URL from its name, and one it planted would be the key.
+TEST_F(AssetLibraryTest, TheKeyIsKeptOutsideTheContainerAndOneInItIsIgnored) {
+  const std::string planted(64, 'a');
+  fs::create_directories(directories.library);
+  writeFile(directories.library + "/PhotoLibraryKey", planted);
+  const auto guessed = twk::PhotoLibrary(directories.pictures, planted).allAssets().assets.at(0).url();
+  start();
+  expectAnswer(run("getFileMetadata", {guessed.absoluteString()}), TWKCommandStatusIOError, Json(NOT_FOUND_ERR));
+  EXPECT_EQ(okMessage(run("getFileMetadata", {assetURL}))["name"], "photo.jpg");
+  EXPECT_EQ(readFile(directories.library + "/PhotoLibraryKey"), planted) << "left as it was";
+  const auto kept = twk::PermissionStore::current()->folder() / "PhotoLibraryKey";
+  EXPECT_EQ(fs::status(kept).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::relative(kept, directories.container).native().rfind("..", 0), 0u) << "outside the container";
 }
 
 TEST_F(AssetLibraryTest, ThePageSeesAReadOnlyLibrary) {

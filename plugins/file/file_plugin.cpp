@@ -3,6 +3,7 @@
 #include "host/settings.hpp"
 #include "platform/foundation/file_manager.hpp"
 #include "platform/foundation/log.hpp"
+#include "platform/foundation/permission_store.hpp"
 #include "plugins/file/asset_library_filesystem.hpp"
 #include "plugins/file/local_filesystem.hpp"
 #include "plugins/file/path_components.hpp"
@@ -87,9 +88,13 @@ void TWKFile::pluginInitialize() {
   }
 
   const std::string pictures = stringSetting(preferences, "PhotoLibraryDirectory", directories_.pictures);
+  // The key stays beside the person's answers, out of the container a page reads: with it
+  // a page could work out a picture's URL from its name.
+  std::function<std::string()> keyBesideTheAnswers = [] {
+    return twk::PhotoLibrary::identifierKeyInFolder(twk::PermissionStore::current()->folder().string());
+  };
   registerFilesystem(std::make_shared<TWKAssetLibraryFilesystem>(
-      "assets-library",
-      std::make_shared<twk::PhotoLibrary>(pictures, twk::PhotoLibrary::identifierKeyInFolder(directories_.library))));
+      "assets-library", std::make_shared<twk::PhotoLibrary>(pictures, std::move(keyBesideTheAnswers))));
 
   registerExtraFileSystems(twkLowercase(stringSetting(preferences, "iosExtraFilesystems", kDefaultExtraFileSystems)));
 }

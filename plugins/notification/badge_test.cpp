@@ -1,7 +1,7 @@
 #include "plugins/notification/badge.hpp"
 
 #include "host/testing/test_host.hpp"
-#include "platform/foundation/user_defaults_test_fixture.hpp"
+#include "platform/foundation/permission_store_test_fixture.hpp"
 #include "platform/headless/headless_notification_display.hpp"
 #include "platform/headless/headless_run_loop.hpp"
 #include "platform/notifications/user_notification_center.hpp"
@@ -13,10 +13,10 @@
 
 namespace {
 
-class BadgeTest : public twk::UserDefaultsTest {
+class BadgeTest : public twk::PermissionStoreTest {
  protected:
   void SetUp() override {
-    UserDefaultsTest::SetUp();
+    PermissionStoreTest::SetUp();
     loop_ = twk::HeadlessRunLoop::install();
     twk::Application::setShared(application_);
     twk::UserNotificationCenter::setCurrentNotificationCenter(center_);
@@ -25,7 +25,7 @@ class BadgeTest : public twk::UserDefaultsTest {
   void TearDown() override {
     twk::UserNotificationCenter::setCurrentNotificationCenter(nullptr);
     twk::Application::setShared(nullptr);
-    UserDefaultsTest::TearDown();
+    PermissionStoreTest::TearDown();
   }
 
   void makeHost() {

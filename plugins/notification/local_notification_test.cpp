@@ -2,6 +2,7 @@
 
 #include "host/testing/test_host.hpp"
 #include "platform/foundation/notification_center.hpp"
+#include "platform/foundation/permission_store_test_fixture.hpp"
 #include "platform/headless/headless_notification_display.hpp"
 #include "platform/headless/headless_run_loop.hpp"
 #include "platform/ui/application.hpp"
@@ -16,9 +17,10 @@ using twk::HeadlessNotificationDisplay;
 
 constexpr const char* kFire = "tanwick.plugins.notification.local.core.fireEvent(";
 
-class LocalNotificationTest : public testing::Test {
+class LocalNotificationTest : public twk::PermissionStoreTest {
  protected:
   void SetUp() override {
+    PermissionStoreTest::SetUp();
     loop_ = twk::HeadlessRunLoop::install();
     center_ =
         std::make_shared<twk::UserNotificationCenter>(std::make_unique<twk::NotificationStore>(":memory:"), display_);
@@ -26,7 +28,10 @@ class LocalNotificationTest : public testing::Test {
     plugin_ = host_.addPlugin<RMDLocalNotification>("LocalNotification");
     loop_->runUntilIdle();
   }
-  void TearDown() override { twk::UserNotificationCenter::setCurrentNotificationCenter(nullptr); }
+  void TearDown() override {
+    twk::UserNotificationCenter::setCurrentNotificationCenter(nullptr);
+    PermissionStoreTest::TearDown();
+  }
 
   // Sends an action and waits for its one answer (when `answers`), or for its work to end.
   TWKPageCallback call(const std::string& action, Json arguments = Json::array()) {

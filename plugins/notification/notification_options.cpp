@@ -2,6 +2,7 @@
 
 #include "platform/foundation/base64.hpp"
 #include "platform/foundation/bundle.hpp"
+#include "platform/foundation/c_locale.hpp"
 #include "platform/foundation/container.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/notifications/notification_calendar.hpp"
@@ -48,7 +49,7 @@ double numberOf(const Json* value) {
   if (value->is_string()) {
     const auto& text = value->get_ref<const std::string&>();
     char* end = nullptr;
-    const double number = std::strtod(text.c_str(), &end);
+    const double number = twk::strtodInCLocale(text.c_str(), &end);  // "1.5" under any locale
     return end != text.c_str() && std::isfinite(number) ? number : 0;
   }
   return 0;

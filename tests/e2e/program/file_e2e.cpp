@@ -42,9 +42,11 @@ TEST(ProgramFile, ThePageWorksWithFilesAndShowsThemThroughTwkfileURLs) {
   // The application's key is the test's, so that the test knows the picture's URL and
   // leaves it where the page finds it; the person lets the application read the library.
   const std::string key(64, 'a');
-  fs::create_directories(data / "Library");
+  // The program keeps the key beside the person's answers, out of the data folder.
+  const fs::path answers = data.path() + ".permissions";
+  fs::create_directories(answers);
   fs::create_directories(data / "Documents");
-  std::ofstream(data / "Library/PhotoLibraryKey") << key;
+  std::ofstream(answers / "PhotoLibraryKey") << key;
   std::ofstream(data / "Documents/photo-url.txt") << assetURL(key, "holiday/beach.png");
   std::ofstream(data / "answers.txt") << R"({"button": "Allow"})"
                                       << "\n";

@@ -3,9 +3,12 @@
 // line to a record file, answers each shown notification with the next scripted answer
 // ("click", "dismiss", "action:<id>" or "reply:<text>") and then closes it, and runs the
 // program under test as its child, ending with the child's status. Launcher-entry counts
-// (com.canonical.Unity.LauncherEntry Update) are recorded as lines too.
+// (com.canonical.Unity.LauncherEntry Update) are recorded as lines too. With
+// --capabilities-delay it answers GetCapabilities that many milliseconds late, as a
+// service that is slow to start does.
 //
-//   tanwick-e2e-notification-server --record FILE [--answer A]... -- PROGRAM ARGS...
+//   tanwick-e2e-notification-server --record FILE [--answer A]... [--capabilities-delay MS]
+//       -- PROGRAM ARGS...
 #include "tests/e2e/program/stand_in_bus_service.hpp"
 
 #include <gio/gio.h>
@@ -49,6 +52,7 @@ struct Server {
   std::deque<std::string> answers;
   GDBusConnection* connection = nullptr;
   guint32 nextId = 1;
+  unsigned capabilitiesDelayMilliseconds = 0;
 };
 
 void emit(Server& server, const char* signal, GVariant* parameters) {
@@ -86,6 +90,7 @@ void record(Server& server, GVariant* parameters, guint32 id) {
   g_variant_get(parameters, "(&su&s&s&sasa{sv}i)", &app, &replaces, &icon, &summary, &body, &actions, &hints, &timeout);
   nlohmann::json line = {{"id", id},
                          {"app", app},
+                         {"icon", icon},
                          {"summary", summary},
                          {"body", body},
                          {"actions", nlohmann::json::array()},
@@ -108,8 +113,15 @@ void onMethod(GDBusConnection*, const char*, const char*, const char*, const cha
   const std::string name = method;
   if (name == "GetCapabilities") {
     // As most desktops' services, it reads markup in bodies.
-    const char* capabilities[] = {"actions", "body", "body-markup", "inline-reply", nullptr};
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", capabilities));
+    g_timeout_add(
+        server.capabilitiesDelayMilliseconds,
+        [](gpointer invocation) {
+          const char* capabilities[] = {"actions", "body", "body-markup", "inline-reply", nullptr};
+          g_dbus_method_invocation_return_value(static_cast<GDBusMethodInvocation*>(invocation),
+                                                g_variant_new("(^as)", capabilities));
+          return G_SOURCE_REMOVE;
+        },
+        invocation);
   } else if (name == "Notify") {
     const guint32 id = server.nextId++;
     record(server, parameters, id);
@@ -150,6 +162,8 @@ int main(int argc, char** argv) {
       server.recordPath = value;
     else if (flag == "--answer")
       server.answers.emplace_back(value);
+    else if (flag == "--capabilities-delay")
+      server.capabilitiesDelayMilliseconds = static_cast<unsigned>(std::stoul(value));
     else
       return false;
     return true;
