@@ -1,5 +1,6 @@
 #include "app/gtk_program.hpp"
 
+#include "app/check_command.hpp"
 #include "app/deliver_command.hpp"
 #include "app/register_command.hpp"
 #include "app/tanwick_main.hpp"
@@ -34,6 +35,8 @@ int tanwickGtkMain(int argc, const char* const* argv) {
   std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   if (!arguments.empty() && arguments[0] == "register")
     return tanwickRegister(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+  if (!arguments.empty() && arguments[0] == "check")
+    return tanwickCheck(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
   std::string error;
   auto options = twk::takeGtkProgramOptions(arguments, error);
   if (!options) {
@@ -67,6 +70,7 @@ int tanwickGtkMain(int argc, const char* const* argv) {
     twk::log("%@", kDesktopUsage);
     twk::log("%@", kTanwickRegisterUsage);
     twk::log("%@", kTanwickDeliverUsage);
+    twk::log("%@", kTanwickCheckUsage);
     return status;
   }
   // What is still pending fires after the application's end through a user timer.
