@@ -229,7 +229,7 @@ void checkInfoDictionary(const fs::path& bundle, ProblemList& problems) {
     bool required;
   };
   for (const auto& [key, required] :
-       {TextKey{"CFBundleIdentifier", true}, TextKey{"CFBundleName", true}, TextKey{"CFBundleDisplayName", false},
+       {TextKey{"CFBundleIdentifier", true}, TextKey{"CFBundleName", false}, TextKey{"CFBundleDisplayName", false},
         TextKey{"CFBundleExecutable", false}, TextKey{"CFBundleShortVersionString", false},
         TextKey{"CFBundleVersion", false}, TextKey{"CFBundleIconFile", false}}) {
     auto value = info->find(key);
@@ -239,6 +239,10 @@ void checkInfoDictionary(const fs::path& bundle, ProblemList& problems) {
       problems.error("Info.plist", keyLine(text, key), std::string(key) + " must be a non-empty <string>");
     }
   }
+  if (!info->contains("CFBundleDisplayName") && !info->contains("CFBundleName"))
+    problems.warning("Info.plist", 0,
+                     "neither CFBundleDisplayName nor CFBundleName: the window and the desktop show the application "
+                     "as \"Tanwick\"");
   if (auto orientations = info->find("UISupportedInterfaceOrientations"); orientations != info->end()) {
     const std::vector<std::string> known{"UIInterfaceOrientationPortrait", "UIInterfaceOrientationPortraitUpsideDown",
                                          "UIInterfaceOrientationLandscapeLeft", "UIInterfaceOrientationLandscapeRight"};

@@ -128,6 +128,12 @@ TEST(CheckBundle, EachBrokenBundleGetsItsMessageAtItsFileAndLine) {
        "Info.plist is missing"},
       {"Info.plist that does not parse", [](auto& d) { d.write("Info.plist", "<plist><dict><key>a</key></plist>"); },
        "Info.plist", 0, S::Error, "not a property list: "},
+      {"no name",
+       [](auto& d) {
+         d.write("Info.plist", twk::infoPlistWith("<key>CFBundleIdentifier</key><string>a.b</string>\n"
+                                                  "<key>CFBundleIconFile</key><string>icon.svg</string>\n"));
+       },
+       "Info.plist", 0, S::Warning, "neither CFBundleDisplayName nor CFBundleName"},
       {"missing identifier",
        [](auto& d) {
          d.write("Info.plist", twk::infoPlistWith("<key>CFBundleName</key><string>App</string>\n"

@@ -1,6 +1,7 @@
 #include "app/gtk_program.hpp"
 
 #include "app/check_command.hpp"
+#include "app/create_command.hpp"
 #include "app/deliver_command.hpp"
 #include "app/register_command.hpp"
 #include "app/tanwick_main.hpp"
@@ -37,6 +38,8 @@ int tanwickGtkMain(int argc, const char* const* argv) {
     return tanwickRegister(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
   if (!arguments.empty() && arguments[0] == "check")
     return tanwickCheck(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+  if (!arguments.empty() && arguments[0] == "create")
+    return tanwickCreate(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
   std::string error;
   auto options = twk::takeGtkProgramOptions(arguments, error);
   if (!options) {
@@ -71,6 +74,7 @@ int tanwickGtkMain(int argc, const char* const* argv) {
     twk::log("%@", kTanwickRegisterUsage);
     twk::log("%@", kTanwickDeliverUsage);
     twk::log("%@", kTanwickCheckUsage);
+    twk::log("%@", kTanwickCreateUsage);
     return status;
   }
   // What is still pending fires after the application's end through a user timer.
