@@ -1,5 +1,18 @@
 #include "app/delivery_display.hpp"
 
+#include "platform/foundation/log.hpp"
+
+namespace {
+
+std::string answerDescription(const std::string& actionIdentifier, const std::optional<std::string>& userText) {
+  if (actionIdentifier == twk::NotificationDismissActionIdentifier) return "dismissed";
+  if (actionIdentifier == twk::NotificationDefaultActionIdentifier) return "clicked";
+  if (userText) return "replied to through " + actionIdentifier;
+  return "answered with the action " + actionIdentifier;
+}
+
+}  // namespace
+
 std::shared_ptr<DeliveryDisplay> DeliveryDisplay::create(std::shared_ptr<twk::NotificationDisplay> desktop,
                                                          ResponseHandler opener) {
   std::shared_ptr<DeliveryDisplay> display(new DeliveryDisplay(std::move(desktop), std::move(opener)));
@@ -16,6 +29,7 @@ DeliveryDisplay::DeliveryDisplay(std::shared_ptr<twk::NotificationDisplay> deskt
 
 void DeliveryDisplay::show(const twk::NotificationRequest& request, const std::vector<twk::NotificationAction>& actions,
                            bool withSound) {
+  twk::log("Notifications: showing %@ \"%@\"", request.identifier, request.content.title);
   unanswered_.insert(request.identifier);
   desktop_->show(request, actions, withSound);
 }
@@ -31,6 +45,7 @@ void DeliveryDisplay::requestAuthorization(std::function<void(bool granted)> ans
 
 void DeliveryDisplay::answered(const std::string& identifier, const std::string& actionIdentifier,
                                const std::optional<std::string>& userText) {
+  twk::log("Notifications: %@ was %@", identifier, answerDescription(actionIdentifier, userText));
   unanswered_.erase(identifier);
   if (actionIdentifier == twk::NotificationDismissActionIdentifier) {
     respond(identifier, actionIdentifier, userText);

@@ -3,6 +3,7 @@
 #include "app/check_command.hpp"
 #include "app/create_command.hpp"
 #include "app/deliver_command.hpp"
+#include "app/notifications_command.hpp"
 #include "app/register_command.hpp"
 #include "app/tanwick_main.hpp"
 #include "platform/foundation/log.hpp"
@@ -40,6 +41,8 @@ int tanwickGtkMain(int argc, const char* const* argv) {
     return tanwickCheck(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
   if (!arguments.empty() && arguments[0] == "create")
     return tanwickCreate(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+  if (!arguments.empty() && arguments[0] == "notifications")
+    return tanwickNotifications(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
   std::string error;
   auto options = twk::takeGtkProgramOptions(arguments, error);
   if (!options) {
@@ -75,6 +78,7 @@ int tanwickGtkMain(int argc, const char* const* argv) {
     twk::log("%@", kTanwickDeliverUsage);
     twk::log("%@", kTanwickCheckUsage);
     twk::log("%@", kTanwickCreateUsage);
+    twk::log("%@", kTanwickNotificationsUsage);
     return status;
   }
   // What is still pending fires after the application's end through a user timer.

@@ -11,13 +11,20 @@ namespace e2e {
 
 struct CommandRun {
   int status = -1;
+  std::vector<std::string> lines;
   std::string transcript;
+  bool hasLineStartingWith(const std::string& prefix) const {
+    for (const auto& line : lines)
+      if (line.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
 };
 
 inline CommandRun runCommand(const std::vector<std::string>& arguments, double seconds = 30) {
   ProgramProcess process(TANWICK_E2E_PROGRAM, arguments);
   CommandRun run;
   run.status = process.waitForExit(seconds).value_or(-1);
+  run.lines = process.lines();
   run.transcript = process.transcript();
   return run;
 }
