@@ -3,6 +3,7 @@
 #include "app/check_command.hpp"
 #include "app/create_command.hpp"
 #include "app/deliver_command.hpp"
+#include "app/delivery_autostart.hpp"
 #include "app/notifications_command.hpp"
 #include "app/register_command.hpp"
 #include "app/tanwick_main.hpp"
@@ -57,6 +58,7 @@ int tanwickGtkMain(int argc, const char* const* argv) {
   fflush(stdout);
   dup2(STDERR_FILENO, STDOUT_FILENO);
   auto loop = twk::GLibRunLoop::install();
+  setDeliveryFallback(armAutostartDelivery);
   if (!arguments.empty() && arguments[0] == "deliver")
     return tanwickDeliver(std::vector<std::string>(arguments.begin() + 1, arguments.end()),
                           twk::gtkProgramArguments(*options), *loop);
