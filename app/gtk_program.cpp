@@ -23,12 +23,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kUsageStatus = 2;
+constexpr const char* kTanwickDevUsage =
+    "usage: tanwick dev DIR [run options]: runs DIR with the web inspector on, reloading the page when www/ changes "
+    "and on F5 / Ctrl+R";
 constexpr const char* kDesktopUsage =
     "desktop options: [--screenshot FILE] [--exit-when-title TEXT] [--exit-after-seconds N]";
 
@@ -50,6 +54,11 @@ int tanwickGtkMain(int argc, const char* const* argv) {
     twk::log("%@", error);
     twk::log("%@", kDesktopUsage);
     return kUsageStatus;
+  }
+  // tanwick dev DIR runs the application as tanwick run does, set up for its developer.
+  if (!arguments.empty() && arguments[0] == "dev") {
+    arguments[0] = "run";
+    if (arguments.size() > 1) options->developmentWebFolder = (std::filesystem::path(arguments[1]) / "www").string();
   }
 
   // WebKit's web process writes the page's console on the standard output it inherits,
@@ -81,6 +90,7 @@ int tanwickGtkMain(int argc, const char* const* argv) {
     twk::log("%@", kTanwickCheckUsage);
     twk::log("%@", kTanwickCreateUsage);
     twk::log("%@", kTanwickNotificationsUsage);
+    twk::log("%@", kTanwickDevUsage);
     return status;
   }
   // What is still pending fires after the application's end through a user timer.

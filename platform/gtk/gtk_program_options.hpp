@@ -18,6 +18,9 @@ struct GtkProgramOptions {
   std::optional<std::string> screenshotPath;
   std::optional<std::string> exitWhenTitle;
   std::optional<double> exitAfterSeconds;
+  // Set by `tanwick dev`, never by a command-line word of its own: the web folder whose
+  // changes reload the page (gtk_development.hpp).
+  std::optional<std::string> developmentWebFolder;
 };
 
 // The title a page sets to tell that it is ready for its screenshot.

@@ -48,7 +48,7 @@ TEST(GtkProgramOptions, RefusesAMissingValueOrABadNumberOfSeconds) {
 
 // Handed to another start of the program, the words give the same options back.
 TEST(GtkProgramOptions, TheirWordsGiveTheSameOptionsBack) {
-  twk::GtkProgramOptions options{"shot file.png", "e2e done", 0.1 + 0.2};
+  twk::GtkProgramOptions options{"shot file.png", "e2e done", 0.1 + 0.2, std::nullopt};
   auto words = twk::gtkProgramArguments(options);
   std::string error;
   auto again = twk::takeGtkProgramOptions(words, error);

@@ -1,0 +1,42 @@
+// tanwick dev: a change of a file under www/ reloads the page in the same web view (its
+// session storage, which a new program would not have, counts the loads).
+#include "tests/e2e/program/program_e2e_support.hpp"
+#include "tests/e2e/program/tools_e2e_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCountingScript = R"(
+(function () {
+  var loads = Number(sessionStorage.getItem('loads') || 0) + 1;
+  sessionStorage.setItem('loads', String(loads));
+  console.log('page load ' + loads);
+  document.title = 'load ' + loads;
+})();
+)";
+
+}  // namespace
+
+TEST(DevCommand, AChangedFileReloadsThePageInTheSameWebView) {
+  e2e::DataFolder folder;
+  fs::create_directories(folder.path());
+  const std::string bundle = (folder / "app").string();
+  ASSERT_EQ(e2e::runCommand({"create", bundle, "--id", "org.example.dev"}).status, 0);
+  std::ofstream(folder / "app" / "www" / "js" / "app.js") << kCountingScript;
+
+  e2e::ProgramProcess dev(TANWICK_E2E_PROGRAM, {"dev", bundle, "--data-dir", (folder / "data").string(),
+                                                "--exit-when-title", "load 2", "--exit-after-seconds", "40"});
+  ASSERT_TRUE(e2e::waitForLineHolding(dev, "CONSOLE LOG page load 1", 40)) << dev.transcript();
+  // The console line comes with its source location.
+  EXPECT_TRUE(e2e::waitForLineHolding(dev, "app://localhost/js/app.js:5:", 1)) << dev.transcript();
+  std::ofstream(folder / "app" / "www" / "index.html", std::ios::app) << "<!-- changed -->\n";
+  EXPECT_EQ(dev.waitForExit(40), 0) << dev.transcript();
+  EXPECT_TRUE(dev.hasLine("tanwick dev: index.html changed; the page reloads")) << dev.transcript();
+  EXPECT_TRUE(e2e::waitForLineHolding(dev, "CONSOLE LOG page load 2", 0)) << dev.transcript();
+}
