@@ -7,6 +7,7 @@
 #include "app/notifications_command.hpp"
 #include "app/register_command.hpp"
 #include "app/tanwick_main.hpp"
+#include "host/startup_diagnostics.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/gstreamer/gst_media_backend.hpp"
 #include "platform/gtk/desktop_notification_display.hpp"
@@ -16,6 +17,7 @@
 #include "platform/gtk/gtk_program_options.hpp"
 #include "platform/gtk/gtk_system_sound.hpp"
 #include "platform/gtk/gtk_ui_backend.hpp"
+#include "platform/gtk/gtk_web_automation.hpp"
 #include "platform/gtk/gtk_web_backend.hpp"
 #include "platform/gtk/gtk_web_ui_presenter.hpp"
 
@@ -34,7 +36,7 @@ constexpr const char* kTanwickDevUsage =
     "usage: tanwick dev DIR [run options]: runs DIR with the web inspector on, reloading the page when www/ changes "
     "and on F5 / Ctrl+R";
 constexpr const char* kDesktopUsage =
-    "desktop options: [--screenshot FILE] [--exit-when-title TEXT] [--exit-after-seconds N]";
+    "desktop options: [--screenshot FILE] [--exit-when-title TEXT] [--exit-after-seconds N] [--automation]";
 
 }  // namespace
 
@@ -55,6 +57,7 @@ int tanwickGtkMain(int argc, const char* const* argv) {
     twk::log("%@", kDesktopUsage);
     return kUsageStatus;
   }
+  if (options->automation) twk::enableWebAutomation(tanwickVersion());
   // tanwick dev DIR runs the application as tanwick run does, set up for its developer.
   if (!arguments.empty() && arguments[0] == "dev") {
     arguments[0] = "run";

@@ -13,6 +13,10 @@ std::optional<GtkProgramOptions> takeGtkProgramOptions(std::vector<std::string>&
   std::vector<std::string> rest;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& word = arguments[i];
+    if (word == "--automation") {
+      options.automation = true;
+      continue;
+    }
     const bool known = word == "--screenshot" || word == "--exit-when-title" || word == "--exit-after-seconds";
     if (!known) {
       rest.push_back(word);
@@ -45,6 +49,7 @@ std::vector<std::string> gtkProgramArguments(const GtkProgramOptions& options) {
   std::vector<std::string> words;
   if (options.screenshotPath) words.insert(words.end(), {"--screenshot", *options.screenshotPath});
   if (options.exitWhenTitle) words.insert(words.end(), {"--exit-when-title", *options.exitWhenTitle});
+  if (options.automation) words.emplace_back("--automation");
   if (options.exitAfterSeconds) {
     std::ostringstream seconds;
     seconds.imbue(std::locale::classic());

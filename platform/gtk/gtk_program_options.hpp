@@ -8,6 +8,8 @@
 //   --exit-when-title TEXT    quit normally once the page's title reads TEXT
 //   --exit-after-seconds N    quit after N seconds whatever happens (exit status 1), a
 //                             guard for runs that must end
+//   --automation              let a WebDriver drive the application's web view
+//                             (gtk_web_automation.hpp)
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@ struct GtkProgramOptions {
   std::optional<std::string> screenshotPath;
   std::optional<std::string> exitWhenTitle;
   std::optional<double> exitAfterSeconds;
+  bool automation = false;
   // Set by `tanwick dev`, never by a command-line word of its own: the web folder whose
   // changes reload the page (gtk_development.hpp).
   std::optional<std::string> developmentWebFolder;
@@ -27,7 +30,7 @@ struct GtkProgramOptions {
 inline constexpr const char* kScreenshotReadyTitle = "ready";
 
 // Takes the options above out of `arguments` (the words after the program's name) and
-// leaves the rest in order. Absent, with the reason in `error`, when one lacks its value
+// leaves the rest in order (--automation takes no value). Absent, with the reason in `error`, when one lacks its value
 // or N is not a positive number.
 std::optional<GtkProgramOptions> takeGtkProgramOptions(std::vector<std::string>& arguments, std::string& error);
 

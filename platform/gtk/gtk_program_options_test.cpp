@@ -48,7 +48,7 @@ TEST(GtkProgramOptions, RefusesAMissingValueOrABadNumberOfSeconds) {
 
 // Handed to another start of the program, the words give the same options back.
 TEST(GtkProgramOptions, TheirWordsGiveTheSameOptionsBack) {
-  twk::GtkProgramOptions options{"shot file.png", "e2e done", 0.1 + 0.2, std::nullopt};
+  twk::GtkProgramOptions options{"shot file.png", "e2e done", 0.1 + 0.2, true, std::nullopt};
   auto words = twk::gtkProgramArguments(options);
   std::string error;
   auto again = twk::takeGtkProgramOptions(words, error);
@@ -57,5 +57,6 @@ TEST(GtkProgramOptions, TheirWordsGiveTheSameOptionsBack) {
   EXPECT_EQ(again->screenshotPath, options.screenshotPath);
   EXPECT_EQ(again->exitWhenTitle, options.exitWhenTitle);
   EXPECT_EQ(again->exitAfterSeconds, options.exitAfterSeconds);
+  EXPECT_TRUE(again->automation);
   EXPECT_TRUE(twk::gtkProgramArguments({}).empty());
 }

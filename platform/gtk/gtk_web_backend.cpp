@@ -3,6 +3,7 @@
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/container.hpp"
 #include "platform/gtk/gtk_url_scheme_task.hpp"
+#include "platform/gtk/gtk_web_automation.hpp"
 #include "platform/gtk/gtk_web_view.hpp"
 
 #include <webkit/webkit.h>
@@ -57,6 +58,7 @@ WebKitWebContext* GtkWebBackend::contextFor(const std::shared_ptr<ProcessPool>& 
   // Our extension is the page half's native peer in the web process (script messages and
   // evaluations), and the media player finds the application's scheme through it.
   webkit_web_context_set_web_process_extensions_directory(context, TANWICK_WEB_EXTENSIONS_DIR);
+  allowWebAutomation(context);
   return contexts_.emplace(pool.get(), Context{pool, context, {}}).first->second.context;
 }
 
