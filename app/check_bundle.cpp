@@ -45,8 +45,10 @@ class ConfigurationReader : public twk::XMLParserDelegate {
 
   TWKConfigParser parser;
   std::vector<Feature> features;
-  // Lower-cased service name -> line of the param that last set its class.
+  // Lower-cased service name -> line of the param that last set its class, and the
+  // feature's name as written there.
   std::map<std::string, size_t> classLines;
+  std::map<std::string, std::string> writtenNames;
   // Preference name as written -> its line, in document order.
   std::vector<std::pair<std::string, size_t>> preferences;
   size_t contentLine = 0;
@@ -61,7 +63,10 @@ class ConfigurationReader : public twk::XMLParserDelegate {
     } else if (element == "param" && parser.featureName() && name != attributes.end() &&
                twkLowercase(name->second) == "ios-package") {
       classLines[*parser.featureName()] = line;
-      if (!features.empty()) features.back().namesClass = true;
+      if (!features.empty()) {
+        features.back().namesClass = true;
+        writtenNames[*parser.featureName()] = features.back().name;
+      }
     } else if (element == "preference" && name != attributes.end()) {
       preferences.emplace_back(name->second, line);
     } else if (element == "content") {
@@ -94,9 +99,11 @@ void checkClasses(ConfigurationReader& reader, const std::vector<std::string>& c
     const std::string name = className.get<std::string>();
     if (std::find(classNames.begin(), classNames.end(), name) != classNames.end()) continue;
     auto line = reader.classLines.find(service);
+    auto written = reader.writtenNames.find(service);
     problems.error("config.xml", line == reader.classLines.end() ? 0 : line->second,
-                   "the feature " + quoted(service) + " names the class " + quoted(name) +
-                       ", which the program does not have" + didYouMean(name, classNames));
+                   "the feature " + quoted(written == reader.writtenNames.end() ? service : written->second) +
+                       " names the class " + quoted(name) + ", which the program does not have" +
+                       didYouMean(name, classNames));
   }
 }
 

@@ -71,7 +71,7 @@ TEST(CheckBundle, EachBrokenBundleGetsItsMessageAtItsFileAndLine) {
                                           "</feature>\n"));
        },
        "config.xml", 7, S::Error,
-       "the feature \"device\" names the class \"TWKDevise\", which the program does not have; did you mean "
+       "the feature \"Device\" names the class \"TWKDevise\", which the program does not have; did you mean "
        "\"TWKDevice\"?"},
       {"feature without a class",
        [](auto& d) { d.write("config.xml", configWith(std::string(kFilter) + "<feature name='Media'/>\n")); },

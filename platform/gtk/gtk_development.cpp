@@ -36,6 +36,21 @@ void addReloadShortcuts(WebKitWebView* view) {
   gtk_widget_add_controller(GTK_WIDGET(view), controller);
 }
 
+// The program's start-up lines come before the first of these, and each load's own lines
+// (the page's console among them) after its line.
+void markLoads(WebKitWebView* view) {
+  struct Loads {
+    int count = 0;
+  };
+  glib::connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* loading, WebKitLoadEvent event, gpointer data) {
+                  if (event != WEBKIT_LOAD_COMMITTED) return;
+                  const char* uri = webkit_web_view_get_uri(loading);
+                  twk::log("tanwick dev: ---- page load %d: %@ ----", ++glib::unboxed<Loads>(data).count,
+                           uri ? uri : "");
+                }),
+                Loads{});
+}
+
 }  // namespace
 
 void startDevelopment(WebKitWebView* view, const std::string& webFolder) {
@@ -46,6 +61,7 @@ void startDevelopment(WebKitWebView* view, const std::string& webFolder) {
   webkit_settings_set_enable_developer_extras(settings, TRUE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   addReloadShortcuts(view);
+  markLoads(view);
 
   std::string error;
   auto watcher = FolderWatcher::watch(

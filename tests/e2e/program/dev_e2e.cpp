@@ -39,4 +39,14 @@ TEST(DevCommand, AChangedFileReloadsThePageInTheSameWebView) {
   EXPECT_EQ(dev.waitForExit(40), 0) << dev.transcript();
   EXPECT_TRUE(dev.hasLine("tanwick dev: index.html changed; the page reloads")) << dev.transcript();
   EXPECT_TRUE(e2e::waitForLineHolding(dev, "CONSOLE LOG page load 2", 0)) << dev.transcript();
+  // Each load's lines come after a line of its own.
+  auto first = dev.indexOf("tanwick dev: ---- page load 1: app://localhost/index.html ----");
+  auto second = dev.indexOf("tanwick dev: ---- page load 2: app://localhost/index.html ----");
+  ASSERT_TRUE(first && second) << dev.transcript();
+  size_t firstConsole = 0;
+  while (firstConsole < dev.lines().size() &&
+         dev.lines()[firstConsole].find("CONSOLE LOG page load 1") == std::string::npos)
+    ++firstConsole;
+  EXPECT_LT(*first, firstConsole);
+  EXPECT_LT(firstConsole, *second);
 }
