@@ -110,8 +110,9 @@ void checkClasses(ConfigurationReader& reader, const std::vector<std::string>& c
 void checkPreferences(const ConfigurationReader& reader, ProblemList& problems) {
   const auto& known = knownPreferenceNames();
   for (const auto& [name, line] : reader.preferences) {
-    const bool isKnown = std::any_of(known.begin(), known.end(),
-                                     [&](const std::string& k) { return twkLowercase(k) == twkLowercase(name); });
+    const std::string lowered = twkLowercase(name);
+    const bool isKnown =
+        std::any_of(known.begin(), known.end(), [&](const std::string& k) { return twkLowercase(k) == lowered; });
     if (!isKnown)
       problems.error("config.xml", line,
                      "the preference " + quoted(name) + " is not one the program reads" + didYouMean(name, known));
@@ -129,9 +130,9 @@ void checkNavigationFilter(ConfigurationReader& reader, ProblemList& problems) {
   problems.error("config.xml", preferenceLine(reader, "scheme"),
                  "the page is served through the application scheme " + quoted(scheme->get<std::string>()) +
                      ", but the navigation filter does not load at start-up, so every navigation other than to "
-                     "a file: URL is cancelled and the start page never loads; add <feature "
-                     "name=\"IntentAndNavigationFilter\"><param name=\"ios-package\" value=\"" +
-                     kNavigationFilterClass + "\"/><param name=\"onload\" value=\"true\"/></feature>");
+                     "a file: URL is cancelled and the start page never loads; add " +
+                     R"(<feature name="IntentAndNavigationFilter"><param name="ios-package" value=")" +
+                     kNavigationFilterClass + R"("/><param name="onload" value="true"/></feature>)");
 }
 
 void checkStartPage(const fs::path& bundle, ConfigurationReader& reader, ProblemList& problems) {

@@ -17,7 +17,7 @@ struct BundleProblem {
 
 // Larger configuration files are not read: a configuration is a few kilobytes, and a
 // file this large is a mistake (a log or a data file in the wrong place).
-inline constexpr size_t kLargestConfigurationFile = 1024 * 1024;
+inline constexpr size_t kLargestConfigurationFile = size_t{1024} * 1024;
 
 // Every problem of the bundle at `directory`, in the order of the files (Info.plist,
 // config.xml, www/), each file's problems in line order. `classNames` are the plug-in

@@ -1,11 +1,11 @@
 #include "app/create_bundle.hpp"
 
 #include <fcntl.h>
-#include <stdio.h>
-#include <stdlib.h>
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
