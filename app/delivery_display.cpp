@@ -21,6 +21,11 @@ std::shared_ptr<DeliveryDisplay> DeliveryDisplay::create(std::shared_ptr<twk::No
       [weakDisplay](const std::string& identifier, const std::string& action, const std::optional<std::string>& text) {
         if (auto self = weakDisplay.lock()) self->answered(identifier, action, text);
       });
+  display->desktop_->setClosedHandler([weakDisplay](const std::string& identifier) {
+    auto self = weakDisplay.lock();
+    if (!self || !self->unanswered_.erase(identifier)) return;
+    twk::log("Notifications: the desktop closed %@ unanswered; the delivery waits no longer for it", identifier);
+  });
   return display;
 }
 

@@ -71,3 +71,20 @@ TEST(DeliveryDisplay, LogsWhatItShowsAndHowEachWasAnswered) {
                              "Notifications: showing 7 \"\"", "Notifications: 7 was answered with the action snooze",
                              "Notifications: showing 8 \"\"", "Notifications: 8 was dismissed"}));
 }
+
+TEST(DeliveryDisplay, ABannerTheDesktopClosesUnansweredIsWaitedForNoLonger) {
+  auto desktop = std::make_shared<twk::HeadlessNotificationDisplay>();
+  int opened = 0;
+  int centre = 0;
+  auto display = DeliveryDisplay::create(desktop, [&](auto&&...) { ++opened; });
+  display->setResponseHandler([&](auto&&...) { ++centre; });
+  display->show(request("5"), {}, false);
+  display->show(request("6"), {}, false);
+  twk::LogCapture log;
+  desktop->expire("5");
+  desktop->expire("7");
+  EXPECT_EQ(display->unanswered(), std::set<std::string>{"6"});
+  EXPECT_EQ(opened + centre, 0);
+  EXPECT_EQ(log.lines(), std::vector<std::string>{
+                             "Notifications: the desktop closed 5 unanswered; the delivery waits no longer for it"});
+}

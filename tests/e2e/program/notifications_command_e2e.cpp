@@ -1,5 +1,6 @@
 // tanwick notifications lists what a page scheduled; tanwick deliver --now shows all of it
-// at once to the tests' notification service and logs what it shows and waits for.
+// at once to the tests' notification service, logs what it shows and waits for, and stops
+// waiting for a banner the desktop closes on expiry.
 #include "tests/e2e/program/program_e2e_support.hpp"
 #include "tests/e2e/program/tools_e2e_support.hpp"
 
@@ -43,13 +44,14 @@ TEST(NotificationsCommand, ListsWhatThePageScheduledAndDeliverNowShowsItAll) {
 
   e2e::ProgramProcess delivery(
       "/usr/bin/dbus-run-session",
-      {"--", TANWICK_E2E_NOTIFICATION_SERVER, "--record", (data / "shown.jsonl").string(), "--answer", "dismiss",
+      {"--", TANWICK_E2E_NOTIFICATION_SERVER, "--record", (data / "shown.jsonl").string(), "--answer", "expire",
        "--answer", "dismiss", "--", TANWICK_E2E_PROGRAM, "deliver", bundle, "--data-dir", data.path(), "--now"});
   ASSERT_EQ(delivery.waitForExit(60), 0) << delivery.transcript();
   for (const char* line : {"Notifications: --now: 2 pending notifications are due now",
                            "Notifications: showing 5 \"Tea\"", "Notifications: showing 6 \"Supper\"",
                            "Notifications: waiting for the answers to 2 shown notifications (at most 30 minutes)",
-                           "Notifications: 5 was dismissed", "Notifications: 6 was dismissed"})
+                           "Notifications: the desktop closed 5 unanswered; the delivery waits no longer for it",
+                           "Notifications: 6 was dismissed"})
     EXPECT_TRUE(delivery.hasLine(line)) << line << "\n" << delivery.transcript();
   std::string shown;
   std::ifstream record(data / "shown.jsonl");
@@ -57,7 +59,10 @@ TEST(NotificationsCommand, ListsWhatThePageScheduledAndDeliverNowShowsItAll) {
   EXPECT_TRUE(holds(shown, R"("summary":"Tea")")) << shown;
   EXPECT_TRUE(holds(shown, R"("summary":"Supper")")) << shown;
 
-  // Dismissed, they have left both lists.
+  // The expired one stays delivered; the dismissed one has left both lists.
   listed = e2e::runCommand({"notifications", bundle, "--data-dir", data.path()});
-  EXPECT_EQ(listed.lines, (std::vector<std::string>{"Pending (0):", "Delivered (0):"})) << listed.transcript;
+  ASSERT_EQ(listed.lines.size(), 3u) << listed.transcript;
+  EXPECT_EQ(listed.lines[0], "Pending (0):");
+  EXPECT_EQ(listed.lines[1], "Delivered (1):");
+  EXPECT_EQ(listed.lines[2].rfind("  5  \"Tea\"  shown ", 0), 0u) << listed.transcript;
 }
