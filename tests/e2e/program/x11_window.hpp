@@ -39,6 +39,9 @@ class X11Window {
   // A click of the first mouse button at (x, y) of the window, made by the X server's
   // test extension so that the program sees it as the user's own.
   void click(int x, int y);
+  // A press and release of the key named `keys` ("F5", or "Control+r" for a key with a
+  // modifier held), made by the test extension, with the keyboard's focus on the window.
+  void pressKey(const char* keys);
 
  private:
   X11Window(Display* display, unsigned long window) : display_(display), window_(window) {}
