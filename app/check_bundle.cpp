@@ -208,6 +208,39 @@ void checkURLTypes(const Json& types, const std::string& text, ProblemList& prob
   }
 }
 
+// The icons as the desktop program picks them: those CFBundleIconFiles and CFBundleIconFile
+// name (PNG or SVG files inside the bundle), else icon.svg or icon.png at its top.
+void checkIcons(const fs::path& bundle, const Json& info, const std::string& text, ProblemList& problems) {
+  std::vector<std::pair<std::string, std::string>> named;  // the key, the name
+  if (auto list = info.find("CFBundleIconFiles"); list != info.end()) {
+    if (!isArrayOfStrings(*list))
+      problems.error("Info.plist", keyLine(text, "CFBundleIconFiles"),
+                     "CFBundleIconFiles must be an <array> of <string>s");
+    else
+      for (const auto& name : *list) named.emplace_back("CFBundleIconFiles", name.get<std::string>());
+  }
+  if (auto name = info.find("CFBundleIconFile");
+      name != info.end() && name->is_string() && !name->get<std::string>().empty())
+    named.emplace_back("CFBundleIconFile", name->get<std::string>());
+  std::error_code error;
+  const fs::path root = fs::weakly_canonical(bundle, error);
+  for (const auto& [key, name] : named) {
+    const fs::path file = fs::weakly_canonical(root / name, error);
+    const std::string extension = twkLowercase(file.extension().string());
+    const auto [end, _] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+    const bool inside = end == root.end();
+    if (inside && fs::is_regular_file(file, error) && (extension == ".png" || extension == ".svg")) continue;
+    std::string message = "the icon " + name;
+    message += " (" + key + ") is no PNG or SVG file inside the bundle: it is left out";
+    problems.warning("Info.plist", keyLine(text, key), std::move(message));
+  }
+  if (named.empty() && !fs::is_regular_file(bundle / "icon.svg", error) &&
+      !fs::is_regular_file(bundle / "icon.png", error))
+    problems.warning("Info.plist", 0,
+                     "no icon (CFBundleIconFiles, CFBundleIconFile, or icon.svg or icon.png in the bundle): the "
+                     "runtime's default icon stands for it");
+}
+
 void checkInfoDictionary(const fs::path& bundle, ProblemList& problems) {
   const auto file = readConfigurationText(bundle / "Info.plist", kLargestConfigurationFile);
   if (file.state == ConfigurationText::State::Missing) {
@@ -273,15 +306,7 @@ void checkInfoDictionary(const fs::path& bundle, ProblemList& problems) {
       problems.error("Info.plist", keyLine(text, key), std::string(key) + " must be <true/>, <false/> or a number");
   }
 
-  auto icon = info->find("CFBundleIconFile");
-  if (icon == info->end()) {
-    problems.warning("Info.plist", 0, "no CFBundleIconFile: the application has no icon");
-  } else if (icon->is_string() && !icon->get<std::string>().empty()) {
-    std::error_code error;
-    if (!fs::is_regular_file(bundle / icon->get<std::string>(), error))
-      problems.warning("Info.plist", keyLine(text, "CFBundleIconFile"),
-                       "the icon " + icon->get<std::string>() + " (CFBundleIconFile) is not in the bundle");
-  }
+  checkIcons(bundle, *info, text, problems);
 }
 
 }  // namespace

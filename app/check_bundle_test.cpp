@@ -169,13 +169,23 @@ TEST(CheckBundle, EachBrokenBundleGetsItsMessageAtItsFileAndLine) {
        },
        "Info.plist", 7, S::Error, "UIApplicationExitsOnSuspend must be <true/>, <false/> or a number"},
       {"missing icon file", [](auto& d) { fs::remove(d.pathOf("icon.svg")); }, "Info.plist", 6, S::Warning,
-       "the icon icon.svg (CFBundleIconFile) is not in the bundle"},
-      {"no icon key",
+       "the icon icon.svg (CFBundleIconFile) is no PNG or SVG file inside the bundle: it is left out"},
+      {"icon outside the bundle",
+       [](auto& d) {
+         d.write("Info.plist", twk::infoPlistWith(std::string(kInfo) +
+                                                  "<key>CFBundleIconFiles</key>\n<array><string>../icon.svg</string>"
+                                                  "<string>icon.svg</string></array>\n"));
+       },
+       "Info.plist", 7, S::Warning, "the icon ../icon.svg (CFBundleIconFiles) is no PNG or SVG file inside the bundle"},
+      {"no icon at all",
        [](auto& d) {
          d.write("Info.plist", twk::infoPlistWith("<key>CFBundleIdentifier</key><string>a.b</string>\n"
                                                   "<key>CFBundleName</key><string>A</string>\n"));
+         fs::remove(d.pathOf("icon.svg"));
        },
-       "Info.plist", 0, S::Warning, "no CFBundleIconFile: the application has no icon"},
+       "Info.plist", 0, S::Warning,
+       "no icon (CFBundleIconFiles, CFBundleIconFile, or icon.svg or icon.png in the bundle): the runtime's default "
+       "icon stands for it"},
   };
   for (const auto& c : cases) {
     twk::TemporaryDirectory dir;
