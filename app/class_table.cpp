@@ -24,39 +24,63 @@
 #include "webview/launch_screen.hpp"
 #include "webview/web_view_engine.hpp"
 
+#include <functional>
+#include <memory>
+
 namespace {
 
+struct ShippedClass {
+  const char* name;
+  TWKPluginClassTable::Factory factory;
+  // Offered only where the program has a notification centre.
+  bool needsNotificationCentre = false;
+};
+
 template <typename P>
-void addUnlessPresent(TWKPluginClassTable& table, const char* className) {
-  if (!table.contains(className)) table.add<P>(className);
+ShippedClass shipped(const char* name, bool needsNotificationCentre = false) {
+  return {name, [] { return std::make_shared<P>(); }, needsNotificationCentre};
+}
+
+const std::vector<ShippedClass>& shippedClasses() {
+  static const std::vector<ShippedClass> classes{
+      shipped<TWKWebViewEngine>("TWKWebViewEngine"),
+      shipped<TWKLogger>("TWKLogger"),
+      shipped<NativeStorage>("NativeStorage"),
+      shipped<TWKFile>("TWKFile"),
+      shipped<TWKIntentAndNavigationFilter>("TWKIntentAndNavigationFilter"),
+      shipped<TWKHandleOpenURL>("TWKHandleOpenURL"),
+      shipped<TWKLaunchScreen>("TWKLaunchScreen"),
+      shipped<TWKGestureHandler>("TWKGestureHandler"),
+      shipped<TWKDevice>("TWKDevice"),
+      shipped<AppVersion>("AppVersion"),
+      shipped<TWKStatusBar>("TWKStatusBar"),
+      shipped<VessaKeyboard>("VessaKeyboard"),
+      shipped<TWKSound>("TWKSound"),
+      shipped<BackgroundAudio>("BackgroundAudio"),
+      shipped<TWKNotification>("TWKNotification"),
+      shipped<DatePicker>("DatePicker"),
+      shipped<TWKCapture>("TWKCapture"),
+      shipped<RMDLocalNotification>("RMDLocalNotification", true),
+      shipped<RMDBadge>("RMDBadge", true),
+      shipped<NativePageTransitions>("NativePageTransitions"),
+      shipped<TWKServiceDirectory>(TWKServiceDirectory::kClassName),
+  };
+  return classes;
 }
 
 }  // namespace
 
 void registerTanwickClasses() {
   auto& table = TWKPluginClassTable::shared();
-  addUnlessPresent<TWKWebViewEngine>(table, "TWKWebViewEngine");
-  addUnlessPresent<TWKLogger>(table, "TWKLogger");
-  addUnlessPresent<NativeStorage>(table, "NativeStorage");
-  addUnlessPresent<TWKFile>(table, "TWKFile");
-  addUnlessPresent<TWKIntentAndNavigationFilter>(table, "TWKIntentAndNavigationFilter");
-  addUnlessPresent<TWKHandleOpenURL>(table, "TWKHandleOpenURL");
-  addUnlessPresent<TWKLaunchScreen>(table, "TWKLaunchScreen");
-  addUnlessPresent<TWKGestureHandler>(table, "TWKGestureHandler");
-  addUnlessPresent<TWKDevice>(table, "TWKDevice");
-  addUnlessPresent<AppVersion>(table, "AppVersion");
-  addUnlessPresent<TWKStatusBar>(table, "TWKStatusBar");
-  addUnlessPresent<VessaKeyboard>(table, "VessaKeyboard");
-  addUnlessPresent<TWKSound>(table, "TWKSound");
-  addUnlessPresent<BackgroundAudio>(table, "BackgroundAudio");
-  addUnlessPresent<TWKNotification>(table, "TWKNotification");
-  addUnlessPresent<DatePicker>(table, "DatePicker");
-  addUnlessPresent<TWKCapture>(table, "TWKCapture");
-  // Offered where the program has a notification centre.
-  if (twk::notificationDisplay()) {
-    addUnlessPresent<RMDLocalNotification>(table, "RMDLocalNotification");
-    addUnlessPresent<RMDBadge>(table, "RMDBadge");
+  const bool withNotificationCentre = twk::notificationDisplay() != nullptr;
+  for (const auto& shippedClass : shippedClasses()) {
+    if (shippedClass.needsNotificationCentre && !withNotificationCentre) continue;
+    if (!table.contains(shippedClass.name)) table.add(shippedClass.name, shippedClass.factory);
   }
-  addUnlessPresent<NativePageTransitions>(table, "NativePageTransitions");
-  addUnlessPresent<TWKServiceDirectory>(table, TWKServiceDirectory::kClassName);
+}
+
+std::vector<std::string> tanwickClassNames() {
+  std::vector<std::string> names;
+  for (const auto& shippedClass : shippedClasses()) names.emplace_back(shippedClass.name);
+  return names;
 }

@@ -3,6 +3,7 @@
 #include "host/logger.hpp"
 #include "host/plugin_class_table.hpp"
 #include "host/view_controller_testing.hpp"
+#include "platform/headless/headless_notification_display.hpp"
 #include "plugins/device/native_storage.hpp"
 #include "plugins/file/file_plugin.hpp"
 #include "webview/gesture_handler.hpp"
@@ -11,6 +12,8 @@
 #include "webview/launch_screen.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 TEST(ClassTable, ShipsTheEngineAndThePluginsAndKeepsClassesRegisteredBefore) {
   auto& table = TWKPluginClassTable::shared();
@@ -36,4 +39,14 @@ TEST(ClassTable, ShipsTheEngineAndThePluginsAndKeepsClassesRegisteredBefore) {
   registerTanwickClasses();
   EXPECT_TRUE(table.contains("TWKWebViewEngine"));
   table.remove("TWKWebViewEngine");
+}
+
+TEST(ClassTable, NamesEveryClassTheProgramWithANotificationCentreCanCreate) {
+  auto previous = twk::notificationDisplay();
+  twk::setNotificationDisplay(std::make_shared<twk::HeadlessNotificationDisplay>());
+  registerTanwickClasses();
+  const auto names = tanwickClassNames();
+  EXPECT_NE(std::find(names.begin(), names.end(), "RMDLocalNotification"), names.end());
+  for (const auto& name : names) EXPECT_TRUE(TWKPluginClassTable::shared().contains(name)) << name;
+  twk::setNotificationDisplay(previous);
 }

@@ -1,6 +1,8 @@
 #include "app/deliver_command.hpp"
 
+#include "app/application_home.hpp"
 #include "app/delivery_display.hpp"
+#include "app/delivery_now.hpp"
 #include "app/delivery_timer.hpp"
 #include "app/tanwick_main.hpp"
 #include "platform/foundation/bundle.hpp"
@@ -29,17 +31,40 @@ std::string absolutePath(const std::string& path) {
   return error ? path : absolute.lexically_normal().string();
 }
 
+void makeEverythingDueNow(const std::string& bundleDirectory, const std::optional<std::string>& dataDirectory) {
+  auto bundle = twk::Bundle::bundleWithPath(bundleDirectory);
+  if (!bundle) return;  // the delivery says so when it opens the bundle
+  const auto file = notificationStoreFile(applicationHome(*bundle, dataDirectory));
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) return;
+  twk::NotificationStore store(file);
+  const auto seconds = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  twk::log("Notifications: --now: %d pending notifications are due now",
+           static_cast<int>(makePendingDueNow(store, seconds)));
+}
+
 }  // namespace
 
 int tanwickDeliver(const std::vector<std::string>& arguments, const std::vector<std::string>& desktopArguments,
                    twk::GLibRunLoop& loop) {
-  const bool withData = arguments.size() == 3 && arguments[1] == "--data-dir";
-  if (arguments.size() != 1 && !withData) {
+  std::optional<std::string> dataDirectory;
+  bool now = false;
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == "--now") {
+      now = true;
+    } else if (arguments[i] == "--data-dir" && i + 1 < arguments.size()) {
+      dataDirectory = absolutePath(arguments[++i]);
+    } else {
+      twk::log("%@", kTanwickDeliverUsage);
+      return 2;
+    }
+  }
+  if (arguments.empty()) {
     twk::log("%@", kTanwickDeliverUsage);
     return 2;
   }
   const std::string bundleDirectory = absolutePath(arguments[0]);
-  const auto dataDirectory = withData ? std::optional(absolutePath(arguments[2])) : std::nullopt;
+  if (now) makeEverythingDueNow(bundleDirectory, dataDirectory);
 
   std::vector<pid_t> started;
   auto opener = [&](const std::string& identifier, const std::string& action, const std::optional<std::string>& text) {
@@ -59,7 +84,13 @@ int tanwickDeliver(const std::vector<std::string>& arguments, const std::vector<
   // Opening the centre fires what is due on the loop's first turns; this comes after.
   bool firedDue = false;
   twk::mainRunLoop().post([&] { firedDue = true; });
-  if (!loop.runUntil([&] { return firedDue && display->unanswered().empty(); }, kLongestWaitSeconds))
+  loop.runUntil([&] { return firedDue; }, kLongestWaitSeconds);
+  if (display->unanswered().empty())
+    twk::log("Notifications: nothing was due; the delivery ends");
+  else
+    twk::log("Notifications: waiting for the answers to %d shown notifications (at most %d minutes)",
+             static_cast<int>(display->unanswered().size()), static_cast<int>(kLongestWaitSeconds / 60));
+  if (!loop.runUntil([&] { return display->unanswered().empty(); }, kLongestWaitSeconds))
     twk::log("Notifications: %d shown notifications were not answered in time; the delivery ends",
              static_cast<int>(display->unanswered().size()));
   // The applications it started share this run's session; the next delivery waits for their end.

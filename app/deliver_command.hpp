@@ -7,14 +7,16 @@
 // (`tanwick run DIR ... --notification ID ...`, with the desktop options deliver was
 // given) or hands the answer to the copy already running, and the page reads it as its
 // launch details. Once the applications it started have ended, the next delivery is
-// armed. `arguments` are the words after "deliver".
+// armed. It logs what it shows, what it waits for and each answer. With --now, every
+// pending notification is delivered at once, whatever its time (delivery_now.hpp), for
+// trying a delivery out. `arguments` are the words after "deliver".
 #include "platform/gtk/glib_run_loop.hpp"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-inline constexpr const char* kTanwickDeliverUsage = "usage: tanwick deliver DIR [--data-dir D]";
+inline constexpr const char* kTanwickDeliverUsage = "usage: tanwick deliver DIR [--data-dir D] [--now]";
 
 // The exit status: 0 once delivered, 1 when the bundle or its data cannot be opened, 2
 // for a wrong command line.

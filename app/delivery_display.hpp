@@ -4,7 +4,8 @@
 // dismissals reach the notification centre (the notification leaves the delivered list)
 // and hands every other answer (a click, an action, a reply) to `opener`, which starts
 // the application with it: there the notification is still delivered and its answer
-// reaches the page.
+// reaches the page. One the desktop closes unanswered (an expired banner) is waited for
+// no longer; it stays delivered.
 #include "platform/notifications/notification_display.hpp"
 
 #include <functional>

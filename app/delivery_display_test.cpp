@@ -1,5 +1,6 @@
 #include "app/delivery_display.hpp"
 
+#include "platform/foundation/log.hpp"
 #include "platform/headless/headless_notification_display.hpp"
 
 #include <gtest/gtest.h>
@@ -48,4 +49,42 @@ TEST(DeliveryDisplay, DismissalsReachTheCentreEveryOtherAnswerOpensTheApplicatio
   display->withdraw("4");
   EXPECT_TRUE(display->unanswered().empty());
   EXPECT_EQ(desktop->withdrawn(), std::vector<std::string>{"4"});
+}
+
+TEST(DeliveryDisplay, LogsWhatItShowsAndHowEachWasAnswered) {
+  auto desktop = std::make_shared<twk::HeadlessNotificationDisplay>();
+  auto display = DeliveryDisplay::create(desktop, [](auto&&...) {});
+  twk::LogCapture log;
+  auto tea = request("5");
+  tea.content.title = "Tea";
+  display->show(tea, {}, false);
+  desktop->answer("5", twk::NotificationDefaultActionIdentifier);
+  display->show(request("6"), {}, false);
+  desktop->answer("6", "reply", std::string("soon"));
+  display->show(request("7"), {}, false);
+  desktop->answer("7", "snooze");
+  display->show(request("8"), {}, false);
+  desktop->answer("8", twk::NotificationDismissActionIdentifier);
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                             "Notifications: showing 5 \"Tea\"", "Notifications: 5 was clicked",
+                             "Notifications: showing 6 \"\"", "Notifications: 6 was replied to through reply",
+                             "Notifications: showing 7 \"\"", "Notifications: 7 was answered with the action snooze",
+                             "Notifications: showing 8 \"\"", "Notifications: 8 was dismissed"}));
+}
+
+TEST(DeliveryDisplay, ABannerTheDesktopClosesUnansweredIsWaitedForNoLonger) {
+  auto desktop = std::make_shared<twk::HeadlessNotificationDisplay>();
+  int opened = 0;
+  int centre = 0;
+  auto display = DeliveryDisplay::create(desktop, [&](auto&&...) { ++opened; });
+  display->setResponseHandler([&](auto&&...) { ++centre; });
+  display->show(request("5"), {}, false);
+  display->show(request("6"), {}, false);
+  twk::LogCapture log;
+  desktop->expire("5");
+  desktop->expire("7");
+  EXPECT_EQ(display->unanswered(), std::set<std::string>{"6"});
+  EXPECT_EQ(opened + centre, 0);
+  EXPECT_EQ(log.lines(), std::vector<std::string>{
+                             "Notifications: the desktop closed 5 unanswered; the delivery waits no longer for it"});
 }

@@ -48,7 +48,14 @@ std::string commandWord(const std::string& word) {
   return escaped;
 }
 
+DeliveryFallback& deliveryFallback() {
+  static DeliveryFallback fallback;
+  return fallback;
+}
+
 }  // namespace
+
+void setDeliveryFallback(DeliveryFallback fallback) { deliveryFallback() = std::move(fallback); }
 
 std::string deliveryUnitName(const std::string& desktopApplicationId) {
   return "tanwick-deliver-" + desktopApplicationId;
@@ -76,6 +83,10 @@ std::vector<std::string> deliveryTimerCommand(const std::string& tool, const Del
 
 void armNextDelivery(const DeliveryTimer& timer, std::optional<twk::SystemTime> next) {
   if (!userManagerReachable()) {
+    if (deliveryFallback()) {
+      deliveryFallback()(timer, next);
+      return;
+    }
     if (next)
       twk::log(
           "Notifications: no user service manager is reachable; notifications fire only while the application runs");

@@ -3,8 +3,8 @@
 // next delivery is armed as a transient systemd user timer that runs `tanwick deliver`
 // for the application at that date. Each application has one such timer, under a stable
 // unit name, replaced whenever the application ends (and taken away when nothing is
-// pending any more). Without a reachable user service manager nothing is armed, and the
-// program says once that notifications fire only while the application runs.
+// pending any more). Without a reachable user service manager the fallback arms it
+// instead (setDeliveryFallback).
 //
 // TANWICK_SYSTEMD_RUN and TANWICK_SYSTEMCTL name programs used instead of `systemd-run`
 // and `systemctl` (tests record what would be asked); either one being set counts as a
@@ -12,6 +12,7 @@
 #include "platform/notifications/notification_types.hpp"
 #include "platform/notifications/user_notification_center.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,12 @@ std::string deliveryUnitName(const std::string& desktopApplicationId);
 // so that the notification is due when the delivery runs); `tool` is the program run.
 std::vector<std::string> deliveryTimerCommand(const std::string& tool, const DeliveryTimer& timer,
                                               twk::SystemTime date);
+
+// What arms the next delivery where no user service manager is reachable (the program
+// installs the autostart entry of delivery_autostart.hpp). Without one nothing is
+// armed, and the program says that notifications fire only while the application runs.
+using DeliveryFallback = std::function<void(const DeliveryTimer& timer, std::optional<twk::SystemTime> next)>;
+void setDeliveryFallback(DeliveryFallback fallback);
 
 // Replaces the application's timer by one for `next`, or takes it away when absent.
 void armNextDelivery(const DeliveryTimer& timer, std::optional<twk::SystemTime> next);

@@ -1,5 +1,7 @@
 #include "app/notification_service.hpp"
 
+#include "app/application_home.hpp"
+
 #include "platform/notifications/file_location_source.hpp"
 #include "platform/notifications/user_notification_center.hpp"
 
@@ -14,8 +16,7 @@ std::shared_ptr<twk::LocationSource> regionTriggerLocationSource() {
 void openNotificationCenter(const twk::Container& container) {
   auto display = twk::notificationDisplay();
   if (!display) return;
-  auto store = std::make_unique<twk::NotificationStore>(std::filesystem::path(container.libraryDirectory()) /
-                                                        "Notifications" / "notifications.db");
+  auto store = std::make_unique<twk::NotificationStore>(notificationStoreFile(container.homeDirectory()));
   auto center = std::make_shared<twk::UserNotificationCenter>(std::move(store), std::move(display));
   twk::UserNotificationCenter::setCurrentNotificationCenter(center);
   // The source lasts as long as the program, ending before the centre and the run loop.

@@ -1,6 +1,7 @@
 #include "app/tanwick_main.hpp"
 
 #include "app/app_delegate.hpp"
+#include "app/application_home.hpp"
 #include "app/class_table.hpp"
 #include "app/file_service.hpp"
 #include "app/notification_service.hpp"
@@ -71,10 +72,8 @@ std::shared_ptr<twk::Container> openApplicationData(const std::string& bundleDir
              bundle->bundlePath());
   twk::Bundle::setMainBundle(bundle);
 
-  // Without an identifier the bundle's folder name keeps applications apart.
-  const std::string identifier =
-      bundle->bundleIdentifier().value_or(std::filesystem::path(bundle->bundlePath()).filename().string());
-  const std::string home = dataDirectory.value_or(twk::Container::defaultHomeForBundleIdentifier(identifier));
+  const std::string identifier = applicationIdentifier(*bundle);
+  const std::string home = applicationHome(*bundle, dataDirectory);
   auto container = twk::Container::openAt(home);
   if (!container) return nullptr;
   twk::Container::setCurrent(container);

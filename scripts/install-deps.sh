@@ -24,6 +24,8 @@ packages=(
   gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly
   # ICU, for the date picker's month and weekday names and its clock
   libicu-dev
+  # WebKit's WebDriver (WebKitWebDriver), which drives the program started with --automation
+  webkit2gtk-driver
   # clang and its fuzzing runtime, for the parsers' fuzzers (make fuzz) and the sanitizer
   # build (make asan); its format and lint tools, and Python for the lint's cache (make lint)
   clang libclang-rt-14-dev clang-format-14 clang-tidy-14 python3

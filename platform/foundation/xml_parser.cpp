@@ -134,6 +134,10 @@ bool XMLParser::parse() {
   return false;
 }
 
+size_t XMLParser::currentLineNumber() const {
+  return expat_ ? static_cast<size_t>(XML_GetCurrentLineNumber(static_cast<XML_Parser>(expat_))) : 0;
+}
+
 void XMLParser::abortParsing() {
   if (!expat_ || aborted_) return;
   aborted_ = true;

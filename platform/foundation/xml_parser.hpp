@@ -56,6 +56,9 @@ class XMLParser {
   bool parse();
   // Called from a delegate callback: no further callbacks follow.
   void abortParsing();
+  // The line of the document being read, counted from 1, as seen from a delegate callback
+  // (an element start reports the line of its tag); 0 before `parse`.
+  size_t currentLineNumber() const;
   const std::optional<XMLParseError>& parserError() const { return error_; }
 
  private:

@@ -156,3 +156,17 @@ TEST(XMLParser, DocumentEndsOnlyWhenTheWholeDocumentWasRead) {
     EXPECT_EQ(recorder.events, c.events) << c.xml;
   }
 }
+
+TEST(XMLParser, TellsTheLineOfEachElementStartToItsDelegate) {
+  struct LineRecorder : twk::XMLParserDelegate {
+    std::vector<std::string> lines;
+    void didStartElement(twk::XMLParser& parser, const std::string& name, const Attributes&) override {
+      lines.push_back(name + " " + std::to_string(parser.currentLineNumber()));
+    }
+  } recorder;
+  auto parser = twk::XMLParser::withData("<a>\n\n  <b/>\n<c\n x='1'/></a>");
+  EXPECT_EQ(parser->currentLineNumber(), 0u);
+  parser->setDelegate(&recorder);
+  EXPECT_TRUE(parser->parse());
+  EXPECT_EQ(recorder.lines, (std::vector<std::string>{"a 1", "b 3", "c 4"}));
+}

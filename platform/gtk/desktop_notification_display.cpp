@@ -240,8 +240,12 @@ void DesktopNotificationDisplay::onSignal(const char* signal, void* data) {
     // Closing after an answer, on expiry or by the application is no dismissal.
     const bool dismissed = reason == kDismissedByUser && !it->second.answered;
     const auto identifier = it->second.identifier;
+    const bool answered = it->second.answered;
     shown_.erase(it);
-    if (dismissed) respond(identifier, NotificationDismissActionIdentifier, std::nullopt);
+    if (dismissed)
+      respond(identifier, NotificationDismissActionIdentifier, std::nullopt);
+    else if (!answered)
+      closedUnanswered(identifier);
   }
 }
 

@@ -3,7 +3,9 @@
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/run_loop.hpp"
 #include "platform/glib/glib_box.hpp"
+#include "platform/gtk/gtk_development.hpp"
 #include "platform/gtk/gtk_view_backing.hpp"
+#include "platform/gtk/gtk_web_automation.hpp"
 #include "platform/gtk/gtk_web_view.hpp"
 #include "platform/gtk/gtk_widget_png.hpp"
 #include "platform/ui/window.hpp"
@@ -174,6 +176,9 @@ void GtkProgramAutomation::applicationLaunched() {
 }
 
 void GtkProgramAutomation::watchWebView(GtkWebView& webView, const std::shared_ptr<Window>& window) {
+  offerWebViewToAutomation(webView.webKitWebView());
+  if (state_->options.developmentWebFolder)
+    startDevelopment(webView.webKitWebView(), *state_->options.developmentWebFolder);
   if (!state_->options.exitWhenTitle && !state_->options.screenshotPath) return;
   struct Watch {
     std::weak_ptr<State> state;

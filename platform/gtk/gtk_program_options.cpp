@@ -19,6 +19,10 @@ std::optional<GtkProgramOptions> takeGtkProgramOptions(std::vector<std::string>&
       options.fullWindow = true;
       continue;
     }
+    if (word == "--automation") {
+      options.automation = true;
+      continue;
+    }
     const bool known = word == "--screenshot" || word == "--exit-when-title" || word == "--exit-after-seconds";
     if (!known) {
       rest.push_back(word);
@@ -52,6 +56,7 @@ std::vector<std::string> gtkProgramArguments(const GtkProgramOptions& options) {
   if (options.screenshotPath) words.insert(words.end(), {"--screenshot", *options.screenshotPath});
   if (options.exitWhenTitle) words.insert(words.end(), {"--exit-when-title", *options.exitWhenTitle});
   if (options.fullWindow) words.emplace_back("--full-window");
+  if (options.automation) words.emplace_back("--automation");
   if (options.exitAfterSeconds) {
     std::ostringstream seconds;
     seconds.imbue(std::locale::classic());

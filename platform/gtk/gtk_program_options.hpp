@@ -10,6 +10,8 @@
 //                             guard for runs that must end
 //   --full-window             the application's window takes the whole screen, as on a
 //                             phone, whatever size its bundle asks for
+//   --automation              let a WebDriver drive the application's web view
+//                             (gtk_web_automation.hpp)
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,13 +23,17 @@ struct GtkProgramOptions {
   std::optional<std::string> exitWhenTitle;
   std::optional<double> exitAfterSeconds;
   bool fullWindow = false;
+  bool automation = false;
+  // Set by `tanwick dev`, never by a command-line word of its own: the web folder whose
+  // changes reload the page (gtk_development.hpp).
+  std::optional<std::string> developmentWebFolder;
 };
 
 // The title a page sets to tell that it is ready for its screenshot.
 inline constexpr const char* kScreenshotReadyTitle = "ready";
 
 // Takes the options above out of `arguments` (the words after the program's name) and
-// leaves the rest in order. Absent, with the reason in `error`, when one lacks its value
+// leaves the rest in order (--automation takes no value). Absent, with the reason in `error`, when one lacks its value
 // or N is not a positive number.
 std::optional<GtkProgramOptions> takeGtkProgramOptions(std::vector<std::string>& arguments, std::string& error);
 

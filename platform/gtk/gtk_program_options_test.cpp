@@ -65,7 +65,7 @@ TEST(GtkProgramOptions, SecondsReadWithAPointUnderACommaDecimalLocale) {
 
 // Handed to another start of the program, the words give the same options back.
 TEST(GtkProgramOptions, TheirWordsGiveTheSameOptionsBack) {
-  twk::GtkProgramOptions options{"shot file.png", "e2e done", 0.1 + 0.2, true};
+  twk::GtkProgramOptions options{"shot file.png", "e2e done", 0.1 + 0.2, true, true, std::nullopt};
   auto words = twk::gtkProgramArguments(options);
   std::string error;
   auto again = twk::takeGtkProgramOptions(words, error);
@@ -75,5 +75,6 @@ TEST(GtkProgramOptions, TheirWordsGiveTheSameOptionsBack) {
   EXPECT_EQ(again->exitWhenTitle, options.exitWhenTitle);
   EXPECT_EQ(again->exitAfterSeconds, options.exitAfterSeconds);
   EXPECT_TRUE(again->fullWindow);
+  EXPECT_TRUE(again->automation);
   EXPECT_TRUE(twk::gtkProgramArguments({}).empty());
 }

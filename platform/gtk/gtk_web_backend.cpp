@@ -5,6 +5,7 @@
 #include "platform/foundation/log.hpp"
 #include "platform/gtk/gtk_downloads.hpp"
 #include "platform/gtk/gtk_url_scheme_task.hpp"
+#include "platform/gtk/gtk_web_automation.hpp"
 #include "platform/gtk/gtk_web_view.hpp"
 #include "platform/gtk/program_layout.hpp"
 
@@ -64,6 +65,7 @@ WebKitWebContext* GtkWebBackend::contextFor(const std::shared_ptr<ProcessPool>& 
   // Our extension is the page half's native peer in the web process (script messages and
   // evaluations), and the media player finds the application's scheme through it.
   webkit_web_context_set_web_process_extensions_directory(context, webExtensionsDirectory().c_str());
+  allowWebAutomation(context);
   return contexts_.emplace(pool.get(), Context{pool, context, {}}).first->second.context;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/glib/glib_box.hpp"
 #include "platform/gtk/content_rule_list.hpp"
 #include "platform/gtk/gtk_downloads.hpp"
+#include "platform/gtk/gtk_web_automation.hpp"
 #include "platform/gtk/gtk_web_backend.hpp"
 #include "platform/gtk/gtk_web_permissions.hpp"
 #include "platform/gtk/script_message_bridge.hpp"
@@ -253,12 +254,14 @@ GtkWebView::GtkWebView(ConstructionKey, const Rect& frame, const WebViewConfigur
           : WEBKIT_AUTOPLAY_ALLOW_WITHOUT_SOUND,
       nullptr);
   // A related view shares its relative's web context (and web process); WebKit refuses
-  // to be given both.
+  // to be given both. Under a WebDriver every view is the session's to drive.
+  const gboolean automated = webAutomationEnabled();
   view_ = WEBKIT_WEB_VIEW(g_object_ref_sink(
       related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager", userContent_,
-                             "website-policies", policies, nullptr)
+                             "website-policies", policies, "is-controlled-by-automation", automated, nullptr)
               : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "network-session", backend.networkSession(),
-                             "user-content-manager", userContent_, "website-policies", policies, nullptr)));
+                             "user-content-manager", userContent_, "website-policies", policies,
+                             "is-controlled-by-automation", automated, nullptr)));
   gtk_widget_set_size_request(GTK_WIDGET(view_), static_cast<int>(std::lround(frame.size.width)),
                               static_cast<int>(std::lround(frame.size.height)));
   WebKitSettings* settings = webkit_web_view_get_settings(view_);

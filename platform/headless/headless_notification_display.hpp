@@ -34,6 +34,8 @@ class HeadlessNotificationDisplay : public NotificationDisplay {
               const std::optional<std::string>& userText = std::nullopt) {
     respond(identifier, actionIdentifier, userText);
   }
+  // Takes a shown notification away unanswered, as the desktop does when it expires.
+  void expire(const std::string& identifier) { closedUnanswered(identifier); }
 
  private:
   std::vector<Shown> shown_;

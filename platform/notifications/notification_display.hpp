@@ -23,6 +23,10 @@ class NotificationDisplay {
   virtual ~NotificationDisplay() = default;
 
   void setResponseHandler(ResponseHandler handler) { responseHandler_ = std::move(handler); }
+  // A shown notification the desktop took away unanswered, as it does with a banner that
+  // expires: nobody can answer it any more. Runs on the main run loop.
+  using ClosedHandler = std::function<void(const std::string& identifier)>;
+  void setClosedHandler(ClosedHandler handler) { closedHandler_ = std::move(handler); }
 
   // Shows the notification with the category's action buttons. Main thread.
   virtual void show(const NotificationRequest& request, const std::vector<NotificationAction>& actions,
@@ -38,9 +42,13 @@ class NotificationDisplay {
                const std::optional<std::string>& userText) {
     if (responseHandler_) responseHandler_(identifier, actionIdentifier, userText);
   }
+  void closedUnanswered(const std::string& identifier) {
+    if (closedHandler_) closedHandler_(identifier);
+  }
 
  private:
   ResponseHandler responseHandler_;
+  ClosedHandler closedHandler_;
 };
 
 }  // namespace twk

@@ -1,7 +1,8 @@
 // A desktop notification service for the end-to-end tests: owns
 // org.freedesktop.Notifications on the session bus, writes each Notify call as one JSON
 // line to a record file, answers each shown notification with the next scripted answer
-// ("click", "dismiss", "action:<id>" or "reply:<text>") and then closes it, and runs the
+// ("click", "dismiss", "action:<id>" or "reply:<text>") and then closes it (or
+// "expire": closes it as an expired banner, unanswered), and runs the
 // program under test as its child, ending with the child's status. Launcher-entry counts
 // (com.canonical.Unity.LauncherEntry Update) are recorded as lines too. With
 // --capabilities-delay it answers GetCapabilities that many milliseconds late, as a
@@ -44,6 +45,7 @@ constexpr const char* kIntrospection = R"(
 </node>)";
 
 constexpr unsigned kAnswerDelayMilliseconds = 300;
+constexpr guint32 kExpired = 1;
 constexpr guint32 kDismissed = 2;
 constexpr guint32 kClosedByCall = 3;
 
@@ -77,7 +79,8 @@ gboolean sendAnswer(gpointer data) {
   } else if (text.rfind("reply:", 0) == 0) {
     emit(server, "NotificationReplied", g_variant_new("(us)", answer->id, text.substr(6).c_str()));
   }
-  emit(server, "NotificationClosed", g_variant_new("(uu)", answer->id, text == "dismiss" ? kDismissed : kClosedByCall));
+  const guint32 reason = text == "dismiss" ? kDismissed : text == "expire" ? kExpired : kClosedByCall;
+  emit(server, "NotificationClosed", g_variant_new("(uu)", answer->id, reason));
   return G_SOURCE_REMOVE;
 }
 

@@ -6,6 +6,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -197,6 +198,21 @@ void X11Window::typeKeys(const std::vector<std::string>& keys) {
   if (!display) return;
   pressKeys(display, keys);
   XCloseDisplay(display);
+}
+
+void X11Window::pressKey(const char* keys) {
+  std::string text = keys;
+  const size_t plus = text.find('+');
+  const std::string modifier = plus == std::string::npos ? "" : text.substr(0, plus);
+  const std::string key = plus == std::string::npos ? text : text.substr(plus + 1);
+  XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+  const KeyCode held = modifier.empty() ? 0 : XKeysymToKeycode(display_, XStringToKeysym((modifier + "_L").c_str()));
+  const KeyCode pressed = XKeysymToKeycode(display_, XStringToKeysym(key.c_str()));
+  if (held) XTestFakeKeyEvent(display_, held, True, CurrentTime);
+  XTestFakeKeyEvent(display_, pressed, True, CurrentTime);
+  XTestFakeKeyEvent(display_, pressed, False, CurrentTime);
+  if (held) XTestFakeKeyEvent(display_, held, False, CurrentTime);
+  XSync(display_, False);
 }
 
 }  // namespace e2e

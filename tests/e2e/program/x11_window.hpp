@@ -61,6 +61,9 @@ class X11Window {
   // Types `text` (key names such as "Escape", or single letters and digits, one a key)
   // to whichever window has the keyboard.
   static void typeKeys(const std::vector<std::string>& keys);
+  // A press and release of the key named `keys` ("F5", or "Control+r" for a key with a
+  // modifier held), made by the test extension, with the keyboard's focus on the window.
+  void pressKey(const char* keys);
 
  private:
   X11Window(Display* display, unsigned long window) : display_(display), window_(window) {}

@@ -1,0 +1,89 @@
+#include "app/create_command.hpp"
+
+#include "app/check_suggestions.hpp"
+#include "app/create_bundle.hpp"
+#include "app/program_resources.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <optional>
+
+namespace {
+
+constexpr int kUsageStatus = 2;
+
+int refuse(const std::string& message, int status = 1) {
+  std::fprintf(stderr, "tanwick create: %s\n", message.c_str());
+  return status;
+}
+
+std::vector<std::string> splitAtCommas(const std::string& text) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find(',', start), text.size());
+    if (end > start) parts.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::string serviceOptions() {
+  std::string text;
+  for (const auto& service : bundleServices()) text += (text.empty() ? "" : ", ") + std::string(service.option);
+  return text;
+}
+
+}  // namespace
+
+int tanwickCreate(const std::vector<std::string>& arguments) {
+  if (arguments.empty() || arguments[0].rfind("--", 0) == 0) return refuse(kTanwickCreateUsage, kUsageStatus);
+  std::map<std::string, std::optional<std::string>> options{
+      {"--id", std::nullopt}, {"--name", std::nullopt}, {"--services", std::nullopt}, {"--template", std::nullopt}};
+  for (size_t i = 1; i < arguments.size(); i += 2) {
+    auto option = options.find(arguments[i]);
+    if (option == options.end() || i + 1 >= arguments.size()) return refuse(kTanwickCreateUsage, kUsageStatus);
+    option->second = arguments[i + 1];
+  }
+  if (!options["--id"])
+    return refuse(
+        "--id is missing: every application has a reverse-DNS identifier, such as "
+        "org.example.app\n" +
+            std::string(kTanwickCreateUsage),
+        kUsageStatus);
+
+  NewBundle bundle;
+  bundle.directory = arguments[0];
+  bundle.identifier = *options["--id"];
+  bundle.name = options["--name"].value_or(std::filesystem::absolute(bundle.directory).lexically_normal().filename());
+  if (auto problem = identifierProblem(bundle.identifier)) return refuse(*problem);
+  if (auto problem = nameProblem(bundle.name)) return refuse(*problem);
+
+  std::vector<std::string> optionNames;
+  for (const auto& service : bundleServices()) optionNames.emplace_back(service.option);
+  for (const auto& word : splitAtCommas(options["--services"].value_or("console"))) {
+    const BundleService* service = findBundleService(word);
+    if (!service)
+      return refuse("there is no service \"" + word + "\"" + didYouMean(word, optionNames) +
+                    " (the services: " + serviceOptions() + ")");
+    if (std::find(bundle.services.begin(), bundle.services.end(), service) == bundle.services.end())
+      bundle.services.push_back(service);
+  }
+
+  const std::string templateName = options["--template"].value_or("plain");
+  if (templateName == "typescript")
+    return refuse("the TypeScript template is not there yet; --template plain writes plain pages");
+  const auto program = runningProgram();
+  auto templateFolder = findBundleTemplate(program, templateName);
+  if (!templateFolder) return refuse("there is no template \"" + templateName + "\" (the templates: plain)");
+  auto pageLibrary = findPageLibrary(program);
+  if (!pageLibrary) return refuse("the page library tanwick.js is not installed beside " + program.string());
+  bundle.templateFolder = *templateFolder;
+  bundle.pageLibrary = *pageLibrary;
+
+  if (auto problem = writeNewBundle(bundle)) return refuse(*problem);
+  std::printf("Created %s (%s).\n", bundle.directory.c_str(), bundle.identifier.c_str());
+  std::printf("Next: tanwick check %s, then tanwick run %s\n", bundle.directory.c_str(), bundle.directory.c_str());
+  return 0;
+}

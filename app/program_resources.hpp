@@ -1,0 +1,23 @@
+#pragma once
+// Files the program ships beside itself: the page library and the bundle templates.
+// Installed, they are under <prefix>/share/tanwick/ next to <prefix>/bin/tanwick; run
+// from the build tree, they are read from the source tree the program was built from.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The first of `installedNames` (relative to share/tanwick/ beside the program) that
+// exists, else `sourceName` (relative to the source tree) when it exists; absent when
+// neither does. `program` is the running program's path.
+std::optional<std::filesystem::path> findProgramResource(const std::filesystem::path& program,
+                                                         const std::vector<std::string>& installedNames,
+                                                         const std::string& sourceName);
+
+// The page library (tanwick.js) the program's pages are written against.
+std::optional<std::filesystem::path> findPageLibrary(const std::filesystem::path& program);
+// The folder of the bundle template `name` ("plain").
+std::optional<std::filesystem::path> findBundleTemplate(const std::filesystem::path& program, const std::string& name);
+
+// The running program's path (/proc/self/exe), or empty when it cannot be told.
+std::filesystem::path runningProgram();
