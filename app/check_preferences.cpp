@@ -21,6 +21,7 @@ const std::vector<std::string>& knownPreferenceNames() {
       "OverrideUserAgent",
       "PhotoLibraryDirectory",
       "scheme",
+      "ShowStatusBar",
       "SplashScreenDelay",
       "StatusBarBackgroundColor",
       "StatusBarDefaultScrollToTop",

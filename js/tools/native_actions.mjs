@@ -1,5 +1,5 @@
 // The action tables of the program's plug-ins, read from the C++ sources: for each class
-// the program registers (app/class_table.cpp), the sorted action names of its
+// the program ships (app/class_table.cpp), the sorted action names of its
 // TWKActionTable::of<Class>({{"name", &Class::member}, ...}).
 import fs from 'node:fs';
 import path from 'node:path';
@@ -9,7 +9,7 @@ const REPOSITORY = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '.
 const FOLDERS = ['host', 'webview', 'plugins', 'app'];
 const TABLE = /TWKActionTable::of<(\w+)>\(/g;
 const ENTRY = /\{\s*"([A-Za-z_][\w]*)"\s*,/g;
-const REGISTERED = /addUnlessPresent<(\w+)>/g;
+const REGISTERED = /shipped<(\w+)>\(/g;
 
 function sources(folder) {
   const found = [];
