@@ -87,7 +87,7 @@ def main():
         button = driver.call("POST", s + "/element",
                              {"using": "xpath", "value": "//button[text()='next status bar colour']"})[ELEMENT]
         panel = driver.call("POST", s + "/element", {"using": "xpath", "value": "//section[h2='Device']"})[ELEMENT]
-        sent = 'StatusBar.backgroundColorByHexString("#C02040")'
+        sent = 'statusBar.setBackgroundColor("#C02040")'
         assert sent not in driver.call("GET", s + "/element/%s/text" % panel)
         clicked = driver.answer("POST", s + "/element/%s/click" % button, {})
         if isinstance(clicked, dict) and clicked.get("error") == "unsupported operation":
