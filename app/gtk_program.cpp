@@ -2,6 +2,7 @@
 
 #include "app/deliver_command.hpp"
 #include "app/package_command.hpp"
+#include "app/plugin_modules.hpp"
 #include "app/register_command.hpp"
 #include "app/tanwick_main.hpp"
 #include "platform/foundation/log.hpp"
@@ -15,6 +16,7 @@
 #include "platform/gtk/gtk_ui_backend.hpp"
 #include "platform/gtk/gtk_web_backend.hpp"
 #include "platform/gtk/gtk_web_ui_presenter.hpp"
+#include "platform/gtk/program_layout.hpp"
 
 #include <unistd.h>
 
@@ -61,6 +63,7 @@ int tanwickGtkMain(int argc, const char* const* argv) {
   twk::GtkSystemSoundPlayer::install();
   twk::setNotificationDisplay(std::make_shared<twk::DesktopNotificationDisplay>());
   twk::setLocationService(std::make_shared<twk::GeoClueLocationSource>());
+  setSystemPluginModulesFolder(twk::pluginModulesDirectory());
   auto backend = std::make_shared<twk::GtkUIBackend>(*options);
 
   std::vector<const char*> rest{argc > 0 ? argv[0] : "tanwick"};

@@ -4,6 +4,7 @@
 #include "app/class_table.hpp"
 #include "app/file_service.hpp"
 #include "app/notification_service.hpp"
+#include "app/plugin_modules.hpp"
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/container.hpp"
 #include "platform/foundation/log.hpp"
@@ -96,8 +97,10 @@ int tanwickMain(int argc, const char* const* argv, std::shared_ptr<twk::UIBacken
     twk::log("%@", error);
     return 2;
   }
-  if (!openApplicationData(options->bundleDirectory, options->dataDirectory)) return 1;
+  auto container = openApplicationData(options->bundleDirectory, options->dataDirectory);
+  if (!container) return 1;
   registerTanwickClasses();
+  loadApplicationPluginModules(*twk::Bundle::mainBundle(), *container, TWKPluginClassTable::shared());
 
   // The application launches with the URL in its launch options and is then asked to open it.
   Json launchOptions = Json::object();
