@@ -77,7 +77,7 @@ void loadModule(const fs::path& file, const fs::path& folder, TWKPluginClassTabl
     const TanwickPluginClass& entry = description->classes[i];
     auto* create = entry.create;
     table.add(entry.className, [create] { return std::shared_ptr<TWKPlugin>(create()); });
-    names.push_back(entry.className);
+    names.emplace_back(entry.className);
   }
   twk::log("The plug-in module %@ offers %@.", file.string(), joined(names));
 }

@@ -98,12 +98,13 @@ TEST_F(PluginModules, EachRefusedModuleGetsOneLineWithItsReasonAndOffersNothing)
 
 TEST_F(PluginModules, FilesThatAreNoModuleOfThisMachineAreRefusedAndTheNextOneStillLoads) {
   std::ofstream(plugins() / "text.so") << "not a module\n";
-  // The header of a good module, cut before its segments.
-  {
+  // A good module cut short: once inside its program headers, once after its first page
+  // (the system loader would map the rest and the process die on touching it).
+  for (const auto& [name, length] : {std::pair{"truncated.so", 120}, std::pair{"truncated_late.so", 5000}}) {
     std::ifstream good(kFixtures / "good.so", std::ios::binary);
-    std::string head(512, '\0');
+    std::string head(length, '\0');
     good.read(head.data(), head.size());
-    std::ofstream(plugins() / "truncated.so", std::ios::binary) << head;
+    std::ofstream(plugins() / name, std::ios::binary) << head;
   }
   // A good module marked for another machine.
   copyFixture("good", "other_machine.so");
@@ -122,14 +123,12 @@ TEST_F(PluginModules, FilesThatAreNoModuleOfThisMachineAreRefusedAndTheNextOneSt
   load();
 
   const auto lines = log_.lines();
-  ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
+  ASSERT_EQ(lines.size(), 5u) << ::testing::PrintToString(lines);
   EXPECT_EQ(lines[0], line("other_machine.so", "built for another architecture"));
   EXPECT_EQ(lines[1], line("text.so", "not a shared module"));
-  EXPECT_EQ(lines[2].rfind(
-                "The plug-in module " + (fs::canonical(plugins()) / "truncated.so").string() + " was not loaded: ", 0),
-            0u)
-      << lines[2];
-  EXPECT_NE(lines[3].find("z_good.so offers FixtureEcho, FixtureOther."), std::string::npos) << lines[3];
+  EXPECT_EQ(lines[2], line("truncated.so", "truncated"));
+  EXPECT_EQ(lines[3], line("truncated_late.so", "truncated"));
+  EXPECT_NE(lines[4].find("z_good.so offers FixtureEcho, FixtureOther."), std::string::npos) << lines[3];
 }
 
 TEST_F(PluginModules, FoldersAndModulesOutsideTheBundleOrInItsDataAreNotUsed) {

@@ -2,6 +2,7 @@
 
 #include "app/app_delegate.hpp"
 #include "app/class_table.hpp"
+#include "app/create_plugin_command.hpp"
 #include "app/file_service.hpp"
 #include "app/notification_service.hpp"
 #include "app/plugin_modules.hpp"
@@ -91,6 +92,7 @@ std::shared_ptr<twk::Container> openApplicationData(const std::string& bundleDir
 }
 
 int tanwickMain(int argc, const char* const* argv, std::shared_ptr<twk::UIBackend> backend) {
+  if (argc > 1 && std::string(argv[1]) == "create-plugin") return tanwickCreatePlugin({argv + 2, argv + argc});
   std::string error;
   auto options = parseTanwickArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc), error);
   if (!options) {

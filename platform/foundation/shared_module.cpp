@@ -19,8 +19,37 @@ bool readElfHeader(const std::string& path, Elf64_Ehdr& header) {
          std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0;
 }
 
-// The system loader's own words for a module of another machine are misleading ("No
-// such file or directory"), so the header is compared with the running program's first.
+// Whether every segment the loader maps and the section table lie inside the file.
+std::string completeness(const std::string& path) {
+#if __SIZEOF_POINTER__ == 8
+  using Header = Elf64_Ehdr;
+  using ProgramHeader = Elf64_Phdr;
+#else
+  using Header = Elf32_Ehdr;
+  using ProgramHeader = Elf32_Phdr;
+#endif
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  const auto size = static_cast<unsigned long long>(file.tellg());
+  Header header;
+  file.seekg(0);
+  if (!file.read(reinterpret_cast<char*>(&header), sizeof header)) return "truncated";
+  const auto end = [](unsigned long long offset, unsigned long long length) { return offset + length; };
+  if (header.e_phentsize != sizeof(ProgramHeader) ||
+      end(header.e_phoff, 1ull * header.e_phnum * header.e_phentsize) > size ||
+      end(header.e_shoff, 1ull * header.e_shnum * header.e_shentsize) > size)
+    return "truncated";
+  for (unsigned i = 0; i < header.e_phnum; ++i) {
+    ProgramHeader segment;
+    file.seekg(header.e_phoff + 1ull * i * sizeof segment);
+    if (!file.read(reinterpret_cast<char*>(&segment), sizeof segment)) return "truncated";
+    if (segment.p_type == PT_LOAD && end(segment.p_offset, segment.p_filesz) > size) return "truncated";
+  }
+  return {};
+}
+
+// The module's header against the running program's: the system loader's own words for a
+// module of another machine are misleading ("No such file or directory"), and it maps a
+// truncated module as it is, whose missing pages then kill the process when touched.
 std::string elfMismatch(const std::string& path) {
   Elf64_Ehdr module;
   if (!readElfHeader(path, module)) return "not a shared module";
@@ -31,9 +60,8 @@ std::string elfMismatch(const std::string& path) {
       module.e_machine != program.e_machine)
     return "built for another architecture";
   if (module.e_type != ET_DYN) return "not a shared module";
-  return {};
+  return completeness(path);
 }
-
 }  // namespace
 
 std::unique_ptr<SharedModule> SharedModule::open(const std::string& path, std::string& error) {
