@@ -12,6 +12,7 @@
 #include "host/invoked_url_command.hpp"
 #include "host/plugin.hpp"
 #include "host/plugin_result.hpp"
+#include "platform/foundation/bundle.hpp"
 #include "platform/foundation/json.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/run_loop.hpp"
