@@ -4,7 +4,9 @@
 # prefix (CMake) and its unit test passes; its example bundle, whose plug-in folder also
 # holds every kind of module the runtime refuses (built with pkg-config or made by hand),
 # runs on the installed program: each refused module has its log line, the good one
-# answers the page and raises its event, and the application runs to its end.
+# answers the page and raises its event, and the application runs to its end; with its
+# plug-in folder a link out of the bundle, it loads nothing, the class is missing and the
+# application runs on.
 #
 #   plugins_e2e.sh BUILD_DIR
 set -euo pipefail
@@ -64,4 +66,22 @@ grep -qF "The plug-in module $plugins/hello_world.so offers HelloWorld." "$outpu
 grep -qx "HelloWorld example: greeted Hello, Ada" "$output" || { cat "$output"; fail "no answer from the plug-in"; }
 grep -qx "HelloWorld example: rang bell" "$output" || { cat "$output"; fail "no event from the plug-in"; }
 grep -q "the program ends as asked" "$output" && [ "$status" -eq 0 ] || { cat "$output"; fail "the application did not run to its end (status $status)"; }
+
+# The same bundle with its plug-in folder a link out of it: no module, and the class is
+# missing as any missing class is (the native side never answers such a call, so the page
+# waits); the application runs on until it is ended.
+linked="$work/linked"
+cp -r "$example" "$linked"
+rm -rf "$linked/plugins"
+ln -s "$plugins" "$linked/plugins"
+status=0
+"$prefix/bin/tanwick" run "$linked" --data-dir "$work/linked-data" --exit-after-seconds 8 >"$output" 2>&1 || status=$?
+grep -qF "The plug-in folder $linked/plugins is not inside the application bundle; no modules are loaded from it." \
+  "$output" || { cat "$output"; fail "no line of the linked plug-in folder"; }
+! grep -q "offers HelloWorld\|^HelloWorld example: greeted" "$output" || { cat "$output"; fail "a module of the linked folder was loaded"; }
+grep -qF "TWKPlugin class HelloWorld (pluginName: HelloWorld) does not exist." "$output" ||
+  { cat "$output"; fail "the class is not missing"; }
+# Ended by the clock, the program says so and exits with 1.
+grep -q "The program ends after 8 seconds, as asked." "$output" && [ "$status" -eq 1 ] ||
+  { cat "$output"; fail "the application with the linked folder did not run on (status $status)"; }
 echo "1 passed, 0 failed"
