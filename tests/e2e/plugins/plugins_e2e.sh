@@ -6,7 +6,7 @@
 # runs on the installed program: each refused module has its log line, the good one
 # answers the page and raises its event, and the application runs to its end; with its
 # plug-in folder a link out of the bundle, it loads nothing, the class is missing and the
-# application runs on.
+# application runs on; the module installed in the system's plug-in folder then serves it.
 #
 #   plugins_e2e.sh BUILD_DIR
 set -euo pipefail
@@ -84,4 +84,17 @@ grep -qF "TWKPlugin class HelloWorld (pluginName: HelloWorld) does not exist." "
 # Ended by the clock, the program says so and exits with 1.
 grep -q "The program ends after 8 seconds, as asked." "$output" && [ "$status" -eq 1 ] ||
   { cat "$output"; fail "the application with the linked folder did not run on (status $status)"; }
+
+# Installed in the system's plug-in folder beside the installed program, the module serves
+# every application, this one too.
+system_plugins=$(pkg-config --variable=pluginsdir tanwick-plugin)
+mkdir -p "$system_plugins"
+cp "$plugins/hello_world.so" "$system_plugins/"
+status=0
+"$prefix/bin/tanwick" run "$linked" --data-dir "$work/linked-data" --exit-when-title "HelloWorld example done" \
+  --exit-after-seconds 60 >"$output" 2>&1 || status=$?
+grep -q "The plug-in module .*/tanwick/plugins/hello_world.so offers HelloWorld." "$output" ||
+  { cat "$output"; fail "the system's module was not loaded"; }
+grep -qx "HelloWorld example: greeted Hello, Ada" "$output" && [ "$status" -eq 0 ] ||
+  { cat "$output"; fail "the system's module did not answer (status $status)"; }
 echo "1 passed, 0 failed"
