@@ -6,6 +6,7 @@
 #include "app/package_command.hpp"
 #include "app/delivery_autostart.hpp"
 #include "app/notifications_command.hpp"
+#include "app/plugin_modules.hpp"
 #include "app/register_command.hpp"
 #include "app/tanwick_main.hpp"
 #include "host/startup_diagnostics.hpp"
@@ -22,6 +23,7 @@
 #include "platform/gtk/gtk_web_backend.hpp"
 #include "platform/gtk/gtk_web_notifications.hpp"
 #include "platform/gtk/gtk_web_ui_presenter.hpp"
+#include "platform/gtk/program_layout.hpp"
 
 #include <unistd.h>
 
@@ -86,6 +88,7 @@ int tanwickGtkMain(int argc, const char* const* argv) {
   twk::GtkSystemSoundPlayer::install();
   twk::GtkWebNotificationDisplay::install(std::make_shared<twk::DesktopNotificationDisplay>());
   twk::setLocationService(std::make_shared<twk::GeoClueLocationSource>());
+  setSystemPluginModulesFolder(twk::pluginModulesDirectory());
   auto backend = std::make_shared<twk::GtkUIBackend>(*options);
 
   std::vector<const char*> rest{argc > 0 ? argv[0] : "tanwick"};

@@ -3,8 +3,10 @@
 #include "app/app_delegate.hpp"
 #include "app/application_home.hpp"
 #include "app/class_table.hpp"
+#include "app/create_plugin_command.hpp"
 #include "app/file_service.hpp"
 #include "app/notification_service.hpp"
+#include "app/plugin_modules.hpp"
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/container.hpp"
 #include "platform/foundation/log.hpp"
@@ -94,14 +96,17 @@ std::shared_ptr<twk::Container> openApplicationData(const std::string& bundleDir
 }
 
 int tanwickMain(int argc, const char* const* argv, std::shared_ptr<twk::UIBackend> backend) {
+  if (argc > 1 && std::string(argv[1]) == "create-plugin") return tanwickCreatePlugin({argv + 2, argv + argc});
   std::string error;
   auto options = parseTanwickArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc), error);
   if (!options) {
     twk::log("%@", error);
     return 2;
   }
-  if (!openApplicationData(options->bundleDirectory, options->dataDirectory)) return 1;
+  auto container = openApplicationData(options->bundleDirectory, options->dataDirectory);
+  if (!container) return 1;
   registerTanwickClasses();
+  loadApplicationPluginModules(*twk::Bundle::mainBundle(), *container, TWKPluginClassTable::shared());
 
   // The application launches with the URL in its launch options and is then asked to open it.
   Json launchOptions = Json::object();

@@ -7,7 +7,8 @@
 // else $XDG_DATA_HOME/tanwick/<bundle id>), puts the application's user defaults
 // with its data (under D when given, else beside the default containers: the standard
 // store of <bundle id> is then inside its container) and the file service's directories
-// in the container, fills the class table and runs the
+// in the container, fills the class table (the runtime's classes, then those of the
+// plug-in modules: plugin_modules.hpp) and runs the
 // application loop of `backend` with an AppDelegate. With --open, the application is
 // started to open the URL (UIApplicationLaunchOptionsURLKey): once launched, it gets the
 // URL as an open-URL request. With --notification, it is started by the person's answer

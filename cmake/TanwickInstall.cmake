@@ -5,6 +5,10 @@
 #   P/share/tanwick/js/tanwick.js                    the page library for bundles
 #   P/share/tanwick/examples/demo/                   the demo bundle, ready to run
 #   P/share/man/man1/tanwick.1.gz                    the manual page
+#   P/include/tanwick/, P/lib[/<multiarch>]/pkgconfig/tanwick-plugin*.pc,
+#   P/lib[/<multiarch>]/cmake/Tanwick/, libtanwick-plugin-testing.a
+#                                                    the plug-in kit (kit/CMakeLists.txt)
+#   P/lib[/<multiarch>]/tanwick/plugins/             where packages put plug-in modules
 # and the `deb` target (`make deb`) packs the same as BUILD/tanwick_<version>_<arch>.deb,
 # its dependencies computed from the libraries the program and the extension link.
 if(NOT TANWICK_WITH_GTK)

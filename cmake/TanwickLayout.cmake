@@ -5,4 +5,6 @@
 include(GNUInstallDirs)
 set(TANWICK_INSTALLED_PROGRAM_FOLDER ${CMAKE_INSTALL_BINDIR})
 set(TANWICK_INSTALLED_WEB_EXTENSIONS_FOLDER ${CMAKE_INSTALL_LIBDIR}/tanwick/web-extensions)
+# Plug-in modules that packages install for every application (app/plugin_modules.hpp).
+set(TANWICK_INSTALLED_PLUGINS_FOLDER ${CMAKE_INSTALL_LIBDIR}/tanwick/plugins)
 set(TANWICK_INSTALLED_DATA_FOLDER ${CMAKE_INSTALL_DATADIR}/tanwick)

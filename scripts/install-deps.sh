@@ -35,6 +35,8 @@ packages=(
   # packaging (make deb, tanwick package) and its checks: lintian, desktop-file-validate,
   # appstreamcli; dpkg-shlibdeps comes with dpkg-dev (build-essential)
   lintian desktop-file-utils appstream dpkg-dev
+  # the secrets plug-in (examples/plugins/secrets) and its end-to-end test's secret service
+  libsecret-1-dev gnome-keyring
 )
 # npm, for the page API's TypeScript and the TypeScript example's bundler (installed below
 # from their lock files); a Node.js that brings its own npm needs no other

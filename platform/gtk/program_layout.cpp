@@ -14,25 +14,39 @@ std::string runningProgramPath() {
 
 std::string webExtensionsDirectoryFor(const std::string& programPath, const std::string& buildTree,
                                       const std::string& installedFromProgramFolder) {
+  return programFolderFor(programPath, buildTree, "web-extensions", installedFromProgramFolder);
+}
+
+std::string programFolderFor(const std::string& programPath, const std::string& buildTree,
+                             const std::string& buildTreeFolder, const std::string& installedFromProgramFolder) {
   const fs::path program = fs::path(programPath).lexically_normal();
   fs::path tree = fs::path(buildTree).lexically_normal();
   if (!tree.has_filename()) tree = tree.parent_path();
   const fs::path inside = program.lexically_relative(tree);
-  if (!tree.empty() && !inside.empty() && *inside.begin() != "..") return (tree / "web-extensions").string();
+  if (!tree.empty() && !inside.empty() && *inside.begin() != "..") return (tree / buildTreeFolder).string();
   return (program.parent_path() / installedFromProgramFolder).lexically_normal().string();
 }
 
-std::string webExtensionsDirectory() {
+namespace {
+
+std::string runningProgramFolder(const std::string& buildTreeFolder, const std::string& installedFolder) {
   std::error_code error;
   // The build tree's own path may hold links; the program's has none left.
   const fs::path tree = fs::weakly_canonical(TANWICK_BUILD_TREE, error);
-  return webExtensionsDirectoryFor(
-      runningProgramPath(), error ? TANWICK_BUILD_TREE : tree.string(),
-      fs::path(installedWebExtensionsFolder()).lexically_relative(installedProgramFolder()));
+  return programFolderFor(runningProgramPath(), error ? TANWICK_BUILD_TREE : tree.string(), buildTreeFolder,
+                          fs::path(installedFolder).lexically_relative(installedProgramFolder()));
 }
+
+}  // namespace
+
+std::string webExtensionsDirectory() { return runningProgramFolder("web-extensions", installedWebExtensionsFolder()); }
+
+std::string pluginModulesDirectory() { return runningProgramFolder("plugins", installedPluginModulesFolder()); }
 
 std::string installedProgramFolder() { return TANWICK_INSTALLED_PROGRAM_FOLDER; }
 
 std::string installedWebExtensionsFolder() { return TANWICK_INSTALLED_WEB_EXTENSIONS_FOLDER; }
+
+std::string installedPluginModulesFolder() { return TANWICK_INSTALLED_PLUGINS_FOLDER; }
 
 }  // namespace twk

@@ -21,9 +21,19 @@ std::string webExtensionsDirectory();
 std::string webExtensionsDirectoryFor(const std::string& programPath, const std::string& buildTree,
                                       const std::string& installedFromProgramFolder);
 
+// The system's plug-in folder, found the same way: the build tree's "plugins" folder for
+// a program of the build tree, else the one installed with the program.
+std::string pluginModulesDirectory();
+
+// The folder named `buildTreeFolder` in `buildTree` when the program at `programPath` is
+// inside `buildTree`, else the folder at `installedFromProgramFolder` from its folder.
+std::string programFolderFor(const std::string& programPath, const std::string& buildTree,
+                             const std::string& buildTreeFolder, const std::string& installedFromProgramFolder);
+
 // The installed layout, relative to the root of an installation (the prefix): the
 // program's folder ("bin") and the extension's ("lib/tanwick/web-extensions").
 std::string installedProgramFolder();
 std::string installedWebExtensionsFolder();
+std::string installedPluginModulesFolder();
 
 }  // namespace twk

@@ -31,4 +31,6 @@ TEST(ProgramLayout, AProgramOfTheBuildTreeUsesItsExtensionAndAnyOtherTheOneInsta
 TEST(ProgramLayout, TheRunningTestProgramIsOfTheBuildTree) {
   EXPECT_EQ(twk::webExtensionsDirectory(),
             (std::filesystem::weakly_canonical(TANWICK_BUILD_TREE) / "web-extensions").string());
+  EXPECT_EQ(twk::pluginModulesDirectory(),
+            (std::filesystem::weakly_canonical(TANWICK_BUILD_TREE) / "plugins").string());
 }
