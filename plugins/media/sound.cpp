@@ -3,8 +3,7 @@
 #include "host/settings.hpp"
 #include "platform/foundation/file_manager.hpp"
 #include "platform/foundation/log.hpp"
-#include "plugins/file/file_plugin.hpp"
-#include "plugins/file/filesystem_url.hpp"
+#include "plugins/file/file_plugin_road.hpp"
 #include "plugins/media/media_places.hpp"
 #include "plugins/media/media_status.hpp"
 
@@ -16,13 +15,6 @@
 namespace {
 
 bool startsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
-
-std::string replaceAll(std::string text, std::string_view what, const std::string& with) {
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
-    text.replace(at, what.size(), with);
-  }
-  return text;
-}
 
 std::string lowercased(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -158,16 +150,13 @@ TWKAudioFile* TWKSound::audioFileForResource(const std::optional<Json>& source, 
 }
 
 std::string TWKSound::documentsPath(const std::string& source) const {
-  std::string path = replaceAll(source, "documents://", directories_.documents + "/");
+  std::string path = *twk::pathForFileURL(source, nullptr, directories_.documents);
   twk::log("Will use resource '%@' from the documents folder with path = %@", source, path);
   return path;
 }
 
 std::optional<std::string> TWKSound::twkfilePath(const std::string& source) {
-  auto delegate = commandDelegate();
-  auto file = std::dynamic_pointer_cast<TWKFile>(delegate ? delegate->getCommandInstance("File") : nullptr);
-  if (!file) return std::nullopt;
-  return file->filesystemPathForURL(TWKFilesystemURL::fileSystemURLWithString(source));
+  return twk::pathForFileURL(source, twk::filePlugin(commandDelegate()).get(), directories_.documents);
 }
 
 std::optional<twk::Url> TWKSound::urlForPlaying(const std::string& source) {
@@ -176,9 +165,10 @@ std::optional<twk::Url> TWKSound::urlForPlaying(const std::string& source) {
     return twk::Url::parse(source);
   }
   std::string filePath;
-  if (startsWith(source, "documents://")) {
+  const auto form = twk::fileURLForm(source);
+  if (form == twk::FileURLForm::Documents) {
     filePath = documentsPath(source);
-  } else if (startsWith(source, "twkfile://")) {
+  } else if (form == twk::FileURLForm::Twkfile) {
     auto path = twkfilePath(source);
     if (!path) return twk::Url::parse(source);
     filePath = *path;
@@ -214,9 +204,10 @@ std::optional<twk::Url> TWKSound::urlForRecording(const std::string& source) {
     return std::nullopt;
   }
   std::string filePath;
-  if (startsWith(source, "documents://")) {
+  const auto form = twk::fileURLForm(source);
+  if (form == twk::FileURLForm::Documents) {
     filePath = documentsPath(source);
-  } else if (startsWith(source, "twkfile://")) {
+  } else if (form == twk::FileURLForm::Twkfile) {
     auto path = twkfilePath(source);
     if (!path) return twk::Url::parse(source);
     filePath = *path;

@@ -2,6 +2,7 @@
 // player the plug-in keeps.
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/user_defaults_values.hpp"
+#include "plugins/file/file_plugin_road.hpp"
 #include "plugins/media/media_status.hpp"
 #include "plugins/media/sound.hpp"
 
@@ -43,7 +44,8 @@ void TWKSound::create(const TWKInvokedUrlCommand& command) {
              createAbortError(twk::formatLogLine("Failed to initialize Media file with path %@", {sourceText})));
     return;
   }
-  const bool twkfileSource = source && source->is_string() && source->get<std::string>().rfind("twkfile://", 0) == 0;
+  const bool twkfileSource =
+      source && source->is_string() && twk::fileURLForm(source->get<std::string>()) == twk::FileURLForm::Twkfile;
   // A source that resolved to nothing makes no stream: there is nothing to read.
   if (audioFile->resourceURL && !audioFile->resourceURL->isFileURL() && !twkfileSource) {
     setUpStream(*audioFile->resourceURL);
