@@ -7,6 +7,7 @@
 #include "host/view_controller.hpp"
 #include "platform/foundation/background_queue.hpp"
 #include "platform/foundation/log.hpp"
+#include "platform/foundation/rule_checks.hpp"
 #include "platform/foundation/run_loop.hpp"
 #include "platform/foundation/scope_exit.hpp"
 
@@ -58,6 +59,7 @@ void TWKCommandQueue::dispose() {
 void TWKCommandQueue::enqueueCommandBatch(std::string batchText) { enqueue(std::move(batchText), decodeBatch); }
 
 void TWKCommandQueue::enqueueCommand(std::string commandText, TWKAnswerTarget answerIn) {
+  TWK_ASSERT_MAIN_THREAD();
   // A part adds to its buffer at once, ahead of the queue: nothing queued can use it
   // before its command, which comes after it.
   if (byteTransfers_.appendText(commandText)) return;
@@ -92,6 +94,7 @@ void TWKCommandQueue::enqueue(std::string text, Json (*decode)(const std::string
 }
 
 void TWKCommandQueue::executePending() {
+  TWK_ASSERT_MAIN_THREAD();
   if (executing_) return;
   // An action may end the host, and with it this queue; the pass still has to end here.
   const auto keepAlive = weak_from_this().lock();
@@ -167,6 +170,7 @@ void TWKCommandQueue::answerElsewhere(const TWKInvokedUrlCommand& command, const
 }
 
 bool TWKCommandQueue::execute(const TWKInvokedUrlCommand& command) {
+  TWK_ASSERT_MAIN_THREAD();
   if (!command.className() || !command.methodName()) {
     twk::log("ERROR: Classname and/or methodName not found for command.");
     return false;

@@ -85,7 +85,9 @@ class TWKViewController : public twk::ViewController {
   const std::shared_ptr<TWKCommandQueue>& commandQueue() const { return commandQueue_; }
   const std::shared_ptr<TWKCommandDelegateImpl>& commandDelegate() const { return commandDelegate_; }
   const std::shared_ptr<TWKWebViewEngineProtocol>& webViewEngine() const { return webViewEngine_; }
-  void setWebViewEngine(std::shared_ptr<TWKWebViewEngineProtocol> engine) { webViewEngine_ = std::move(engine); }
+  // After the command queue and the command delegate, which the engine reaches through this
+  // controller.
+  void setWebViewEngine(std::shared_ptr<TWKWebViewEngineProtocol> engine);
   // The engine's web view, or null without an engine.
   std::shared_ptr<twk::View> webView() const;
 
