@@ -19,9 +19,8 @@ void restoreSession() {
   auto& session = twk::mediaBackend().sharedAudioSession();
   // Best effort: the recorder has ended either way, and a session that stays as it was
   // harms nothing.
-  std::string ignored;
-  std::ignore = session.setCategory(twk::AVAudioSessionCategoryPlayAndRecord, ignored);
-  std::ignore = session.setActive(false, ignored);
+  std::ignore = session.setCategory(twk::AVAudioSessionCategoryPlayAndRecord);
+  std::ignore = session.setActive(false);
 }
 
 }  // namespace
@@ -131,8 +130,7 @@ void TWKAudioRecorderViewController::processButton() {
 
 void TWKAudioRecorderViewController::startRecording() {
   auto& session = twk::mediaBackend().sharedAudioSession();
-  std::string reason;
-  if (!session.setCategory(twk::AVAudioSessionCategoryRecord, reason) || !session.setActive(true, reason)) {
+  if (!session.setCategory(twk::AVAudioSessionCategoryRecord) || !session.setActive(true)) {
     errorCode_ = CAPTURE_INTERNAL_ERR;
     dismissAudioView();
     return;

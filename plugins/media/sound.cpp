@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -61,8 +62,10 @@ void TWKSound::pluginInitialize() {
   keepAvAudioSessionAlwaysActive_ =
       delegate && tanwickBoolSettingForKey(delegate->settings(), "keepavaudiosessionalwaysactive", false);
   if (!keepAvAudioSessionAlwaysActive_) return;
-  std::string reason;
-  if (hasAudioSession() && !avSession_->setActive(true, reason)) twk::log("Unable to activate session: %@", reason);
+  if (!hasAudioSession()) return;
+  if (auto activated = avSession_->setActive(true); !activated) {
+    twk::log("Unable to activate session: %@", activated.error());
+  }
 }
 
 void TWKSound::onMemoryWarning() {
@@ -232,8 +235,8 @@ bool TWKSound::hasAudioSession() {
 
 bool TWKSound::releaseIdleSession() {
   if (keepAvAudioSessionAlwaysActive_ || !avSession_ || isPlayingOrRecording()) return false;
-  std::string ignored;
-  avSession_->setActive(false, ignored);
+  // Releasing is a courtesy to the rest of the desktop; a session that stays active harms nothing.
+  std::ignore = avSession_->setActive(false);
   return true;
 }
 

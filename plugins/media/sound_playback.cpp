@@ -7,6 +7,7 @@
 #include "plugins/media/sound.hpp"
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -199,11 +200,11 @@ void TWKSound::startPlaying(TWKAudioFile& audioFile, const std::string& mediaId,
       (*options)["playAudioWhenScreenIsLocked"].is_boolean()) {
     lockedScreenPlayback = (*options)["playAudioWhenScreenIsLocked"].get<bool>();
   }
-  std::string reason;
-  avSession_->setCategory(
-      lockedScreenPlayback ? twk::AVAudioSessionCategoryPlayback : twk::AVAudioSessionCategorySoloAmbient, reason);
-  if (!avSession_->setActive(true, reason)) {
-    twk::log("Unable to play audio: %@", reason);
+  // A category that cannot be taken leaves the one before: the activation below decides.
+  std::ignore = avSession_->setCategory(lockedScreenPlayback ? twk::AVAudioSessionCategoryPlayback
+                                                             : twk::AVAudioSessionCategorySoloAmbient);
+  if (auto activated = avSession_->setActive(true); !activated) {
+    twk::log("Unable to play audio: %@", activated.error());
     onStatus(TWKMediaError, mediaId, createMediaErrorWithCode(TWKMediaErrNoneSupported, ""));
     return;
   }
