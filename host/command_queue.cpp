@@ -35,7 +35,7 @@ Json decodeCommand(const std::string& text) {
 
 }  // namespace
 
-bool twkDecodesInBackground(std::string_view batchText) {
+bool twk::decodesInBackground(std::string_view batchText) {
   constexpr size_t kBackgroundDecodingUnits = 4096;
   // Every UTF-16 unit takes at least one UTF-8 byte, so shorter texts need no count.
   if (batchText.size() < kBackgroundDecodingUnits) return false;
@@ -77,7 +77,7 @@ void TWKCommandQueue::enqueue(std::string text, Json (*decode)(const std::string
     for (auto& entry : batch) TWKByteTransfers::decodePart(entry);
     return batch;
   };
-  if (!twkDecodesInBackground(text)) {
+  if (!twk::decodesInBackground(text)) {
     holder->batch = decodeEntries(text);
     return;
   }

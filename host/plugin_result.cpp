@@ -9,7 +9,7 @@ namespace {
 std::atomic<bool> verbose{false};
 }  // namespace
 
-Json twkArrayBufferMessage(const Bytes& bytes) {
+Json twk::arrayBufferMessage(const Bytes& bytes) {
   return Json::object({{"TWKType", "ArrayBuffer"}, {"data", twk::base64Encode(bytes)}});
 }
 
@@ -19,7 +19,7 @@ bool twkIsTypedMessage(const Json& value, std::string_view type) {
   return found != value.end() && found->is_string() && found->get_ref<const std::string&>() == type;
 }
 
-bool twkIsArrayBufferMessage(const Json& value) {
+bool twk::isArrayBufferMessage(const Json& value) {
   return twkIsTypedMessage(value, "ArrayBuffer") && value.contains("data");
 }
 
@@ -79,7 +79,7 @@ TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsArrayBuffer(unsig
 const std::optional<Json>& TWKPluginResult::message() const {
   // Base64 only for a reader of the dictionary: the page gets the bytes themselves.
   std::call_once(messageMade_, [this] {
-    if (arrayBuffer_) message_ = twkArrayBufferMessage(*arrayBuffer_);
+    if (arrayBuffer_) message_ = twk::arrayBufferMessage(*arrayBuffer_);
   });
   return message_;
 }
@@ -87,7 +87,7 @@ const std::optional<Json>& TWKPluginResult::message() const {
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsMultipart(unsigned status, const Json& parts) {
   Json messages = Json::array();
   for (const auto& part : parts) {
-    messages.push_back(part.is_binary() ? twkArrayBufferMessage(part.get_binary()) : part);
+    messages.push_back(part.is_binary() ? twk::arrayBufferMessage(part.get_binary()) : part);
   }
   return std::make_shared<TWKPluginResult>(status,
                                            Json::object({{"TWKType", "MultiPart"}, {"messages", std::move(messages)}}));

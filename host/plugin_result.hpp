@@ -77,5 +77,9 @@ class TWKPluginResult {
 
 // The typed message forms: dictionaries whose "TWKType" names their kind.
 bool twkIsTypedMessage(const Json& value, std::string_view type);
-Json twkArrayBufferMessage(const Bytes& bytes);
-bool twkIsArrayBufferMessage(const Json& value);
+namespace twk {
+
+Json arrayBufferMessage(const Bytes& bytes);
+bool isArrayBufferMessage(const Json& value);
+
+}  // namespace twk

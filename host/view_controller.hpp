@@ -12,6 +12,7 @@
 #include "host/web_view_engine_protocol.hpp"
 #include "platform/foundation/json.hpp"
 #include "platform/foundation/notification_center.hpp"
+#include "platform/foundation/passkey.hpp"
 #include "platform/foundation/xml_parser.hpp"
 #include "platform/ui/view_controller.hpp"
 
@@ -42,10 +43,7 @@ class TWKViewController : public twk::ViewController {
 
   // Only create() makes one, so a controller cannot be constructed any other way;
   // subclasses take it on (`using TWKViewController::TWKViewController;`).
-  class CreationKey {
-    friend class TWKViewController;
-    CreationKey() = default;
-  };
+  using CreationKey = twk::Passkey<TWKViewController>;
   explicit TWKViewController(CreationKey) {}
   // Teardown: ends the observations, disposes the command queue and every plug-in,
   // blanks the page and takes the web view out of the view tree.

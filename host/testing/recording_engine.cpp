@@ -11,7 +11,7 @@ void TWKRecordingEngine::setResponder(Responder responder) { responder_ = std::m
 std::vector<TWKPageCallback> TWKRecordingEngine::callbacks() const {
   std::vector<TWKPageCallback> callbacks;
   for (const auto& call : calls_) {
-    if (auto callback = twkCallbackOf(call.functionBody, call.arguments)) callbacks.push_back(std::move(*callback));
+    if (auto callback = twk::callbackOf(call.functionBody, call.arguments)) callbacks.push_back(std::move(*callback));
   }
   return callbacks;
 }
@@ -19,7 +19,7 @@ std::vector<TWKPageCallback> TWKRecordingEngine::callbacks() const {
 std::vector<std::string> TWKRecordingEngine::evaluatedScripts() const {
   std::vector<std::string> scripts;
   for (const auto& statement : evaluations_) {
-    if (auto script = twkUnwrapEvalJs(statement)) scripts.push_back(std::move(*script));
+    if (auto script = twk::unwrapEvalJs(statement)) scripts.push_back(std::move(*script));
   }
   return scripts;
 }

@@ -189,7 +189,7 @@ std::optional<twk::Url> TWKSound::urlForPlaying(const std::string& source) {
     }
   }
   // What lies outside the application's places is unknown, as a missing file is.
-  const auto place = twkMediaPlace(std::filesystem::absolute(filePath).string(), directories_, TWKMediaUse::Playing);
+  const auto place = twk::mediaPlace(std::filesystem::absolute(filePath).string(), directories_, TWKMediaUse::Playing);
   if (!place) {
     twk::log("Unknown resource '%@'", source);
     return std::nullopt;
@@ -220,7 +220,8 @@ std::optional<twk::Url> TWKSound::urlForRecording(const std::string& source) {
   } else {
     filePath = source;
   }
-  const auto place = twkMediaPlace(std::filesystem::absolute(filePath).string(), directories_, TWKMediaUse::Recording);
+  const auto place =
+      twk::mediaPlace(std::filesystem::absolute(filePath).string(), directories_, TWKMediaUse::Recording);
   if (!place) {
     twk::log("Resource for recording must lie in the application's data container: '%@'", source);
     return std::nullopt;
@@ -259,7 +260,7 @@ void TWKSound::onStatus(int type, const std::string& mediaId, const Json& value)
     delegate->sendPluginResult(result, statusCallbackId_);
     return;
   }
-  delegate->evalJs(twkMediaStatusStatement(type, mediaId, value));
+  delegate->evalJs(twk::mediaStatusStatement(type, mediaId, value));
 }
 
 void TWKSound::messageChannel(const TWKInvokedUrlCommand& command) { statusCallbackId_ = command.callbackId(); }

@@ -97,7 +97,7 @@ void TWKSound::startRecording(const std::string& mediaId, std::uint64_t ticket) 
   std::string error;
   // A record resolved for playing may name a file of the bundle, which is never written.
   const auto target = audioFile->resourceURL->isFileURL()
-                          ? twkMediaPlace(audioFile->resourceURL->path(), directories_, TWKMediaUse::Recording)
+                          ? twk::mediaPlace(audioFile->resourceURL->path(), directories_, TWKMediaUse::Recording)
                           : std::nullopt;
   if (target) {
     audioFile->recorder =
