@@ -26,52 +26,54 @@ bool twk::isArrayBufferMessage(const Json& value) {
 TWKPluginResult::TWKPluginResult(unsigned status, std::optional<Json> message)
     : status_(status), message_(std::move(message)) {}
 
-TWKPluginResult::Ptr TWKPluginResult::resultWithStatus(unsigned status) {
-  return std::make_shared<TWKPluginResult>(status, std::nullopt);
+TWKPluginResult::Ptr TWKPluginResult::make(unsigned status, std::optional<Json> message) {
+  return std::make_shared<TWKPluginResult>(status, std::move(message));
 }
 
+TWKPluginResult::Ptr TWKPluginResult::resultWithStatus(unsigned status) { return make(status, std::nullopt); }
+
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsString(unsigned status, const std::string& message) {
-  return std::make_shared<TWKPluginResult>(status, Json(message));
+  return make(status, Json(message));
 }
 
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsArray(unsigned status, const Json& array) {
-  return std::make_shared<TWKPluginResult>(status, array);
+  return make(status, array);
 }
 
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsInt(unsigned status, std::int32_t message) {
-  return std::make_shared<TWKPluginResult>(status, Json(message));
+  return make(status, Json(message));
 }
 
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsNSInteger(unsigned status, std::int64_t message) {
-  return std::make_shared<TWKPluginResult>(status, Json(message));
+  return make(status, Json(message));
 }
 
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsNSUInteger(unsigned status, std::uint64_t message) {
-  return std::make_shared<TWKPluginResult>(status, Json(message));
+  return make(status, Json(message));
 }
 
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsDouble(unsigned status, double message) {
-  return std::make_shared<TWKPluginResult>(status, Json(message));
+  return make(status, Json(message));
 }
 
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsBool(unsigned status, bool message) {
-  return std::make_shared<TWKPluginResult>(status, Json(message));
+  return make(status, Json(message));
 }
 
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsDictionary(unsigned status, const Json& dictionary) {
-  return std::make_shared<TWKPluginResult>(status, dictionary);
+  return make(status, dictionary);
 }
 
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsOrderedDictionary(
     unsigned status, const nlohmann::ordered_json& dictionary) {
-  auto result = std::make_shared<TWKPluginResult>(status, Json(dictionary));
+  auto result = make(status, Json(dictionary));
   if (result->messageIsEncodable())
     result->orderedMessageText_ = dictionary.dump(-1, ' ', false, Json::error_handler_t::replace);
   return result;
 }
 
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsArrayBuffer(unsigned status, Bytes bytes) {
-  auto result = std::make_shared<TWKPluginResult>(status, std::nullopt);
+  auto result = make(status, std::nullopt);
   result->arrayBuffer_ = std::move(bytes);
   return result;
 }
@@ -89,12 +91,11 @@ TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsMultipart(unsigne
   for (const auto& part : parts) {
     messages.push_back(part.is_binary() ? twk::arrayBufferMessage(part.get_binary()) : part);
   }
-  return std::make_shared<TWKPluginResult>(status,
-                                           Json::object({{"TWKType", "MultiPart"}, {"messages", std::move(messages)}}));
+  return make(status, Json::object({{"TWKType", "MultiPart"}, {"messages", std::move(messages)}}));
 }
 
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageToErrorObject(unsigned status, std::int32_t code) {
-  return std::make_shared<TWKPluginResult>(status, Json::object({{"code", code}}));
+  return make(status, Json::object({{"code", code}}));
 }
 
 std::optional<std::string> TWKPluginResult::argumentsAsJSON() const {

@@ -65,6 +65,9 @@ class TWKPluginResult {
   static bool isVerbose();
 
  private:
+  // The one body every factory above is built on.
+  static Ptr make(unsigned status, std::optional<Json> message);
+
   unsigned status_ = TWKCommandStatusNoResult;
   // For a byte-buffer message, made from arrayBuffer_ when first asked for.
   mutable std::optional<Json> message_;
