@@ -1,5 +1,6 @@
 #include "host/testing/recording_engine.hpp"
 
+#include "platform/foundation/rule_checks.hpp"
 #include "platform/foundation/run_loop.hpp"
 
 TWKRecordingEngine::TWKRecordingEngine() : webView_(std::make_shared<twk::View>()) {}
@@ -46,12 +47,14 @@ std::optional<TWKNavigation> TWKRecordingEngine::loadHTMLString(const std::strin
 }
 
 void TWKRecordingEngine::evaluateJavaScript(const std::string& javaScript, EvaluationCompletion completion) {
+  TWK_ASSERT_MAIN_THREAD();
   evaluations_.push_back(javaScript);
   answer(javaScript, std::move(completion));
 }
 
 void TWKRecordingEngine::callJavaScript(const std::string& functionBody, Json arguments,
                                         EvaluationCompletion completion) {
+  TWK_ASSERT_MAIN_THREAD();
   calls_.push_back(Call{functionBody, std::move(arguments)});
   answer(functionBody, std::move(completion));
 }
