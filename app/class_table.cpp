@@ -11,7 +11,7 @@
 #include "plugins/device/native_storage.hpp"
 #include "plugins/device/status_bar.hpp"
 #include "plugins/dialogs/date_picker_plugin.hpp"
-#include "plugins/dialogs/notification_plugin.hpp"
+#include "plugins/dialogs/dialogs_plugin.hpp"
 #include "plugins/file/file_plugin.hpp"
 #include "plugins/media/background_audio.hpp"
 #include "plugins/media/sound.hpp"

@@ -118,7 +118,7 @@ BENCHMARK(BM_BatchOf1000Commands)->Unit(benchmark::kMicrosecond);
 void BM_OneMebibyteByteBuffer(benchmark::State& state) {
   Bridge bridge;
   const Bytes bytes(std::vector<std::uint8_t>(1 << 20, 0x5A));
-  const std::string batch = "[[\"Bytes1\",\"Echo\",\"echoBytes\",[" + twkArrayBufferMessage(bytes).dump() + "]]]";
+  const std::string batch = "[[\"Bytes1\",\"Echo\",\"echoBytes\",[" + twk::arrayBufferMessage(bytes).dump() + "]]]";
   for (auto _ : state) bridge.run(batch, 1);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }

@@ -4,6 +4,7 @@
 #include "host/view_controller.hpp"
 #include "platform/foundation/background_queue.hpp"
 #include "platform/foundation/log.hpp"
+#include "platform/foundation/rule_checks.hpp"
 #include "platform/foundation/run_loop.hpp"
 #include "platform/foundation/scope_exit.hpp"
 
@@ -45,7 +46,11 @@ Json callbackArguments(const std::string& callbackId, unsigned status, Json mess
 
 TWKCommandDelegateImpl::TWKCommandDelegateImpl(std::weak_ptr<TWKViewController> viewController)
     : viewController_(std::move(viewController)) {
-  if (auto host = viewController_.lock()) commandQueue_ = host->commandQueue();
+  if (auto host = viewController_.lock()) {
+    // The host makes its queue before its delegate.
+    TWK_VERIFY(host->commandQueue());
+    commandQueue_ = host->commandQueue();
+  }
   if (!callbackIdPattern()) twk::log("Error: Couldn't initialize regex");
 }
 
@@ -89,6 +94,7 @@ const char* TWKCommandDelegateImpl::callbackFunctionBody(const Json& callbackArg
 }
 
 void TWKCommandDelegateImpl::answerElsewhere(const std::string& callbackId, TWKAnswerTarget target) {
+  TWK_ASSERT_MAIN_THREAD();
   answerTargets_[callbackId] = std::move(target);
 }
 
@@ -111,6 +117,7 @@ void TWKCommandDelegateImpl::deliverAnswer(const std::string& callbackId, Json a
 
 bool TWKCommandDelegateImpl::answeredElsewhere(const std::string& callbackId, const Json& arguments,
                                                bool keepCallback) {
+  TWK_ASSERT_MAIN_THREAD();
   auto target = answerTargets_.find(callbackId);
   if (target == answerTargets_.end()) return false;
   const bool delivered = target->second(arguments);
@@ -190,6 +197,7 @@ std::optional<std::string> TWKCommandDelegateImpl::pathForResource(const std::st
 }
 
 void TWKCommandDelegateImpl::flushCommandQueueWithDelayedJs() {
+  TWK_ASSERT_MAIN_THREAD();
   // An action may end the host, and with it this delegate, before the flag is cleared.
   const auto keepAlive = weak_from_this().lock();
   delayResponses_ = true;

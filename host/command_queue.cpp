@@ -7,6 +7,7 @@
 #include "host/view_controller.hpp"
 #include "platform/foundation/background_queue.hpp"
 #include "platform/foundation/log.hpp"
+#include "platform/foundation/rule_checks.hpp"
 #include "platform/foundation/run_loop.hpp"
 #include "platform/foundation/scope_exit.hpp"
 
@@ -34,7 +35,7 @@ Json decodeCommand(const std::string& text) {
 
 }  // namespace
 
-bool twkDecodesInBackground(std::string_view batchText) {
+bool twk::decodesInBackground(std::string_view batchText) {
   constexpr size_t kBackgroundDecodingUnits = 4096;
   // Every UTF-16 unit takes at least one UTF-8 byte, so shorter texts need no count.
   if (batchText.size() < kBackgroundDecodingUnits) return false;
@@ -58,6 +59,7 @@ void TWKCommandQueue::dispose() {
 void TWKCommandQueue::enqueueCommandBatch(std::string batchText) { enqueue(std::move(batchText), decodeBatch); }
 
 void TWKCommandQueue::enqueueCommand(std::string commandText, TWKAnswerTarget answerIn) {
+  TWK_ASSERT_MAIN_THREAD();
   // A part adds to its buffer at once, ahead of the queue: nothing queued can use it
   // before its command, which comes after it.
   if (byteTransfers_.appendText(commandText)) return;
@@ -75,7 +77,7 @@ void TWKCommandQueue::enqueue(std::string text, Json (*decode)(const std::string
     for (auto& entry : batch) TWKByteTransfers::decodePart(entry);
     return batch;
   };
-  if (!twkDecodesInBackground(text)) {
+  if (!twk::decodesInBackground(text)) {
     holder->batch = decodeEntries(text);
     return;
   }
@@ -92,6 +94,7 @@ void TWKCommandQueue::enqueue(std::string text, Json (*decode)(const std::string
 }
 
 void TWKCommandQueue::executePending() {
+  TWK_ASSERT_MAIN_THREAD();
   if (executing_) return;
   // An action may end the host, and with it this queue; the pass still has to end here.
   const auto keepAlive = weak_from_this().lock();
@@ -167,6 +170,7 @@ void TWKCommandQueue::answerElsewhere(const TWKInvokedUrlCommand& command, const
 }
 
 bool TWKCommandQueue::execute(const TWKInvokedUrlCommand& command) {
+  TWK_ASSERT_MAIN_THREAD();
   if (!command.className() || !command.methodName()) {
     twk::log("ERROR: Classname and/or methodName not found for command.");
     return false;

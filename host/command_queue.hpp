@@ -17,9 +17,13 @@
 
 class TWKViewController;
 
+namespace twk {
+
 // Whether a batch text is decoded off the main thread: when it takes 4096 UTF-16
 // units or more (the page's measure of its length).
-bool twkDecodesInBackground(std::string_view batchText);
+bool decodesInBackground(std::string_view batchText);
+
+}  // namespace twk
 
 class TWKCommandQueue : public std::enable_shared_from_this<TWKCommandQueue> {
  public:

@@ -185,7 +185,7 @@ TEST_F(CommandQueueTest, OnlyTextsOf4096Utf16UnitsOrMoreAreDecodedInTheBackgroun
       {repeat("\U0001F600", 2047) + "ab", true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(twkDecodesInBackground(c.text), c.background) << c.text.size() << " bytes";
+    EXPECT_EQ(twk::decodesInBackground(c.text), c.background) << c.text.size() << " bytes";
   }
 }
 

@@ -33,7 +33,7 @@ TWKInvokedUrlCommand::TWKInvokedUrlCommand(Json arguments, std::optional<std::st
 
 void TWKInvokedUrlCommand::massageArguments(Json& arguments) {
   for (auto& argument : arguments) {
-    if (!twkIsArrayBufferMessage(argument)) continue;
+    if (!twk::isArrayBufferMessage(argument)) continue;
     const Json& data = argument["data"];
     if (!data.is_string()) continue;
     if (auto bytes = twk::base64Decode(data.get_ref<const std::string&>())) {
@@ -42,7 +42,7 @@ void TWKInvokedUrlCommand::massageArguments(Json& arguments) {
   }
 }
 
-bool twkArgumentIsOfClass(const Json& value, TWKArgumentClass argumentClass) {
+bool twk::argumentIsOfClass(const Json& value, TWKArgumentClass argumentClass) {
   switch (argumentClass) {
     case TWKArgumentClass::String: return value.is_string();
     case TWKArgumentClass::Number: return value.is_number() || value.is_boolean();
@@ -68,6 +68,6 @@ std::optional<Json> TWKInvokedUrlCommand::argumentAtIndex(size_t index, std::opt
 std::optional<Json> TWKInvokedUrlCommand::argumentAtIndex(size_t index, std::optional<Json> defaultValue,
                                                           TWKArgumentClass argumentClass) const {
   auto value = argumentAtIndex(index, defaultValue);
-  if (value && !twkArgumentIsOfClass(*value, argumentClass)) return defaultValue;
+  if (value && !twk::argumentIsOfClass(*value, argumentClass)) return defaultValue;
   return value;
 }

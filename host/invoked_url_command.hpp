@@ -49,4 +49,8 @@ class TWKInvokedUrlCommand {
   std::shared_ptr<const Json> arguments_;
 };
 
-bool twkArgumentIsOfClass(const Json& value, TWKArgumentClass argumentClass);
+namespace twk {
+
+bool argumentIsOfClass(const Json& value, TWKArgumentClass argumentClass);
+
+}  // namespace twk

@@ -7,8 +7,10 @@
 #include "host/timer.hpp"
 #include "host/view_controller.hpp"
 #include "platform/foundation/log.hpp"
+#include "platform/foundation/rule_checks.hpp"
 
 std::shared_ptr<TWKPlugin> TWKViewController::getCommandInstance(const std::string& pluginName) {
+  TWK_ASSERT_MAIN_THREAD();
   auto mapped = pluginsMap_.find(twkLowercase(pluginName));
   if (mapped == pluginsMap_.end()) return nullptr;
   const std::string& className = mapped->second;
@@ -34,11 +36,13 @@ std::shared_ptr<TWKPlugin> TWKViewController::createPlugin(const std::string& cl
 
 void TWKViewController::registerPluginWithClassName(const std::shared_ptr<TWKPlugin>& plugin,
                                                     const std::string& className) {
+  TWK_ASSERT_MAIN_THREAD();
   attachPlugin(plugin, className);
 }
 
 void TWKViewController::registerPluginWithPluginName(const std::shared_ptr<TWKPlugin>& plugin,
                                                      const std::string& pluginName) {
+  TWK_ASSERT_MAIN_THREAD();
   pluginsMap_[twkLowercase(pluginName)] = plugin->className();
   attachPlugin(plugin, plugin->className());
 }
@@ -53,6 +57,7 @@ void TWKViewController::attachPlugin(const std::shared_ptr<TWKPlugin>& plugin, c
 }
 
 void TWKViewController::createStartupPlugins() {
+  TWK_ASSERT_MAIN_THREAD();
   if (startupPluginNames_.empty()) return;
   TWKTimer::start("TotalPluginStartup");
   for (const auto& pluginName : startupPluginNames_) {
@@ -64,6 +69,7 @@ void TWKViewController::createStartupPlugins() {
 }
 
 void TWKViewController::disposePlugins() {
+  TWK_ASSERT_MAIN_THREAD();
   // A copy: a plug-in's dispose may still look up another plug-in.
   const auto plugins = pluginObjects_;
   for (const auto& [className, plugin] : plugins) plugin->dispose();

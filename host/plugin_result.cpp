@@ -9,7 +9,7 @@ namespace {
 std::atomic<bool> verbose{false};
 }  // namespace
 
-Json twkArrayBufferMessage(const Bytes& bytes) {
+Json twk::arrayBufferMessage(const Bytes& bytes) {
   return Json::object({{"TWKType", "ArrayBuffer"}, {"data", twk::base64Encode(bytes)}});
 }
 
@@ -19,59 +19,61 @@ bool twkIsTypedMessage(const Json& value, std::string_view type) {
   return found != value.end() && found->is_string() && found->get_ref<const std::string&>() == type;
 }
 
-bool twkIsArrayBufferMessage(const Json& value) {
+bool twk::isArrayBufferMessage(const Json& value) {
   return twkIsTypedMessage(value, "ArrayBuffer") && value.contains("data");
 }
 
 TWKPluginResult::TWKPluginResult(unsigned status, std::optional<Json> message)
     : status_(status), message_(std::move(message)) {}
 
-TWKPluginResult::Ptr TWKPluginResult::resultWithStatus(unsigned status) {
-  return std::make_shared<TWKPluginResult>(status, std::nullopt);
+TWKPluginResult::Ptr TWKPluginResult::make(unsigned status, std::optional<Json> message) {
+  return std::make_shared<TWKPluginResult>(status, std::move(message));
 }
 
+TWKPluginResult::Ptr TWKPluginResult::resultWithStatus(unsigned status) { return make(status, std::nullopt); }
+
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsString(unsigned status, const std::string& message) {
-  return std::make_shared<TWKPluginResult>(status, Json(message));
+  return make(status, Json(message));
 }
 
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsArray(unsigned status, const Json& array) {
-  return std::make_shared<TWKPluginResult>(status, array);
+  return make(status, array);
 }
 
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsInt(unsigned status, std::int32_t message) {
-  return std::make_shared<TWKPluginResult>(status, Json(message));
+  return make(status, Json(message));
 }
 
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsNSInteger(unsigned status, std::int64_t message) {
-  return std::make_shared<TWKPluginResult>(status, Json(message));
+  return make(status, Json(message));
 }
 
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsNSUInteger(unsigned status, std::uint64_t message) {
-  return std::make_shared<TWKPluginResult>(status, Json(message));
+  return make(status, Json(message));
 }
 
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsDouble(unsigned status, double message) {
-  return std::make_shared<TWKPluginResult>(status, Json(message));
+  return make(status, Json(message));
 }
 
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsBool(unsigned status, bool message) {
-  return std::make_shared<TWKPluginResult>(status, Json(message));
+  return make(status, Json(message));
 }
 
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsDictionary(unsigned status, const Json& dictionary) {
-  return std::make_shared<TWKPluginResult>(status, dictionary);
+  return make(status, dictionary);
 }
 
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsOrderedDictionary(
     unsigned status, const nlohmann::ordered_json& dictionary) {
-  auto result = std::make_shared<TWKPluginResult>(status, Json(dictionary));
+  auto result = make(status, Json(dictionary));
   if (result->messageIsEncodable())
     result->orderedMessageText_ = dictionary.dump(-1, ' ', false, Json::error_handler_t::replace);
   return result;
 }
 
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsArrayBuffer(unsigned status, Bytes bytes) {
-  auto result = std::make_shared<TWKPluginResult>(status, std::nullopt);
+  auto result = make(status, std::nullopt);
   result->arrayBuffer_ = std::move(bytes);
   return result;
 }
@@ -79,7 +81,7 @@ TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsArrayBuffer(unsig
 const std::optional<Json>& TWKPluginResult::message() const {
   // Base64 only for a reader of the dictionary: the page gets the bytes themselves.
   std::call_once(messageMade_, [this] {
-    if (arrayBuffer_) message_ = twkArrayBufferMessage(*arrayBuffer_);
+    if (arrayBuffer_) message_ = twk::arrayBufferMessage(*arrayBuffer_);
   });
   return message_;
 }
@@ -87,14 +89,13 @@ const std::optional<Json>& TWKPluginResult::message() const {
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsMultipart(unsigned status, const Json& parts) {
   Json messages = Json::array();
   for (const auto& part : parts) {
-    messages.push_back(part.is_binary() ? twkArrayBufferMessage(part.get_binary()) : part);
+    messages.push_back(part.is_binary() ? twk::arrayBufferMessage(part.get_binary()) : part);
   }
-  return std::make_shared<TWKPluginResult>(status,
-                                           Json::object({{"TWKType", "MultiPart"}, {"messages", std::move(messages)}}));
+  return make(status, Json::object({{"TWKType", "MultiPart"}, {"messages", std::move(messages)}}));
 }
 
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageToErrorObject(unsigned status, std::int32_t code) {
-  return std::make_shared<TWKPluginResult>(status, Json::object({{"code", code}}));
+  return make(status, Json::object({{"code", code}}));
 }
 
 std::optional<std::string> TWKPluginResult::argumentsAsJSON() const {

@@ -65,6 +65,9 @@ class TWKPluginResult {
   static bool isVerbose();
 
  private:
+  // The one body every factory above is built on.
+  static Ptr make(unsigned status, std::optional<Json> message);
+
   unsigned status_ = TWKCommandStatusNoResult;
   // For a byte-buffer message, made from arrayBuffer_ when first asked for.
   mutable std::optional<Json> message_;
@@ -77,5 +80,9 @@ class TWKPluginResult {
 
 // The typed message forms: dictionaries whose "TWKType" names their kind.
 bool twkIsTypedMessage(const Json& value, std::string_view type);
-Json twkArrayBufferMessage(const Bytes& bytes);
-bool twkIsArrayBufferMessage(const Json& value);
+namespace twk {
+
+Json arrayBufferMessage(const Bytes& bytes);
+bool isArrayBufferMessage(const Json& value);
+
+}  // namespace twk

@@ -2,6 +2,7 @@
 
 #include "host/settings.hpp"
 #include "platform/foundation/log.hpp"
+#include "platform/foundation/rule_checks.hpp"
 #include "platform/foundation/run_loop.hpp"
 
 void TWKTimerItem::log() const {
@@ -15,6 +16,7 @@ TWKTimer& TWKTimer::sharedInstance() {
 }
 
 void TWKTimer::add(const std::string& name) {
+  TWK_ASSERT_MAIN_THREAD();
   const std::string key = twkLowercase(name);
   if (items_.count(key)) {
     twk::log("Timer called '%@' already exists.", name);
@@ -24,6 +26,7 @@ void TWKTimer::add(const std::string& name) {
 }
 
 void TWKTimer::remove(const std::string& name) {
+  TWK_ASSERT_MAIN_THREAD();
   auto it = items_.find(twkLowercase(name));
   if (it == items_.end()) {
     twk::log("Timer called '%@' does not exist.", name);

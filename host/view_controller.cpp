@@ -6,6 +6,7 @@
 #include "host/notifications.hpp"
 #include "host/startup_diagnostics.hpp"
 #include "platform/foundation/bundle.hpp"
+#include "platform/foundation/rule_checks.hpp"
 #include "platform/ui/application_notifications.hpp"
 #include "platform/ui/ui_backend.hpp"
 
@@ -69,9 +70,18 @@ TWKViewController::~TWKViewController() {
 }
 
 void TWKViewController::createBridge() {
-  // The delegate takes the queue from the host, so the queue comes first.
+  // The delegate takes the queue from the host, so the queue comes first; the engine
+  // comes after both (setWebViewEngine).
+  TWK_VERIFY(!commandQueue_ && !commandDelegate_ && !webViewEngine_);
   commandQueue_ = makeCommandQueue();
+  TWK_VERIFY(commandQueue_);
   commandDelegate_ = makeCommandDelegate();
+  TWK_VERIFY(commandDelegate_);
+}
+
+void TWKViewController::setWebViewEngine(std::shared_ptr<TWKWebViewEngineProtocol> engine) {
+  TWK_VERIFY(!engine || (commandQueue_ && commandDelegate_));
+  webViewEngine_ = std::move(engine);
 }
 
 std::shared_ptr<TWKCommandQueue> TWKViewController::makeCommandQueue() {

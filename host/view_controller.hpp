@@ -12,6 +12,7 @@
 #include "host/web_view_engine_protocol.hpp"
 #include "platform/foundation/json.hpp"
 #include "platform/foundation/notification_center.hpp"
+#include "platform/foundation/passkey.hpp"
 #include "platform/foundation/xml_parser.hpp"
 #include "platform/ui/view_controller.hpp"
 
@@ -42,10 +43,7 @@ class TWKViewController : public twk::ViewController {
 
   // Only create() makes one, so a controller cannot be constructed any other way;
   // subclasses take it on (`using TWKViewController::TWKViewController;`).
-  class CreationKey {
-    friend class TWKViewController;
-    CreationKey() = default;
-  };
+  using CreationKey = twk::Passkey<TWKViewController>;
   explicit TWKViewController(CreationKey) {}
   // Teardown: ends the observations, disposes the command queue and every plug-in,
   // blanks the page and takes the web view out of the view tree.
@@ -85,7 +83,9 @@ class TWKViewController : public twk::ViewController {
   const std::shared_ptr<TWKCommandQueue>& commandQueue() const { return commandQueue_; }
   const std::shared_ptr<TWKCommandDelegateImpl>& commandDelegate() const { return commandDelegate_; }
   const std::shared_ptr<TWKWebViewEngineProtocol>& webViewEngine() const { return webViewEngine_; }
-  void setWebViewEngine(std::shared_ptr<TWKWebViewEngineProtocol> engine) { webViewEngine_ = std::move(engine); }
+  // After the command queue and the command delegate, which the engine reaches through this
+  // controller.
+  void setWebViewEngine(std::shared_ptr<TWKWebViewEngineProtocol> engine);
   // The engine's web view, or null without an engine.
   std::shared_ptr<twk::View> webView() const;
 

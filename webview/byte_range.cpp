@@ -46,8 +46,8 @@ Spec parseSpec(std::string_view spec, std::uint64_t fileLength, TWKByteRange& ra
 
 }  // namespace
 
-TWKRangeRequest twkParseByteRanges(std::optional<std::string_view> header, std::uint64_t fileLength,
-                                   std::vector<TWKByteRange>& ranges) {
+TWKRangeRequest twk::parseByteRanges(std::optional<std::string_view> header, std::uint64_t fileLength,
+                                     std::vector<TWKByteRange>& ranges) {
   ranges.clear();
   constexpr std::string_view unit = "bytes=";
   if (!header || !header->starts_with(unit)) return TWKRangeRequest::Whole;

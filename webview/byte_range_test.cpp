@@ -39,19 +39,19 @@ TEST(ByteRange, ReadsTheRangesOfAFile) {
   for (const auto& c : cases) {
     std::vector<TWKByteRange> ranges;
     const auto header = c.header.value_or("(none)");
-    ASSERT_EQ(twkParseByteRanges(c.header, 10, ranges), c.expected) << header;
+    ASSERT_EQ(twk::parseByteRanges(c.header, 10, ranges), c.expected) << header;
     EXPECT_EQ(ranges, c.ranges) << header;
   }
 }
 
 TEST(ByteRange, AnEmptyFileHasNoPartToGiveAndEndlessListsGetTheWholeFile) {
   std::vector<TWKByteRange> ranges;
-  EXPECT_EQ(twkParseByteRanges("bytes=0-", 0, ranges), TWKRangeRequest::Unsatisfiable);
-  EXPECT_EQ(twkParseByteRanges("bytes=-5", 0, ranges), TWKRangeRequest::Unsatisfiable);
+  EXPECT_EQ(twk::parseByteRanges("bytes=0-", 0, ranges), TWKRangeRequest::Unsatisfiable);
+  EXPECT_EQ(twk::parseByteRanges("bytes=-5", 0, ranges), TWKRangeRequest::Unsatisfiable);
   std::string many = "bytes=0-0";
   for (std::size_t i = 1; i < kMaximumByteRanges; ++i) many += ",0-0";
-  EXPECT_EQ(twkParseByteRanges(many, 10, ranges), TWKRangeRequest::Part);
+  EXPECT_EQ(twk::parseByteRanges(many, 10, ranges), TWKRangeRequest::Part);
   EXPECT_EQ(ranges.size(), kMaximumByteRanges);
-  EXPECT_EQ(twkParseByteRanges(many + ",0-0", 10, ranges), TWKRangeRequest::Whole);
+  EXPECT_EQ(twk::parseByteRanges(many + ",0-0", 10, ranges), TWKRangeRequest::Whole);
   EXPECT_TRUE(ranges.empty());
 }

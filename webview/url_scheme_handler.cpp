@@ -184,7 +184,7 @@ void answerMedia(twk::URLSchemeTask& task, const twk::Url& url, const std::strin
   std::vector<TWKByteRange> ranges;
   const auto rangeHeader = task.request().valueForHTTPHeaderField("Range");
   const std::string length = std::to_string(*size);
-  const auto request = twkParseByteRanges(rangeHeader, *size, ranges);
+  const auto request = twk::parseByteRanges(rangeHeader, *size, ranges);
   if (request == TWKRangeRequest::Unsatisfiable) {
     answer(
         task,

@@ -15,7 +15,7 @@ std::ostream& operator<<(std::ostream& out, const TWKPageCallback& callback) {
              << (callback.keepCallback ? "keep" : "once") << "}";
 }
 
-std::optional<TWKPageCallback> twkCallbackOf(const std::string& functionBody, const Json& arguments) {
+std::optional<TWKPageCallback> twk::callbackOf(const std::string& functionBody, const Json& arguments) {
   if (functionBody != TWKCommandDelegateImpl::callbackFunctionBody(arguments)) return std::nullopt;
   const auto keep = arguments.value("keepCallback", -1);
   if (keep != 0 && keep != 1) return std::nullopt;
@@ -26,7 +26,7 @@ std::optional<TWKPageCallback> twkCallbackOf(const std::string& functionBody, co
                          std::move(message), keep == 1};
 }
 
-std::optional<std::string> twkUnwrapEvalJs(std::string_view statement) {
+std::optional<std::string> twk::unwrapEvalJs(std::string_view statement) {
   if (!statement.starts_with(kEvalPrefix) || !statement.ends_with(kEvalSuffix)) return std::nullopt;
   statement.remove_prefix(kEvalPrefix.size());
   statement.remove_suffix(kEvalSuffix.size());

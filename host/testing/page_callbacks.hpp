@@ -20,10 +20,14 @@ struct TWKPageCallback {
 
 std::ostream& operator<<(std::ostream& out, const TWKPageCallback& callback);
 
+namespace twk {
+
 // The answer a call of the page's function carries, or nothing when the call is not one
 // of an answer.
-std::optional<TWKPageCallback> twkCallbackOf(const std::string& functionBody, const Json& arguments);
+std::optional<TWKPageCallback> callbackOf(const std::string& functionBody, const Json& arguments);
 
 // The plug-in's own statement inside the evalJs wrapper, or nothing when the
 // statement is not wrapped.
-std::optional<std::string> twkUnwrapEvalJs(std::string_view statement);
+std::optional<std::string> unwrapEvalJs(std::string_view statement);
+
+}  // namespace twk

@@ -4,11 +4,11 @@
 
 TEST(PageCallbacks, UnwrapsEvalJsStatements) {
   EXPECT_EQ(
-      twkUnwrapEvalJs(
+      twk::unwrapEvalJs(
           "if(typeof "
           "tanwick!=='undefined')try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){fire('x')})}catch(e)"
           "{console.log('exception nativeEvalAndFetch : '+e);};"),
       "fire('x')");
-  EXPECT_FALSE(twkUnwrapEvalJs("fire('x')"));
-  EXPECT_FALSE(twkUnwrapEvalJs("try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){fire('x')})}"));
+  EXPECT_FALSE(twk::unwrapEvalJs("fire('x')"));
+  EXPECT_FALSE(twk::unwrapEvalJs("try{tanwick.require('tanwick/exec').nativeEvalAndFetch(function(){fire('x')})}"));
 }

@@ -1,5 +1,6 @@
 #include "host/testing/recording_engine.hpp"
 
+#include "platform/foundation/rule_checks.hpp"
 #include "platform/foundation/run_loop.hpp"
 
 TWKRecordingEngine::TWKRecordingEngine() : webView_(std::make_shared<twk::View>()) {}
@@ -11,7 +12,7 @@ void TWKRecordingEngine::setResponder(Responder responder) { responder_ = std::m
 std::vector<TWKPageCallback> TWKRecordingEngine::callbacks() const {
   std::vector<TWKPageCallback> callbacks;
   for (const auto& call : calls_) {
-    if (auto callback = twkCallbackOf(call.functionBody, call.arguments)) callbacks.push_back(std::move(*callback));
+    if (auto callback = twk::callbackOf(call.functionBody, call.arguments)) callbacks.push_back(std::move(*callback));
   }
   return callbacks;
 }
@@ -19,7 +20,7 @@ std::vector<TWKPageCallback> TWKRecordingEngine::callbacks() const {
 std::vector<std::string> TWKRecordingEngine::evaluatedScripts() const {
   std::vector<std::string> scripts;
   for (const auto& statement : evaluations_) {
-    if (auto script = twkUnwrapEvalJs(statement)) scripts.push_back(std::move(*script));
+    if (auto script = twk::unwrapEvalJs(statement)) scripts.push_back(std::move(*script));
   }
   return scripts;
 }
@@ -46,12 +47,14 @@ std::optional<TWKNavigation> TWKRecordingEngine::loadHTMLString(const std::strin
 }
 
 void TWKRecordingEngine::evaluateJavaScript(const std::string& javaScript, EvaluationCompletion completion) {
+  TWK_ASSERT_MAIN_THREAD();
   evaluations_.push_back(javaScript);
   answer(javaScript, std::move(completion));
 }
 
 void TWKRecordingEngine::callJavaScript(const std::string& functionBody, Json arguments,
                                         EvaluationCompletion completion) {
+  TWK_ASSERT_MAIN_THREAD();
   calls_.push_back(Call{functionBody, std::move(arguments)});
   answer(functionBody, std::move(completion));
 }

@@ -146,13 +146,12 @@ Bundle::Bundle(std::string path) : path_(std::move(path)) {
   std::error_code error;
   // Resource bundles often have none; the program says so for its main bundle.
   if (!fs::exists(infoPath, error)) return;
-  std::string problem;
-  auto info = readPropertyListFile(infoPath.string(), &problem);
+  auto info = readPropertyListFile(infoPath.string());
   if (!info || !info->is_object()) {
-    log("Bundle %@ has a malformed Info.plist: %@", path_, info ? std::string("not a dictionary") : problem);
+    log("Bundle %@ has a malformed Info.plist: %@", path_, info ? std::string("not a dictionary") : info.error());
     return;
   }
-  info_ = std::move(*info);
+  info_ = std::move(info).releaseValue();
 }
 
 std::shared_ptr<Bundle> Bundle::mainBundle() {

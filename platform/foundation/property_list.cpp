@@ -134,31 +134,23 @@ class PropertyListBuilder : public XMLParserDelegate {
   int depth_ = 0;
 };
 
-std::optional<Json> run(std::unique_ptr<XMLParser> parser, std::string* error) {
+Result<Json, std::string> run(std::unique_ptr<XMLParser> parser) {
   PropertyListBuilder builder;
   parser->setDelegate(&builder);
   const bool parsed = parser->parse();
   if (parsed && !builder.result) builder.problem = "no value in the property list";
-  if (!parsed || !builder.result) {
-    if (error) *error = builder.problem.empty() ? "malformed property list" : builder.problem;
-    return std::nullopt;
-  }
-  return builder.result;
+  if (!parsed || !builder.result) return builder.problem.empty() ? "malformed property list" : builder.problem;
+  return std::move(*builder.result);
 }
 
 }  // namespace
 
-std::optional<Json> readPropertyList(const std::string& xml, std::string* error) {
-  return run(XMLParser::withData(xml), error);
-}
+Result<Json, std::string> readPropertyList(const std::string& xml) { return run(XMLParser::withData(xml)); }
 
-std::optional<Json> readPropertyListFile(const std::string& path, std::string* error) {
+Result<Json, std::string> readPropertyListFile(const std::string& path) {
   auto parser = XMLParser::withContentsOfFile(path);
-  if (!parser) {
-    if (error) *error = "cannot open " + path;
-    return std::nullopt;
-  }
-  return run(std::move(parser), error);
+  if (!parser) return "cannot open " + path;
+  return run(std::move(parser));
 }
 
 }  // namespace twk

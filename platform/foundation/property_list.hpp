@@ -4,15 +4,15 @@
 // dict -> object, array -> array, string -> string, integer -> integer, real -> number,
 // true/false -> boolean, date -> its ISO 8601 text as written, data -> bytes (binary).
 #include "platform/foundation/json.hpp"
+#include "platform/foundation/result.hpp"
 
-#include <optional>
 #include <string>
 
 namespace twk {
 
-// The property list's top value, or nothing (with the reason in `error`) when the
-// document is not a well-formed XML property list.
-std::optional<Json> readPropertyList(const std::string& xml, std::string* error = nullptr);
-std::optional<Json> readPropertyListFile(const std::string& path, std::string* error = nullptr);
+// The property list's top value, or the reason the document is not a well-formed XML
+// property list.
+Result<Json, std::string> readPropertyList(const std::string& xml);
+Result<Json, std::string> readPropertyListFile(const std::string& path);
 
 }  // namespace twk

@@ -26,9 +26,8 @@ TEST(PropertyList, ReadsEveryValueKindIntoJson) {
   <key>Escaped</key><string>a &lt; b &amp; c</string>
 </dict>
 </plist>)";
-  std::string error;
-  auto value = twk::readPropertyList(xml, &error);
-  ASSERT_TRUE(value) << error;
+  auto value = twk::readPropertyList(xml);
+  ASSERT_TRUE(value) << value.error();
   const Json expected = {
       {"CFBundleIdentifier", "org.example.app"},
       {"Count", -42},
@@ -66,9 +65,9 @@ TEST(PropertyList, MalformedDocumentsGiveNothingWithAReason) {
       "<string>outside</string>",                                        // no plist element
   };
   for (const char* xml : cases) {
-    std::string error;
-    EXPECT_FALSE(twk::readPropertyList(xml, &error)) << xml;
-    EXPECT_FALSE(error.empty()) << xml;
+    const auto value = twk::readPropertyList(xml);
+    ASSERT_FALSE(value) << xml;
+    EXPECT_FALSE(value.error().empty()) << xml;
   }
 }
 
@@ -79,12 +78,12 @@ TEST(PropertyList, RefusesNestingDeeperThanTheLimit) {
     for (size_t i = 0; i < depth; ++i) xml += "</array>";
     return xml + "</plist>";
   };
-  std::string error;
-  EXPECT_FALSE(twk::readPropertyList(nested(1'000'000), &error));
-  EXPECT_NE(error.find("nested deeper than"), std::string::npos) << error;
+  const auto tooDeep = twk::readPropertyList(nested(1'000'000));
+  ASSERT_FALSE(tooDeep);
+  EXPECT_NE(tooDeep.error().find("nested deeper than"), std::string::npos) << tooDeep.error();
   // The plist element is one level of the document.
-  auto deepest = twk::readPropertyList(nested(twk::kMaximumNestingDepth - 1), &error);
-  ASSERT_TRUE(deepest) << error;
+  auto deepest = twk::readPropertyList(nested(twk::kMaximumNestingDepth - 1));
+  ASSERT_TRUE(deepest) << deepest.error();
   EXPECT_TRUE(deepest->is_array());
 }
 
@@ -96,7 +95,7 @@ TEST(PropertyList, RealsIgnoreTheUserLocale) {
 }
 
 TEST(PropertyList, AMissingFileGivesNothing) {
-  std::string error;
-  EXPECT_FALSE(twk::readPropertyListFile("/nonexistent/Info.plist", &error));
-  EXPECT_NE(error.find("/nonexistent/Info.plist"), std::string::npos);
+  const auto missing = twk::readPropertyListFile("/nonexistent/Info.plist");
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.error().find("/nonexistent/Info.plist"), std::string::npos);
 }

@@ -2,7 +2,8 @@
 // The one way a fallible operation answers: a value (nothing, for `Result<void, E>`) or the
 // typed error that prevented it. It converts to true on success everywhere, and it cannot
 // be dropped without a word: a caller that deliberately ignores a failure writes
-// `std::ignore = call();` with a comment saying why.
+// `std::ignore = call();` with a comment saying why. `TWK_TRY(call())` gives the value of a
+// success and hands a failure's error, as it is, to the caller.
 #include <optional>
 #include <utility>
 #include <variant>
@@ -20,9 +21,18 @@ class [[nodiscard]] Result {
 
   T& value() { return std::get<0>(state_); }
   const T& value() const { return std::get<0>(state_); }
+  T& operator*() { return value(); }
+  const T& operator*() const { return value(); }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
   const E& error() const { return std::get<1>(state_); }
+
+  // For TWK_TRY: the value or the error, moved out.
+  T releaseValue() && { return std::move(std::get<0>(state_)); }
+  E releaseError() && { return std::move(std::get<1>(state_)); }
+
+  // A success with this value.
+  friend bool operator==(const Result& result, const T& value) { return result.ok() && result.value() == value; }
 
  private:
   std::variant<T, E> state_;
@@ -38,17 +48,22 @@ class [[nodiscard]] Result<void, E> {
   explicit operator bool() const { return ok(); }
   const E& error() const { return *error_; }
 
+  void releaseValue() && {}
+  E releaseError() && { return std::move(*error_); }
+
  private:
   std::optional<E> error_;
 };
 
 }  // namespace twk
 
-// Returns the error of a failing `expression` from the enclosing function, whose result
-// has the same error type; goes on when it succeeds.
-#define TWK_TRY(expression)                                           \
-  do {                                                                \
-    if (auto twk_try_result_ = (expression); !twk_try_result_.ok()) { \
-      return twk_try_result_.error();                                 \
-    }                                                                 \
-  } while (false)
+// The value of a successful `expression` (nothing for `Result<void, E>`); a failure returns
+// its error from the enclosing function, whose result has the same error type. An
+// expression (a GNU statement expression, which GCC and Clang take), so it also stands
+// alone as a statement: `auto file = TWK_TRY(open(path));`, `TWK_TRY(file.synchronize());`.
+#define TWK_TRY(expression)                                                      \
+  ({                                                                             \
+    auto twk_try_result_ = (expression);                                         \
+    if (!twk_try_result_.ok()) return std::move(twk_try_result_).releaseError(); \
+    std::move(twk_try_result_).releaseValue();                                   \
+  })

@@ -10,6 +10,8 @@ Installed<RunLoop> installed("main run loop");
 
 RunLoop& mainRunLoop() { return installed.get(); }
 
+std::shared_ptr<RunLoop> installedMainRunLoop() { return installed.current(); }
+
 void setMainRunLoop(std::shared_ptr<RunLoop> runLoop) { installed.set(std::move(runLoop)); }
 
 }  // namespace twk

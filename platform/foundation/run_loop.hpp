@@ -32,6 +32,8 @@ class RunLoop {
 // The run loop installed by the backend. Using it before one is installed is a
 // programming error and aborts.
 RunLoop& mainRunLoop();
+// The installed run loop, or null before one is installed.
+std::shared_ptr<RunLoop> installedMainRunLoop();
 void setMainRunLoop(std::shared_ptr<RunLoop> runLoop);
 
 }  // namespace twk

@@ -83,15 +83,15 @@ bool GstAudioPlayer::makePipeline(std::string& error) {
   }
   g_object_set(playbin, "uri", uri_.c_str(), "audio-sink", sink, "audio-filter", tempo, "flags",
                kPlayFlagAudio | kPlayFlagSoftVolume, "volume", volume_, nullptr);
-  playbin_ = GST_ELEMENT(g_steal_pointer(&playbin));
+  playbin_.reset(GST_ELEMENT(g_steal_pointer(&playbin)));
   prerolled_ = false;
   seeking_ = false;
   std::weak_ptr<GstAudioPlayer> weak = weak_from_this();
-  watch_ = std::make_unique<GstBusWatch>(playbin_, [weak](GstMessage* message) {
+  watch_ = std::make_unique<GstBusWatch>(playbin_.get(), [weak](GstMessage* message) {
     if (auto self = weak.lock()) self->onMessage(message);
   });
   // Returns once the output is open; the file is read and prerolled on the streaming threads.
-  if (gst_element_set_state(playbin_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+  if (gst_element_set_state(playbin_.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
     error = "The audio output cannot be opened.";
     dropPipeline();
     return false;
@@ -101,10 +101,9 @@ bool GstAudioPlayer::makePipeline(std::string& error) {
 
 void GstAudioPlayer::dropPipeline() {
   if (!playbin_) return;
-  gst_element_set_state(playbin_, GST_STATE_NULL);
+  gst_element_set_state(playbin_.get(), GST_STATE_NULL);
   watch_.reset();
-  gst_object_unref(playbin_);
-  playbin_ = nullptr;
+  playbin_.reset();
   prerolled_ = false;
   seeking_ = false;
 }
@@ -120,7 +119,7 @@ void GstAudioPlayer::onMessage(GstMessage* message) {
         }
       }
       seeking_ = false;
-      if (playing_) gst_element_set_state(playbin_, GST_STATE_PLAYING);
+      if (playing_) gst_element_set_state(playbin_.get(), GST_STATE_PLAYING);
       return;
     case GST_MESSAGE_EOS:
       if (!playing_) return;
@@ -160,7 +159,7 @@ bool GstAudioPlayer::play() {
     std::string ignored;
     if (!makePipeline(ignored)) return false;
   } else if (prerolled_ && !seeking_ &&
-             gst_element_set_state(playbin_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+             gst_element_set_state(playbin_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
     return false;
   }
   playing_ = true;
@@ -170,7 +169,7 @@ bool GstAudioPlayer::play() {
 void GstAudioPlayer::pause() {
   if (playbin_) {
     position_ = pipelinePosition();
-    gst_element_set_state(playbin_, GST_STATE_PAUSED);
+    gst_element_set_state(playbin_.get(), GST_STATE_PAUSED);
   }
   playing_ = false;
 }
@@ -184,7 +183,7 @@ void GstAudioPlayer::stop() {
 double GstAudioPlayer::pipelinePosition() const {
   if (!playbin_ || !prerolled_ || seeking_) return position_;
   gint64 nanoseconds = 0;
-  if (!gst_element_query_position(playbin_, GST_FORMAT_TIME, &nanoseconds) || nanoseconds < 0) return position_;
+  if (!gst_element_query_position(playbin_.get(), GST_FORMAT_TIME, &nanoseconds) || nanoseconds < 0) return position_;
   return std::min(duration(), static_cast<double>(nanoseconds) / GST_SECOND);
 }
 
@@ -195,7 +194,7 @@ double GstAudioPlayer::currentTime() const {
 
 double GstAudioPlayer::duration() const {
   gint64 nanoseconds = 0;
-  if (playbin_ && prerolled_ && gst_element_query_duration(playbin_, GST_FORMAT_TIME, &nanoseconds) &&
+  if (playbin_.get() && prerolled_ && gst_element_query_duration(playbin_.get(), GST_FORMAT_TIME, &nanoseconds) &&
       nanoseconds > 0) {
     duration_ = static_cast<double>(nanoseconds) / GST_SECOND;
   }
@@ -210,15 +209,15 @@ void GstAudioPlayer::setCurrentTime(double seconds) {
 
 void GstAudioPlayer::seekPipeline() {
   seeking_ = gst_element_seek(
-      playbin_, rate_, GST_FORMAT_TIME, static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+      playbin_.get(), rate_, GST_FORMAT_TIME, static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
       GST_SEEK_TYPE_SET, static_cast<gint64>(position_ * GST_SECOND), GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
   // A seek that cannot be done leaves the pipeline where it is, going on as it was.
-  if (!seeking_ && playing_) gst_element_set_state(playbin_, GST_STATE_PLAYING);
+  if (!seeking_ && playing_) gst_element_set_state(playbin_.get(), GST_STATE_PLAYING);
 }
 
 void GstAudioPlayer::setVolume(float volume) {
   volume_ = std::clamp(static_cast<double>(volume), 0.0, 1.0);
-  if (playbin_) g_object_set(playbin_, "volume", volume_, nullptr);
+  if (playbin_) g_object_set(playbin_.get(), "volume", volume_, nullptr);
 }
 
 void GstAudioPlayer::setRate(float rate) {

@@ -7,6 +7,7 @@
 // until it is stopped, reaches its end or fails. A new playbin goes to where the last one
 // stood. Nothing here waits for the pipeline: the position asked for is what the player
 // answers until the pipeline has reached it.
+#include "platform/glib/object_ptr.hpp"
 #include "platform/gstreamer/gst_bus_watch.hpp"
 #include "platform/media/media_backend.hpp"
 
@@ -48,7 +49,7 @@ class GstAudioPlayer : public AudioPlayer, public std::enable_shared_from_this<G
   double pipelinePosition() const;
 
   std::string uri_;
-  GstElement* playbin_ = nullptr;
+  glib::ObjectPtr<GstElement> playbin_;
   std::unique_ptr<GstBusWatch> watch_;
   // The pipeline has its first samples and answers positions.
   bool prerolled_ = false;

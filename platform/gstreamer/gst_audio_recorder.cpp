@@ -90,8 +90,8 @@ std::shared_ptr<GstAudioRecorder> GstAudioRecorder::make(const std::string& path
   std::shared_ptr<GstAudioRecorder> recorder(new GstAudioRecorder());
   recorder->path_ = path;
   recorder->pcm_ = pcm;
-  recorder->pipeline_ = sinkFloating(gst_pipeline_new(nullptr));
-  for (GstElement* element : chain) gst_bin_add(GST_BIN(recorder->pipeline_), element);
+  recorder->pipeline_.reset(sinkFloating(gst_pipeline_new(nullptr)));
+  for (GstElement* element : chain) gst_bin_add(GST_BIN(recorder->pipeline_.get()), element);
   for (size_t i = 0; i + 1 < chain.size(); ++i) gst_element_link(chain[i], chain[i + 1]);
 
   g_autoptr(GstCaps) caps =
@@ -106,7 +106,7 @@ std::shared_ptr<GstAudioRecorder> GstAudioRecorder::make(const std::string& path
   GstAudioRecorder* raw = recorder.get();
   std::weak_ptr<GstAudioRecorder> weak = recorder;
   recorder->watch_ = std::make_unique<GstBusWatch>(
-      recorder->pipeline_,
+      recorder->pipeline_.get(),
       [weak](GstMessage* message) {
         if (auto self = weak.lock()) self->onMain(message);
       },
@@ -119,10 +119,9 @@ GstAudioRecorder::~GstAudioRecorder() { releasePipeline(); }
 
 void GstAudioRecorder::releasePipeline() {
   if (!pipeline_) return;
-  gst_element_set_state(pipeline_, GST_STATE_NULL);
+  gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
   watch_.reset();
-  gst_object_unref(pipeline_);
-  pipeline_ = nullptr;
+  pipeline_.reset();
   valve_ = nullptr;
 }
 
@@ -196,9 +195,9 @@ void GstAudioRecorder::finishBrokenOff(std::string reason) {
 }
 
 GstClockTime GstAudioRecorder::runningTime() const {
-  g_autoptr(GstClock) clock = gst_element_get_clock(pipeline_);
+  g_autoptr(GstClock) clock = gst_element_get_clock(pipeline_.get());
   if (!clock) return 0;
-  return gst_clock_get_time(clock) - gst_element_get_base_time(pipeline_);
+  return gst_clock_get_time(clock) - gst_element_get_base_time(pipeline_.get());
 }
 
 void GstAudioRecorder::start(StartHandler started) {
@@ -209,7 +208,7 @@ void GstAudioRecorder::start(StartHandler started) {
   started_ = true;
   startHandler_ = std::move(started);
   std::weak_ptr<GstAudioRecorder> weak = weak_from_this();
-  if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+  if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
     mainRunLoop().post([weak] {
       if (auto self = weak.lock()) self->answerStart(false);
     });
@@ -259,7 +258,7 @@ void GstAudioRecorder::stop() {
     g_autoptr(GstPad) pad = gst_element_get_static_pad(valve_, "src");
     gst_pad_push_event(pad, gst_event_new_eos());
   } else {
-    gst_element_send_event(pipeline_, gst_event_new_eos());
+    gst_element_send_event(pipeline_.get(), gst_event_new_eos());
   }
   bool completed = false;
   std::string failure;

@@ -4,6 +4,7 @@
 // file (the first AAC encoder installed, mp4mux). Pausing drops the input at a valve
 // and shifts later samples back, so the file has no gap.
 #include "platform/foundation/run_loop.hpp"
+#include "platform/glib/object_ptr.hpp"
 #include "platform/gstreamer/gst_bus_watch.hpp"
 #include "platform/media/audio_recorder.hpp"
 
@@ -47,7 +48,7 @@ class GstAudioRecorder : public AudioRecorder, public std::enable_shared_from_th
 
   std::string path_;
   bool pcm_ = false;
-  GstElement* pipeline_ = nullptr;
+  glib::ObjectPtr<GstElement> pipeline_;
   GstElement* valve_ = nullptr;
   std::unique_ptr<GstBusWatch> watch_;
   bool started_ = false;

@@ -20,7 +20,7 @@ GstBusWatch::GstBusWatch(GstElement* pipeline, std::function<void(GstMessage*)> 
     : bus_(gst_element_get_bus(pipeline)),
       shared_(std::make_shared<Shared>(Shared{std::move(onMain), std::move(onStreamingThread)})) {
   gst_bus_set_sync_handler(
-      bus_,
+      bus_.get(),
       // A message the handler drops is the handler's to release: the bus hands its
       // reference over. Kept back, every level measurement (twenty a second) would stay.
       [](GstBus*, GstMessage* message, gpointer data) -> GstBusSyncReply {
@@ -40,8 +40,8 @@ GstBusWatch::GstBusWatch(GstElement* pipeline, std::function<void(GstMessage*)> 
 
 GstBusWatch::~GstBusWatch() {
   shared_->alive = false;
-  gst_bus_set_sync_handler(bus_, nullptr, nullptr, nullptr);
-  gst_object_unref(bus_);
+  gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
+  bus_.reset();
 }
 
 std::string gstErrorText(GstMessage* message) {

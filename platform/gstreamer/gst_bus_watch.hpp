@@ -1,6 +1,8 @@
 #pragma once
 // Carries a pipeline's bus messages to the main run loop, whatever run loop that is (the
 // GLib main context of the program, the headless loop of tests).
+#include "platform/glib/object_ptr.hpp"
+
 #include <gst/gst.h>
 
 #include <functional>
@@ -21,7 +23,7 @@ class GstBusWatch {
 
  private:
   struct Shared;
-  GstBus* bus_;
+  glib::ObjectPtr<GstBus> bus_;
   std::shared_ptr<Shared> shared_;
 };
 

@@ -92,7 +92,7 @@ CaptureResult<std::unique_ptr<GstCameraSession>> GstCameraSession::start(const s
     return failure;
   }
   std::unique_ptr<GstCameraSession> session(new GstCameraSession());
-  session->pipeline_ = sinkFloating(pipeline);
+  session->pipeline_.reset(sinkFloating(pipeline));
   session->ended_ = std::move(ended);
   session->frames_ = std::make_shared<FrameSlot>();
   session->frames_->handler = std::move(frames);
@@ -119,34 +119,34 @@ CaptureResult<std::unique_ptr<GstCameraSession>> GstCameraSession::start(const s
   gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, session->frames_.get(), nullptr);
 
   GstCameraSession* raw = session.get();
-  session->watch_ = std::make_unique<GstBusWatch>(session->pipeline_, [raw](GstMessage* message) {
+  session->watch_ = std::make_unique<GstBusWatch>(session->pipeline_.get(), [raw](GstMessage* message) {
     // The watch ends with the session, so no message reaches a session that is gone.
     raw->onMain(message);
   });
-  if (gst_element_set_state(session->pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+  if (gst_element_set_state(session->pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
     return CaptureError{"The camera cannot be started."};
   }
   return session;
 }
 
 GstCameraSession::~GstCameraSession() {
-  gst_element_set_state(pipeline_, GST_STATE_NULL);
+  gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
   watch_.reset();
-  gst_object_unref(pipeline_);
+  pipeline_.reset();
 }
 
 void GstCameraSession::onMain(GstMessage* message) {
   const auto type = GST_MESSAGE_TYPE(message);
   if (over_ || (type != GST_MESSAGE_ERROR && type != GST_MESSAGE_EOS)) return;
   over_ = true;
-  gst_element_set_state(pipeline_, GST_STATE_NULL);
+  gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
   const std::optional<std::string> failure =
       type == GST_MESSAGE_ERROR ? std::optional<std::string>(gstErrorText(message)) : std::nullopt;
   if (ended_) ended_(failure);
 }
 
 void GstCameraSession::finish() {
-  if (!over_) gst_element_send_event(pipeline_, gst_event_new_eos());
+  if (!over_) gst_element_send_event(pipeline_.get(), gst_event_new_eos());
 }
 
 std::shared_ptr<GstCameraFrame> GstCameraSession::lastFrame() const { return frames_->last; }

@@ -3,6 +3,7 @@
 // only, when the main thread is behind), and, while a movie is recorded, go with the
 // audio input into the movie file too.
 #include "platform/capture/capture_result.hpp"
+#include "platform/glib/object_ptr.hpp"
 #include "platform/gstreamer/gst_bus_watch.hpp"
 #include "platform/gstreamer/gst_camera.hpp"
 #include "platform/gstreamer/gst_camera_frame.hpp"
@@ -45,7 +46,7 @@ class GstCameraSession {
                                                                 EndHandler ended);
   void onMain(GstMessage* message);
 
-  GstElement* pipeline_ = nullptr;
+  glib::ObjectPtr<GstElement> pipeline_;
   std::unique_ptr<GstBusWatch> watch_;
   std::shared_ptr<FrameSlot> frames_;
   EndHandler ended_;

@@ -78,9 +78,9 @@ GstPadProbeReturn GstStreamPlayer::onSourceEvent(GstPad*, GstPadProbeInfo* info,
 
 GstStreamPlayer::~GstStreamPlayer() {
   if (!playbin_) return;
-  gst_element_set_state(playbin_, GST_STATE_NULL);
+  gst_element_set_state(playbin_.get(), GST_STATE_NULL);
   watch_.reset();
-  gst_object_unref(playbin_);
+  playbin_.reset();
 }
 
 void GstStreamPlayer::onMessage(GstMessage* message) {
@@ -91,7 +91,7 @@ void GstStreamPlayer::onMessage(GstMessage* message) {
     case GST_MESSAGE_ERROR: fail(); return;
     case GST_MESSAGE_EOS:
       playing_ = false;
-      gst_element_set_state(playbin_, GST_STATE_PAUSED);
+      gst_element_set_state(playbin_.get(), GST_STATE_PAUSED);
       playedToEnd();
       return;
     case GST_MESSAGE_BUFFERING: {
@@ -112,7 +112,7 @@ void GstStreamPlayer::onMessage(GstMessage* message) {
 void GstStreamPlayer::becomeReady() {
   status_ = MediaStatus::ReadyToPlay;
   GstQuery* query = gst_query_new_seeking(GST_FORMAT_TIME);
-  if (gst_element_query(playbin_, query)) {
+  if (gst_element_query(playbin_.get(), query)) {
     gboolean seekable = FALSE;
     gst_query_parse_seeking(query, nullptr, &seekable, nullptr, nullptr);
     seekable_ = seekable && serverServesRanges_;
@@ -124,13 +124,13 @@ void GstStreamPlayer::fail() {
   if (status_ == MediaStatus::Failed) return;
   status_ = MediaStatus::Failed;
   playing_ = false;
-  gst_element_set_state(playbin_, GST_STATE_NULL);
+  gst_element_set_state(playbin_.get(), GST_STATE_NULL);
   failed();
 }
 
 std::optional<double> GstStreamPlayer::duration() const {
   gint64 nanoseconds = -1;
-  if (!playbin_ || !gst_element_query_duration(playbin_, GST_FORMAT_TIME, &nanoseconds) || nanoseconds < 0) {
+  if (!playbin_ || !gst_element_query_duration(playbin_.get(), GST_FORMAT_TIME, &nanoseconds) || nanoseconds < 0) {
     return std::nullopt;
   }
   return static_cast<double>(nanoseconds) / GST_SECOND;
@@ -146,24 +146,24 @@ void GstStreamPlayer::setRate(float rate) {
   }
   const double wanted = std::clamp(static_cast<double>(rate), 0.5, 2.0);
   if (wanted != rate_ && seekable_) {
-    gst_element_seek(playbin_, wanted, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET,
+    gst_element_seek(playbin_.get(), wanted, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET,
                      static_cast<gint64>(currentTime() * GST_SECOND), GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
     rate_ = wanted;
   }
-  gst_element_set_state(playbin_, GST_STATE_PLAYING);
+  gst_element_set_state(playbin_.get(), GST_STATE_PLAYING);
   playing_ = true;
 }
 
 void GstStreamPlayer::pause() {
   if (status_ == MediaStatus::Failed) return;
-  gst_element_set_state(playbin_, GST_STATE_PAUSED);
+  gst_element_set_state(playbin_.get(), GST_STATE_PAUSED);
   playing_ = false;
 }
 
 void GstStreamPlayer::seekTo(double seconds, std::function<void(bool finished)> completion) {
   const bool done =
       seekable_ &&
-      gst_element_seek(playbin_, rate_, GST_FORMAT_TIME,
+      gst_element_seek(playbin_.get(), rate_, GST_FORMAT_TIME,
                        static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
                        static_cast<gint64>(seconds * GST_SECOND), GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
   mainRunLoop().post([completion = std::move(completion), done] { completion(done); });
@@ -171,12 +171,13 @@ void GstStreamPlayer::seekTo(double seconds, std::function<void(bool finished)> 
 
 double GstStreamPlayer::currentTime() const {
   gint64 nanoseconds = 0;
-  if (!playbin_ || !gst_element_query_position(playbin_, GST_FORMAT_TIME, &nanoseconds) || nanoseconds < 0) return 0;
+  if (!playbin_ || !gst_element_query_position(playbin_.get(), GST_FORMAT_TIME, &nanoseconds) || nanoseconds < 0)
+    return 0;
   return static_cast<double>(nanoseconds) / GST_SECOND;
 }
 
 void GstStreamPlayer::setVolume(float volume) {
-  if (playbin_) g_object_set(playbin_, "volume", std::clamp(static_cast<double>(volume), 0.0, 1.0), nullptr);
+  if (playbin_) g_object_set(playbin_.get(), "volume", std::clamp(static_cast<double>(volume), 0.0, 1.0), nullptr);
 }
 
 }  // namespace twk

@@ -3,6 +3,7 @@
 // reading as soon as it is made and is ready to play once the stream's start has
 // reached the output. It can seek only where the server said it serves byte ranges.
 #include "platform/foundation/url.hpp"
+#include "platform/glib/object_ptr.hpp"
 #include "platform/gstreamer/gst_bus_watch.hpp"
 #include "platform/media/stream_player.hpp"
 
@@ -37,7 +38,7 @@ class GstStreamPlayer : public StreamPlayer {
   void becomeReady();
   void fail();
 
-  GstElement* playbin_;
+  glib::ObjectPtr<GstElement> playbin_;
   std::unique_ptr<GstBusWatch> watch_;
   MediaStatus status_ = MediaStatus::Unknown;
   bool seekable_ = false;

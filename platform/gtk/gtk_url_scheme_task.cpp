@@ -1,4 +1,5 @@
 #include "platform/gtk/gtk_url_scheme_task.hpp"
+#include "platform/foundation/rule_checks.hpp"
 
 #include <webkit/webkit.h>
 
@@ -35,21 +36,25 @@ GtkURLSchemeTask::~GtkURLSchemeTask() {
 }
 
 void GtkURLSchemeTask::didReceiveResponse(const URLResponse& response) {
+  TWK_ASSERT_MAIN_THREAD();
   if (ended_ || response_) return;
   response_ = response;
 }
 
 void GtkURLSchemeTask::didReceiveData(std::string_view bytes) {
+  TWK_ASSERT_MAIN_THREAD();
   if (ended_ || !response_) return;
   body_.appendBytes(bytes);
 }
 
 void GtkURLSchemeTask::didReceiveFile(const std::string& path, std::uint64_t offset, std::uint64_t length) {
+  TWK_ASSERT_MAIN_THREAD();
   if (ended_ || !response_) return;
   if (!body_.appendFile(path, offset, length)) unreadableFile_ = true;
 }
 
 void GtkURLSchemeTask::didFinish() {
+  TWK_ASSERT_MAIN_THREAD();
   if (ended_ || !response_) return;
   if (unreadableFile_) return fail("The file could not be read");
   ended_ = true;
@@ -72,6 +77,7 @@ void GtkURLSchemeTask::didFinish() {
 }
 
 void GtkURLSchemeTask::didFailWithError(const WebError& error) {
+  TWK_ASSERT_MAIN_THREAD();
   if (ended_) return;
   fail(error.localizedDescription);
 }

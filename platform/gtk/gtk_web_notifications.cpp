@@ -1,4 +1,5 @@
 #include "platform/gtk/gtk_web_notifications.hpp"
+#include "platform/foundation/rule_checks.hpp"
 
 #include <webkit/webkit.h>
 
@@ -61,6 +62,7 @@ void GtkWebNotificationDisplay::requestAuthorization(std::function<void(bool gra
 }
 
 void GtkWebNotificationDisplay::showWebNotification(WebKitWebView* view, WebKitNotification* notification) {
+  TWK_ASSERT_MAIN_THREAD();
   const std::string identifier = identifierOf(notification);
   if (!shown_.count(identifier)) {
     shown_[identifier] = WEBKIT_NOTIFICATION(g_object_ref(notification));

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/permission_store.hpp"
+#include "platform/foundation/rule_checks.hpp"
 #include "platform/gtk/desktop_entry.hpp"
 #include "platform/gtk/geoclue_location_source.hpp"
 #include "platform/gtk/gtk_web_notifications.hpp"
@@ -103,6 +104,7 @@ std::shared_ptr<LocationSource> pageLocationSource() {
 // run loop, it ends before it when the program does (a source kept on the manager would
 // outlive the loop, which its timers need).
 std::shared_ptr<LocationSource>& runningLocationSource() {
+  TWK_ASSERT_MAIN_THREAD();
   static std::shared_ptr<LocationSource> source;
   return source;
 }

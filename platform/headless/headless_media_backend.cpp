@@ -7,13 +7,13 @@
 
 namespace twk {
 
-bool HeadlessAudioSession::setActive(bool active, std::string& failureReason) {
+Result<void, std::string> HeadlessAudioSession::setActive(bool active) {
   if (active && activationFailure_) {
-    failureReason = *activationFailure_;
+    std::string failureReason = std::move(*activationFailure_);
     activationFailure_.reset();
-    return false;
+    return failureReason;
   }
-  return AudioSession::setActive(active, failureReason);
+  return AudioSession::setActive(active);
 }
 
 void HeadlessAudioSession::requestRecordPermission(std::function<void(bool granted)> answer) {

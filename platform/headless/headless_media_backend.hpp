@@ -15,7 +15,7 @@ namespace twk {
 
 class HeadlessAudioSession : public AudioSession {
  public:
-  bool setActive(bool active, std::string& failureReason) override;
+  Result<void, std::string> setActive(bool active) override;
   bool answersToRecordPermission() const override { return permission_.has_value(); }
   void requestRecordPermission(std::function<void(bool granted)> answer) override;
 

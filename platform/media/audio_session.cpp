@@ -4,14 +4,14 @@
 
 namespace twk {
 
-bool AudioSession::setCategory(const std::string& category, std::string&) {
+Result<void, std::string> AudioSession::setCategory(const std::string& category) {
   category_ = category;
-  return true;
+  return {};
 }
 
-bool AudioSession::setActive(bool active, std::string&) {
+Result<void, std::string> AudioSession::setActive(bool active) {
   active_ = active;
-  return true;
+  return {};
 }
 
 void AudioSession::requestRecordPermission(std::function<void(bool granted)> answer) {

@@ -4,6 +4,8 @@
 //
 // On the desktop the category and activation are the application's own policy state
 // (the audio server mixes every application); a backend may still refuse activation.
+#include "platform/foundation/result.hpp"
+
 #include <functional>
 #include <string>
 
@@ -20,10 +22,10 @@ class AudioSession {
   virtual ~AudioSession() = default;
 
   const std::string& category() const { return category_; }
-  // False, with the reason, when the category cannot be taken.
-  virtual bool setCategory(const std::string& category, std::string& failureReason);
-  // False, with the reason, when the session cannot be (de)activated.
-  virtual bool setActive(bool active, std::string& failureReason);
+  // The reason, when the category cannot be taken.
+  virtual Result<void, std::string> setCategory(const std::string& category);
+  // The reason, when the session cannot be (de)activated.
+  virtual Result<void, std::string> setActive(bool active);
   bool isActive() const { return active_; }
 
   // Whether the platform models a microphone permission at all.

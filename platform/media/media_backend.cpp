@@ -1,6 +1,7 @@
 #include "platform/media/media_backend.hpp"
 
 #include "platform/foundation/installed.hpp"
+#include "platform/foundation/rule_checks.hpp"
 
 namespace twk {
 
@@ -8,7 +9,10 @@ namespace {
 Installed<MediaBackend> installed("media backend");
 }  // namespace
 
-MediaBackend& mediaBackend() { return installed.get(); }
+MediaBackend& mediaBackend() {
+  TWK_ASSERT_MAIN_THREAD();
+  return installed.get();
+}
 
 void setMediaBackend(std::shared_ptr<MediaBackend> backend) { installed.set(std::move(backend)); }
 

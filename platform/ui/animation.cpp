@@ -1,5 +1,6 @@
 #include "platform/ui/animation.hpp"
 
+#include "platform/foundation/rule_checks.hpp"
 #include "platform/foundation/run_loop.hpp"
 
 #include <algorithm>
@@ -16,6 +17,7 @@ const AnimationContext* currentAnimationContext() { return openBlocks.empty() ? 
 
 void animate(double duration, double delay, const std::function<void()>& animations,
              std::function<void(bool finished)> completion) {
+  TWK_ASSERT_MAIN_THREAD();
   RunLoop& loop = mainRunLoop();
   auto group = std::make_shared<AnimationGroup>();
   duration = std::max(0.0, duration);

@@ -1,5 +1,6 @@
 #include "platform/ui/view_transition.hpp"
 
+#include "platform/foundation/rule_checks.hpp"
 #include "platform/foundation/run_loop.hpp"
 
 #include <algorithm>
@@ -8,6 +9,7 @@ namespace twk {
 
 void transitionWithView(const std::shared_ptr<View>& view, double duration, ViewTransitionStyle style,
                         std::function<void(bool finished)> completion) {
+  TWK_ASSERT_MAIN_THREAD();
   if (!view) return;
   RunLoop& loop = mainRunLoop();
   duration = std::max(0.0, duration);

@@ -1,6 +1,7 @@
 #include "platform/web/permission_question.hpp"
 
 #include "platform/foundation/permission_store.hpp"
+#include "platform/foundation/rule_checks.hpp"
 #include "platform/foundation/run_loop.hpp"
 #include "platform/web/web_ui_presenter.hpp"
 
@@ -14,6 +15,7 @@ namespace {
 
 // The answers waiting for each question on screen. Main thread only.
 std::map<std::string, std::vector<std::function<void(bool)>>>& waiting() {
+  TWK_ASSERT_MAIN_THREAD();
   static std::map<std::string, std::vector<std::function<void(bool)>>> questions;
   return questions;
 }

@@ -1,12 +1,11 @@
 #include "plugins/capture/audio_recorder_view_controller.hpp"
 
-#include "host/command_delegate.hpp"
 #include "host/command_status.hpp"
 #include "platform/capture/capture_backend.hpp"
 #include "platform/foundation/file_manager.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/media/media_backend.hpp"
-#include "plugins/capture/capture.hpp"
+#include "plugins/capture/capture_error.hpp"
 
 #include <cstdio>
 #include <tuple>
@@ -20,17 +19,16 @@ void restoreSession() {
   auto& session = twk::mediaBackend().sharedAudioSession();
   // Best effort: the recorder has ended either way, and a session that stays as it was
   // harms nothing.
-  std::string ignored;
-  std::ignore = session.setCategory(twk::AVAudioSessionCategoryPlayAndRecord, ignored);
-  std::ignore = session.setActive(false, ignored);
+  std::ignore = session.setCategory(twk::AVAudioSessionCategoryPlayAndRecord);
+  std::ignore = session.setActive(false);
 }
 
 }  // namespace
 
-TWKAudioRecorderViewController::TWKAudioRecorderViewController(std::shared_ptr<TWKCapture> command,
+TWKAudioRecorderViewController::TWKAudioRecorderViewController(std::shared_ptr<TWKAudioRecorderOwner> owner,
                                                                std::optional<double> duration,
                                                                std::optional<std::string> callbackId)
-    : captureCommand_(command),
+    : owner_(owner),
       duration_(duration),
       callbackId_(std::move(callbackId)),
       errorCode_(CAPTURE_NO_MEDIA_FILES),
@@ -49,8 +47,8 @@ std::string TWKAudioRecorderViewController::formatTime(int seconds) {
 }
 
 std::string TWKAudioRecorderViewController::nextClipPath() const {
-  auto capture = captureCommand_.lock();
-  const std::string folder = capture ? capture->directories().temporary : std::string();
+  auto owner = owner_.lock();
+  const std::string folder = owner ? owner->clipFolder() : std::string();
   auto& files = twk::FileManager::defaultManager();
   for (int number = 1;; ++number) {
     char name[32];
@@ -132,8 +130,7 @@ void TWKAudioRecorderViewController::processButton() {
 
 void TWKAudioRecorderViewController::startRecording() {
   auto& session = twk::mediaBackend().sharedAudioSession();
-  std::string reason;
-  if (!session.setCategory(twk::AVAudioSessionCategoryRecord, reason) || !session.setActive(true, reason)) {
+  if (!session.setCategory(twk::AVAudioSessionCategoryRecord) || !session.setActive(true)) {
     errorCode_ = CAPTURE_INTERNAL_ERR;
     dismissAudioView();
     return;
@@ -226,10 +223,10 @@ void TWKAudioRecorderViewController::audioRecorderDidFinishRecording(bool succes
   recording_ = false;
   cancelTimers();
   stopRecordingCleanup();
-  auto capture = captureCommand_.lock();
-  if (successfully && capture) {
+  auto owner = owner_.lock();
+  if (successfully && owner) {
     pluginResult_ = TWKPluginResult::resultWithStatusMessageAsArray(
-        TWKCommandStatusOK, Json::array({capture->getMediaDictionaryFromPath(clipPath_, "audio/wav")}));
+        TWKCommandStatusOK, Json::array({owner->getMediaDictionaryFromPath(clipPath_, "audio/wav")}));
   } else {
     pluginResult_ =
         TWKPluginResult::resultWithStatusMessageToErrorObject(TWKCommandStatusIOError, CAPTURE_INTERNAL_ERR);
@@ -268,11 +265,7 @@ void TWKAudioRecorderViewController::dismissAudioView() {
     pluginResult_ =
         TWKPluginResult::resultWithStatusMessageToErrorObject(TWKCommandStatusError, static_cast<int>(errorCode_));
   }
-  auto capture = captureCommand_.lock();
-  if (!capture) return;
-  capture->setInUse(false);
-  if (auto delegate = capture->commandDelegate()) delegate->sendPluginResult(pluginResult_, callbackId_);
-  capture->audioRecorderDidClose();
+  if (auto owner = owner_.lock()) owner->audioRecorderDidClose(pluginResult_, callbackId_);
 }
 
 void TWKAudioRecorderViewController::closeWithoutAnswer() {

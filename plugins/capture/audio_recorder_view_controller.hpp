@@ -12,11 +12,22 @@
 #include <optional>
 #include <string>
 
-class TWKCapture;
+// What the recorder screen asks and tells the plug-in that put it up.
+class TWKAudioRecorderOwner {
+ public:
+  virtual ~TWKAudioRecorderOwner() = default;
+  // The folder the clip files are made in.
+  virtual std::string clipFolder() const = 0;
+  // The media file dictionary that answers with the clip at `path`.
+  virtual Json getMediaDictionaryFromPath(const std::string& path, const std::optional<std::string>& type) = 0;
+  // The screen has closed; `result` answers the command `callbackId`.
+  virtual void audioRecorderDidClose(const TWKPluginResult::Ptr& result,
+                                     const std::optional<std::string>& callbackId) = 0;
+};
 
 class TWKAudioRecorderViewController : public std::enable_shared_from_this<TWKAudioRecorderViewController> {
  public:
-  TWKAudioRecorderViewController(std::shared_ptr<TWKCapture> command, std::optional<double> duration,
+  TWKAudioRecorderViewController(std::shared_ptr<TWKAudioRecorderOwner> owner, std::optional<double> duration,
                                  std::optional<std::string> callbackId);
   ~TWKAudioRecorderViewController();
 
@@ -51,7 +62,7 @@ class TWKAudioRecorderViewController : public std::enable_shared_from_this<TWKAu
   void cancelTimers();
   void closeScreen();
 
-  std::weak_ptr<TWKCapture> captureCommand_;
+  std::weak_ptr<TWKAudioRecorderOwner> owner_;
   std::optional<double> duration_;
   std::optional<std::string> callbackId_;
   unsigned errorCode_;

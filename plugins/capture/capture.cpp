@@ -10,8 +10,7 @@
 #include "platform/foundation/run_loop.hpp"
 #include "platform/photos/photo_library.hpp"
 #include "platform/web/web_ui_presenter.hpp"
-#include "plugins/capture/audio_recorder_view_controller.hpp"
-#include "plugins/file/file_plugin.hpp"
+#include "plugins/file/file_plugin_road.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -241,8 +240,7 @@ void TWKCapture::saveToPhotoLibrary(const Bytes& data, std::string_view extensio
 }
 
 Json TWKCapture::getMediaDictionaryFromPath(const std::string& path, const std::optional<std::string>& type) {
-  auto delegate = commandDelegate();
-  auto file = std::dynamic_pointer_cast<TWKFile>(delegate ? delegate->getCommandInstance("File") : nullptr);
+  auto file = twk::filePlugin(commandDelegate());
   Json dictionary = Json::object();
   dictionary["name"] = lastPathComponent(path);
   dictionary["fullPath"] = path;
@@ -275,8 +273,7 @@ void TWKCapture::getFormatData(const TWKInvokedUrlCommand& command) {
   if (command.arguments().size() >= 2 && command.arguments()[1].is_string()) {
     mimeType = command.arguments()[1].get<std::string>();
   } else {
-    auto delegate = commandDelegate();
-    if (!std::dynamic_pointer_cast<TWKFile>(delegate ? delegate->getCommandInstance("File") : nullptr)) {
+    if (!twk::filePlugin(commandDelegate())) {
       answer(errorResult(TWKCommandStatusError, CAPTURE_INTERNAL_ERR), command.callbackId());
       return;
     }
@@ -344,4 +341,9 @@ void TWKCapture::captureAudio(const TWKInvokedUrlCommand& command) {
   audioRecorder_->viewDidLoad();
 }
 
-void TWKCapture::audioRecorderDidClose() { audioRecorder_.reset(); }
+void TWKCapture::audioRecorderDidClose(const TWKPluginResult::Ptr& result,
+                                       const std::optional<std::string>& callbackId) {
+  inUse_ = false;
+  if (auto delegate = commandDelegate()) delegate->sendPluginResult(result, callbackId);
+  audioRecorder_.reset();
+}

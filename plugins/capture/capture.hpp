@@ -9,6 +9,8 @@
 // refused with CAPTURE_APPLICATION_BUSY, so every command gets exactly one answer.
 #include "host/plugin.hpp"
 #include "platform/capture/capture_backend.hpp"
+#include "plugins/capture/audio_recorder_view_controller.hpp"
+#include "plugins/capture/capture_error.hpp"
 #include "plugins/capture/image_picker.hpp"
 #include "plugins/file/file_directories.hpp"
 
@@ -18,18 +20,7 @@
 #include <string>
 #include <string_view>
 
-class TWKAudioRecorderViewController;
-
-enum TWKCaptureError : int {
-  CAPTURE_INTERNAL_ERR = 0,
-  CAPTURE_APPLICATION_BUSY = 1,
-  CAPTURE_INVALID_ARGUMENT = 2,
-  CAPTURE_NO_MEDIA_FILES = 3,
-  CAPTURE_PERMISSION_DENIED = 4,
-  CAPTURE_NOT_SUPPORTED = 20,
-};
-
-class TWKCapture : public TWKPlugin {
+class TWKCapture : public TWKPlugin, public TWKAudioRecorderOwner {
  public:
   // With TWKFileDirectories::current().
   TWKCapture();
@@ -46,9 +37,8 @@ class TWKCapture : public TWKPlugin {
   void getMediaModes(const TWKInvokedUrlCommand& command);
 
   // The media file dictionary of the file at `path`; `type` absent looks it up.
-  Json getMediaDictionaryFromPath(const std::string& path, const std::optional<std::string>& type);
+  Json getMediaDictionaryFromPath(const std::string& path, const std::optional<std::string>& type) override;
   bool inUse() const { return inUse_; }
-  void setInUse(bool inUse) { inUse_ = inUse; }
   const TWKFileDirectories& directories() const { return directories_; }
 
   // What the camera screen reports.
@@ -56,8 +46,9 @@ class TWKCapture : public TWKPlugin {
   void imagePickerControllerDidCancel();
   // The camera-permission alert: 0 "OK", 1 "Settings".
   void alertViewClickedButtonAtIndex(std::size_t buttonIndex);
-  // The recorder screen has closed and answered.
-  void audioRecorderDidClose();
+  // What the recorder screen tells: where its clips go, and that it has closed.
+  std::string clipFolder() const override { return directories_.temporary; }
+  void audioRecorderDidClose(const TWKPluginResult::Ptr& result, const std::optional<std::string>& callbackId) override;
 
   const std::shared_ptr<TWKImagePicker>& pickerController() const { return pickerController_; }
   const std::shared_ptr<TWKAudioRecorderViewController>& audioRecorder() const { return audioRecorder_; }

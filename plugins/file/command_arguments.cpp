@@ -27,7 +27,7 @@ std::int64_t leadingInteger(const std::string& text) {
 
 }  // namespace
 
-std::int64_t twkIntegerArgument(const TWKInvokedUrlCommand& command, size_t index) {
+std::int64_t twk::integerArgument(const TWKInvokedUrlCommand& command, size_t index) {
   auto value = command.argumentAtIndex(index);
   if (!value) return 0;
   if (value->is_number_unsigned()) {
@@ -47,7 +47,7 @@ std::int64_t twkIntegerArgument(const TWKInvokedUrlCommand& command, size_t inde
   return 0;
 }
 
-std::optional<std::string> twkStringArgument(const TWKInvokedUrlCommand& command, size_t index) {
+std::optional<std::string> twk::stringArgument(const TWKInvokedUrlCommand& command, size_t index) {
   auto value = command.argumentAtIndex(index, std::nullopt, TWKArgumentClass::String);
   if (!value) return std::nullopt;
   return value->get<std::string>();

@@ -233,5 +233,5 @@ std::optional<std::uint64_t> TWKFile::checkFreeDiskSpace(std::string_view path) 
 std::optional<std::string> TWKFile::encodePath(std::string_view text) {
   const std::string decoded = twk::percentDecode(text);
   if (!twkIsValidUTF8(decoded)) return std::nullopt;
-  return twkLegacyURLEscape(decoded);
+  return twk::legacyURLEscape(decoded);
 }

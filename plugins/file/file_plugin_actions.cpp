@@ -72,8 +72,8 @@ void TWKFile::runInBackground(std::function<void()> work) const {
 
 void TWKFile::requestFileSystem(const TWKInvokedUrlCommand& command) {
   const auto answer = answerFor(command);
-  const std::int64_t type = twkIntegerArgument(command, 0);
-  const auto size = static_cast<std::uint64_t>(twkIntegerArgument(command, 1));
+  const std::int64_t type = twk::integerArgument(command, 0);
+  const auto size = static_cast<std::uint64_t>(twk::integerArgument(command, 1));
   const auto all = fileSystems();
   if (type < 0 || static_cast<std::uint64_t>(type) >= all.size()) {
     twk::log("No filesystem of type requested");
@@ -122,7 +122,7 @@ void TWKFile::getFreeDiskSpace(const TWKInvokedUrlCommand& command) {
 
 void TWKFile::resolveLocalFileSystemURI(const TWKInvokedUrlCommand& command) {
   const auto answer = answerFor(command);
-  const auto argument = twkStringArgument(command, 0);
+  const auto argument = twk::stringArgument(command, 0);
   const auto encoded = argument ? encodePath(*argument) : std::nullopt;
   const TWKFilesystemURL url = encoded ? fileSystemURLforArg(*encoded) : TWKFilesystemURL();
   auto fileSystem = filesystemForURL(url);
@@ -133,7 +133,7 @@ void TWKFile::resolveLocalFileSystemURI(const TWKInvokedUrlCommand& command) {
 void TWKFile::forward(const TWKInvokedUrlCommand& command,
                       const std::function<TWKPluginResult::Ptr(TWKFileSystem&, const TWKFilesystemURL&)>& operation) {
   const auto answer = answerFor(command);
-  const auto argument = twkStringArgument(command, 0);
+  const auto argument = twk::stringArgument(command, 0);
   const TWKFilesystemURL url = argument ? fileSystemURLforArg(*argument) : TWKFilesystemURL();
   auto fileSystem = filesystemForURL(url);
   if (!fileSystem) return answer(TWKPluginResult::resultWithStatus(TWKCommandStatusNoResult));
@@ -143,7 +143,7 @@ void TWKFile::forward(const TWKInvokedUrlCommand& command,
 void TWKFile::getFile(const TWKInvokedUrlCommand& command) {
   forward(command, [&command](TWKFileSystem& fileSystem, const TWKFilesystemURL& url) {
     const auto options = command.argumentAtIndex(2, Json::object(), TWKArgumentClass::Dictionary);
-    return fileSystem.getFileForURL(url, twkStringArgument(command, 1), *options);
+    return fileSystem.getFileForURL(url, twk::stringArgument(command, 1), *options);
   });
 }
 
@@ -183,7 +183,7 @@ void TWKFile::removeRecursively(const TWKInvokedUrlCommand& command) { removeUnl
 void TWKFile::removeUnlessRoot(const TWKInvokedUrlCommand& command, bool recursive) {
   forward(command, [recursive](TWKFileSystem& fileSystem, const TWKFilesystemURL& url) {
     // The root is found by where the URL leads on disk, so "/a/.." or "/." is a root too.
-    const auto rootPath = fileSystem.filesystemPathForURL(twkFilesystemURLForFullPath(fileSystem.name(), ""));
+    const auto rootPath = fileSystem.filesystemPathForURL(twk::filesystemURLForFullPath(fileSystem.name(), ""));
     const bool isRoot =
         url.fullPath().value_or("").empty() || (rootPath && fileSystem.filesystemPathForURL(url) == rootPath);
     if (isRoot) return twkFileErrorResult(TWKCommandStatusIOError, NO_MODIFICATION_ALLOWED_ERR);
@@ -193,7 +193,7 @@ void TWKFile::removeUnlessRoot(const TWKInvokedUrlCommand& command, bool recursi
 
 void TWKFile::getFileMetadata(const TWKInvokedUrlCommand& command) {
   const auto answer = answerFor(command);
-  const auto argument = twkStringArgument(command, 0);
+  const auto argument = twk::stringArgument(command, 0);
   const TWKFilesystemURL url = argument ? fileSystemURLforArg(*argument) : TWKFilesystemURL();
   auto fileSystem = filesystemForURL(url);
   if (!fileSystem) return answer(twkFileErrorResult(TWKCommandStatusIOError, ENCODING_ERR));
@@ -206,8 +206,8 @@ void TWKFile::moveTo(const TWKInvokedUrlCommand& command) { copyOrMove(command, 
 
 void TWKFile::copyOrMove(const TWKInvokedUrlCommand& command, bool copy) {
   const auto answer = answerFor(command);
-  const auto sourceArgument = twkStringArgument(command, 0);
-  const auto destinationArgument = twkStringArgument(command, 1);
+  const auto sourceArgument = twk::stringArgument(command, 0);
+  const auto destinationArgument = twk::stringArgument(command, 1);
   if (!sourceArgument || !destinationArgument)
     return answer(twkFileErrorResult(TWKCommandStatusIOError, NOT_FOUND_ERR));
 
@@ -218,7 +218,7 @@ void TWKFile::copyOrMove(const TWKInvokedUrlCommand& command, bool copy) {
 
   std::optional<std::string> newName;
   if (command.arguments().is_array() && command.arguments().size() >= 3) {
-    newName = twkStringArgument(command, 2);
+    newName = twk::stringArgument(command, 2);
   } else if (sourceURL.url()) {
     newName = sourceURL.url()->lastPathComponent();
   }
@@ -242,18 +242,18 @@ std::optional<Json> TWKFile::existingEntryAtPath(const std::optional<std::string
 }
 
 void TWKFile::testFileExists(const TWKInvokedUrlCommand& command) {
-  const bool exists = existingEntryAtPath(twkStringArgument(command, 0)).has_value();
+  const bool exists = existingEntryAtPath(twk::stringArgument(command, 0)).has_value();
   answerFor(command)(TWKPluginResult::resultWithStatusMessageAsInt(TWKCommandStatusOK, exists ? 1 : 0));
 }
 
 void TWKFile::testDirectoryExists(const TWKInvokedUrlCommand& command) {
-  const auto entry = existingEntryAtPath(twkStringArgument(command, 0));
+  const auto entry = existingEntryAtPath(twk::stringArgument(command, 0));
   const bool exists = entry && entry->value("isDirectory", false);
   answerFor(command)(TWKPluginResult::resultWithStatusMessageAsInt(TWKCommandStatusOK, exists ? 1 : 0));
 }
 
 void TWKFile::_getLocalFilesystemPath(const TWKInvokedUrlCommand& command) {
-  const auto argument = twkStringArgument(command, 0);
+  const auto argument = twk::stringArgument(command, 0);
   const auto path = argument ? filesystemPathForURL(fileSystemURLforArg(*argument)) : std::nullopt;
   if (!path) {
     return answerFor(command)(

@@ -25,42 +25,42 @@ std::span<const std::uint8_t> bytesOf(const std::string& text) {
 
 void TWKFile::readRange(const TWKInvokedUrlCommand& command, size_t startIndex, SinkMaker makeSink) {
   const auto answer = answerFor(command);
-  const auto argument = twkStringArgument(command, 0);
+  const auto argument = twk::stringArgument(command, 0);
   const TWKFilesystemURL url = argument ? fileSystemURLforArg(*argument) : TWKFilesystemURL();
   auto fileSystem = filesystemForURL(url);
   if (!fileSystem) return answer(twkFileErrorResult(TWKCommandStatusIOError, NOT_FOUND_ERR));
-  const std::int64_t start = twkIntegerArgument(command, startIndex);
-  const std::int64_t end = twkIntegerArgument(command, startIndex + 1);
+  const std::int64_t start = twk::integerArgument(command, startIndex);
+  const std::int64_t end = twk::integerArgument(command, startIndex + 1);
   runInBackground([=] { fileSystem->streamFileAtURL(url, start, end, makeSink(answer)); });
 }
 
 void TWKFile::readAsText(const TWKInvokedUrlCommand& command) {
-  const auto argument = twkStringArgument(command, 0);
+  const auto argument = twk::stringArgument(command, 0);
   const bool named = argument && filesystemForURL(fileSystemURLforArg(*argument));
-  if (named && !isUTF8Name(twkStringArgument(command, 1))) {
+  if (named && !isUTF8Name(twk::stringArgument(command, 1))) {
     twk::log("Only UTF-8 encodings are currently supported by readAsText");
     return answerFor(command)(twkFileErrorResult(TWKCommandStatusIOError, ENCODING_ERR));
   }
-  readRange(command, 2, &twkTextReadAnswer);
+  readRange(command, 2, &twk::textReadAnswer);
 }
 
-void TWKFile::readAsDataURL(const TWKInvokedUrlCommand& command) { readRange(command, 1, &twkDataURLReadAnswer); }
+void TWKFile::readAsDataURL(const TWKInvokedUrlCommand& command) { readRange(command, 1, &twk::dataURLReadAnswer); }
 
 void TWKFile::readAsArrayBuffer(const TWKInvokedUrlCommand& command) {
-  readRange(command, 1, &twkArrayBufferReadAnswer);
+  readRange(command, 1, &twk::arrayBufferReadAnswer);
 }
 
 void TWKFile::readAsBinaryString(const TWKInvokedUrlCommand& command) {
-  readRange(command, 1, &twkBinaryStringReadAnswer);
+  readRange(command, 1, &twk::binaryStringReadAnswer);
 }
 
 void TWKFile::truncate(const TWKInvokedUrlCommand& command) {
   const auto answer = answerFor(command);
-  const auto argument = twkStringArgument(command, 0);
+  const auto argument = twk::stringArgument(command, 0);
   const TWKFilesystemURL url = argument ? fileSystemURLforArg(*argument) : TWKFilesystemURL();
   auto fileSystem = filesystemForURL(url);
   if (!fileSystem) return answer(TWKPluginResult::resultWithStatus(TWKCommandStatusNoResult));
-  const auto position = static_cast<std::uint64_t>(twkIntegerArgument(command, 1));
+  const auto position = static_cast<std::uint64_t>(twk::integerArgument(command, 1));
   runInBackground([=] { answer(fileSystem->truncateFileAtURL(url, position)); });
 }
 
@@ -72,11 +72,11 @@ void TWKFile::write(const TWKInvokedUrlCommand& command) {
   if (!data || !(data->is_string() || data->is_binary())) {
     return answer(TWKPluginResult::resultWithStatusMessageAsString(TWKCommandStatusError, "Invalid parameter type"));
   }
-  const auto argument = twkStringArgument(command, 0);
+  const auto argument = twk::stringArgument(command, 0);
   const TWKFilesystemURL url = argument ? fileSystemURLforArg(*argument) : TWKFilesystemURL();
   auto fileSystem = filesystemForURL(url);
   if (!fileSystem) return answer(TWKPluginResult::resultWithStatus(TWKCommandStatusNoResult));
-  const auto position = static_cast<std::uint64_t>(twkIntegerArgument(command, 2));
+  const auto position = static_cast<std::uint64_t>(twk::integerArgument(command, 2));
   // The background write reads the command's own arguments: no copy of the content.
   auto shared = command.sharedArguments();
   runInBackground([=] {

@@ -71,14 +71,16 @@ TEST_F(FilePluginTest, LargeReadsComeOutWholeAcrossReadPieces) {
     const std::string file = url("persistent", "/big.bin");
 
     Json buffer = okMessage(run("readAsArrayBuffer", {file, 0, -1}));
-    EXPECT_EQ(buffer, twkArrayBufferMessage(Bytes(std::vector<std::uint8_t>(content.begin(), content.end())))) << size;
+    EXPECT_EQ(buffer, twk::arrayBufferMessage(Bytes(std::vector<std::uint8_t>(content.begin(), content.end()))))
+        << size;
 
     Json dataURL = okMessage(run("readAsDataURL", {file, 1, -1}));
     EXPECT_EQ(dataURL, Json("data:*/*;base64," + twk::base64Encode(std::string_view(content).substr(1)))) << size;
 
     Json binary = okMessage(run("readAsBinaryString", {file, 5, 100005}));
     std::string expected;
-    twkAppendBytesAsCharacters(expected, std::span(reinterpret_cast<const std::uint8_t*>(content.data()) + 5, 100000));
+    twk::appendBytesAsCharacters(expected,
+                                 std::span(reinterpret_cast<const std::uint8_t*>(content.data()) + 5, 100000));
     EXPECT_EQ(binary, Json(expected)) << size;
   }
 }
@@ -90,9 +92,9 @@ TEST_F(FilePluginTest, ReadAsArrayBufferAndBinaryStringKeepEveryByte) {
   const std::string file = url("persistent", "/all.bin");
 
   Json buffer = okMessage(run("readAsArrayBuffer", {file, 254, -1}));
-  EXPECT_EQ(buffer, twkArrayBufferMessage(Bytes(std::vector<std::uint8_t>{254, 255})));
+  EXPECT_EQ(buffer, twk::arrayBufferMessage(Bytes(std::vector<std::uint8_t>{254, 255})));
   Json empty = okMessage(run("readAsArrayBuffer", {file, 10, 10}));
-  EXPECT_EQ(empty, twkArrayBufferMessage(Bytes()));
+  EXPECT_EQ(empty, twk::arrayBufferMessage(Bytes()));
 
   const std::string binary = okMessage(run("readAsBinaryString", {file, 0, -1})).get<std::string>();
   ASSERT_TRUE(twkIsValidUTF8(binary));

@@ -136,7 +136,7 @@ class BinaryStringSink : public TextBuildingSink {
     text_.reserve(static_cast<size_t>(length));
   }
   bool receive(std::span<const std::uint8_t> bytes) override {
-    twkAppendBytesAsCharacters(text_, bytes);
+    twk::appendBytesAsCharacters(text_, bytes);
     return true;
   }
 
@@ -146,18 +146,18 @@ class BinaryStringSink : public TextBuildingSink {
 
 }  // namespace
 
-std::shared_ptr<TWKFileReadSink> twkTextReadAnswer(TWKFileAnswer answer) {
+std::shared_ptr<TWKFileReadSink> twk::textReadAnswer(TWKFileAnswer answer) {
   return std::make_shared<TextSink>(std::move(answer));
 }
 
-std::shared_ptr<TWKFileReadSink> twkDataURLReadAnswer(TWKFileAnswer answer) {
+std::shared_ptr<TWKFileReadSink> twk::dataURLReadAnswer(TWKFileAnswer answer) {
   return std::make_shared<DataURLSink>(std::move(answer));
 }
 
-std::shared_ptr<TWKFileReadSink> twkArrayBufferReadAnswer(TWKFileAnswer answer) {
+std::shared_ptr<TWKFileReadSink> twk::arrayBufferReadAnswer(TWKFileAnswer answer) {
   return std::make_shared<ArrayBufferSink>(std::move(answer));
 }
 
-std::shared_ptr<TWKFileReadSink> twkBinaryStringReadAnswer(TWKFileAnswer answer) {
+std::shared_ptr<TWKFileReadSink> twk::binaryStringReadAnswer(TWKFileAnswer answer) {
   return std::make_shared<BinaryStringSink>(std::move(answer));
 }

@@ -10,10 +10,14 @@
 
 using TWKFileAnswer = std::function<void(TWKPluginResult::Ptr)>;
 
+namespace twk {
+
 // Bytes that are not UTF-8 answer status 6 with ENCODING_ERR.
-std::shared_ptr<TWKFileReadSink> twkTextReadAnswer(TWKFileAnswer answer);
+std::shared_ptr<TWKFileReadSink> textReadAnswer(TWKFileAnswer answer);
 // "data:<type>;base64,<Base64>"; "application/octet-stream" when the read gives no type.
-std::shared_ptr<TWKFileReadSink> twkDataURLReadAnswer(TWKFileAnswer answer);
-std::shared_ptr<TWKFileReadSink> twkArrayBufferReadAnswer(TWKFileAnswer answer);
+std::shared_ptr<TWKFileReadSink> dataURLReadAnswer(TWKFileAnswer answer);
+std::shared_ptr<TWKFileReadSink> arrayBufferReadAnswer(TWKFileAnswer answer);
 // Each byte becomes the character of the same number (U+0000 to U+00FF).
-std::shared_ptr<TWKFileReadSink> twkBinaryStringReadAnswer(TWKFileAnswer answer);
+std::shared_ptr<TWKFileReadSink> binaryStringReadAnswer(TWKFileAnswer answer);
+
+}  // namespace twk

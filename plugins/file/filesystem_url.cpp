@@ -11,7 +11,7 @@ bool isLocalTwkfile(const twk::Url& url) { return url.scheme() == kScheme && url
 
 }  // namespace
 
-std::string twkLegacyURLEscape(std::string_view text) { return twk::percentEncode(text, "/?!$&'()*+,;=:@"); }
+std::string twk::legacyURLEscape(std::string_view text) { return twk::percentEncode(text, "/?!$&'()*+,;=:@"); }
 
 TWKFilesystemURL TWKFilesystemURL::fileSystemURLWithString(std::string_view text) {
   auto url = twk::Url::parse(text);
@@ -44,7 +44,7 @@ std::optional<std::string> TWKFilesystemURL::fullPathForLocalURI(const twk::Url&
   if (isLocalTwkfile(url)) {
     // The full path follows the filesystem name in the path part; a "/" in the query
     // is no separator. The query is decoded like the path: a full path is plain text
-    // throughout, so the URL made for one (`twkFilesystemURLForFullPath`) reads back as
+    // throughout, so the URL made for one (`twk::filesystemURLForFullPath`) reads back as
     // the same full path.
     const std::string path = url.path();
     const size_t slash = path.empty() ? std::string::npos : path.find('/', 1);
@@ -63,9 +63,9 @@ std::string TWKFilesystemURL::absoluteURL() const {
   return "twkfile://localhost/" + fileSystemName_.value_or("") + fullPath_.value_or("");
 }
 
-TWKFilesystemURL twkFilesystemURLForFullPath(std::string_view fileSystemName, std::string_view fullPath) {
+TWKFilesystemURL twk::filesystemURLForFullPath(std::string_view fileSystemName, std::string_view fullPath) {
   std::string text = std::string(kScheme) + "://" + std::string(kHost) + "/" + std::string(fileSystemName);
   if (fullPath.empty() || fullPath.front() != '/') text += '/';
-  text += twkLegacyURLEscape(fullPath);
+  text += twk::legacyURLEscape(fullPath);
   return TWKFilesystemURL::fileSystemURLWithString(text);
 }

@@ -32,12 +32,16 @@ class TWKFilesystemURL {
   std::optional<std::string> fullPath_;
 };
 
+namespace twk {
+
 // The URL of `fullPath` in the filesystem `fileSystemName`, the path escaped so that it
 // parses back to the same full path.
-TWKFilesystemURL twkFilesystemURLForFullPath(std::string_view fileSystemName, std::string_view fullPath);
+TWKFilesystemURL filesystemURLForFullPath(std::string_view fileSystemName, std::string_view fullPath);
 
 // Escapes what may not stand in a URL path or query as "%" and two hexadecimal digits
 // per UTF-8 byte: everything except letters, digits, "-._~", the separators "/" and
 // "?", and "!$&'()*+,;=:@". "%" and "#" are escaped, so a name holding them survives
 // the round trip.
-std::string twkLegacyURLEscape(std::string_view text);
+std::string legacyURLEscape(std::string_view text);
+
+}  // namespace twk

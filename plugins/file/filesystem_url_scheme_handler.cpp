@@ -1,6 +1,7 @@
 #include "plugins/file/filesystem_url_scheme_handler.hpp"
 
 #include "platform/foundation/background_queue.hpp"
+#include "platform/foundation/rule_checks.hpp"
 #include "platform/foundation/run_loop.hpp"
 #include "platform/web/web_view.hpp"
 #include "plugins/file/filesystem_url_protocol.hpp"
@@ -58,6 +59,7 @@ class TWKFilesystemURLSchemeHandler::Load : public TWKURLProtocolClient, public 
   }
 
   void stop() {
+    TWK_ASSERT_MAIN_THREAD();
     stopped_ = true;
     if (protocol_) protocol_->stopLoading();
     protocol_.reset();

@@ -57,19 +57,19 @@ TEST(FilesystemURL, BuiltURLsEscapeAndParseBackToTheSameFullPath) {
                                    // Escaped characters after a "?" decode like those before it.
                                    "/a?b c", "/a?b%20c", "/a?%?#?é", "/a/b?c d", "/x?y/z"};
   for (const auto& fullPath : fullPaths) {
-    const auto url = twkFilesystemURLForFullPath("persistent", fullPath);
+    const auto url = twk::filesystemURLForFullPath("persistent", fullPath);
     ASSERT_TRUE(url.url()) << fullPath;
     EXPECT_EQ(url.fileSystemName(), std::optional<std::string>("persistent"));
     const std::string expected = fullPath == "/" ? "" : fullPath.front() == '/' ? fullPath : "/" + fullPath;
     EXPECT_EQ(url.fullPath(), expected) << url.url()->absoluteString();
   }
-  EXPECT_EQ(twkFilesystemURLForFullPath("persistent", "/a b?q=1").url()->absoluteString(),
+  EXPECT_EQ(twk::filesystemURLForFullPath("persistent", "/a b?q=1").url()->absoluteString(),
             "twkfile://localhost/persistent/a%20b?q=1");
 }
 
 TEST(FilesystemURL, LegacyEscapeKeepsSeparatorsAndUnreservedCharacters) {
-  EXPECT_EQ(twkLegacyURLEscape("/dir/a-b_c.d~e?x=1&y=2"), "/dir/a-b_c.d~e?x=1&y=2");
-  EXPECT_EQ(twkLegacyURLEscape("a b%c#d\"é"), "a%20b%25c%23d%22%C3%A9");
+  EXPECT_EQ(twk::legacyURLEscape("/dir/a-b_c.d~e?x=1&y=2"), "/dir/a-b_c.d~e?x=1&y=2");
+  EXPECT_EQ(twk::legacyURLEscape("a b%c#d\"é"), "a%20b%25c%23d%22%C3%A9");
 }
 
 TEST(PathComponents, FollowTheFullPathConventions) {

@@ -126,7 +126,7 @@ std::optional<std::string> TWKLocalFilesystem::fullPathForFileSystemPath(std::st
 }
 
 TWKFilesystemURL TWKLocalFilesystem::URLforFullPath(std::string_view fullPath) const {
-  return twkFilesystemURLForFullPath(name(), fullPath);
+  return twk::filesystemURLForFullPath(name(), fullPath);
 }
 
 std::optional<std::string> TWKLocalFilesystem::filesystemPathForURL(const TWKFilesystemURL& url) {

@@ -57,7 +57,7 @@ std::string twkUTF8ReplacingInvalid(std::string_view text) {
   return out;
 }
 
-void twkAppendBytesAsCharacters(std::string& text, std::span<const std::uint8_t> bytes) {
+void twk::appendBytesAsCharacters(std::string& text, std::span<const std::uint8_t> bytes) {
   for (std::uint8_t b : bytes) {
     if (b < 0x80) {
       text += static_cast<char>(b);

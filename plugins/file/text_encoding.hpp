@@ -9,5 +9,9 @@
 bool twkIsValidUTF8(std::string_view text);
 // The text with every byte that does not belong to a valid sequence replaced by U+FFFD.
 std::string twkUTF8ReplacingInvalid(std::string_view text);
+namespace twk {
+
 // Appends each byte as the character of the same number (U+0000 to U+00FF) in UTF-8.
-void twkAppendBytesAsCharacters(std::string& text, std::span<const std::uint8_t> bytes);
+void appendBytesAsCharacters(std::string& text, std::span<const std::uint8_t> bytes);
+
+}  // namespace twk

@@ -4,8 +4,7 @@
 #include "platform/media/media_backend.hpp"
 
 void BackgroundAudio::pluginInitialize() {
-  std::string error;
-  if (!twk::mediaBackend().sharedAudioSession().setCategory(twk::AVAudioSessionCategoryPlayback, error)) {
-    twk::log("%s setCategoryError=%@", "-[BackgroundAudio pluginInitialize]", error);
+  if (auto taken = twk::mediaBackend().sharedAudioSession().setCategory(twk::AVAudioSessionCategoryPlayback); !taken) {
+    twk::log("%s setCategoryError=%@", "-[BackgroundAudio pluginInitialize]", taken.error());
   }
 }

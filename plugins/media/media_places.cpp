@@ -27,8 +27,8 @@ std::vector<std::string> placesFor(const TWKFileDirectories& directories, TWKMed
 
 }  // namespace
 
-std::optional<std::string> twkMediaPlace(const std::string& path, const TWKFileDirectories& directories,
-                                         TWKMediaUse use) {
+std::optional<std::string> twk::mediaPlace(const std::string& path, const TWKFileDirectories& directories,
+                                           TWKMediaUse use) {
   if (path.empty() || path.front() != '/') return std::nullopt;
   const auto access = use == TWKMediaUse::Recording ? twk::FileAccess::Writing : twk::FileAccess::Reading;
   for (const auto& place : placesFor(directories, use)) {

@@ -12,8 +12,11 @@
 
 enum class TWKMediaUse { Playing, Recording };
 
+namespace twk {
+
 // The path, with every link resolved, of the file `path` names for `use`: for playing an
 // existing regular file; for recording a file that exists or can be created. None when
 // the path lies outside the places of that use, leads out of them, or names nothing usable.
-std::optional<std::string> twkMediaPlace(const std::string& path, const TWKFileDirectories& directories,
-                                         TWKMediaUse use);
+std::optional<std::string> mediaPlace(const std::string& path, const TWKFileDirectories& directories, TWKMediaUse use);
+
+}  // namespace twk

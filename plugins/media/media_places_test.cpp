@@ -110,7 +110,7 @@ TEST_F(MediaPlacesTest, TheContainerAndTheBundleStayReachableThroughLinksThatSta
   };
   for (const auto& c : cases) {
     const std::string path = c.source.rfind("documents://", 0) == 0 ? sound->documentsPath(c.source) : c.source;
-    EXPECT_EQ(twkMediaPlace(path, directories, c.use), c.path) << c.source;
+    EXPECT_EQ(twk::mediaPlace(path, directories, c.use), c.path) << c.source;
   }
 }
 

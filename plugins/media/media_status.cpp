@@ -26,7 +26,7 @@ Json createMediaErrorWithCode(unsigned code, const std::string& message) {
 
 Json createAbortError(const std::string& message) { return createMediaErrorWithCode(TWKMediaErrAborted, message); }
 
-std::string twkMediaStatusStatement(int type, const std::string& mediaId, const Json& value) {
+std::string twk::mediaStatusStatement(int type, const std::string& mediaId, const Json& value) {
   return "tanwick.require('tanwick-plugin-media.Media').onStatus(\"" + mediaId + "\"," + std::to_string(type) + "," +
          valueText(value) + ");";
 }

@@ -29,7 +29,11 @@ enum TWKMediaErrorCode : unsigned {
 Json createMediaErrorWithCode(unsigned code, const std::string& message);
 Json createAbortError(const std::string& message);
 
+namespace twk {
+
 // The statement that hands one status message to the page when no channel is open:
 // the value in its text form (numbers as the platform prints them: 2, 0.5, -1; an
 // error object as compact JSON text) and the id between double quotes, unescaped.
-std::string twkMediaStatusStatement(int type, const std::string& mediaId, const Json& value);
+std::string mediaStatusStatement(int type, const std::string& mediaId, const Json& value);
+
+}  // namespace twk

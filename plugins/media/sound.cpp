@@ -3,26 +3,19 @@
 #include "host/settings.hpp"
 #include "platform/foundation/file_manager.hpp"
 #include "platform/foundation/log.hpp"
-#include "plugins/file/file_plugin.hpp"
-#include "plugins/file/filesystem_url.hpp"
+#include "plugins/file/file_plugin_road.hpp"
 #include "plugins/media/media_places.hpp"
 #include "plugins/media/media_status.hpp"
 
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <tuple>
 #include <vector>
 
 namespace {
 
 bool startsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
-
-std::string replaceAll(std::string text, std::string_view what, const std::string& with) {
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
-    text.replace(at, what.size(), with);
-  }
-  return text;
-}
 
 std::string lowercased(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -69,8 +62,10 @@ void TWKSound::pluginInitialize() {
   keepAvAudioSessionAlwaysActive_ =
       delegate && tanwickBoolSettingForKey(delegate->settings(), "keepavaudiosessionalwaysactive", false);
   if (!keepAvAudioSessionAlwaysActive_) return;
-  std::string reason;
-  if (hasAudioSession() && !avSession_->setActive(true, reason)) twk::log("Unable to activate session: %@", reason);
+  if (!hasAudioSession()) return;
+  if (auto activated = avSession_->setActive(true); !activated) {
+    twk::log("Unable to activate session: %@", activated.error());
+  }
 }
 
 void TWKSound::onMemoryWarning() {
@@ -158,16 +153,13 @@ TWKAudioFile* TWKSound::audioFileForResource(const std::optional<Json>& source, 
 }
 
 std::string TWKSound::documentsPath(const std::string& source) const {
-  std::string path = replaceAll(source, "documents://", directories_.documents + "/");
+  std::string path = *twk::pathForFileURL(source, nullptr, directories_.documents);
   twk::log("Will use resource '%@' from the documents folder with path = %@", source, path);
   return path;
 }
 
 std::optional<std::string> TWKSound::twkfilePath(const std::string& source) {
-  auto delegate = commandDelegate();
-  auto file = std::dynamic_pointer_cast<TWKFile>(delegate ? delegate->getCommandInstance("File") : nullptr);
-  if (!file) return std::nullopt;
-  return file->filesystemPathForURL(TWKFilesystemURL::fileSystemURLWithString(source));
+  return twk::pathForFileURL(source, twk::filePlugin(commandDelegate()).get(), directories_.documents);
 }
 
 std::optional<twk::Url> TWKSound::urlForPlaying(const std::string& source) {
@@ -176,9 +168,10 @@ std::optional<twk::Url> TWKSound::urlForPlaying(const std::string& source) {
     return twk::Url::parse(source);
   }
   std::string filePath;
-  if (startsWith(source, "documents://")) {
+  const auto form = twk::fileURLForm(source);
+  if (form == twk::FileURLForm::Documents) {
     filePath = documentsPath(source);
-  } else if (startsWith(source, "twkfile://")) {
+  } else if (form == twk::FileURLForm::Twkfile) {
     auto path = twkfilePath(source);
     if (!path) return twk::Url::parse(source);
     filePath = *path;
@@ -196,7 +189,7 @@ std::optional<twk::Url> TWKSound::urlForPlaying(const std::string& source) {
     }
   }
   // What lies outside the application's places is unknown, as a missing file is.
-  const auto place = twkMediaPlace(std::filesystem::absolute(filePath).string(), directories_, TWKMediaUse::Playing);
+  const auto place = twk::mediaPlace(std::filesystem::absolute(filePath).string(), directories_, TWKMediaUse::Playing);
   if (!place) {
     twk::log("Unknown resource '%@'", source);
     return std::nullopt;
@@ -214,9 +207,10 @@ std::optional<twk::Url> TWKSound::urlForRecording(const std::string& source) {
     return std::nullopt;
   }
   std::string filePath;
-  if (startsWith(source, "documents://")) {
+  const auto form = twk::fileURLForm(source);
+  if (form == twk::FileURLForm::Documents) {
     filePath = documentsPath(source);
-  } else if (startsWith(source, "twkfile://")) {
+  } else if (form == twk::FileURLForm::Twkfile) {
     auto path = twkfilePath(source);
     if (!path) return twk::Url::parse(source);
     filePath = *path;
@@ -226,7 +220,8 @@ std::optional<twk::Url> TWKSound::urlForRecording(const std::string& source) {
   } else {
     filePath = source;
   }
-  const auto place = twkMediaPlace(std::filesystem::absolute(filePath).string(), directories_, TWKMediaUse::Recording);
+  const auto place =
+      twk::mediaPlace(std::filesystem::absolute(filePath).string(), directories_, TWKMediaUse::Recording);
   if (!place) {
     twk::log("Resource for recording must lie in the application's data container: '%@'", source);
     return std::nullopt;
@@ -241,8 +236,8 @@ bool TWKSound::hasAudioSession() {
 
 bool TWKSound::releaseIdleSession() {
   if (keepAvAudioSessionAlwaysActive_ || !avSession_ || isPlayingOrRecording()) return false;
-  std::string ignored;
-  avSession_->setActive(false, ignored);
+  // Releasing is a courtesy to the rest of the desktop; a session that stays active harms nothing.
+  std::ignore = avSession_->setActive(false);
   return true;
 }
 
@@ -265,7 +260,7 @@ void TWKSound::onStatus(int type, const std::string& mediaId, const Json& value)
     delegate->sendPluginResult(result, statusCallbackId_);
     return;
   }
-  delegate->evalJs(twkMediaStatusStatement(type, mediaId, value));
+  delegate->evalJs(twk::mediaStatusStatement(type, mediaId, value));
 }
 
 void TWKSound::messageChannel(const TWKInvokedUrlCommand& command) { statusCallbackId_ = command.callbackId(); }

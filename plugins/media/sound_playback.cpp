@@ -2,10 +2,12 @@
 // player the plug-in keeps.
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/user_defaults_values.hpp"
+#include "plugins/file/file_plugin_road.hpp"
 #include "plugins/media/media_status.hpp"
 #include "plugins/media/sound.hpp"
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -43,7 +45,8 @@ void TWKSound::create(const TWKInvokedUrlCommand& command) {
              createAbortError(twk::formatLogLine("Failed to initialize Media file with path %@", {sourceText})));
     return;
   }
-  const bool twkfileSource = source && source->is_string() && source->get<std::string>().rfind("twkfile://", 0) == 0;
+  const bool twkfileSource =
+      source && source->is_string() && twk::fileURLForm(source->get<std::string>()) == twk::FileURLForm::Twkfile;
   // A source that resolved to nothing makes no stream: there is nothing to read.
   if (audioFile->resourceURL && !audioFile->resourceURL->isFileURL() && !twkfileSource) {
     setUpStream(*audioFile->resourceURL);
@@ -197,11 +200,11 @@ void TWKSound::startPlaying(TWKAudioFile& audioFile, const std::string& mediaId,
       (*options)["playAudioWhenScreenIsLocked"].is_boolean()) {
     lockedScreenPlayback = (*options)["playAudioWhenScreenIsLocked"].get<bool>();
   }
-  std::string reason;
-  avSession_->setCategory(
-      lockedScreenPlayback ? twk::AVAudioSessionCategoryPlayback : twk::AVAudioSessionCategorySoloAmbient, reason);
-  if (!avSession_->setActive(true, reason)) {
-    twk::log("Unable to play audio: %@", reason);
+  // A category that cannot be taken leaves the one before: the activation below decides.
+  std::ignore = avSession_->setCategory(lockedScreenPlayback ? twk::AVAudioSessionCategoryPlayback
+                                                             : twk::AVAudioSessionCategorySoloAmbient);
+  if (auto activated = avSession_->setActive(true); !activated) {
+    twk::log("Unable to play audio: %@", activated.error());
     onStatus(TWKMediaError, mediaId, createMediaErrorWithCode(TWKMediaErrNoneSupported, ""));
     return;
   }

@@ -4,6 +4,8 @@
 #include "plugins/media/media_status.hpp"
 #include "plugins/media/sound.hpp"
 
+#include <tuple>
+
 namespace {
 
 std::string mediaIdOf(const TWKInvokedUrlCommand& command) {
@@ -83,18 +85,19 @@ void TWKSound::startRecording(const std::string& mediaId, std::uint64_t ticket) 
     return endPreparation(mediaId, ticket);
   }
   hasAudioSession();
-  std::string reason;
   if (avSession_->category() != twk::AVAudioSessionCategoryPlayAndRecord) {
-    avSession_->setCategory(twk::AVAudioSessionCategoryRecord, reason);
+    // A category that cannot be taken leaves the one before: the activation below decides.
+    std::ignore = avSession_->setCategory(twk::AVAudioSessionCategoryRecord);
   }
-  if (!avSession_->setActive(true, reason)) {
-    onStatus(TWKMediaError, mediaId, createAbortError(twk::formatLogLine("Unable to record audio: %@", {reason})));
+  if (auto activated = avSession_->setActive(true); !activated) {
+    onStatus(TWKMediaError, mediaId,
+             createAbortError(twk::formatLogLine("Unable to record audio: %@", {activated.error()})));
     return endPreparation(mediaId, ticket);
   }
   std::string error;
   // A record resolved for playing may name a file of the bundle, which is never written.
   const auto target = audioFile->resourceURL->isFileURL()
-                          ? twkMediaPlace(audioFile->resourceURL->path(), directories_, TWKMediaUse::Recording)
+                          ? twk::mediaPlace(audioFile->resourceURL->path(), directories_, TWKMediaUse::Recording)
                           : std::nullopt;
   if (target) {
     audioFile->recorder =

@@ -19,7 +19,7 @@ TEST(MediaStatusStatement, NumbersAsThePlatformPrintsThemAndErrorsAsCompactJson)
       {2, 2.346, "\"a\",2,2.346);"},
       {9, createAbortError(""), "\"a\",9,{\"code\":1,\"message\":\"\"});"},
   };
-  for (const auto& c : cases) EXPECT_EQ(twkMediaStatusStatement(c.type, "a", c.value), callee + c.arguments);
+  for (const auto& c : cases) EXPECT_EQ(twk::mediaStatusStatement(c.type, "a", c.value), callee + c.arguments);
 }
 
 TEST_F(SoundTest, WithoutTheChannelStatusIsAStatementAndWithItAKeptCallback) {

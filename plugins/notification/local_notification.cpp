@@ -4,7 +4,7 @@
 #include "platform/foundation/run_loop.hpp"
 #include "platform/ui/application.hpp"
 #include "platform/ui/application_notifications.hpp"
-#include "plugins/file/file_plugin.hpp"
+#include "plugins/file/file_plugin_road.hpp"
 #include "plugins/file/filesystem_url.hpp"
 
 namespace {
@@ -110,8 +110,7 @@ void RMDLocalNotification::background(std::function<void()> work) {
 
 RMDNotificationOptions::TwkfileResolver RMDLocalNotification::twkfileResolver() {
   auto delegate = commandDelegate();
-  std::weak_ptr<TWKFile> file =
-      std::dynamic_pointer_cast<TWKFile>(delegate ? delegate->getCommandInstance("File") : nullptr);
+  std::weak_ptr<TWKFile> file = twk::filePlugin(delegate);
   return [file](const std::string& url) -> std::optional<std::string> {
     auto plugin = file.lock();
     if (!plugin) return std::nullopt;

@@ -21,7 +21,7 @@ std::string expectedFullPath(std::string fullPath) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string fullPath(reinterpret_cast<const char*>(data), size);
-  const auto url = twkFilesystemURLForFullPath("persistent", fullPath);
+  const auto url = twk::filesystemURLForFullPath("persistent", fullPath);
   twk::fuzz::require(url.url().has_value(), "the URL of a full path parses", fullPath);
   twk::fuzz::require(url.fileSystemName() == std::optional<std::string>("persistent"), "the filesystem reads back",
                      url.url()->absoluteString());

@@ -7,9 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   twk::fuzz::silenceLog();
-  std::string error;
-  auto value = twk::readPropertyList(std::string(reinterpret_cast<const char*>(data), size), &error);
-  twk::fuzz::require(value.has_value() || !error.empty(), "a refused property list gives a reason");
+  auto value = twk::readPropertyList(std::string(reinterpret_cast<const char*>(data), size));
+  twk::fuzz::require(value.ok() || !value.error().empty(), "a refused property list gives a reason");
   if (value) {
     // Everything read is a value the rest of the program can copy and write.
     const Json copy = *value;

@@ -1,4 +1,4 @@
-#include "plugins/dialogs/notification_plugin.hpp"
+#include "plugins/dialogs/dialogs_plugin.hpp"
 
 #include "platform/foundation/bundle.hpp"
 #include "platform/ui/system_sound.hpp"

@@ -1,4 +1,4 @@
-#include "plugins/dialogs/notification_plugin.hpp"
+#include "plugins/dialogs/dialogs_plugin.hpp"
 
 #include "host/command_delegate_impl.hpp"
 #include "host/testing/test_host.hpp"
