@@ -254,11 +254,10 @@ void checkInfoDictionary(const fs::path& bundle, ProblemList& problems) {
     return;
   }
   const std::string& text = file.text;
-  std::string parseError;
-  auto info = twk::readPropertyList(text, &parseError);
+  auto info = twk::readPropertyList(text);
   if (!info) {
     problems.error("Info.plist", 0,
-                   "not a property list: " + parseError + "; the program runs with an empty information dictionary");
+                   "not a property list: " + info.error() + "; the program runs with an empty information dictionary");
     return;
   }
   if (!info->is_object()) {
