@@ -2,7 +2,7 @@
 
 #include "platform/web/script_message.hpp"
 #include "platform/web_extension/script_peer_wire.hpp"
-#include "platform/web_extension/utf16_length.hpp"
+#include "platform/foundation/utf16_length.hpp"
 
 #include <webkit/webkit-web-process-extension.h>
 
