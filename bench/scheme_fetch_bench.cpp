@@ -3,12 +3,18 @@
 //   (i)   through the application scheme, as the host serves it;
 //   (ii)  from a file: page, the same file by its file: URL: the baseline;
 //   (iii) through a bare custom scheme of WebKitGTK (a stream over the file, none of our
-//         code): the floor of any scheme handler.
+//         code): the floor of any scheme handler;
+//   (iv)  the same file in the file service's persistent folder, by its twkfile URL, from
+//         the application's page.
 // For each: MiB/s, the ratio to (ii), the CPU time of this process (where every scheme
 // handler runs) and of the whole process tree, and the peak resident memory one 50 MiB
-// transfer adds to this process. Figures are printed, never asserted. Needs a display:
-// without one the program runs itself again under xvfb-run.
+// and one 100 MiB transfer add to this process. Figures are printed, never asserted.
+// Needs a display: without one the program runs itself again under xvfb-run.
 #include "bench/web_bench_support.hpp"
+#include "plugins/file/file_directories.hpp"
+#include "plugins/file/file_plugin.hpp"
+#include "plugins/file/filesystem_url_scheme_handler.hpp"
+#include "webview/web_view_engine.hpp"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -72,8 +78,16 @@ struct Sample {
 
 // One fetch of the page; what went wrong is printed when it failed or moved a size other
 // than the file's.
-std::optional<Sample> fetchOnce(const std::function<std::optional<Json>(const std::string&)>& run,
-                                const std::string& name, std::uint64_t size) {
+struct Way {
+  const char* name;
+  std::function<std::optional<Json>(const std::string&)> run;
+  // Where the page finds the files: beside it, or at a URL of their own.
+  std::string prefix = "";
+};
+
+std::optional<Sample> fetchOnce(const Way& way, const std::string& file, std::uint64_t size) {
+  const std::string name = way.prefix + file;
+  const auto& run = way.run;
   const double process = processCPUMilliseconds();
   const double tree = processTreeCPUSeconds();
   const auto figure = run("fetchFile('" + name + "')");
@@ -86,11 +100,6 @@ std::optional<Sample> fetchOnce(const std::function<std::optional<Json>(const st
   return sample;
 }
 
-struct Way {
-  const char* name;
-  std::function<std::optional<Json>(const std::string&)> run;
-};
-
 void figures(const std::vector<Way>& ways) {
   std::printf(
       "fetch() of a web folder's file (medians; MiB/s, ratio to the file: page, ms CPU of this process and of\n"
@@ -99,11 +108,11 @@ void figures(const std::vector<Way>& ways) {
   for (const auto& [mebibytes, rounds] : kSizes) {
     const std::uint64_t size = mebibytes * kMiB;
     const std::string name = "data-" + std::to_string(mebibytes) + ".bin";
-    for (const auto& way : ways) fetchOnce(way.run, name, size);  // warm-up: caches, processes
+    for (const auto& way : ways) fetchOnce(way, name, size);  // warm-up: caches, processes
     std::map<std::string, std::vector<double>> wall, ours, all;
     for (int round = 0; round < rounds; ++round) {
       for (const auto& way : ways) {
-        if (auto sample = fetchOnce(way.run, name, size)) {
+        if (auto sample = fetchOnce(way, name, size)) {
           wall[way.name].push_back(sample->ms);
           ours[way.name].push_back(sample->processCPUms);
           all[way.name].push_back(sample->treeCPUms);
@@ -118,15 +127,18 @@ void figures(const std::vector<Way>& ways) {
                   median(wall[baseline]) / median(wall[way.name]), median(ours[way.name]), median(all[way.name]));
     }
   }
-  std::printf("    peak resident memory one 50 MiB fetch adds to this process, against the file's size:\n");
-  for (const auto& way : ways) {
-    auto growth = peakGrowthOf([&] { return fetchOnce(way.run, "data-50.bin", 50 * kMiB).has_value(); });
-    if (!growth) {
-      std::printf("      %-28s not measured\n", way.name);
-      continue;
+  std::printf("    peak resident memory one fetch adds to this process, against the file's size:\n");
+  for (const std::uint64_t mebibytes : {50, 100}) {
+    const std::string name = "data-" + std::to_string(mebibytes) + ".bin";
+    for (const auto& way : ways) {
+      auto growth = peakGrowthOf([&] { return fetchOnce(way, name, mebibytes * kMiB).has_value(); });
+      if (!growth) {
+        std::printf("      %3llu MiB %-28s not measured\n", static_cast<unsigned long long>(mebibytes), way.name);
+        continue;
+      }
+      std::printf("      %3llu MiB %-28s %8.1f MiB  %5.2f x the file\n", static_cast<unsigned long long>(mebibytes),
+                  way.name, growth->thisProcess / kMiB, growth->thisProcess / (mebibytes * kMiB));
     }
-    std::printf("      %-28s %8.1f MiB  %5.2f x the file\n", way.name, growth->thisProcess / kMiB,
-                growth->thisProcess / (50 * kMiB));
   }
 }
 
@@ -140,12 +152,19 @@ int main(int, char** argv) {
   fs::path www = bundle / "www";
   fs::create_directories(www);
   std::ofstream(www / "index.html") << kPage;
+  // The same files in the file service's persistent folder, served as the program serves them.
+  const auto directories = TWKFileDirectories::inContainer((root / "container").string(), bundle.string());
+  fs::create_directories(directories.documents);
   for (const auto& [mebibytes, rounds] : kSizes) {
-    writeLetters(www / ("data-" + std::to_string(mebibytes) + ".bin"), mebibytes * kMiB);
+    const std::string name = "data-" + std::to_string(mebibytes) + ".bin";
+    writeLetters(www / name, mebibytes * kMiB);
+    fs::copy_file(www / name, fs::path(directories.documents) / name);
   }
+  TWKFileDirectories::setCurrent(directories);
+  TWKWebViewEngine::registerURLSchemeHandler("twkfile", std::make_shared<TWKFilesystemURLSchemeHandler>());
 
   {
-    BridgeView application(bundle, {{"scheme", "app"}});
+    BridgeView application(bundle, {{"scheme", "app"}}, {{"File", std::make_shared<TWKFile>()}});
     WebKitWebContext* fileContext = webkit_web_context_new();
     webkit_web_context_add_path_to_sandbox(fileContext, bundle.c_str(), TRUE);
     BarePage filePage(fileContext, "file://" + (www / "index.html").string());
@@ -163,6 +182,8 @@ int main(int, char** argv) {
         {"(i) application scheme", [&](const std::string& s) { return application.run(s); }},
         {"(ii) file: page (baseline)", [&](const std::string& s) { return filePage.run(s); }},
         {"(iii) bare WebKitGTK scheme", [&](const std::string& s) { return barePage.run(s); }},
+        {"(iv) twkfile URL", [&](const std::string& s) { return application.run(s); },
+         "twkfile://localhost/persistent/"},
     });
   }
   fs::remove_all(root);

@@ -196,10 +196,9 @@ void fileFigures(BridgeView& view, BarePage& filePage, const fs::path& documents
           "    peak resident memory one 50 MiB transfer adds to this process, and to the web engine's\n"
           "    process that grew most (the web process), against the file's size:\n");
       const std::vector<std::pair<std::string, std::string>> transfers = {
-          {"fetch() (bytes)", baseline("bytes")},
-          {"readAsArrayBuffer", operations[0].statement},
-          {"readAsText", operations[1].statement},
-          {"write (ArrayBuffer)", operations[2].statement},
+          {"fetch() (bytes)", baseline("bytes")},    {"readAsArrayBuffer", operations[0].statement},
+          {"readAsText", operations[1].statement},   {"write (ArrayBuffer)", operations[2].statement},
+          {"write (text)", operations[3].statement},
       };
       for (const auto& [label, statement] : transfers) {
         if (auto growth = peakGrowth(view, statement, size)) {

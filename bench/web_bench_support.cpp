@@ -2,6 +2,7 @@
 
 #include "host/notifications.hpp"
 #include "platform/foundation/log.hpp"
+#include "platform/foundation/utf16_length.hpp"
 #include "platform/gtk/glib_run_loop.hpp"
 #include "platform/gtk/gtk_ui_backend.hpp"
 #include "platform/gtk/gtk_web_backend.hpp"
@@ -171,13 +172,32 @@ GtkWindow* windowFor(GtkWidget* child) {
 }
 
 const TWKActionTable& Echo::actions() const {
-  static const auto table = TWKActionTable::of<Echo>({{"echo", &Echo::echo}});
+  static const auto table = TWKActionTable::of<Echo>({
+      {"echo", &Echo::echo},
+      {"measure", &Echo::measure},
+      {"text", &Echo::text},
+  });
   return table;
 }
 
 void Echo::echo(const TWKInvokedUrlCommand& command) {
   commandDelegate()->sendPluginResult(
       TWKPluginResult::resultWithStatusMessageAsArray(TWKCommandStatusOK, command.arguments()), command.callbackId());
+}
+
+void Echo::measure(const TWKInvokedUrlCommand& command) {
+  const Json& arguments = command.arguments();  // read in place: the text is long
+  const bool isText = !arguments.empty() && arguments[0].is_string();
+  const std::size_t length = isText ? twk::utf16Length(arguments[0].get_ref<const std::string&>()) : 0;
+  commandDelegate()->sendPluginResult(TWKPluginResult::resultWithStatusMessageAsNSUInteger(TWKCommandStatusOK, length),
+                                      command.callbackId());
+}
+
+void Echo::text(const TWKInvokedUrlCommand& command) {
+  const auto length = command.argumentAtIndex(0).value_or(0).get<std::size_t>();  // a number
+  commandDelegate()->sendPluginResult(
+      TWKPluginResult::resultWithStatusMessageAsString(TWKCommandStatusOK, std::string(length, 'x')),
+      command.callbackId());
 }
 
 BridgeView::BridgeView(const fs::path& bundle, Json settings,

@@ -73,6 +73,10 @@ class Echo : public TWKPlugin {
   Echo() : TWKPlugin("Echo") {}
   const TWKActionTable& actions() const override;
   void echo(const TWKInvokedUrlCommand& command);
+  // Answers the length of the text argument 0, as the page counts it.
+  void measure(const TWKInvokedUrlCommand& command);
+  // Answers a text of argument 0 characters.
+  void text(const TWKInvokedUrlCommand& command);
 };
 
 // The engine as the host makes it, in a window, loading the bundle's www/index.html, with

@@ -7,7 +7,10 @@
 //   (e) and (f): the floor of any transport through a web-process extension, a bare
 //       round trip and a bare burst through a minimal extension (bench/bare_extension);
 //   (d) process start to page-did-load, against a bare WebKitGTK program loading the
-//       same page (both are this program started again in a start-up mode).
+//       same page (both are this program started again in a start-up mode);
+//   (g) a 10 MiB text argument to a plug-in, against the bare post of the same text
+//       answered by a short evaluation, and a 10 MiB text answer to the page, against the
+//       bare evaluation of a statement holding the same text.
 // Figures are printed, never asserted. Wall-clock figures suffer when the machine is
 // busy, so the round trips are also given in CPU time: this process and the web engine's
 // processes it started, together. Needs a display: without one the program runs itself
@@ -37,6 +40,8 @@ constexpr int kWarmUp = 200;
 constexpr int kRounds = 5;
 constexpr int kFlood = 10000;
 constexpr int kProfileCalls = 5000;
+constexpr int kLongText = 10 * 1024 * 1024;
+constexpr int kLongTextCalls = 5;
 
 // The page scripts: `runRoundTrips(n)` reports the milliseconds of n sequential round
 // trips; `flood(n)` the milliseconds until n commands issued at once are all answered.
@@ -70,6 +75,21 @@ function profilePageHalf(n) {
   time('nativeCallback', function () { exec.nativeCallback('Unknown1', 1, [1], 0, 0); });
   report(figures);
 }
+// n sequential commands each carrying a text of `length` characters (answered with its
+// length), or each answered with such a text.
+function longTexts(n, length, answers) {
+  var text = 'x'.repeat(length), start = performance.now();
+  function step(k) {
+    if (k === n) { report(performance.now() - start); return; }
+    var next = function (answer) {
+      if (answer !== length && answer.length !== length) { report({error: 'the answer ' + answer}); return; }
+      step(k + 1);
+    };
+    if (answers) tanwick.exec(next, null, 'Echo', 'text', [length]);
+    else tanwick.exec(next, null, 'Echo', 'measure', [text]);
+  }
+  step(0);
+}
 function flood(n) {
   var answered = 0, start = performance.now();
   for (var i = 0; i < n; i++) {
@@ -92,6 +112,16 @@ function bareAck() {
 function bareFlood(n) {
   acked = 0; floodTarget = n; floodStart = performance.now();
   for (var i = 0; i < n; i++) window.webkit.messageHandlers.flood.postMessage(i);
+}
+var longText = '', textsLeft = 0, textsStart = 0, textAnswers = false;
+function bareText(text) {
+  if (text !== undefined && text.length !== longText.length) return;
+  if (textsLeft-- === 0) { window.webkit.messageHandlers.bare.postMessage({ms: performance.now() - textsStart}); return; }
+  if (textAnswers) window.webkit.messageHandlers.longAnswer.postMessage(longText.length);
+  else window.webkit.messageHandlers.longArgument.postMessage(longText);
+}
+function bareLongTexts(n, length, answers) {
+  longText = 'x'.repeat(length); textsLeft = n; textAnswers = answers; textsStart = performance.now(); bareText();
 }
 function profilePost(n) {
   var sink = window.webkit.messageHandlers.sink, start = performance.now();
@@ -158,6 +188,25 @@ struct BareView {
                      }),
                      this);
     webkit_user_content_manager_register_script_message_handler(content, "flood", nullptr);
+    // A long text posted, answered with a short evaluation; a length, answered with the
+    // evaluation of a statement holding a text that long.
+    g_signal_connect(content, "script-message-received::longArgument",
+                     G_CALLBACK(+[](WebKitUserContentManager*, JSCValue*, BareView* self) {
+                       webkit_web_view_evaluate_javascript(self->view, "bareText()", -1, nullptr, nullptr, nullptr,
+                                                           nullptr, nullptr);
+                     }),
+                     this);
+    webkit_user_content_manager_register_script_message_handler(content, "longArgument", nullptr);
+    g_signal_connect(
+        content, "script-message-received::longAnswer",
+        G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, BareView* self) {
+          const std::string statement =
+              "bareText(\"" + std::string(static_cast<std::size_t>(jsc_value_to_int32(value)), 'x') + "\")";
+          webkit_web_view_evaluate_javascript(self->view, statement.c_str(), static_cast<gssize>(statement.size()),
+                                              nullptr, nullptr, nullptr, nullptr, nullptr);
+        }),
+        this);
+    webkit_user_content_manager_register_script_message_handler(content, "longAnswer", nullptr);
     // Messages nobody listens to: what posting alone costs the page.
     webkit_user_content_manager_register_script_message_handler(content, "sink", nullptr);
     g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, BareView* self) {
@@ -192,6 +241,14 @@ struct BareView {
     reported.reset();
     webkit_web_view_evaluate_javascript(view, ("runRoundTrips(" + std::to_string(n) + ")").c_str(), -1, nullptr,
                                         nullptr, nullptr, nullptr, nullptr);
+    waitFor([&] { return reported.has_value(); });
+    return reported.value_or(0);
+  }
+  double longTexts(int n, int length, bool answers) {
+    reported.reset();
+    const std::string statement = "bareLongTexts(" + std::to_string(n) + ", " + std::to_string(length) + ", " +
+                                  (answers ? "true" : "false") + ")";
+    webkit_web_view_evaluate_javascript(view, statement.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
     waitFor([&] { return reported.has_value(); });
     return reported.value_or(0);
   }
@@ -392,6 +449,24 @@ int main(int argc, char** argv) {
         "(f) bare extension, %d native calls at once, the answers of each turn carried back in one message: "
         "%.0f messages/s, %.1f us wall, %.1f us CPU\n    ratio c/f in messages per second: %.3f\n",
         kFlood, 1e6 / extensionUs, extensionUs, median(extensionFloods.cpu), extensionUs / perCommandUs);
+
+    // (g)
+    for (const bool answers : {false, true}) {
+      Timings texts, bareTexts;
+      const std::string statement = "longTexts(" + std::to_string(kLongTextCalls) + ", " + std::to_string(kLongText) +
+                                    ", " + (answers ? "true" : "false") + ")";
+      for (int round = 0; round < kRounds; ++round) {
+        texts.measure(kLongTextCalls, [&] { return reportedMilliseconds(bridge, statement); });
+        bareTexts.measure(kLongTextCalls, [&] { return bare.longTexts(kLongTextCalls, kLongText, answers); });
+      }
+      const double ours = median(texts.wall), theirs = median(bareTexts.wall);
+      std::printf(
+          "(g) a 10 MiB text %s: %.1f ms wall, %.1f ms CPU each; bare %s: %.1f ms wall, %.1f ms CPU\n"
+          "    speed ratio bare time / ours: %.3f wall, %.3f CPU (goal >= 0.90)\n",
+          answers ? "answer to the page" : "argument to a plug-in", ours / 1000, median(texts.cpu) / 1000,
+          answers ? "evaluation of a statement holding it" : "post answered by a short evaluation", theirs / 1000,
+          median(bareTexts.cpu) / 1000, theirs / ours, median(bareTexts.cpu) / median(texts.cpu));
+    }
   }
 
   // (d): process start to page-did-load, alternating, medians.

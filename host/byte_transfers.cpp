@@ -3,6 +3,7 @@
 #include "host/plugin_result.hpp"
 #include "platform/foundation/base64.hpp"
 #include "platform/foundation/log.hpp"
+#include "platform/foundation/utf16_length.hpp"
 
 namespace {
 
@@ -131,5 +132,98 @@ std::optional<std::string> TWKByteTransfers::resolve(Json& arguments) {
 
 void TWKByteTransfers::clear() {
   transfers_.clear();
+  texts_.clear();
   heldBytes_ = 0;
+}
+
+bool TWKByteTransfers::isTextPart(const Json& entry) {
+  return entry.is_array() && !entry.empty() && twkIsTypedMessage(entry.front(), "TextPart");
+}
+
+void TWKByteTransfers::dropText(TextTransfer& transfer, State state) {
+  heldBytes_ -= transfer.counted;
+  transfer.counted = 0;
+  transfer.state = state;
+  std::string().swap(transfer.text);
+}
+
+void TWKByteTransfers::appendTextPart(Json part) {
+  const Json& header = part.front();
+  const auto number = unsignedMember(header, "transfer");
+  const auto length = unsignedMember(header, "length");
+  if (!number || !length) {
+    logMalformed("a text part without its transfer number and length", header);
+    return;
+  }
+  auto [place, isNew] = texts_.try_emplace(*number);
+  TextTransfer& transfer = place->second;
+  if (isNew) {
+    transfer.length = *length;
+    if (*length > kMaximumHeldBytes - heldBytes_) {
+      transfer.state = State::Refused;
+      twk::log("Refused a text of %@ characters from the page: unfinished transfers may hold at most %@ bytes", *length,
+               kMaximumHeldBytes);
+      return;
+    }
+    heldBytes_ += *length;
+    transfer.counted = *length;
+    transfer.text.reserve(*length);
+  }
+  if (transfer.state != State::Receiving) return;  // spoilt or refused already: said so then
+  const std::string* data = part.size() == 2 && part[1].is_string() ? &part[1].get_ref<const std::string&>() : nullptr;
+  const std::size_t units = data ? twk::utf16Length(*data) : 0;
+  const char* problem = nullptr;
+  if (!data) {
+    problem = "a text part whose data is not a text";
+  } else if (*length != transfer.length || units > transfer.length - transfer.units) {
+    problem = "a text part beyond the length of its transfer";
+  }
+  if (problem) {
+    logMalformed(problem, header);
+    dropText(transfer, State::Malformed);
+    return;
+  }
+  transfer.text += *data;
+  transfer.units += units;
+  // Characters beyond U+007F take more than one byte: what the text holds is counted as it grows.
+  if (transfer.text.size() > transfer.counted) {
+    const std::size_t growth = transfer.text.size() - transfer.counted;
+    if (growth > kMaximumHeldBytes - heldBytes_) {
+      twk::log("Refused a text of %@ characters from the page: unfinished transfers may hold at most %@ bytes",
+               transfer.length, kMaximumHeldBytes);
+      dropText(transfer, State::Refused);
+      return;
+    }
+    heldBytes_ += growth;
+    transfer.counted = transfer.text.size();
+  }
+}
+
+std::optional<std::string> TWKByteTransfers::resolveTexts(Json& arguments) {
+  if (!arguments.is_array()) return std::nullopt;
+  std::optional<std::string> failure;
+  for (auto& argument : arguments) {
+    if (!twkIsTypedMessage(argument, "TextTransfer")) continue;
+    const auto number = unsignedMember(argument, "transfer");
+    const auto length = unsignedMember(argument, "length");
+    auto found = number ? texts_.find(*number) : texts_.end();
+    if (found == texts_.end()) {
+      if (!failure) failure = "The text did not arrive.";
+      continue;
+    }
+    TextTransfer transfer = std::move(found->second);
+    texts_.erase(found);
+    heldBytes_ -= transfer.counted;
+    if (failure) continue;
+    if (transfer.state == State::Refused) {
+      failure = "The text was refused: unfinished transfers may hold at most " + std::to_string(kMaximumHeldBytes) +
+                " bytes.";
+    } else if (transfer.state == State::Malformed || !length || *length != transfer.length ||
+               transfer.units != transfer.length) {
+      failure = "The text did not arrive whole.";
+    } else {
+      argument = std::move(transfer.text);
+    }
+  }
+  return failure;
 }

@@ -10,6 +10,12 @@
 // N is the page's number for the buffer, L the buffer's whole length; the parts of a
 // transfer come in order. Parts come in through the queue like commands, behind the
 // sender check, so a frame that may not send commands cannot send or use them either.
+//
+// Texts too long for one message travel the same way, their parts as texts:
+//       [{"TWKType":"TextPart","transfer":N,"length":L}, "<the part's text>"]
+//       {"TWKType":"TextTransfer","transfer":N,"length":L}
+// L counts the whole text as the page does, in UTF-16 units; no part ends inside a
+// surrogate pair. Unfinished texts count against the same maximum as byte buffers.
 #include "platform/foundation/json.hpp"
 
 #include <cstddef>
@@ -47,6 +53,15 @@ class TWKByteTransfers {
   // of the error answer to the command.
   std::optional<std::string> resolve(Json& arguments);
 
+  // Whether an entry of a page's message is a part of a text.
+  static bool isTextPart(const Json& entry);
+  // Adds the text of a part (an entry isTextPart accepts) to its transfer, as append does
+  // for bytes.
+  void appendTextPart(Json part);
+  // Puts the assembled texts in place of each text reference among the top-level
+  // arguments, as resolve does for bytes.
+  std::optional<std::string> resolveTexts(Json& arguments);
+
   // Drops every unfinished transfer: the page that sent them is gone.
   void clear();
 
@@ -63,6 +78,18 @@ class TWKByteTransfers {
   // Adds the bytes of the part `header` announces; no bytes when its data was not Base64.
   void add(const Json& header, const Bytes* bytes);
 
+  struct TextTransfer {
+    State state = State::Receiving;
+    std::uint64_t length = 0;  // UTF-16 units, as announced
+    std::uint64_t units = 0;   // received so far
+    std::size_t counted = 0;   // what heldBytes_ holds for it: the larger of length and the UTF-8 bytes
+    std::string text;
+  };
+
+  // Ends a text transfer that keeps nothing, and forgets what it held.
+  void dropText(TextTransfer& transfer, State state);
+
   std::unordered_map<std::uint64_t, Transfer> transfers_;
+  std::unordered_map<std::uint64_t, TextTransfer> texts_;
   std::size_t heldBytes_ = 0;
 };

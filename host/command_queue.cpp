@@ -143,8 +143,16 @@ void TWKCommandQueue::runEntry(Json entry, const TWKAnswerTarget& answerIn) {
     byteTransfers_.append(std::move(entry));
     return;
   }
+  if (TWKByteTransfers::isTextPart(entry)) {
+    byteTransfers_.appendTextPart(std::move(entry));
+    return;
+  }
   std::optional<std::string> failure;
-  if (entry.is_array() && entry.size() > 3) failure = byteTransfers_.resolve(entry[3]);
+  if (entry.is_array() && entry.size() > 3) {
+    failure = byteTransfers_.resolve(entry[3]);
+    auto textFailure = byteTransfers_.resolveTexts(entry[3]);
+    if (!failure) failure = std::move(textFailure);
+  }
   const auto command = TWKInvokedUrlCommand::commandFromJson(std::move(entry));
   if (answerIn) answerElsewhere(command, answerIn);
   if (failure) {

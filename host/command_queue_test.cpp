@@ -401,3 +401,28 @@ TEST_F(CommandQueueTest, DisposingTheQueueDropsTheBuffersStillArriving) {
   EXPECT_EQ(log.lines(), std::vector<std::string>{
                              "Refused the command Recorder.record of the page: The byte buffer did not arrive."});
 }
+
+TEST_F(CommandQueueTest, TextsSentInPartsReachThePluginWholeAndOneMissingIsAnsweredWithAnError) {
+  twk::LogCapture log;
+  // Parts long enough to be decoded off the main thread, with characters of every length.
+  const std::string half = std::string(3 << 20, 'q') + "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+  const std::uint64_t length = 2 * ((3 << 20) + 4);
+  const auto part = Json::array({{{"TWKType", "TextPart"}, {"transfer", 9}, {"length", length}}, half}).dump();
+  const auto write = [&](const char* callbackId, std::uint64_t transfer) {
+    const Json reference = {{"TWKType", "TextTransfer"}, {"transfer", transfer}, {"length", length}};
+    return Json::array({callbackId, "Recorder", "record", Json::array({reference})}).dump();
+  };
+  queue->enqueueCommand(part);
+  queue->enqueueCommand(R"(["cb", "Recorder", "record", ["between the parts"]])");
+  queue->enqueueCommandBatch("[" + part + "," + write("written9", 9) + "]");
+  queue->enqueueCommand(write("missing10", 10));
+  queue->executePending();
+  ASSERT_TRUE(loop->runUntil([&] { return ran().size() == 2; }));
+  EXPECT_EQ(ran(), tags({"between the parts", half + half}));
+  loop->runUntilIdle();
+  EXPECT_EQ(host.callbacks(),
+            (std::vector<TWKPageCallback>{{"missing10", TWKCommandStatusError, "The text did not arrive.", false}}));
+  EXPECT_EQ(log.lines(),
+            std::vector<std::string>{"Refused the command Recorder.record of the page: The text did not arrive."});
+  twk::BackgroundQueue::shared().waitUntilIdle();
+}

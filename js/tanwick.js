@@ -61,6 +61,12 @@
  *    part's Base64 text exists at a time, so no message grows with the buffer. When the
  *    native side refuses a buffer (it holds at most 256 MiB of unfinished buffers), the
  *    command is answered with an error and not run.
+ *  - Long texts. A top-level text argument longer than 4 Mi UTF-16 units goes ahead of its
+ *    command the same way, in parts of at most 4 Mi units that never split a surrogate pair:
+ *        [{"TWKType":"TextPart","transfer":N,"length":L}, "<the part's text>"]
+ *    and the command carries {"TWKType":"TextTransfer","transfer":N,"length":L}, L being
+ *    the text's length; the plug-in gets the whole text. The limit of one message stays
+ *    for what goes in one: a command of shorter texts that is too long is still refused.
  *  - A document or window event is dispatched on a later turn of the page's event loop, so
  *    that a listener that opens a dialog or fails does not hold up or break the native
  *    statement that raised it; with bNoDetach true it is dispatched at once, inside the
@@ -93,6 +99,9 @@
   // The byte buffers of a command that carries more bytes than this travel in parts of
   // this many bytes, so that no message grows with the buffer.
   var PART_BYTES = 4 * 1024 * 1024;
+  // A text argument longer than this travels in parts of this many UTF-16 units: the JSON
+  // text of a part, escapes included, stays far below what one message may carry.
+  var TEXT_PART_LENGTH = 4 * 1024 * 1024;
 
   function hasOwn(object, key) {
     return Object.prototype.hasOwnProperty.call(object, key);
@@ -264,9 +273,13 @@
     return { TWKType: 'ArrayBuffer', data: base64FromBytes(bytes) };
   }
 
-  // The messages that carry a buffer ahead of its command, one part's Base64 text at a
+  // The messages that carry a buffer or a text ahead of its command, one part's text at a
   // time: each goes to `deliver` before the next is built.
   function eachPart(transfer, deliver) {
+    if (typeof transfer.text === 'string') {
+      eachTextPart(transfer, deliver);
+      return;
+    }
     var bytes = transfer.bytes;
     var offset = 0;
     do {
@@ -274,6 +287,22 @@
       deliver([header, base64FromBytes(bytes.subarray(offset, offset + PART_BYTES))]);
       offset += PART_BYTES;
     } while (offset < bytes.length);
+  }
+
+  // No part ends between the two halves of a surrogate pair: each part is a text of its own.
+  function eachTextPart(transfer, deliver) {
+    var text = transfer.text;
+    var offset = 0;
+    while (offset < text.length) {
+      var end = Math.min(offset + TEXT_PART_LENGTH, text.length);
+      var last = text.charCodeAt(end - 1);
+      if (end < text.length && last >= 0xd800 && last <= 0xdbff) {
+        end -= 1;
+      }
+      var header = { TWKType: 'TextPart', transfer: transfer.number, length: text.length };
+      deliver([header, text.slice(offset, end)]);
+      offset = end;
+    }
   }
 
   // A byte-buffer message whose data is not Base64 stays in its dictionary form.
@@ -325,13 +354,19 @@
     var nextTransferNumber = Math.floor(Math.random() * 1000000000);
 
     // The arguments as they go into the command, and the buffers among them that go
-    // ahead in parts ({number, bytes}), when the command carries more than PART_BYTES.
+    // ahead in parts ({number, bytes}), when the command carries more than PART_BYTES, and
+    // the texts longer than TEXT_PART_LENGTH ({number, text}).
     function encodeArguments(args) {
       var buffers = args.map(bytesOfArgument);
       var total = buffers.reduce(function (sum, bytes) { return sum + (bytes ? bytes.length : 0); }, 0);
       var transfers = [];
       var encoded = args.map(function (value, index) {
         var bytes = buffers[index];
+        if (typeof value === 'string' && value.length > TEXT_PART_LENGTH) {
+          var text = { number: nextTransferNumber++, text: value };
+          transfers.push(text);
+          return { TWKType: 'TextTransfer', transfer: text.number, length: value.length };
+        }
         if (!bytes) {
           return value;
         }

@@ -38,6 +38,9 @@ class FileHandle {
   FileResult<> synchronize();
 
   const std::string& path() const { return path_; }
+  // A path that names this open file itself, whatever happens to `path()` meanwhile, for
+  // as long as the handle lives.
+  std::string openFilePath() const { return "/proc/self/fd/" + std::to_string(fd_); }
 
  private:
   static FileResult<FileHandle> openRegularFile(std::string_view path, int flags, FileAccess access);

@@ -64,6 +64,26 @@ GVariant* bytesOf(Json& value) {
   return g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, held, TRUE);
 }
 
+// Room for the JSON text of the values, so that a long text is written once into its
+// place rather than into buffers that double, each copied into the next.
+std::size_t roughJsonLength(const Json& values) {
+  std::size_t length = 2;
+  for (const auto& [name, value] : values.items()) {
+    const std::size_t text = value.is_string() ? value.get_ref<const std::string&>().size() : 0;
+    length += text + text / 16 + 64;
+  }
+  return length;
+}
+
+// A string value over the text, which it takes, without a copy; the text holds no NUL
+// (JSON writes it as an escape), and a string value's bytes end with one.
+GVariant* stringValueTaking(std::string text) {
+  auto* held = new std::string(std::move(text));
+  g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
+      held->c_str(), held->size() + 1, [](gpointer data) { delete static_cast<std::string*>(data); }, held);
+  return g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE);
+}
+
 }  // namespace
 
 std::string pageScript(const std::vector<std::string>& handlerNames) {
@@ -138,6 +158,7 @@ GVariant* evaluationRequest(std::uint64_t number, std::vector<Script> scripts) {
     g_variant_builder_init(&bytes, G_VARIANT_TYPE("a(uay)"));
     std::string values;
     if (script.arguments) {
+      values.reserve(roughJsonLength(*script.arguments));
       values = "[";
       guint32 place = 0;
       for (auto& [name, value] : script.arguments->items()) {
@@ -149,15 +170,19 @@ GVariant* evaluationRequest(std::uint64_t number, std::vector<Script> scripts) {
           values += "null";
           g_variant_builder_add(&bytes, "(u@ay)", place, bytesOf(value));
         } else {
-          values += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+          // Written straight into its place: a long text is not made twice.
+          nlohmann::detail::serializer<Json>(nlohmann::detail::output_adapter<char>(values), ' ',
+                                             Json::error_handler_t::replace)
+              .dump(value, false, false, 0);
         }
+        value = nullptr;  // written: not held twice
         ++place;
       }
       values += ']';
     }
     const auto kind = script.arguments ? wire::Script::FunctionCall : wire::Script::Statement;
-    g_variant_builder_add(&builder, "(ybsassa(uay))", static_cast<guchar>(kind), script.wantsResult,
-                          script.text.c_str(), &names, values.c_str(), &bytes);
+    g_variant_builder_add(&builder, "(ybsas@sa(uay))", static_cast<guchar>(kind), script.wantsResult,
+                          script.text.c_str(), &names, stringValueTaking(std::move(values)), &bytes);
   }
   return g_variant_new("(t@a(ybsassa(uay)))", static_cast<guint64>(number), g_variant_builder_end(&builder));
 }

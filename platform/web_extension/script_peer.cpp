@@ -1,8 +1,8 @@
 #include "platform/web_extension/script_peer.hpp"
 
+#include "platform/foundation/utf16_length.hpp"
 #include "platform/web/script_message.hpp"
 #include "platform/web_extension/script_peer_wire.hpp"
-#include "platform/web_extension/utf16_length.hpp"
 
 #include <webkit/webkit-web-process-extension.h>
 

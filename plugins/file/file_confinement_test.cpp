@@ -208,6 +208,10 @@ TEST_F(FileConfinementTest, TwkfileLoadsServeNothingOutside) {
       void didLoadData(std::span<const std::uint8_t> data) override {
         body.append(reinterpret_cast<const char*>(data.data()), data.size());
       }
+      void didLoadFile(twk::FileHandle file, std::uint64_t offset, std::uint64_t length) override {
+        std::vector<std::uint8_t> bytes(length);
+        if (auto got = file.readAt(offset, bytes)) didLoadData(std::span(bytes).first(got.value()));
+      }
       void didFinishLoading() override {}
       void didFailWithError(const std::string&) override {}
       int status = 0;

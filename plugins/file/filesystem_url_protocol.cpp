@@ -26,6 +26,12 @@ class TWKFilesystemURLProtocol::Delivery : public TWKFileReadSink {
     return true;
   }
 
+  bool takesFiles() const override { return true; }
+
+  void receiveFile(twk::FileHandle file, std::uint64_t offset, std::uint64_t length) override {
+    if (auto protocol = live()) protocol->client_->didLoadFile(std::move(file), offset, length);
+  }
+
   void finish(int errorCode) override {
     auto protocol = live();
     if (!protocol) return;

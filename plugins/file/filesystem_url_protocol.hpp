@@ -5,7 +5,9 @@
 //
 // The loading side makes one protocol object per load with `protocolWithRequest`,
 // calls `startLoading` on a thread that may block on the disk, and receives on its
-// client, in order: one response, the body in pieces, and the end. Nothing is cached.
+// client, in order: one response, the body in pieces (a file's range, for a file on
+// disk), and the end. Nothing is cached.
+#include "platform/foundation/file_manager_handle.hpp"
 #include "platform/foundation/url.hpp"
 
 #include <atomic>
@@ -33,6 +35,9 @@ class TWKURLProtocolClient {
   virtual void didReceiveResponse(const TWKHTTPURLResponse& response, TWKURLCacheStoragePolicy policy) = 0;
   // The next piece of the body.
   virtual void didLoadData(std::span<const std::uint8_t> data) = 0;
+  // The next piece of the body is `length` bytes of the open `file` from `offset`, read
+  // by whoever wants them when they want them (a file on disk is never held in memory).
+  virtual void didLoadFile(twk::FileHandle file, std::uint64_t offset, std::uint64_t length) = 0;
   virtual void didFinishLoading() = 0;
   // The body broke off after the response was sent (the disk failed while reading).
   virtual void didFailWithError(const std::string& description) = 0;

@@ -22,12 +22,22 @@ class RecordingClient : public TWKURLProtocolClient {
     body.append(reinterpret_cast<const char*>(data.data()), data.size());
     if (onData) onData();
   }
+  // Reads the range at once, as a request that wants it would, and notes where it was.
+  void didLoadFile(twk::FileHandle file, std::uint64_t offset, std::uint64_t length) override {
+    events.push_back("file");
+    ranges.emplace_back(offset, length);
+    std::string bytes(length, '\0');
+    auto got = file.readAt(offset, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
+    body += bytes.substr(0, got ? got.value() : 0);
+    if (onData) onData();
+  }
   void didFinishLoading() override { events.push_back("finished"); }
   void didFailWithError(const std::string&) override { events.push_back("failed"); }
 
   std::vector<std::string> events;
   std::vector<TWKHTTPURLResponse> responses;
   std::vector<TWKURLCacheStoragePolicy> policies;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;  // of the files handed over
   std::string body;
   std::function<void()> onData;
 };
@@ -46,7 +56,7 @@ TEST_F(FilesystemURLProtocolTest, AnExistingFileIs200WithTypeAndBytes) {
   start();
   writeFile(documents("page.html"), "<h1>hi</h1>");
   auto client = load(url("persistent", "/page.html"));
-  EXPECT_EQ(client->events, (std::vector<std::string>{"response", "data", "finished"}));
+  EXPECT_EQ(client->events, (std::vector<std::string>{"response", "file", "finished"}));
   ASSERT_EQ(client->responses.size(), 1u);
   const auto& response = client->responses[0];
   EXPECT_EQ(response.statusCode, 200);
@@ -76,7 +86,7 @@ TEST_F(FilesystemURLProtocolTest, MissingFilesAndUnknownFilesystemsAre404Without
   }
 }
 
-TEST_F(FilesystemURLProtocolTest, LargeFilesStreamInPiecesAndStopWhenAsked) {
+TEST_F(FilesystemURLProtocolTest, AFileOnDiskIsHandedOverAsItsWholeRangeNotReadAndStopsWhenAsked) {
   start();
   std::string content(3 * 1024 * 1024 + 5, '\0');
   std::mt19937 random(7);
@@ -84,8 +94,8 @@ TEST_F(FilesystemURLProtocolTest, LargeFilesStreamInPiecesAndStopWhenAsked) {
   writeFile(documents("movie.bin"), content);
 
   auto whole = load(url("persistent", "/movie.bin"));
-  EXPECT_GT(std::count(whole->events.begin(), whole->events.end(), "data"), 1);
-  EXPECT_EQ(whole->events.back(), "finished");
+  EXPECT_EQ(whole->events, (std::vector<std::string>{"response", "file", "finished"}));
+  EXPECT_EQ(whole->ranges, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, content.size()}}));
   EXPECT_TRUE(whole->body == content);
 
   auto client = std::make_shared<RecordingClient>();
@@ -93,7 +103,7 @@ TEST_F(FilesystemURLProtocolTest, LargeFilesStreamInPiecesAndStopWhenAsked) {
       TWKFilesystemURLProtocol::protocolWithRequest({*twk::Url::parse(url("persistent", "/movie.bin"))}, client);
   client->onData = [&protocol] { protocol->stopLoading(); };
   protocol->startLoading();
-  EXPECT_EQ(client->events, (std::vector<std::string>{"response", "data"})) << "nothing after the stop";
+  EXPECT_EQ(client->events, (std::vector<std::string>{"response", "file"})) << "nothing after the stop";
 }
 
 TEST_F(FilesystemURLProtocolTest, AssetsAreServedToo) {

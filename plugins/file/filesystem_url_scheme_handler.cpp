@@ -76,6 +76,14 @@ class TWKFilesystemURLSchemeHandler::Load : public TWKURLProtocolClient, public 
                      twk::URLSchemeTask& task) { task.didReceiveData(bytes); });
   }
 
+  // The task opens the file again by a path that names the open file: what the filesystem
+  // checked is what is read, whatever the path names by then.
+  void didLoadFile(twk::FileHandle file, std::uint64_t offset, std::uint64_t length) override {
+    onMainThread([file = std::make_shared<twk::FileHandle>(std::move(file)), offset, length](twk::URLSchemeTask& task) {
+      task.didReceiveFile(file->openFilePath(), offset, length);
+    });
+  }
+
   void didFinishLoading() override {
     onMainThread([](twk::URLSchemeTask& task) { task.didFinish(); }, true);
   }

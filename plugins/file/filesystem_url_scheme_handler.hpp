@@ -2,7 +2,8 @@
 // Serves twkfile URLs to a web view: each request is loaded by a
 // TWKFilesystemURLProtocol on a worker thread (the disk never holds up the main
 // thread) and its response, body pieces and end are handed back to the request on
-// the main thread, in order. A request the web view stops hears nothing more.
+// the main thread, in order. A file on disk goes to the request as its range, which the
+// web view reads as it wants it. A request the web view stops hears nothing more.
 //
 // The application's own pages (served by another scheme handler of the same web view,
 // the application scheme) may read the answers from script across origins; the answer

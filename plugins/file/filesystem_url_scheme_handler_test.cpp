@@ -94,6 +94,20 @@ TEST_F(FilesystemURLSchemeHandlerTest, MissingFilesAndUnknownFilesystemsAre404Wi
   EXPECT_EQ(handler->loadsInProgress(), 0u);
 }
 
+TEST_F(FilesystemURLSchemeHandlerTest, TheFileTheWorkerCheckedIsTheOneReadWhateverItsPathNamesByThen) {
+  writeFile(documents("photo.png"), "the checked file");
+  auto task = request(url("persistent", "/photo.png"));
+  // The worker has handed the file over; the main thread has not yet given it to the task.
+  twk::BackgroundQueue::shared().waitUntilIdle();
+  EXPECT_FALSE(task->response().has_value());
+  writeFile(documents("other.png"), "another file, put in its place");
+  std::filesystem::rename(documents("other.png"), documents("photo.png"));
+
+  ASSERT_TRUE(finish(task));
+  EXPECT_EQ(task->data(), "the checked file");
+  EXPECT_TRUE(task->finished());
+}
+
 TEST_F(FilesystemURLSchemeHandlerTest, AStoppedRequestHearsNothingMore) {
   writeFile(documents("a.txt"), std::string(2 * 1024 * 1024, 'a'));
   auto stopped = request(url("persistent", "/a.txt"));

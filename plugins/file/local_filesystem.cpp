@@ -471,6 +471,10 @@ void TWKLocalFilesystem::streamFileAtURL(const TWKFilesystemURL& url, std::int64
   const std::uint64_t from = std::min<std::uint64_t>(start > 0 ? static_cast<std::uint64_t>(start) : 0, size);
   const std::uint64_t to = end < 0 ? size : std::clamp<std::uint64_t>(static_cast<std::uint64_t>(end), from, size);
   sink->willReceive(to - from, getMimeTypeFromPath(path).value_or("*/*"));
+  if (sink->takesFiles()) {
+    sink->receiveFile(std::move(file.value()), from, to - from);
+    return sink->finish(0);
+  }
 
   std::vector<std::uint8_t> piece(static_cast<size_t>(std::min<std::uint64_t>(to - from, kReadPieceSize)));
   for (std::uint64_t offset = from; offset < to;) {

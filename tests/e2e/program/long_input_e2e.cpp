@@ -38,3 +38,21 @@ TEST(LongInput, AFiftyMegabyteDisplayNameStillMakesAWindow) {
   const auto lines = reports(process);
   EXPECT_TRUE(std::find(lines.begin(), lines.end(), "DONE") != lines.end()) << process.transcript();
 }
+
+TEST(LongInput, ATextOverTheLimitOfOneMessageIsWrittenWhole) {
+  DataFolder data;
+  const auto process = e2e::runToTheEnd("long-text", data, {.seconds = 90});
+  // The page's lines, in UTF-8: "é" two bytes, "€" three, the smiling face four.
+  std::string expected;
+  for (int i = 0; i < 480000; ++i)
+    expected += std::to_string(i) + " \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80 " + std::string(100, 'x') + "\n";
+  EXPECT_EQ(reports(*process),
+            (std::vector<std::string>{"characters over 50 Mi", "wrote " + std::to_string(expected.size()), "DONE"}))
+      << process->transcript();
+  std::ifstream file(data / "Documents/long.txt", std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(written.size(), expected.size());
+  EXPECT_TRUE(written == expected) << "the first byte that differs: "
+                                   << std::mismatch(written.begin(), written.end(), expected.begin()).first -
+                                          written.begin();
+}

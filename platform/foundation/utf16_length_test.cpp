@@ -1,4 +1,4 @@
-#include "platform/web_extension/utf16_length.hpp"
+#include "platform/foundation/utf16_length.hpp"
 
 #include <gtest/gtest.h>
 
