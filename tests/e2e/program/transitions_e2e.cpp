@@ -132,9 +132,10 @@ TEST(ProgramTransitions, WhatComesInTheSameTurnWaitsForThePictureAndThousandsAtO
   DataFolder data;
   e2e::ProgramProcess process(TANWICK_E2E_PROGRAM,
                               runArguments("transitions-same-turn", data, {"--exit-after-seconds", "90"}));
-  ASSERT_TRUE(process.waitForLine("E2E green", 80)) << process.transcript();
+  // The page says "green" once the last transition is over, and is done right after.
+  ASSERT_TRUE(process.waitForLine("E2E DONE", 80)) << process.transcript();
   EXPECT_EQ(e2e::reports(process), (std::vector<std::string>{"held OK", "executed OK", "held OK", "cancelled OK",
-                                                             "flood answered 2000 in order", "green"}))
+                                                             "flood answered 2000 in order", "green", "DONE"}))
       << process.transcript();
   auto green = e2e::captureScreen();
   ASSERT_TRUE(green) << "no X display";
