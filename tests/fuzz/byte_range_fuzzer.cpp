@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view header = input.substr(cut + 1);
 
   std::vector<TWKByteRange> ranges;
-  const auto request = twkParseByteRanges(header, fileLength, ranges);
+  const auto request = twk::parseByteRanges(header, fileLength, ranges);
   const std::string story = std::to_string(fileLength) + " bytes, " + std::string(header);
   if (!header.starts_with("bytes="))
     twk::fuzz::require(request == TWKRangeRequest::Whole, "other units: the whole file", story);
@@ -50,12 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::vector<TWKByteRange> again;
   const std::string rewritten = headerOf(ranges);
-  twk::fuzz::require(twkParseByteRanges(rewritten, fileLength, again) == TWKRangeRequest::Part && again == ranges,
+  twk::fuzz::require(twk::parseByteRanges(rewritten, fileLength, again) == TWKRangeRequest::Part && again == ranges,
                      "the ranges written as a header read back as themselves", story + " -> " + rewritten);
   // Ranges are made from the header: a larger file gives at least as much of each.
   if (fileLength < UINT64_MAX) {
     twk::fuzz::require(
-        twkParseByteRanges(header, fileLength + 1, again) == TWKRangeRequest::Part && again.size() >= ranges.size(),
+        twk::parseByteRanges(header, fileLength + 1, again) == TWKRangeRequest::Part && again.size() >= ranges.size(),
         "a longer file keeps every range", story);
   }
   return 0;
