@@ -50,16 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t index = 0; index <= arguments.size(); ++index) {
     const bool present = index < arguments.size() && !arguments[index].is_null();
     const Json value = present ? arguments[index] : Json();
-    const auto integer = twkIntegerArgument(command, index);
+    const auto integer = twk::integerArgument(command, index);
     if (value.is_string() || value.is_number() || value.is_boolean())
       twk::fuzz::require(integer == integerMeaning(value), "an integer argument reads as its number", story);
     else
       twk::fuzz::require(integer == 0, "anything else reads as 0", story);
-    const auto text = twkStringArgument(command, index);
+    const auto text = twk::stringArgument(command, index);
     twk::fuzz::require(text.has_value() == value.is_string() && (!text || *text == value.get<std::string>()),
                        "a text argument is the page's text", story);
 
-    if (index < arguments.size() && twkIsArrayBufferMessage(given[index]) && given[index]["data"].is_string()) {
+    if (index < arguments.size() && twk::isArrayBufferMessage(given[index]) && given[index]["data"].is_string()) {
       const auto bytes = twk::base64Decode(given[index]["data"].get<std::string>());
       if (bytes)
         twk::fuzz::require(value.is_binary() && value.get_binary() == *bytes,

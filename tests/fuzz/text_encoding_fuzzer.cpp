@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   twk::fuzz::require(twkUTF8ReplacingInvalid(repaired) == repaired, "repairing twice changes nothing", text);
 
   std::string characters = "kept:";
-  twkAppendBytesAsCharacters(characters, std::span(data, size));
+  twk::appendBytesAsCharacters(characters, std::span(data, size));
   twk::fuzz::require(characters.starts_with("kept:"), "appending keeps the text before", text);
   twk::fuzz::require(twkIsValidUTF8(characters), "bytes as characters are valid text", text);
   twk::fuzz::require(bytesOfCharacters(std::string_view(characters).substr(5)) == std::string(text),
