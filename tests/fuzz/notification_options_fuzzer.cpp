@@ -5,6 +5,7 @@
 // again after that). The input is the JSON text of one options dictionary or of a list
 // of them.
 #include "host/testing/test_host.hpp"
+#include "platform/foundation/permission_store.hpp"
 #include "platform/headless/headless_notification_display.hpp"
 #include "platform/headless/headless_run_loop.hpp"
 #include "platform/headless/headless_ui_backend.hpp"
@@ -31,6 +32,12 @@ using namespace std::chrono;
 
 std::string text(twk::SystemTime date) { return std::to_string(duration<double>(date.time_since_epoch()).count()); }
 
+// Base64 attachments are written to the temporary folder: one of the harness's own,
+// emptied after every input.
+std::filesystem::path temporaryFolder;
+// The person's answers (the notification permission among them) stay in it across inputs.
+constexpr const char* kPermissionsFolder = "permissions";
+
 struct Fixture {
   std::shared_ptr<twk::HeadlessRunLoop> loop = twk::HeadlessRunLoop::install();
   std::shared_ptr<twk::HeadlessUIBackend> ui = twk::HeadlessUIBackend::install();
@@ -42,6 +49,8 @@ struct Fixture {
   int sent = 0;
 
   Fixture() {
+    twk::PermissionStore::setCurrent(
+        std::make_shared<twk::PermissionStore>(temporaryFolder / kPermissionsFolder / "permissions.sqlite"));
     twk::UserNotificationCenter::setCurrentNotificationCenter(center);
     plugin = host.addPlugin<RMDLocalNotification>("LocalNotification");
     loop->runUntilIdle();
@@ -66,14 +75,10 @@ struct Fixture {
   }
 };
 
-// Base64 attachments are written to the temporary folder: one of the harness's own,
-// emptied after every input.
-std::filesystem::path temporaryFolder;
-
 void emptyTemporaryFolder() {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(temporaryFolder, error))
-    std::filesystem::remove_all(entry.path(), error);
+    if (entry.path().filename() != kPermissionsFolder) std::filesystem::remove_all(entry.path(), error);
 }
 
 void requireDerivedValuesHold(const RMDNotificationContent& content, const std::string& story) {
