@@ -1,5 +1,7 @@
 #include "app/create_bundle.hpp"
 
+#include "platform/foundation/xml_text.hpp"
+
 #include <fcntl.h>
 
 #include <cctype>
@@ -56,7 +58,8 @@ void copyTemplate(const NewBundle& bundle, const fs::path& destination) {
     const std::string extension = entry.path().extension().string();
     std::string text = readFile(entry.path());
     if (extension == ".html" || extension == ".svg") {
-      text = replaceAll(replaceAll(text, "@NAME@", xmlEscaped(bundle.name)), "@ID@", xmlEscaped(bundle.identifier));
+      text = replaceAll(replaceAll(text, "@NAME@", twk::xmlEscaped(bundle.name)), "@ID@",
+                        twk::xmlEscaped(bundle.identifier));
     } else if (extension == ".md") {
       text = replaceAll(replaceAll(replaceAll(text, "@NAME@", bundle.name), "@ID@", bundle.identifier), "@SERVICES@",
                         serviceList(bundle));
@@ -97,24 +100,9 @@ std::optional<std::string> nameProblem(const std::string& name) {
   return std::nullopt;
 }
 
-std::string xmlEscaped(const std::string& text) {
-  std::string escaped;
-  for (char c : text) {
-    switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      case '\'': escaped += "&apos;"; break;
-      default: escaped += c;
-    }
-  }
-  return escaped;
-}
-
 std::string infoPlistText(const NewBundle& bundle) {
   auto entry = [](const char* key, const std::string& value) {
-    return std::string("  <key>") + key + "</key>\n  <string>" + xmlEscaped(value) + "</string>\n";
+    return std::string("  <key>") + key + "</key>\n  <string>" + twk::xmlEscaped(value) + "</string>\n";
   };
   const std::string executable = bundle.identifier.substr(bundle.identifier.rfind('.') + 1);
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -135,8 +123,8 @@ std::string configurationText(const NewBundle& bundle) {
     if (service.loadsAtStartup) text += "    <param name=\"onload\" value=\"true\" />\n";
     return text + "  </feature>\n";
   };
-  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<application id=\"" + xmlEscaped(bundle.identifier) +
-                     "\" version=\"0.1.0\">\n  <content src=\"index.html\" />\n\n";
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<application id=\"" +
+                     twk::xmlEscaped(bundle.identifier) + "\" version=\"0.1.0\">\n  <content src=\"index.html\" />\n\n";
   text +=
       "  <!-- The page is served through the application scheme (app://localhost/), which only the\n"
       "       navigation filter, loaded at start-up, lets it reach. -->\n"

@@ -31,9 +31,6 @@ std::optional<std::string> identifierProblem(const std::string& identifier);
 // wherever the name is written.
 std::optional<std::string> nameProblem(const std::string& name);
 
-// Text for XML (config.xml, Info.plist, HTML, SVG): & < > " ' as entities.
-std::string xmlEscaped(const std::string& text);
-
 std::string infoPlistText(const NewBundle& bundle);
 std::string configurationText(const NewBundle& bundle);
 

@@ -1,5 +1,7 @@
 #include "app/package_texts.hpp"
 
+#include "platform/foundation/xml_text.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <sstream>
@@ -15,21 +17,6 @@ std::string singleLine(const std::string& text) {
   const auto first = line.find_first_not_of(' ');
   if (first == std::string::npos) return "";
   return line.substr(first, line.find_last_not_of(' ') - first + 1);
-}
-
-std::string xmlEscaped(const std::string& text) {
-  std::string escaped;
-  for (unsigned char c : text) {
-    switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      case '\'': escaped += "&apos;"; break;
-      default: escaped += static_cast<char>(c);
-    }
-  }
-  return escaped;
 }
 
 std::string dashed(const std::string& text) {
@@ -92,7 +79,7 @@ std::string debianControlText(const DebianControl& control) {
 }
 
 std::string appStreamMetainfo(const AppStreamComponent& component) {
-  auto text = [](const std::string& value) { return xmlEscaped(singleLine(value)); };
+  auto text = [](const std::string& value) { return twk::xmlEscaped(singleLine(value)); };
   std::string paragraphs;
   std::istringstream lines(component.description);
   for (std::string line; std::getline(lines, line);)
