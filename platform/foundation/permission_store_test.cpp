@@ -1,4 +1,5 @@
 #include "platform/foundation/permission_store.hpp"
+#include "platform/foundation/descriptor_limit_testing.hpp"
 
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/permission_store_test_fixture.hpp"
@@ -57,13 +58,6 @@ TEST_F(PermissionStoreTest, AnAnswerTheFileCannotKeepHoldsForThisRunOnly) {
   EXPECT_EQ(PermissionStore(file).answer(PermissionStore::kCamera), std::nullopt) << "the next run asks again";
 }
 
-// The lowest descriptor number that is free; with the limit set to it, no file opens.
-rlim_t nextDescriptor() {
-  const int probe = ::dup(0);
-  ::close(probe);
-  return static_cast<rlim_t>(probe);
-}
-
 TEST_F(PermissionStoreTest, AFileThatCannotBeOpenedNowIsKeptAndReadLater) {
   ASSERT_TRUE(PermissionStore::current()->remember(PermissionStore::kCamera, false));
   PermissionStore::setCurrent(nullptr);
@@ -75,14 +69,9 @@ TEST_F(PermissionStoreTest, AFileThatCannotBeOpenedNowIsKeptAndReadLater) {
   // a write to the standard error with a descriptor of its own.
   LogCapture capture;
   {
-    rlimit saved;
-    ::getrlimit(RLIMIT_NOFILE, &saved);
-    rlimit none = saved;
-    none.rlim_cur = nextDescriptor();
-    ::setrlimit(RLIMIT_NOFILE, &none);
+    twk::testing::NoFreeDescriptors none;
     store = std::make_unique<PermissionStore>(permissionFile());
     answerMeanwhile = store->answer(PermissionStore::kCamera);
-    ::setrlimit(RLIMIT_NOFILE, &saved);
   }
   EXPECT_EQ(answerMeanwhile, std::nullopt) << "no answer is made up";
   EXPECT_TRUE(

@@ -1,3 +1,4 @@
+#include "platform/foundation/descriptor_limit_testing.hpp"
 #include "platform/foundation/file_manager_full_disk_testing.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/sqlite_database.hpp"
@@ -116,13 +117,6 @@ TEST_F(UserDefaultsTest, WithoutAUsableFolderWritesFailAndNothingIsMadeUp) {
   EXPECT_FALSE(defaults->synchronize());
 }
 
-// The lowest descriptor number that is free; with the limit set to it, no file opens.
-rlim_t nextDescriptor() {
-  const int probe = ::dup(0);
-  ::close(probe);
-  return static_cast<rlim_t>(probe);
-}
-
 TEST_F(UserDefaultsTest, AHealthyFileThatCannotBeOpenedNowIsKeptAndReadLater) {
   ASSERT_TRUE(UserDefaults::standardUserDefaults()->setObject("kept", "k"));
   UserDefaults::resetStandardUserDefaults();
@@ -131,16 +125,12 @@ TEST_F(UserDefaultsTest, AHealthyFileThatCannotBeOpenedNowIsKeptAndReadLater) {
   std::shared_ptr<UserDefaults> defaults;
   {
     LogCapture capture;
-    rlimit saved;
-    ::getrlimit(RLIMIT_NOFILE, &saved);
-    rlimit none = saved;
-    none.rlim_cur = nextDescriptor();
-    ::setrlimit(RLIMIT_NOFILE, &none);
     // Out of file descriptors: the store cannot open its file, but the file is fine.
+    twk::testing::NoFreeDescriptors none;
     defaults = UserDefaults::standardUserDefaults();
     const bool written = defaults->setObject("lost", "other").ok();
     const auto read = defaults->stringForKey("k");
-    ::setrlimit(RLIMIT_NOFILE, &saved);
+    none.release();
     EXPECT_FALSE(written);
     EXPECT_EQ(read, std::nullopt);
     EXPECT_TRUE(anyLineContains(capture, "UserDefaults: cannot open"));

@@ -1,4 +1,5 @@
 #include "platform/notifications/notification_store.hpp"
+#include "platform/foundation/descriptor_limit_testing.hpp"
 
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/sqlite_database.hpp"
@@ -43,21 +44,14 @@ std::vector<std::string> pendingIdentifiers(NotificationStore& store) {
   return ids;
 }
 
-// The lowest descriptor number still free: a limit there leaves none to open.
-rlim_t nextDescriptor() {
-  const int probe = ::dup(0);
-  ::close(probe);
-  return static_cast<rlim_t>(probe);
-}
-
 // Holds a condition that stops the store's file from being opened until it ends.
 using Obstacle = std::function<std::function<void()>(const std::filesystem::path& file)>;
 
-class NotificationStoreTest : public testing::Test {
+class NotificationStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() / ("twk-store-" + std::to_string(getpid()) + "-" +
-                                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
@@ -101,12 +95,8 @@ const ObstacleCase kObstacles[] = {
      }},
     {"no file descriptor is left",
      [](const std::filesystem::path&) -> std::function<void()> {
-       rlimit saved;
-       ::getrlimit(RLIMIT_NOFILE, &saved);
-       rlimit none = saved;
-       none.rlim_cur = nextDescriptor();
-       ::setrlimit(RLIMIT_NOFILE, &none);
-       return [saved] { ::setrlimit(RLIMIT_NOFILE, &saved); };
+       const rlimit saved = twk::testing::takeAllDescriptors();
+       return [saved] { twk::testing::giveDescriptorsBack(saved); };
      }},
 };
 

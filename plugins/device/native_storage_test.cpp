@@ -1,4 +1,5 @@
 #include "plugins/device/native_storage.hpp"
+#include "platform/foundation/descriptor_limit_testing.hpp"
 
 #include "platform/foundation/file_manager_full_disk_testing.hpp"
 #include "platform/foundation/log.hpp"
@@ -257,15 +258,9 @@ TEST_F(NativeStorageTest, AStoreThatCannotBeOpenedForNowKeepsItsFile) {
   {
     // Out of file descriptors while the store is opened again.
     twk::LogCapture capture;
-    rlimit saved;
-    ::getrlimit(RLIMIT_NOFILE, &saved);
-    rlimit none = saved;
-    const int probe = ::dup(0);
-    ::close(probe);
-    none.rlim_cur = static_cast<rlim_t>(probe);
-    ::setrlimit(RLIMIT_NOFILE, &none);
+    twk::testing::NoFreeDescriptors none;
     const Reply write = call(*storage_, "putString", args("other", "x"));
-    ::setrlimit(RLIMIT_NOFILE, &saved);
+    none.release();
     EXPECT_EQ(write, (Reply{Error, "\"Write has failed\""}));
   }
   EXPECT_EQ(call(*storage_, "getString", args("k")), (Reply{OK, "\"stored\""}));
