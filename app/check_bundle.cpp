@@ -135,11 +135,19 @@ void checkNavigationFilter(ConfigurationReader& reader, ProblemList& problems) {
                      kNavigationFilterClass + R"("/><param name="onload" value="true"/></feature>)");
 }
 
+// A bundle that is also an npm project (the TypeScript template) has its www/ built.
+std::string buildHint(const fs::path& bundle) {
+  std::error_code error;
+  if (!fs::is_regular_file(bundle / "package.json", error)) return "";
+  return std::string("; it is built from this project's sources: run ") +
+         (fs::is_directory(bundle / "node_modules", error) ? "" : "npm ci, then ") + "npm run build";
+}
+
 void checkStartPage(const fs::path& bundle, ConfigurationReader& reader, ProblemList& problems) {
   const fs::path www = bundle / "www";
   std::error_code error;
   if (!fs::is_directory(www, error)) {
-    problems.error("www", 0, "the web folder www/ is missing: the application has no page to show");
+    problems.error("www", 0, "the web folder www/ is missing: the application has no page to show" + buildHint(bundle));
     return;
   }
   const std::string startPage = reader.parser.startPage().value_or("index.html");

@@ -87,7 +87,20 @@ TEST(CheckBundle, EachBrokenBundleGetsItsMessageAtItsFileAndLine) {
        "config.xml", 0, S::Error,
        "the start page www/index.html does not exist (no <content src=\"...\"/> names another)"},
       {"missing web folder", [](auto& d) { fs::remove_all(d.pathOf("www")); }, "www", 0, S::Error,
-       "the web folder www/ is missing"},
+       "the web folder www/ is missing: the application has no page to show"},
+      {"project not installed yet",
+       [](auto& d) {
+         fs::remove_all(d.pathOf("www"));
+         d.write("package.json", "{}");
+       },
+       "www", 0, S::Error, "no page to show; it is built from this project's sources: run npm ci, then npm run build"},
+      {"project installed, not built yet",
+       [](auto& d) {
+         fs::remove_all(d.pathOf("www"));
+         d.write("package.json", "{}");
+         fs::create_directory(d.pathOf("node_modules"));
+       },
+       "www", 0, S::Error, "no page to show; it is built from this project's sources: run npm run build"},
       {"scheme without the filter",
        [](auto& d) {
          d.write("config.xml", configWith("<content src='index.html'/>\n<preference name='Scheme' value='app'/>\n"));

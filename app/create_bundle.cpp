@@ -25,6 +25,11 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
+std::string lowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -46,10 +51,12 @@ std::string serviceList(const NewBundle& bundle) {
 }
 
 // The template's text files get the bundle's name and identifier; the name is escaped
-// as each kind of file needs.
+// as each kind of file needs. npm's files get the package name, the identifier in lower
+// case, as npm wants package names.
 void copyTemplate(const NewBundle& bundle, const fs::path& destination) {
   for (const auto& entry : fs::recursive_directory_iterator(bundle.templateFolder)) {
-    const fs::path relative = fs::relative(entry.path(), bundle.templateFolder);
+    // Lexically: fs::relative would follow a link of the template out of its folder.
+    const fs::path relative = entry.path().lexically_relative(bundle.templateFolder);
     const fs::path target = destination / relative;
     if (entry.is_directory()) {
       fs::create_directories(target);
@@ -63,6 +70,8 @@ void copyTemplate(const NewBundle& bundle, const fs::path& destination) {
     } else if (extension == ".md") {
       text = replaceAll(replaceAll(replaceAll(text, "@NAME@", bundle.name), "@ID@", bundle.identifier), "@SERVICES@",
                         serviceList(bundle));
+    } else if (extension == ".json") {
+      text = replaceAll(text, "@PACKAGE@", lowerCase(bundle.identifier));
     }
     writeFile(target, text);
   }
@@ -148,7 +157,7 @@ std::optional<std::string> writeNewBundle(const NewBundle& bundle) {
   const fs::path temporary = pattern;
   try {
     copyTemplate(bundle, temporary);
-    writeFile(temporary / "www" / "tanwick.js", readFile(bundle.pageLibrary));
+    writeFile(temporary / bundle.libraryDestination, readFile(bundle.pageLibrary));
     writeFile(temporary / "Info.plist", infoPlistText(bundle));
     writeFile(temporary / "config.xml", configurationText(bundle));
     fs::permissions(temporary, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |

@@ -1,7 +1,7 @@
 #pragma once
-// Writes a new application bundle that runs at once: Info.plist, config.xml (the
-// services with their classes, the navigation filter at start-up, the application
-// scheme), www/ from a template with the page library, an icon and a README.
+// Writes a new application bundle: Info.plist, config.xml (the services with their
+// classes, the navigation filter at start-up, the application scheme), the files of a
+// template (create_templates.hpp) with the page library, an icon and a README.
 //
 // The bundle is written into a temporary folder beside the destination and renamed
 // into place at the end, so a failure leaves nothing behind and an existing folder is
@@ -20,6 +20,8 @@ struct NewBundle {
   std::vector<const BundleService*> services;
   std::filesystem::path templateFolder;
   std::filesystem::path pageLibrary;
+  // Where the page library goes, relative to the bundle.
+  std::filesystem::path libraryDestination = "www/tanwick.js";
 };
 
 // Why `identifier` is not a reverse-DNS identifier (at least two dot-separated labels

@@ -2,8 +2,10 @@
 
 #include "app/check_bundle.hpp"
 #include "app/class_table.hpp"
+#include "app/create_templates.hpp"
 #include "host/config_parser.hpp"
 #include "platform/foundation/bundle_testing.hpp"
+#include "platform/foundation/json.hpp"
 #include "platform/foundation/property_list.hpp"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,8 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -36,6 +40,18 @@ NewBundle newBundle(const fs::path& directory, std::string name) {
   for (const auto& service : bundleServices()) bundle.services.push_back(&service);
   bundle.templateFolder = fs::path(TANWICK_SOURCE_DIR) / "templates" / "plain";
   bundle.pageLibrary = fs::path(TANWICK_SOURCE_DIR) / "js" / "tanwick.js";
+  return bundle;
+}
+
+Json readJson(const fs::path& path) { return Json::parse(readFile(path)); }
+
+NewBundle typescriptBundle(const fs::path& directory, const std::string& pageLibrary) {
+  NewBundle bundle = newBundle(directory, "Tom's \"TS\" <app> & $(echo hi)");
+  bundle.identifier = "org.Example.My-App";
+  bundle.services = {findBundleService("file"), findBundleService("notification")};
+  bundle.templateFolder = fs::path(TANWICK_SOURCE_DIR) / "templates" / "typescript";
+  bundle.pageLibrary = pageLibrary;
+  bundle.libraryDestination = findBundleTemplateNamed("typescript")->libraryDestination;
   return bundle;
 }
 
@@ -128,4 +144,87 @@ TEST(CreateBundle, EveryServiceIsServedByAClassTheProgramHas) {
   EXPECT_EQ(findBundleService("Notification")->className, std::string("RMDLocalNotification"));
   EXPECT_EQ(findBundleService("nativestorage")->className, std::string("NativeStorage"));
   EXPECT_EQ(findBundleService("camera"), nullptr);
+}
+
+TEST(CreateBundle, ALinkInTheTemplateIsCopiedAsTheFileItNamesInsideTheBundle) {
+  twk::TemporaryDirectory parent;
+  parent.write("shared/icon.svg", "<svg><title>@NAME@</title></svg>");
+  parent.write("template/www/index.html", "<title>@NAME@</title>");
+  fs::create_symlink("../shared/icon.svg", parent.pathOf("template/icon.svg"));
+  auto bundle = newBundle(parent.pathOf("made/app"), "A & B");
+  fs::create_directory(parent.pathOf("made"));
+  bundle.templateFolder = parent.pathOf("template");
+  ASSERT_EQ(writeNewBundle(bundle), std::nullopt);
+
+  EXPECT_EQ(readFile(parent.pathOf("made/app/icon.svg")), "<svg><title>A &amp; B</title></svg>");
+  EXPECT_FALSE(fs::is_symlink(parent.pathOf("made/app/icon.svg")));
+  EXPECT_EQ(folderContents(parent.pathOf("made")), std::vector<std::string>{"app"});
+  EXPECT_EQ(readFile(parent.pathOf("shared/icon.svg")), "<svg><title>@NAME@</title></svg>");
+}
+
+TEST(CreateBundle, TheTypeScriptTemplateWritesAnNpmProjectThatInstallsTheShippedLibraryAndBuildsWww) {
+  twk::TemporaryDirectory parent;
+  const std::string library = parent.write("tanwick.tgz", std::string("\x1f\x8b\x08\0 not really gzip", 20));
+  const fs::path directory = fs::path(parent.path()) / "app";
+  ASSERT_EQ(writeNewBundle(typescriptBundle(directory, library)), std::nullopt);
+
+  EXPECT_EQ(readFile(directory / "vendor" / "tanwick.tgz"), readFile(library));
+  EXPECT_FALSE(fs::exists(directory / "www")) << "www/ is what npm run build writes";
+  for (const char* file : {"src/main.ts", "public/index.html", "build.mjs", "tsconfig.json", "icon.svg", "README.md"})
+    EXPECT_TRUE(fs::is_regular_file(directory / file)) << file;
+  EXPECT_NE(readFile(directory / "public" / "index.html")
+                .find("<title>Tom&apos;s &quot;TS&quot; &lt;app&gt; &amp; $(echo hi)</title>"),
+            std::string::npos);
+  EXPECT_NE(readFile(directory / "README.md").find("`LocalNotification` (RMDLocalNotification)"), std::string::npos);
+  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+    if (!entry.is_regular_file() || entry.path().extension() == ".tgz") continue;
+    EXPECT_FALSE(std::regex_search(readFile(entry.path()), std::regex("@[A-Z]+@"))) << entry.path();
+  }
+
+  // The project's own name is the identifier as npm takes names, and the lock is npm's for
+  // exactly the dependencies package.json names.
+  const Json package = readJson(directory / "package.json");
+  const Json lock = readJson(directory / "package-lock.json");
+  EXPECT_EQ(package["name"], "org.example.my-app");
+  EXPECT_EQ(lock["name"], "org.example.my-app");
+  EXPECT_EQ(lock["packages"][""]["name"], "org.example.my-app");
+  EXPECT_EQ(package["dependencies"], (Json{{"tanwick", "file:vendor/tanwick.tgz"}}));
+  EXPECT_EQ(lock["packages"][""]["dependencies"], package["dependencies"]);
+  EXPECT_EQ(lock["packages"][""]["devDependencies"], package["devDependencies"]);
+  for (const auto& [name, version] : package["devDependencies"].items()) {
+    EXPECT_TRUE(std::regex_match(version.get<std::string>(), std::regex("[0-9]+\\.[0-9]+\\.[0-9]+"))) << name;
+    EXPECT_EQ(lock["packages"]["node_modules/" + name]["version"], version) << name;
+    EXPECT_TRUE(lock["packages"]["node_modules/" + name].contains("integrity")) << name;
+  }
+  // A library of another Tanwick (another tarball) installs with npm ci as it is: no
+  // checksum or version of it is pinned.
+  EXPECT_EQ(lock["packages"]["node_modules/tanwick"], (Json{{"resolved", "file:vendor/tanwick.tgz"}}));
+  for (const auto& script : {"build", "watch", "check"}) EXPECT_TRUE(package["scripts"].contains(script)) << script;
+
+  const auto problems = checkBundle(directory.string(), tanwickClassNames());
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].file, "www");
+  EXPECT_NE(problems[0].message.find("run npm ci, then npm run build"), std::string::npos) << problems[0].message;
+  EXPECT_EQ(readFile(directory / "config.xml"), configurationText(typescriptBundle(directory, library)));
+}
+
+TEST(CreateBundle, EveryTemplateIsThereWithServicesAndALibraryTheProgramHas) {
+  for (const auto& bundleTemplate : bundleTemplates()) {
+    EXPECT_TRUE(fs::is_directory(fs::path(TANWICK_SOURCE_DIR) / "templates" / bundleTemplate.name))
+        << bundleTemplate.name;
+    std::istringstream services(bundleTemplate.defaultServices);
+    for (std::string word; std::getline(services, word, ',');)
+      EXPECT_NE(findBundleService(word), nullptr) << bundleTemplate.name << ": " << word;
+    EXPECT_NE(bundleTemplate.nextSteps("DIR").find("DIR"), std::string::npos) << bundleTemplate.name;
+  }
+  EXPECT_EQ(findBundleTemplateNamed("typescrpt"), nullptr);
+  // What the TypeScript template's lock must hold for the library to install: any
+  // dependency of its own (it has none today).
+  const Json library = readJson(fs::path(TANWICK_SOURCE_DIR) / "js" / "package.json");
+  const Json lock = readJson(fs::path(TANWICK_SOURCE_DIR) / "templates" / "typescript" / "package-lock.json");
+  for (const char* kind : {"dependencies", "peerDependencies"}) {
+    if (!library.contains(kind)) continue;
+    for (const auto& [name, version] : library[kind].items())
+      EXPECT_TRUE(lock["packages"].contains("node_modules/" + name)) << name << " " << version;
+  }
 }

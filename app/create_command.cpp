@@ -2,12 +2,15 @@
 
 #include "app/check_suggestions.hpp"
 #include "app/create_bundle.hpp"
+#include "app/create_templates.hpp"
 #include "app/program_resources.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -29,9 +32,9 @@ std::vector<std::string> splitAtCommas(const std::string& text) {
   return parts;
 }
 
-std::string serviceOptions() {
+std::string joined(const std::vector<std::string>& words) {
   std::string text;
-  for (const auto& service : bundleServices()) text += (text.empty() ? "" : ", ") + std::string(service.option);
+  for (const auto& word : words) text += (text.empty() ? "" : ", ") + word;
   return text;
 }
 
@@ -60,30 +63,40 @@ int tanwickCreate(const std::vector<std::string>& arguments) {
   if (auto problem = identifierProblem(bundle.identifier)) return refuse(*problem);
   if (auto problem = nameProblem(bundle.name)) return refuse(*problem);
 
+  const std::string templateName = options["--template"].value_or("plain");
+  const BundleTemplate* bundleTemplate = findBundleTemplateNamed(templateName);
+  if (!bundleTemplate) {
+    std::vector<std::string> templateNames;
+    for (const auto& candidate : bundleTemplates()) templateNames.emplace_back(candidate.name);
+    return refuse("there is no template \"" + templateName + "\"" + didYouMean(templateName, templateNames) +
+                  " (the templates: " + joined(templateNames) + ")");
+  }
+
   std::vector<std::string> optionNames;
   for (const auto& service : bundleServices()) optionNames.emplace_back(service.option);
-  for (const auto& word : splitAtCommas(options["--services"].value_or("console"))) {
+  for (const auto& word : splitAtCommas(options["--services"].value_or(bundleTemplate->defaultServices))) {
     const BundleService* service = findBundleService(word);
     if (!service)
       return refuse("there is no service \"" + word + "\"" + didYouMean(word, optionNames) +
-                    " (the services: " + serviceOptions() + ")");
+                    " (the services: " + joined(optionNames) + ")");
     if (std::find(bundle.services.begin(), bundle.services.end(), service) == bundle.services.end())
       bundle.services.push_back(service);
   }
 
-  const std::string templateName = options["--template"].value_or("plain");
-  if (templateName == "typescript")
-    return refuse("the TypeScript template is not there yet; --template plain writes plain pages");
   const auto program = runningProgram();
   auto templateFolder = findBundleTemplate(program, templateName);
-  if (!templateFolder) return refuse("there is no template \"" + templateName + "\" (the templates: plain)");
-  auto pageLibrary = findPageLibrary(program);
-  if (!pageLibrary) return refuse("the page library tanwick.js is not installed beside " + program.string());
+  if (!templateFolder)
+    return refuse("the template \"" + templateName + "\" is not installed beside " + program.string());
+  const fs::path libraryName = fs::path(bundleTemplate->libraryDestination).filename();
+  auto pageLibrary = bundleTemplate->findLibrary(program);
+  if (!pageLibrary)
+    return refuse("the page library " + libraryName.string() + " is not installed beside " + program.string());
   bundle.templateFolder = *templateFolder;
   bundle.pageLibrary = *pageLibrary;
+  bundle.libraryDestination = bundleTemplate->libraryDestination;
 
   if (auto problem = writeNewBundle(bundle)) return refuse(*problem);
   std::printf("Created %s (%s).\n", bundle.directory.c_str(), bundle.identifier.c_str());
-  std::printf("Next: tanwick check %s, then tanwick run %s\n", bundle.directory.c_str(), bundle.directory.c_str());
+  std::printf("Next: %s\n", bundleTemplate->nextSteps(bundle.directory.string()).c_str());
   return 0;
 }

@@ -3,6 +3,8 @@
 #   P/lib[/<multiarch>]/tanwick/web-extensions/      its web-process extension, which the
 #                                                    program finds from its own folder
 #   P/share/tanwick/js/tanwick.js                    the page library for bundles
+#   P/share/tanwick/js/tanwick.tgz, templates/       what tanwick create makes bundles of
+#                                                    (app/CMakeLists.txt)
 #   P/share/tanwick/examples/demo/                   the demo bundle, ready to run
 #   P/share/man/man1/tanwick.1.gz                    the manual page
 #   P/include/tanwick/, P/lib[/<multiarch>]/pkgconfig/tanwick-plugin*.pc,
@@ -63,3 +65,6 @@ add_custom_target(deb
                   COMMAND ${CMAKE_CPACK_COMMAND} -G DEB --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
                   WORKING_DIRECTORY ${CMAKE_BINARY_DIR} USES_TERMINAL VERBATIM)
 add_dependencies(deb tanwick tanwick-web-extension demo_bundle tanwick_debian_changelog)
+if(TARGET tanwick_page_package)
+  add_dependencies(deb tanwick_page_package)
+endif()
