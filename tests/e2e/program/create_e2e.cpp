@@ -29,7 +29,7 @@ TEST(CreateCommand, ANewBundlePassesTheCheckAndItsPageReachesDeviceReady) {
       << run.transcript();
 }
 
-TEST(CreateCommand, RefusesAnExistingFolderABadIdentifierAndAMultiLineNameWritingNothing) {
+TEST(CreateCommand, RefusesAnExistingFolderABadIdentifierAMultiLineNameAndAnUnknownTemplateWritingNothing) {
   e2e::DataFolder folder;
   fs::create_directories(folder / "taken");
   struct Case {
@@ -40,6 +40,13 @@ TEST(CreateCommand, RefusesAnExistingFolderABadIdentifierAndAMultiLineNameWritin
       {{"create", (folder / "new").string(), "--id", "example"}, "is not reverse-DNS"},
       {{"create", (folder / "new").string(), "--id", "org.example.a", "--name", "two\nlines"}, "a name is one line"},
       {{"create", (folder / "new").string(), "--id", "org.example.a", "--services", "fiel"}, "did you mean \"file\"?"},
+      {{"create", (folder / "new").string(), "--id", "org.example.a", "--template", "typescrpt"},
+       "there is no template \"typescrpt\"; did you mean \"typescript\"? (the templates: plain, typescript)"},
+      {{"create", (folder / "taken").string(), "--id", "org.example.a", "--template", "typescript"}, "already exists"},
+      {{"create", (folder / "new").string(), "--id", "org.$(x)", "--template", "typescript"},
+       "may hold only ASCII letters"},
+      {{"create", (folder / "new").string(), "--id", "org.example.a", "--name", "a\rb", "--template", "typescript"},
+       "a name is one line"},
   };
   for (const auto& c : cases) {
     auto run = e2e::runCommand(c.arguments);
