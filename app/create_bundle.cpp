@@ -57,7 +57,8 @@ void copyTemplate(const NewBundle& bundle, const fs::path& destination) {
   for (const auto& entry : fs::recursive_directory_iterator(bundle.templateFolder)) {
     // Lexically: fs::relative would follow a link of the template out of its folder.
     const fs::path relative = entry.path().lexically_relative(bundle.templateFolder);
-    const fs::path target = destination / relative;
+    // Packages must not carry version-control files, so a template keeps its .gitignore as gitignore.
+    const fs::path target = destination / (relative == "gitignore" ? fs::path(".gitignore") : relative);
     if (entry.is_directory()) {
       fs::create_directories(target);
       continue;

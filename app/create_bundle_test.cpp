@@ -172,6 +172,8 @@ TEST(CreateBundle, TheTypeScriptTemplateWritesAnNpmProjectThatInstallsTheShipped
   EXPECT_FALSE(fs::exists(directory / "www")) << "www/ is what npm run build writes";
   for (const char* file : {"src/main.ts", "public/index.html", "build.mjs", "tsconfig.json", "icon.svg", "README.md"})
     EXPECT_TRUE(fs::is_regular_file(directory / file)) << file;
+  EXPECT_EQ(readFile(directory / ".gitignore"), "node_modules/\nwww/\n");
+  EXPECT_FALSE(fs::exists(directory / "gitignore"));
   EXPECT_NE(readFile(directory / "public" / "index.html")
                 .find("<title>Tom&apos;s &quot;TS&quot; &lt;app&gt; &amp; $(echo hi)</title>"),
             std::string::npos);

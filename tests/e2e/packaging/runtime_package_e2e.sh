@@ -3,7 +3,8 @@
 # BUILD/tanwick_<version>_<arch>.deb, lintian finds no error in it, apt-get installs it,
 # the installed /usr/bin/tanwick runs a bundle from a folder outside the build tree
 # (started from another folder) and its page reaches the native side and back, registers
-# it and packages it, and apt-get remove takes away everything it put on the machine.
+# it and packages it, creates a TypeScript project that npm builds, and apt-get remove
+# takes away everything it put on the machine.
 #
 #   runtime_package_e2e.sh SOURCE_DIR BUILD_DIR BUNDLE_DIR
 set -euo pipefail
@@ -56,6 +57,24 @@ installed package ../bundle --archive --output ../packages
 tar -tzf "$work"/packages/*.tar.gz >"$work/archive.txt"
 grep -qx "[^/]*/bin/tanwick" "$work/archive.txt" || fail "no program in the archive"
 grep -q "/web-extensions/libtanwick-web-extension.so$" "$work/archive.txt" || fail "no web-process extension in the archive"
+
+# A TypeScript project from the installed template and page library: written by the
+# installed program, built with npm (its cache in the build tree) and checked again by it.
+[ -f /usr/share/tanwick/js/tanwick.tgz ] || fail "no page library package in /usr/share/tanwick/js"
+installed create ../typescript-app --template typescript --id org.example.typescript
+cmp -s "$work/typescript-app/vendor/tanwick.tgz" /usr/share/tanwick/js/tanwick.tgz ||
+  fail "the new project's vendor/tanwick.tgz is not the installed page library"
+grep -q "<svg" "$work/typescript-app/icon.svg" || fail "the new project has no icon"
+if (cd "$work/typescript-app" && npm ci --prefer-offline --cache "$build_dir/npm-cache" --no-audit --no-fund &&
+  npm run build) >"$work/npm.txt" 2>&1; then
+  installed check ../typescript-app
+  grep -qxF "../typescript-app: no problems found" "$work/command.txt" || { cat "$work/command.txt" >&2; fail "check"; }
+elif npm ping --cache "$build_dir/npm-cache" >/dev/null 2>&1; then
+  cat "$work/npm.txt" >&2
+  fail "npm ci and npm run build of the installed template's project"
+else
+  echo "the npm registry cannot be reached: the installed template's project is written, not built"
+fi
 
 expect_package_removed_without_trace tanwick
 echo "1 passed, 0 failed"
