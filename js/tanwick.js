@@ -767,8 +767,17 @@
     // The program's own service that lists the others; it is there whatever config.xml says.
     const DIRECTORY_SERVICE = 'TanwickServices';
 
+    // The directory's state of the page's bridge, looked up once per bridge: every call
+    // starts here.
+    let directoryOf = { tanwick: null, state: null };
+
     function directory() {
-      return shared('directory', () => ({ services: null, asked: false, waiting: new Set() }));
+      const tanwick = globalThis.tanwick;
+      if (directoryOf.tanwick !== tanwick) {
+        const state = shared('directory', () => ({ services: null, asked: false, waiting: new Set() }));
+        directoryOf = { tanwick, state };
+      }
+      return directoryOf.state;
     }
 
     function featureText(service) {
@@ -776,11 +785,21 @@
       return `<feature name="${service}"><param name="ios-package" value="${className}" /></feature>`;
     }
 
-    // The directory's entry of a service, its actions as a set for the check of every call.
+    // The directory's entries by the service names that calls use (the answer has them in
+    // lower case), for the answer they were read from.
+    let entriesOf = { services: null, byName: null };
+
+    // The directory's entry of a service (null when it has none), its actions as a set for
+    // the check of every call.
     function entryOf(services, service) {
-      const entry = services[service.toLowerCase()];
-      if (entry && Array.isArray(entry.actions) && !entry.actionSet) {
-        Object.defineProperty(entry, 'actionSet', { value: new Set(entry.actions) });
+      if (entriesOf.services !== services) entriesOf = { services, byName: new Map() };
+      let entry = entriesOf.byName.get(service);
+      if (entry === undefined) {
+        entry = services[service.toLowerCase()] || null;
+        if (entry && Array.isArray(entry.actions) && !entry.actionSet) {
+          Object.defineProperty(entry, 'actionSet', { value: new Set(entry.actions) });
+        }
+        entriesOf.byName.set(service, entry);
       }
       return entry;
     }
@@ -857,22 +876,31 @@
     // A call answered once. `mapError(detail)` gives the TanwickError for an error answer;
     // the promise resolves with the answer, or undefined for a "no result" answer.
     function call(service, action, args, mapError) {
+      const failed = (detail) => {
+        throw mapError ? mapError(detail) : nativeError(service, action, detail);
+      };
+      return callMapped(service, action, args, undefined, failed);
+    }
+
+    // A call answered once: `mapAnswer` turns the answer into the promise's value (when
+    // given), `failed` turns an error answer into the error it throws. Both run in the one
+    // reaction to the raw promise's settling, so that a namespace adds no turn of its own:
+    // in a burst of calls every turn counts.
+    function callMapped(service, action, args, mapAnswer, failed) {
       const state = directory();
       if (state.services) {
         const error = unanswerable(state.services, service, action);
         if (error) return Promise.reject(error);
-        return bridge().exec.promise(service, action, args || []).catch((detail) => {
-          throw mapError ? mapError(detail) : nativeError(service, action, detail);
-        });
+        return directoryOf.tanwick.exec.promise(service, action, args || []).then(mapAnswer, failed);
       }
       return new Promise((resolve, reject) => {
         const answered = checkLater(state, service, action, reject, () => {});
-        bridge().exec.promise(service, action, args || []).then((value) => {
+        bridge().exec.promise(service, action, args || []).then(mapAnswer, failed).then((value) => {
           answered();
           resolve(value);
-        }, (detail) => {
+        }, (error) => {
           answered();
-          reject(mapError ? mapError(detail) : nativeError(service, action, detail));
+          reject(error);
         });
       });
     }
@@ -902,12 +930,12 @@
       }
       bridge().exec(onAnswer, (detail) => onError(nativeError(service, action, detail)), service, action, args || []);
     }
-    return { bridge: bridge, pageWindow: pageWindow, shared: shared, report: report, TanwickError: TanwickError, nativeServices: nativeServices, call: call, send: send, subscribe: subscribe };
+    return { bridge: bridge, pageWindow: pageWindow, shared: shared, report: report, TanwickError: TanwickError, nativeServices: nativeServices, call: call, callMapped: callMapped, send: send, subscribe: subscribe };
   })();
 
   // src/files.js
   modules.files = (function () {
-    const { call, TanwickError } = modules.core;
+    const { callMapped, TanwickError } = modules.core;
     // files: the File service. Paths are relative to a named root (`documents` unless the
     // options say otherwise) or are twkfile:// or file:// URLs.
 
@@ -944,12 +972,16 @@
         `files.${action} ${target}: no registered filesystem holds it (see the preference iosExtraFilesystems)`);
     }
 
+    // Characters that encodeURIComponent keeps as they are, and the slash: most paths are
+    // made of nothing else, and need no splitting to be encoded.
+    const PLAIN_PATH = /^[\w.!~*'()/-]*$/;
+
     function encodePath(path) {
-      return path.split('/').map(encodeURIComponent).join('/');
+      return PLAIN_PATH.test(path) ? path : path.split('/').map(encodeURIComponent).join('/');
     }
 
     function isURL(text) {
-      return /^(twkfile|file):\/\//.test(text);
+      return text.startsWith('twkfile://') || text.startsWith('file://');
     }
 
     // The twkfile:// URL of a path under a root, or the URL itself; usable in <img> and <audio>.
@@ -957,7 +989,7 @@
       if (typeof path !== 'string') throw new TypeError('files: a path must be a text');
       if (isURL(path)) return path;
       const root = (options && options.root) || DEFAULT_ROOT;
-      const relative = path.replace(/^\/+/, '');
+      const relative = path.startsWith('/') ? path.replace(/^\/+/, '') : path;
       return `twkfile://localhost/${root}/${encodePath(relative)}`;
     }
 
@@ -987,30 +1019,45 @@
       };
     }
 
-    function fileCall(action, target, args, { needsAnswer = true } = {}) {
-      return call(SERVICE, action, args, (detail) => fileError(action, target, detail)).then((answer) => {
-        if (answer === undefined && needsAnswer) throw noSuchRoot(action, target);
-        return answer;
+    // A call of the File service; `convert` (when given) turns its answer into the promise's
+    // value, in the same reaction as the check of the answer.
+    function fileCall(action, target, args, convert) {
+      return callMapped(SERVICE, action, args, (answer) => {
+        if (answer === undefined) throw noSuchRoot(action, target);
+        return convert ? convert(answer) : answer;
+      }, (detail) => {
+        throw fileError(action, target, detail);
       });
     }
 
-    function range(options) {
-      const start = options && options.start !== undefined ? options.start : 0;
-      const end = options && options.end !== undefined ? options.end : -1;
-      return [start, end];
+    function rangeStart(options) {
+      return options && options.start !== undefined ? options.start : 0;
     }
 
-    async function bytesOf(data) {
-      if (typeof data === 'string') return data;
-      if (Object.prototype.toString.call(data) === '[object ArrayBuffer]' || ArrayBuffer.isView(data)) return data;
-      if (typeof Blob !== 'undefined' && data instanceof Blob) return data.arrayBuffer();
-      throw new TypeError('files.write: the data must be a text, an ArrayBuffer, a typed array or a Blob');
+    function rangeEnd(options) {
+      return options && options.end !== undefined ? options.end : -1;
+    }
+
+    function entriesFromNative(entries) {
+      return entries.map(entryFromNative);
+    }
+
+    function nothing() {
+      return undefined;
+    }
+
+    function isBytes(data) {
+      return Object.prototype.toString.call(data) === '[object ArrayBuffer]' || ArrayBuffer.isView(data);
     }
 
     function write(path, data, options) {
       const target = url(path, options);
       const position = (options && options.position) || 0;
-      return bytesOf(data).then((value) => fileCall('write', target, [target, value, position]));
+      if (typeof data === 'string' || isBytes(data)) return fileCall('write', target, [target, data, position]);
+      if (typeof Blob !== 'undefined' && data instanceof Blob) {
+        return data.arrayBuffer().then((bytes) => fileCall('write', target, [target, bytes, position]));
+      }
+      return Promise.reject(new TypeError('files.write: the data must be a text, an ArrayBuffer, a typed array or a Blob'));
     }
 
     function metadataFromNative(native) {
@@ -1025,14 +1072,14 @@
 
     function resolve(path, options) {
       const target = url(path, options);
-      return fileCall('resolveLocalFileSystemURI', target, [target]).then(entryFromNative);
+      return fileCall('resolveLocalFileSystemURI', target, [target], entryFromNative);
     }
 
     function getEntry(path, options) {
       const [folder, name] = splitLast(url(path, options));
       const action = options && options.directory ? 'getDirectory' : 'getFile';
       const flags = { create: !!(options && options.create), exclusive: !!(options && options.exclusive) };
-      return fileCall(action, url(path, options), [folder + '/', name, flags]).then(entryFromNative);
+      return fileCall(action, url(path, options), [folder + '/', name, flags], entryFromNative);
     }
 
     async function makeFolder(path, options) {
@@ -1052,7 +1099,7 @@
     function transfer(action, from, to, options) {
       const source = url(from, options);
       const [folder, name] = splitLast(url(to, { root: (options && (options.toRoot || options.root)) || DEFAULT_ROOT }));
-      return fileCall(action, source, [source, folder + '/', name]).then(entryFromNative);
+      return fileCall(action, source, [source, folder + '/', name], entryFromNative);
     }
 
     async function stat(path, options) {
@@ -1079,12 +1126,12 @@
 
       readText(path, options) {
         const target = url(path, options);
-        return fileCall('readAsText', target, [target, 'UTF-8', ...range(options)]);
+        return fileCall('readAsText', target, [target, 'UTF-8', rangeStart(options), rangeEnd(options)]);
       },
 
       readBytes(path, options) {
         const target = url(path, options);
-        return fileCall('readAsArrayBuffer', target, [target, ...range(options)]).then((buffer) => {
+        return fileCall('readAsArrayBuffer', target, [target, rangeStart(options), rangeEnd(options)], (buffer) => {
           if (Object.prototype.toString.call(buffer) !== '[object ArrayBuffer]') {
             throw fileError('readAsArrayBuffer', target, buffer);
           }
@@ -1094,7 +1141,7 @@
 
       readDataURL(path, options) {
         const target = url(path, options);
-        return fileCall('readAsDataURL', target, [target, ...range(options)]);
+        return fileCall('readAsDataURL', target, [target, rangeStart(options), rangeEnd(options)]);
       },
 
       write,
@@ -1107,7 +1154,7 @@
 
       list(path, options) {
         const target = folderURL(path || '', options);
-        return fileCall('readEntries', target, [target]).then((entries) => entries.map(entryFromNative));
+        return fileCall('readEntries', target, [target], entriesFromNative);
       },
 
       makeFolder,
@@ -1124,7 +1171,7 @@
 
       parent(path, options) {
         const target = url(path, options);
-        return fileCall('getParent', target, [target]).then(entryFromNative);
+        return fileCall('getParent', target, [target], entryFromNative);
       },
 
       copy(from, to, options) { return transfer('copyTo', from, to, options); },
@@ -1133,13 +1180,13 @@
       remove(path, options) {
         const target = url(path, options);
         const action = options && options.recursive ? 'removeRecursively' : 'remove';
-        return fileCall(action, target, [target]).then(() => undefined);
+        return fileCall(action, target, [target], nothing);
       },
 
       excludeFromBackup(path, exclude, options) {
         const target = url(path, options);
         const flag = exclude === false ? 0 : 1;
-        return fileCall('setMetadata', target, [target, { 'com.apple.MobileBackup': flag }]).then(() => undefined);
+        return fileCall('setMetadata', target, [target, { 'com.apple.MobileBackup': flag }], nothing);
       },
 
       diskPath(path, options) {
@@ -1148,7 +1195,7 @@
       },
 
       roots() {
-        return fileCall('requestAllFileSystems', 'roots', []).then((entries) => entries.map(entryFromNative));
+        return fileCall('requestAllFileSystems', 'roots', [], entriesFromNative);
       },
 
       folders() {
@@ -1156,7 +1203,7 @@
       },
 
       freeSpace() {
-        return fileCall('getFreeDiskSpace', 'free space', []).then(Number);
+        return fileCall('getFreeDiskSpace', 'free space', [], Number);
       },
     };
     return { url: url, files: files };
@@ -1164,7 +1211,7 @@
 
   // src/storage.js
   modules.storage = (function () {
-    const { call, TanwickError } = modules.core;
+    const { callMapped, TanwickError } = modules.core;
     // storage: the NativeStorage key-value store, kept across restarts.
 
     const SERVICE = 'NativeStorage';
@@ -1190,8 +1237,11 @@
       return new TanwickError(SERVICE, action, 'NATIVE_ERROR', 0, `${about}: ${JSON.stringify(detail)}`, detail);
     }
 
-    function storageCall(action, key, args) {
-      return call(SERVICE, action, args, (detail) => storageError(action, key, detail));
+    // `convert` (when given) turns the answer into the promise's value.
+    function storageCall(action, key, args, convert) {
+      return callMapped(SERVICE, action, args, convert, (detail) => {
+        throw storageError(action, key, detail);
+      });
     }
 
     function validKey(key) {
@@ -1214,7 +1264,7 @@
 
     function get(action, key, missing) {
       if (!validKey(key)) return Promise.reject(keyError());
-      return storageCall(action, key, [key]).then((value) => (value === null || value === undefined ? missing : value));
+      return storageCall(action, key, [key], (value) => (value === null || value === undefined ? missing : value));
     }
 
     async function setItem(key, value) {

@@ -1,6 +1,6 @@
 // storage: the NativeStorage key-value store, kept across restarts.
 
-import { call, TanwickError } from './core.js';
+import { callMapped, TanwickError } from './core.js';
 
 const SERVICE = 'NativeStorage';
 
@@ -25,8 +25,11 @@ function storageError(action, key, detail) {
   return new TanwickError(SERVICE, action, 'NATIVE_ERROR', 0, `${about}: ${JSON.stringify(detail)}`, detail);
 }
 
-function storageCall(action, key, args) {
-  return call(SERVICE, action, args, (detail) => storageError(action, key, detail));
+// `convert` (when given) turns the answer into the promise's value.
+function storageCall(action, key, args, convert) {
+  return callMapped(SERVICE, action, args, convert, (detail) => {
+    throw storageError(action, key, detail);
+  });
 }
 
 function validKey(key) {
@@ -49,7 +52,7 @@ function put(action, key, value) {
 
 function get(action, key, missing) {
   if (!validKey(key)) return Promise.reject(keyError());
-  return storageCall(action, key, [key]).then((value) => (value === null || value === undefined ? missing : value));
+  return storageCall(action, key, [key], (value) => (value === null || value === undefined ? missing : value));
 }
 
 async function setItem(key, value) {
