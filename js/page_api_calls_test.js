@@ -165,10 +165,11 @@ const CASES = [
     steps: [['Media', 'messageChannel', [], 'post'],
             ['Media', 'startPlayingAudio', (ctx) => [ctx.id, 'a.wav', { numberOfLoops: 2, playAudioWhenScreenIsLocked: false }], 'post'],
             ['Media', 'messageChannel', [], 1, (ctx) => status(ctx, 1, 2), true]], value: undefined },
-  { name: 'media sound.pause, stop, seek, volume, rate and release',
+  { name: 'media sound.pause, stop, seek, volume, rate and release of a playing sound',
     run: async (t, ctx) => {
       const sound = t.media.sound('a.wav');
       ctx.id = sound.id;
+      await sound.play();
       const paused = sound.pause();
       await sound.seek(1.5);
       await sound.setVolume(0.5);
@@ -177,7 +178,8 @@ const CASES = [
       const stopped = sound.stop();
       return stopped.then(() => sound.release());
     },
-    steps: [['Media', 'messageChannel', [], 'post'], ['Media', 'pausePlayingAudio', (ctx) => [ctx.id], 'post'],
+    steps: [['Media', 'messageChannel', [], 'post'], ['Media', 'startPlayingAudio', (ctx) => [ctx.id, 'a.wav', {}], 'post'],
+            ['Media', 'messageChannel', [], 1, (ctx) => status(ctx, 1, 2), true], ['Media', 'pausePlayingAudio', (ctx) => [ctx.id], 'post'],
             ['Media', 'seekToAudio', (ctx) => [ctx.id, 1500], 'post'], ['Media', 'setVolume', (ctx) => [ctx.id, 0.5], 'post'],
             ['Media', 'setRate', (ctx) => [ctx.id, 2], 'post'], ['Media', 'messageChannel', [], 1, (ctx) => status(ctx, 1, 3), true],
             ['Media', 'stopPlayingAudio', (ctx) => [ctx.id], 'post'], ['Media', 'messageChannel', [], 1, (ctx) => status(ctx, 1, 4), true],
