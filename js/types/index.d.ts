@@ -726,7 +726,11 @@ export const transitions: {
   drawer(options?: DrawerOptions): Promise<void>;
   fade(options?: TransitionOptions): Promise<void>;
   curl(options?: CurlOptions): Promise<void>;
-  /** Runs the transition held back with `hold`; resolves when it has finished. */
+  /**
+   * Runs the transition held back with `hold` (on this page or the one before); resolves
+   * when it has finished. With nothing held back the native side does not answer, and the
+   * promise does not settle.
+   */
   executePending(): Promise<void>;
   cancelPending(): Promise<void>;
 };
