@@ -429,6 +429,34 @@ test('files.url names an entry under a root, escaping each name, and leaves URLs
   assert.throws(() => api.files.url(7), { name: 'TypeError' });
 });
 
+// A misuse the API finds before the call rejects the function's promise, like any other
+// failure, and sends nothing.
+const MISUSES = [
+  ['files.readText of no path', (t) => t.files.readText(7)],
+  ['files.write to no path', (t) => t.files.write(undefined, 'x')],
+  ['files.list of a number', (t) => t.files.list(5)],
+  ['files.copy from no path', (t) => t.files.copy(null, 'b.txt')],
+  ['files.exists of no path', (t) => t.files.exists({})],
+  ['files.remove of no path', (t) => t.files.remove()],
+  ['notifications.schedule of no notification', (t) => t.notifications.schedule(null)],
+  ['notifications.update of a number', (t) => t.notifications.update([7])],
+  ['capture.formatData of nothing', (t) => t.capture.formatData()],
+  ['storage.getString of no key', (t) => t.storage.getString('')],
+];
+
+test('a misuse rejects with a TypeError instead of throwing, and sends nothing', async () => {
+  const helper = await loadApiPage();
+  const PagePromise = helper.page.evaluate('Promise');
+  for (const [name, run] of MISUSES) {
+    let promise;
+    assert.doesNotThrow(() => { promise = run(helper.api); }, name);
+    assert.ok(promise instanceof PagePromise, `${name}: a promise`);
+    const error = await promise.then(() => null, (caught) => caught);
+    assert.equal(error && error.name, 'TypeError', name);
+  }
+  assert.deepEqual(await helper.commands(), [], 'nothing was sent');
+});
+
 test('files.write sends a Blob as its bytes and refuses other data with a rejection', async () => {
   const helper = await loadApiPage();
   helper.window.Blob = Blob;

@@ -742,6 +742,26 @@
       }
     }
 
+    // A function of the API that answers with a promise: a misuse it finds before the call
+    // (a path that is no text, a notification that is no object) rejects that promise, as
+    // every other failure does, instead of throwing where the function was called.
+    function promising(fn) {
+      return function (...args) {
+        try {
+          return fn.apply(this, args);
+        } catch (error) {
+          return Promise.reject(error);
+        }
+      };
+    }
+
+    // The same for each function of a namespace.
+    function promiseFunctions(namespace) {
+      const wrapped = {};
+      for (const [name, value] of Object.entries(namespace)) wrapped[name] = promising(value);
+      return wrapped;
+    }
+
     // ---------------------------------------------------------------------------------------
     // Which services and actions the native side offers
 
@@ -930,12 +950,12 @@
       }
       bridge().exec(onAnswer, (detail) => onError(nativeError(service, action, detail)), service, action, args || []);
     }
-    return { bridge: bridge, pageWindow: pageWindow, shared: shared, report: report, TanwickError: TanwickError, nativeServices: nativeServices, call: call, callMapped: callMapped, send: send, subscribe: subscribe };
+    return { bridge: bridge, pageWindow: pageWindow, shared: shared, report: report, TanwickError: TanwickError, promising: promising, promiseFunctions: promiseFunctions, nativeServices: nativeServices, call: call, callMapped: callMapped, send: send, subscribe: subscribe };
   })();
 
   // src/files.js
   modules.files = (function () {
-    const { callMapped, TanwickError } = modules.core;
+    const { callMapped, promiseFunctions, TanwickError } = modules.core;
     // files: the File service. Paths are relative to a named root (`documents` unless the
     // options say otherwise) or are twkfile:// or file:// URLs.
 
@@ -1123,88 +1143,89 @@
 
     const files = {
       url,
+      ...promiseFunctions({
+        readText(path, options) {
+          const target = url(path, options);
+          return fileCall('readAsText', target, [target, 'UTF-8', rangeStart(options), rangeEnd(options)]);
+        },
 
-      readText(path, options) {
-        const target = url(path, options);
-        return fileCall('readAsText', target, [target, 'UTF-8', rangeStart(options), rangeEnd(options)]);
-      },
+        readBytes(path, options) {
+          const target = url(path, options);
+          return fileCall('readAsArrayBuffer', target, [target, rangeStart(options), rangeEnd(options)], (buffer) => {
+            if (Object.prototype.toString.call(buffer) !== '[object ArrayBuffer]') {
+              throw fileError('readAsArrayBuffer', target, buffer);
+            }
+            return new Uint8Array(buffer);
+          });
+        },
 
-      readBytes(path, options) {
-        const target = url(path, options);
-        return fileCall('readAsArrayBuffer', target, [target, rangeStart(options), rangeEnd(options)], (buffer) => {
-          if (Object.prototype.toString.call(buffer) !== '[object ArrayBuffer]') {
-            throw fileError('readAsArrayBuffer', target, buffer);
-          }
-          return new Uint8Array(buffer);
-        });
-      },
+        readDataURL(path, options) {
+          const target = url(path, options);
+          return fileCall('readAsDataURL', target, [target, rangeStart(options), rangeEnd(options)]);
+        },
 
-      readDataURL(path, options) {
-        const target = url(path, options);
-        return fileCall('readAsDataURL', target, [target, rangeStart(options), rangeEnd(options)]);
-      },
+        write,
+        append,
 
-      write,
-      append,
+        truncate(path, length, options) {
+          const target = url(path, options);
+          return fileCall('truncate', target, [target, length || 0]);
+        },
 
-      truncate(path, length, options) {
-        const target = url(path, options);
-        return fileCall('truncate', target, [target, length || 0]);
-      },
+        list(path, options) {
+          const target = folderURL(path || '', options);
+          return fileCall('readEntries', target, [target], entriesFromNative);
+        },
 
-      list(path, options) {
-        const target = folderURL(path || '', options);
-        return fileCall('readEntries', target, [target], entriesFromNative);
-      },
+        makeFolder,
+        getEntry,
+        resolve,
+        stat,
 
-      makeFolder,
-      getEntry,
-      resolve,
-      stat,
+        exists(path, options) {
+          return resolve(path, options).then(() => true, (error) => {
+            if (error instanceof TanwickError && error.name === 'NOT_FOUND_ERR') return false;
+            throw error;
+          });
+        },
 
-      exists(path, options) {
-        return resolve(path, options).then(() => true, (error) => {
-          if (error instanceof TanwickError && error.name === 'NOT_FOUND_ERR') return false;
-          throw error;
-        });
-      },
+        parent(path, options) {
+          const target = url(path, options);
+          return fileCall('getParent', target, [target], entryFromNative);
+        },
 
-      parent(path, options) {
-        const target = url(path, options);
-        return fileCall('getParent', target, [target], entryFromNative);
-      },
+        copy(from, to, options) { return transfer('copyTo', from, to, options); },
+        move(from, to, options) { return transfer('moveTo', from, to, options); },
 
-      copy(from, to, options) { return transfer('copyTo', from, to, options); },
-      move(from, to, options) { return transfer('moveTo', from, to, options); },
+        remove(path, options) {
+          const target = url(path, options);
+          const action = options && options.recursive ? 'removeRecursively' : 'remove';
+          return fileCall(action, target, [target], nothing);
+        },
 
-      remove(path, options) {
-        const target = url(path, options);
-        const action = options && options.recursive ? 'removeRecursively' : 'remove';
-        return fileCall(action, target, [target], nothing);
-      },
+        excludeFromBackup(path, exclude, options) {
+          const target = url(path, options);
+          const flag = exclude === false ? 0 : 1;
+          return fileCall('setMetadata', target, [target, { 'com.apple.MobileBackup': flag }], nothing);
+        },
 
-      excludeFromBackup(path, exclude, options) {
-        const target = url(path, options);
-        const flag = exclude === false ? 0 : 1;
-        return fileCall('setMetadata', target, [target, { 'com.apple.MobileBackup': flag }], nothing);
-      },
+        diskPath(path, options) {
+          const target = url(path, options);
+          return fileCall('_getLocalFilesystemPath', target, [target]);
+        },
 
-      diskPath(path, options) {
-        const target = url(path, options);
-        return fileCall('_getLocalFilesystemPath', target, [target]);
-      },
+        roots() {
+          return fileCall('requestAllFileSystems', 'roots', [], entriesFromNative);
+        },
 
-      roots() {
-        return fileCall('requestAllFileSystems', 'roots', [], entriesFromNative);
-      },
+        folders() {
+          return fileCall('requestAllPaths', 'folders', []);
+        },
 
-      folders() {
-        return fileCall('requestAllPaths', 'folders', []);
-      },
-
-      freeSpace() {
-        return fileCall('getFreeDiskSpace', 'free space', [], Number);
-      },
+        freeSpace() {
+          return fileCall('getFreeDiskSpace', 'free space', [], Number);
+        },
+      }),
     };
     return { url: url, files: files };
   })();
@@ -1439,7 +1460,7 @@
 
   // src/notifications.js
   modules.notifications = (function () {
-    const { bridge, call, send, shared } = modules.core;
+    const { bridge, call, promising, send, shared } = modules.core;
     const { EventHub, subscriptions } = modules.events;
     // notifications: local notifications (the LocalNotification service) with their events,
     // and the application's badge (the Badge service).
@@ -1568,16 +1589,16 @@
       requestPermission() { return call(SERVICE, 'request', []).then(Boolean); },
 
       // Resolves with whether notifications are permitted (they are scheduled either way).
-      schedule(options) {
+      schedule: promising((options) => {
         state();
         const list = (Array.isArray(options) ? options : [options]).map(nativeOptions);
         return call(SERVICE, 'schedule', list).then(Boolean);
-      },
-      update(options) {
+      }),
+      update: promising((options) => {
         state();
         const list = (Array.isArray(options) ? options : [options]).map(nativeOptions);
         return call(SERVICE, 'update', list).then(Boolean);
-      },
+      }),
       async cancel(ids) { await call(SERVICE, 'cancel', idList(ids)); },
       async cancelAll() { await call(SERVICE, 'cancelAll', []); },
       async clear(ids) { await call(SERVICE, 'clear', idList(ids)); },
@@ -1836,7 +1857,7 @@
 
   // src/capture.js
   modules.capture = (function () {
-    const { TanwickError, bridge, call, pageWindow, send, shared } = modules.core;
+    const { TanwickError, bridge, call, pageWindow, promising, send, shared } = modules.core;
     // capture: photos and movies from the camera screen, audio clips from the recorder
     // screen, what a media file holds, and which capture modes this machine has.
 
@@ -1896,11 +1917,14 @@
       video(options) { return captured('captureVideo', options); },
       audio(options) { return captured('captureAudio', options); },
 
-      formatData(file, type) {
+      formatData: promising((file, type) => {
+        if (typeof file !== 'string' && !(file && typeof file.path === 'string')) {
+          throw new TypeError('capture.formatData: the file is a path or a captured file');
+        }
         const path = typeof file === 'string' ? file : file.path;
         const mime = type || (typeof file === 'string' ? null : file.type) || null;
         return call(SERVICE, 'getFormatData', [path, mime], (detail) => captureError('getFormatData', detail));
-      },
+      }),
 
       supportedModes() {
         bridge();

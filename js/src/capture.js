@@ -1,7 +1,7 @@
 // capture: photos and movies from the camera screen, audio clips from the recorder
 // screen, what a media file holds, and which capture modes this machine has.
 
-import { TanwickError, bridge, call, pageWindow, send, shared } from './core.js';
+import { TanwickError, bridge, call, pageWindow, promising, send, shared } from './core.js';
 
 const SERVICE = 'Capture';
 
@@ -59,11 +59,14 @@ export const capture = {
   video(options) { return captured('captureVideo', options); },
   audio(options) { return captured('captureAudio', options); },
 
-  formatData(file, type) {
+  formatData: promising((file, type) => {
+    if (typeof file !== 'string' && !(file && typeof file.path === 'string')) {
+      throw new TypeError('capture.formatData: the file is a path or a captured file');
+    }
     const path = typeof file === 'string' ? file : file.path;
     const mime = type || (typeof file === 'string' ? null : file.type) || null;
     return call(SERVICE, 'getFormatData', [path, mime], (detail) => captureError('getFormatData', detail));
-  },
+  }),
 
   supportedModes() {
     bridge();

@@ -49,6 +49,26 @@ export class TanwickError extends Error {
   }
 }
 
+// A function of the API that answers with a promise: a misuse it finds before the call
+// (a path that is no text, a notification that is no object) rejects that promise, as
+// every other failure does, instead of throwing where the function was called.
+export function promising(fn) {
+  return function (...args) {
+    try {
+      return fn.apply(this, args);
+    } catch (error) {
+      return Promise.reject(error);
+    }
+  };
+}
+
+// The same for each function of a namespace.
+export function promiseFunctions(namespace) {
+  const wrapped = {};
+  for (const [name, value] of Object.entries(namespace)) wrapped[name] = promising(value);
+  return wrapped;
+}
+
 // ---------------------------------------------------------------------------------------
 // Which services and actions the native side offers
 

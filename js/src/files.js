@@ -1,7 +1,7 @@
 // files: the File service. Paths are relative to a named root (`documents` unless the
 // options say otherwise) or are twkfile:// or file:// URLs.
 
-import { callMapped, TanwickError } from './core.js';
+import { callMapped, promiseFunctions, TanwickError } from './core.js';
 
 const SERVICE = 'File';
 const DEFAULT_ROOT = 'documents';
@@ -187,86 +187,87 @@ async function append(path, data, options) {
 
 export const files = {
   url,
+  ...promiseFunctions({
+    readText(path, options) {
+      const target = url(path, options);
+      return fileCall('readAsText', target, [target, 'UTF-8', rangeStart(options), rangeEnd(options)]);
+    },
 
-  readText(path, options) {
-    const target = url(path, options);
-    return fileCall('readAsText', target, [target, 'UTF-8', rangeStart(options), rangeEnd(options)]);
-  },
+    readBytes(path, options) {
+      const target = url(path, options);
+      return fileCall('readAsArrayBuffer', target, [target, rangeStart(options), rangeEnd(options)], (buffer) => {
+        if (Object.prototype.toString.call(buffer) !== '[object ArrayBuffer]') {
+          throw fileError('readAsArrayBuffer', target, buffer);
+        }
+        return new Uint8Array(buffer);
+      });
+    },
 
-  readBytes(path, options) {
-    const target = url(path, options);
-    return fileCall('readAsArrayBuffer', target, [target, rangeStart(options), rangeEnd(options)], (buffer) => {
-      if (Object.prototype.toString.call(buffer) !== '[object ArrayBuffer]') {
-        throw fileError('readAsArrayBuffer', target, buffer);
-      }
-      return new Uint8Array(buffer);
-    });
-  },
+    readDataURL(path, options) {
+      const target = url(path, options);
+      return fileCall('readAsDataURL', target, [target, rangeStart(options), rangeEnd(options)]);
+    },
 
-  readDataURL(path, options) {
-    const target = url(path, options);
-    return fileCall('readAsDataURL', target, [target, rangeStart(options), rangeEnd(options)]);
-  },
+    write,
+    append,
 
-  write,
-  append,
+    truncate(path, length, options) {
+      const target = url(path, options);
+      return fileCall('truncate', target, [target, length || 0]);
+    },
 
-  truncate(path, length, options) {
-    const target = url(path, options);
-    return fileCall('truncate', target, [target, length || 0]);
-  },
+    list(path, options) {
+      const target = folderURL(path || '', options);
+      return fileCall('readEntries', target, [target], entriesFromNative);
+    },
 
-  list(path, options) {
-    const target = folderURL(path || '', options);
-    return fileCall('readEntries', target, [target], entriesFromNative);
-  },
+    makeFolder,
+    getEntry,
+    resolve,
+    stat,
 
-  makeFolder,
-  getEntry,
-  resolve,
-  stat,
+    exists(path, options) {
+      return resolve(path, options).then(() => true, (error) => {
+        if (error instanceof TanwickError && error.name === 'NOT_FOUND_ERR') return false;
+        throw error;
+      });
+    },
 
-  exists(path, options) {
-    return resolve(path, options).then(() => true, (error) => {
-      if (error instanceof TanwickError && error.name === 'NOT_FOUND_ERR') return false;
-      throw error;
-    });
-  },
+    parent(path, options) {
+      const target = url(path, options);
+      return fileCall('getParent', target, [target], entryFromNative);
+    },
 
-  parent(path, options) {
-    const target = url(path, options);
-    return fileCall('getParent', target, [target], entryFromNative);
-  },
+    copy(from, to, options) { return transfer('copyTo', from, to, options); },
+    move(from, to, options) { return transfer('moveTo', from, to, options); },
 
-  copy(from, to, options) { return transfer('copyTo', from, to, options); },
-  move(from, to, options) { return transfer('moveTo', from, to, options); },
+    remove(path, options) {
+      const target = url(path, options);
+      const action = options && options.recursive ? 'removeRecursively' : 'remove';
+      return fileCall(action, target, [target], nothing);
+    },
 
-  remove(path, options) {
-    const target = url(path, options);
-    const action = options && options.recursive ? 'removeRecursively' : 'remove';
-    return fileCall(action, target, [target], nothing);
-  },
+    excludeFromBackup(path, exclude, options) {
+      const target = url(path, options);
+      const flag = exclude === false ? 0 : 1;
+      return fileCall('setMetadata', target, [target, { 'com.apple.MobileBackup': flag }], nothing);
+    },
 
-  excludeFromBackup(path, exclude, options) {
-    const target = url(path, options);
-    const flag = exclude === false ? 0 : 1;
-    return fileCall('setMetadata', target, [target, { 'com.apple.MobileBackup': flag }], nothing);
-  },
+    diskPath(path, options) {
+      const target = url(path, options);
+      return fileCall('_getLocalFilesystemPath', target, [target]);
+    },
 
-  diskPath(path, options) {
-    const target = url(path, options);
-    return fileCall('_getLocalFilesystemPath', target, [target]);
-  },
+    roots() {
+      return fileCall('requestAllFileSystems', 'roots', [], entriesFromNative);
+    },
 
-  roots() {
-    return fileCall('requestAllFileSystems', 'roots', [], entriesFromNative);
-  },
+    folders() {
+      return fileCall('requestAllPaths', 'folders', []);
+    },
 
-  folders() {
-    return fileCall('requestAllPaths', 'folders', []);
-  },
-
-  freeSpace() {
-    return fileCall('getFreeDiskSpace', 'free space', [], Number);
-  },
+    freeSpace() {
+      return fileCall('getFreeDiskSpace', 'free space', [], Number);
+    },
+  }),
 };

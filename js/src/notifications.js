@@ -1,7 +1,7 @@
 // notifications: local notifications (the LocalNotification service) with their events,
 // and the application's badge (the Badge service).
 
-import { bridge, call, send, shared } from './core.js';
+import { bridge, call, promising, send, shared } from './core.js';
 import { EventHub, subscriptions } from './events.js';
 
 const SERVICE = 'LocalNotification';
@@ -128,16 +128,16 @@ export const notifications = {
   requestPermission() { return call(SERVICE, 'request', []).then(Boolean); },
 
   // Resolves with whether notifications are permitted (they are scheduled either way).
-  schedule(options) {
+  schedule: promising((options) => {
     state();
     const list = (Array.isArray(options) ? options : [options]).map(nativeOptions);
     return call(SERVICE, 'schedule', list).then(Boolean);
-  },
-  update(options) {
+  }),
+  update: promising((options) => {
     state();
     const list = (Array.isArray(options) ? options : [options]).map(nativeOptions);
     return call(SERVICE, 'update', list).then(Boolean);
-  },
+  }),
   async cancel(ids) { await call(SERVICE, 'cancel', idList(ids)); },
   async cancelAll() { await call(SERVICE, 'cancelAll', []); },
   async clear(ids) { await call(SERVICE, 'clear', idList(ids)); },
