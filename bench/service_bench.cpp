@@ -88,9 +88,11 @@ function roundTrips(service, action, args, n) {
   });
 }
 // The same actions raw (callbacks, and exec.promise) and through the page API. One after
-// the other, the three kinds take turns call by call, so that all meet the same load;
-// bursts (ten of n calls) take turns burst by burst. Each reports the three kinds' time per
-// call in us (the page's clock counts whole milliseconds here, hence the many calls).
+// the other, the kinds take turns every SEQUENCE calls, timed together: the page's clock
+// counts whole milliseconds here, and one call takes a fifth of one. Bursts (ten of n
+// calls) take turns burst by burst. Both so that all kinds meet the same load. Each
+// reports the kinds' time per call in us.
+var SEQUENCE = 30;
 var SMALL = 'twkfile://localhost/persistent/small.txt';
 var kinds = {
   getString: [
@@ -116,13 +118,16 @@ function loadOtherApi(src) {
 }
 function viaCallbacks(call) { return new Promise(function (resolve, reject) { call(resolve, reject); }); }
 function asPromise(kind, which) { return which === 0 ? viaCallbacks(kinds[kind][0]) : kinds[kind][which](); }
+function sequence(kind, which, count) {
+  return count === 0 ? Promise.resolve() : asPromise(kind, which).then(function () { return sequence(kind, which, count - 1); });
+}
 function paired(kind, n, burst) {
   var times = kinds[kind].map(function () { return 0; });
   function one(which) {
     var start = performance.now();
     var work;
     if (!burst) {
-      work = asPromise(kind, which);
+      work = sequence(kind, which, SEQUENCE);
     } else {
       var calls = [];
       for (var i = 0; i < n; i++) calls.push(asPromise(kind, which));
@@ -130,12 +135,12 @@ function paired(kind, n, burst) {
     }
     return work.then(function () { times[which] += performance.now() - start; });
   }
-  var rounds = burst ? 10 : n;
+  var rounds = burst ? 10 : Math.ceil(n / SEQUENCE);
   var chain = Promise.resolve();
   for (var r = 0; r < rounds; r++) {
     kinds[kind].forEach(function (_, which) { chain = chain.then(function () { return one(which); }); });
   }
-  var calls = burst ? rounds * n : n;
+  var calls = rounds * (burst ? n : SEQUENCE);
   chain.then(function () {
     report({ms: times[2], size: n, perCall: times.map(function (ms) { return ms * 1000 / calls; })});
   }, function (error) { report({error: error && error.message ? error.message : JSON.stringify(error)}); });
@@ -339,7 +344,7 @@ void pageApiFigures(BridgeView& view, bool withOther) {
   }
   std::printf(
       "(c) the page API against raw tanwick.exec of the same action in the same run, the %s taking\n"
-      "    turns call by call (bursts of %d: burst by burst, ten each); median of %d rounds, us per call\n"
+      "    turns every 30 calls (bursts of %d: burst by burst, ten each); median of %d rounds, us per call\n"
       "    wall; the API's ratio to raw exec.promise (what the typed layer adds) and to raw callbacks\n"
       "    (what promises add as well) should stay within 1.05\n",
       withOther ? "four" : "three", kRoundTrips, kTripRounds);
