@@ -121,7 +121,7 @@ function write(path, data, options) {
   if (typeof Blob !== 'undefined' && data instanceof Blob) {
     return data.arrayBuffer().then((bytes) => fileCall('write', target, [target, bytes, position]));
   }
-  return Promise.reject(new TypeError('files.write: the data must be a text, an ArrayBuffer, a typed array or a Blob'));
+  throw new TypeError('files.write: the data must be a text, an ArrayBuffer, a typed array or a Blob');
 }
 
 function metadataFromNative(native) {
