@@ -1453,7 +1453,7 @@
 
   // src/notifications.js
   modules.notifications = (function () {
-    const { bridge, call, promising, send, shared } = modules.core;
+    const { bridge, call, promising, report, send, shared } = modules.core;
     const { EventHub, subscriptions } = modules.events;
     // notifications: local notifications (the LocalNotification service) with their events,
     // and the application's badge (the Badge service).
@@ -1524,12 +1524,14 @@
     }
 
     // Events wait on the native side until the page says it is ready: it says so when it
-    // first subscribes, and asks for the launch details at the same time.
+    // first subscribes, and asks for the launch details at the same time. A subscription has
+    // no promise to reject, so a service the program will not answer (not in config.xml) is
+    // reported, once for both, rather than leaving the listeners waiting in silence.
     function start() {
       const current = state();
       if (current.started) return;
       current.started = true;
-      send(SERVICE, 'launch', []).catch(() => {});
+      send(SERVICE, 'launch', []).catch(report);
       send(SERVICE, 'ready', []).catch(() => {});
     }
 

@@ -1,7 +1,7 @@
 // notifications: local notifications (the LocalNotification service) with their events,
 // and the application's badge (the Badge service).
 
-import { bridge, call, promising, send, shared } from './core.js';
+import { bridge, call, promising, report, send, shared } from './core.js';
 import { EventHub, subscriptions } from './events.js';
 
 const SERVICE = 'LocalNotification';
@@ -70,12 +70,14 @@ function state() {
 }
 
 // Events wait on the native side until the page says it is ready: it says so when it
-// first subscribes, and asks for the launch details at the same time.
+// first subscribes, and asks for the launch details at the same time. A subscription has
+// no promise to reject, so a service the program will not answer (not in config.xml) is
+// reported, once for both, rather than leaving the listeners waiting in silence.
 function start() {
   const current = state();
   if (current.started) return;
   current.started = true;
-  send(SERVICE, 'launch', []).catch(() => {});
+  send(SERVICE, 'launch', []).catch(report);
   send(SERVICE, 'ready', []).catch(() => {});
 }
 
