@@ -893,20 +893,27 @@
         `${service}.${action} failed: ${text}`, detail);
     }
 
-    // A call answered once. `mapError(detail)` gives the TanwickError for an error answer;
-    // the promise resolves with the answer, or undefined for a "no result" answer.
+    // The answer of an action that answers nothing worth giving on: the promise's value.
+    function nothing() {
+      return undefined;
+    }
+
+    // A call answered once, as the page's own code makes it (`tanwick.call`); the namespaces
+    // use callMapped. `mapError(detail)` gives the TanwickError for an error answer; the
+    // promise resolves with the answer, or undefined for a "no result" answer.
     function call(service, action, args, mapError) {
-      const failed = (detail) => {
-        throw mapError ? mapError(detail) : nativeError(service, action, detail);
-      };
-      return callMapped(service, action, args, undefined, failed);
+      return callMapped(service, action, args, undefined, mapError && ((detail) => {
+        throw mapError(detail);
+      }));
     }
 
     // A call answered once: `mapAnswer` turns the answer into the promise's value (when
-    // given), `failed` turns an error answer into the error it throws. Both run in the one
-    // reaction to the raw promise's settling, so that a namespace adds no turn of its own:
-    // in a burst of calls every turn counts.
-    function callMapped(service, action, args, mapAnswer, failed) {
+    // given), `failed` turns an error answer into the error it throws (a NATIVE_ERROR when
+    // not given). Both run in the one reaction to the raw promise's settling, so that a
+    // namespace adds no turn of its own: in a burst of calls every turn counts.
+    function callMapped(service, action, args, mapAnswer, failed = (detail) => {
+      throw nativeError(service, action, detail);
+    }) {
       const state = directory();
       if (state.services) {
         const error = unanswerable(state.services, service, action);
@@ -950,12 +957,12 @@
       }
       bridge().exec(onAnswer, (detail) => onError(nativeError(service, action, detail)), service, action, args || []);
     }
-    return { bridge: bridge, pageWindow: pageWindow, shared: shared, report: report, TanwickError: TanwickError, promising: promising, promiseFunctions: promiseFunctions, nativeServices: nativeServices, call: call, callMapped: callMapped, send: send, subscribe: subscribe };
+    return { bridge: bridge, pageWindow: pageWindow, shared: shared, report: report, TanwickError: TanwickError, promising: promising, promiseFunctions: promiseFunctions, nativeServices: nativeServices, nothing: nothing, call: call, callMapped: callMapped, send: send, subscribe: subscribe };
   })();
 
   // src/files.js
   modules.files = (function () {
-    const { callMapped, promiseFunctions, TanwickError } = modules.core;
+    const { callMapped, nothing, promiseFunctions, TanwickError } = modules.core;
     // files: the File service. Paths are relative to a named root (`documents` unless the
     // options say otherwise) or are twkfile:// or file:// URLs.
 
@@ -1060,10 +1067,6 @@
 
     function entriesFromNative(entries) {
       return entries.map(entryFromNative);
-    }
-
-    function nothing() {
-      return undefined;
     }
 
     function isBytes(data) {
@@ -1232,7 +1235,7 @@
 
   // src/storage.js
   modules.storage = (function () {
-    const { callMapped, promiseFunctions, TanwickError } = modules.core;
+    const { callMapped, nothing, promiseFunctions, TanwickError } = modules.core;
     // storage: the NativeStorage key-value store, kept across restarts.
 
     const SERVICE = 'NativeStorage';
@@ -1276,10 +1279,6 @@
 
     function get(action, key, missing) {
       return storageCall(action, checkKey(key), [key], (value) => (value === null || value === undefined ? missing : value));
-    }
-
-    function nothing() {
-      return undefined;
     }
 
     function setItem(key, value) {
@@ -1453,7 +1452,7 @@
 
   // src/notifications.js
   modules.notifications = (function () {
-    const { bridge, call, promising, report, send, shared } = modules.core;
+    const { bridge, callMapped, nothing, promiseFunctions, promising, report, send, shared } = modules.core;
     const { EventHub, subscriptions } = modules.events;
     // notifications: local notifications (the LocalNotification service) with their events,
     // and the application's badge (the Badge service).
@@ -1538,40 +1537,40 @@
     function ids(options) {
       const type = options && options.type;
       const action = type === 'scheduled' ? 'scheduledIds' : type === 'triggered' ? 'triggeredIds' : 'ids';
-      return call(SERVICE, action, []);
+      return callMapped(SERVICE, action, []);
     }
 
     function getAll(options) {
       const type = options && options.type;
       const action = type === 'scheduled' ? 'scheduledNotifications' : type === 'triggered' ? 'triggeredNotifications' : 'notifications';
       const args = options && options.ids ? idList(options.ids) : [];
-      return call(SERVICE, action, args).then((list) => (list || []).map(fromNative));
+      return callMapped(SERVICE, action, args, (list) => (list || []).map(fromNative));
     }
 
     function badgeNumber(value) {
       return typeof value === 'number' ? value : 0;
     }
 
-    async function setBadge(number) {
-      return badgeNumber(await call(BADGE, 'set', [Math.trunc(number)]));
+    function setBadge(number) {
+      return callMapped(BADGE, 'set', [Math.trunc(number)], badgeNumber);
     }
 
-    async function getBadge() {
-      return badgeNumber(await call(BADGE, 'get', []));
+    function getBadge() {
+      return callMapped(BADGE, 'get', [], badgeNumber);
     }
 
-    const badge = {
+    const badge = promiseFunctions({
       set: setBadge,
       get: getBadge,
       async increase(by) { return setBadge((await getBadge()) + (by === undefined ? 1 : by)); },
       async decrease(by) { return setBadge(Math.max(0, (await getBadge()) - (by === undefined ? 1 : by))); },
-      async clear() { await call(BADGE, 'clear', []); return 0; },
-      hasPermission() { return call(BADGE, 'check', []).then(Boolean); },
-      requestPermission() { return call(BADGE, 'request', []).then(Boolean); },
+      clear() { return callMapped(BADGE, 'clear', [], () => 0); },
+      hasPermission() { return callMapped(BADGE, 'check', [], Boolean); },
+      requestPermission() { return callMapped(BADGE, 'request', [], Boolean); },
       // The badge's configuration is the page's own: stored as it is and given back.
       configure(configuration) { return send(BADGE, 'save', [configuration]); },
-      configuration() { return call(BADGE, 'load', []).then((value) => value || null); },
-    };
+      configuration() { return callMapped(BADGE, 'load', [], (value) => value || null); },
+    });
 
     const notifications = {
       ...subscriptions({
@@ -1580,33 +1579,33 @@
         once: (...args) => state().hub.once(...args),
       }, start),
 
-      hasPermission() { return call(SERVICE, 'check', []).then(Boolean); },
-      requestPermission() { return call(SERVICE, 'request', []).then(Boolean); },
+      hasPermission() { return callMapped(SERVICE, 'check', [], Boolean); },
+      requestPermission() { return callMapped(SERVICE, 'request', [], Boolean); },
 
       // Resolves with whether notifications are permitted (they are scheduled either way).
       schedule: promising((options) => {
         state();
         const list = (Array.isArray(options) ? options : [options]).map(nativeOptions);
-        return call(SERVICE, 'schedule', list).then(Boolean);
+        return callMapped(SERVICE, 'schedule', list, Boolean);
       }),
       update: promising((options) => {
         state();
         const list = (Array.isArray(options) ? options : [options]).map(nativeOptions);
-        return call(SERVICE, 'update', list).then(Boolean);
+        return callMapped(SERVICE, 'update', list, Boolean);
       }),
-      async cancel(ids) { await call(SERVICE, 'cancel', idList(ids)); },
-      async cancelAll() { await call(SERVICE, 'cancelAll', []); },
-      async clear(ids) { await call(SERVICE, 'clear', idList(ids)); },
-      async clearAll() { await call(SERVICE, 'clearAll', []); },
+      cancel(ids) { return callMapped(SERVICE, 'cancel', idList(ids), nothing); },
+      cancelAll() { return callMapped(SERVICE, 'cancelAll', [], nothing); },
+      clear(ids) { return callMapped(SERVICE, 'clear', idList(ids), nothing); },
+      clearAll() { return callMapped(SERVICE, 'clearAll', [], nothing); },
 
       ids,
       getAll,
-      get(id) { return call(SERVICE, 'notification', [Number(id)]).then(fromNative); },
-      type(id) { return call(SERVICE, 'type', [Number(id)]); },
+      get(id) { return callMapped(SERVICE, 'notification', [Number(id)], fromNative); },
+      type(id) { return callMapped(SERVICE, 'type', [Number(id)]); },
 
       // A category: the buttons and text fields that notifications naming it with
       // actionGroupId show.
-      async addActions(groupId, actions) { await call(SERVICE, 'actions', [{ actionGroupId: groupId, actions }]); },
+      addActions(groupId, actions) { return callMapped(SERVICE, 'actions', [{ actionGroupId: groupId, actions }], nothing); },
 
       // The notification whose click started the application, or null.
       get launchDetails() {
@@ -1621,7 +1620,7 @@
 
   // src/media.js
   modules.media = (function () {
-    const { bridge, call, send, shared, subscribe, TanwickError } = modules.core;
+    const { bridge, callMapped, nothing, send, shared, subscribe, TanwickError } = modules.core;
     const { EventHub } = modules.events;
     // media: sounds and recordings of the Media service. Every status message of every media
     // arrives on one channel, which the library opens once for the page and hands out by
@@ -1790,7 +1789,7 @@
 
       // Resolves once the source is known; its errors reject.
       load() {
-        return call(SERVICE, 'create', [this.id, this.src]).then(() => undefined);
+        return callMapped(SERVICE, 'create', [this.id, this.src], nothing);
       }
 
       // Resolves when playing has started. loops: how often it plays (0 without end).
@@ -1814,7 +1813,9 @@
 
       // The position in seconds; -1 while it does not play.
       position() {
-        return call(SERVICE, 'getCurrentPositionAudio', [this.id], (detail) => mediaError('getCurrentPositionAudio', this.id, detail));
+        return callMapped(SERVICE, 'getCurrentPositionAudio', [this.id], undefined, (detail) => {
+          throw mediaError('getCurrentPositionAudio', this.id, detail);
+        });
       }
     }
 
@@ -1837,7 +1838,9 @@
 
       // The input level, from 0 to 1.
       amplitude() {
-        return call(SERVICE, 'getCurrentAmplitudeAudio', [this.id], (detail) => mediaError('getCurrentAmplitudeAudio', this.id, detail));
+        return callMapped(SERVICE, 'getCurrentAmplitudeAudio', [this.id], undefined, (detail) => {
+          throw mediaError('getCurrentAmplitudeAudio', this.id, detail);
+        });
       }
     }
 
@@ -1852,7 +1855,7 @@
 
   // src/capture.js
   modules.capture = (function () {
-    const { TanwickError, bridge, call, pageWindow, promising, send, shared } = modules.core;
+    const { TanwickError, bridge, callMapped, pageWindow, promising, send, shared } = modules.core;
     // capture: photos and movies from the camera screen, audio clips from the recorder
     // screen, what a media file holds, and which capture modes this machine has.
 
@@ -1886,8 +1889,9 @@
     }
 
     function captured(action, options) {
-      return call(SERVICE, action, [options || {}], (detail) => captureError(action, detail))
-        .then((files) => mediaFileFromNative(files[0]));
+      return callMapped(SERVICE, action, [options || {}], (files) => mediaFileFromNative(files[0]), (detail) => {
+        throw captureError(action, detail);
+      });
     }
 
     // The native side names the modes through navigator.device.capture.setSupportedModes.
@@ -1918,7 +1922,9 @@
         }
         const path = typeof file === 'string' ? file : file.path;
         const mime = type || (typeof file === 'string' ? null : file.type) || null;
-        return call(SERVICE, 'getFormatData', [path, mime], (detail) => captureError('getFormatData', detail));
+        return callMapped(SERVICE, 'getFormatData', [path, mime], undefined, (detail) => {
+          throw captureError('getFormatData', detail);
+        });
       }),
 
       supportedModes() {
@@ -1938,7 +1944,7 @@
 
   // src/dialogs.js
   modules.dialogs = (function () {
-    const { call, pageWindow, send, shared } = modules.core;
+    const { callMapped, nothing, pageWindow, promiseFunctions, send, shared } = modules.core;
     // dialogs: native alert, confirm and prompt (the Notification service), the beep, and
     // the date picker (the DatePicker service).
 
@@ -1994,28 +2000,28 @@
       });
     }
 
-    const dialogs = {
-      async alert(message, options) {
-        await call(SERVICE, 'alert', [String(message), title(options), (options && options.button) || 'OK']);
+    const dialogs = promiseFunctions({
+      alert(message, options) {
+        return callMapped(SERVICE, 'alert', [String(message), title(options), (options && options.button) || 'OK'], nothing);
       },
 
       // True when the first button (OK) was pressed.
-      async confirm(message, options) {
+      confirm(message, options) {
         const buttons = (options && options.buttons) || ['OK', 'Cancel'];
-        return (await call(SERVICE, 'confirm', [String(message), title(options), buttons])) === 1;
+        return callMapped(SERVICE, 'confirm', [String(message), title(options), buttons], (pressed) => pressed === 1);
       },
 
       // The position of the pressed button, counted from 0.
-      async choose(message, buttons, options) {
-        return (await call(SERVICE, 'confirm', [String(message), title(options), buttons])) - 1;
+      choose(message, buttons, options) {
+        return callMapped(SERVICE, 'confirm', [String(message), title(options), buttons], (pressed) => pressed - 1);
       },
 
       // The text when the first button (OK) was pressed, null for any other.
-      async prompt(message, options) {
+      prompt(message, options) {
         const buttons = (options && options.buttons) || ['OK', 'Cancel'];
         const defaultText = (options && options.defaultText) || '';
-        const answer = await call(SERVICE, 'prompt', [String(message), title(options), buttons, defaultText]);
-        return answer && answer.buttonIndex === 1 ? (answer.input1 === null ? '' : answer.input1) : null;
+        return callMapped(SERVICE, 'prompt', [String(message), title(options), buttons, defaultText], (answer) => (
+          answer && answer.buttonIndex === 1 ? (answer.input1 === null ? '' : answer.input1) : null));
       },
 
       beep(times) { return send(SERVICE, 'beep', [times === undefined ? 1 : times]); },
@@ -2031,17 +2037,17 @@
           });
         });
       },
-    };
+    });
     return { dialogs: dialogs };
   })();
 
   // src/device.js
   modules.device = (function () {
-    const { call } = modules.core;
+    const { callMapped } = modules.core;
     // device and appVersion: what the machine and the application are.
 
     const device = {
-      info() { return call('Device', 'getDeviceInfo', []); },
+      info() { return callMapped('Device', 'getDeviceInfo', []); },
     };
 
     function text(value) {
@@ -2049,10 +2055,10 @@
     }
 
     const appVersion = {
-      name() { return call('AppVersion', 'getAppName', []).then(text); },
-      packageName() { return call('AppVersion', 'getPackageName', []).then(text); },
-      versionNumber() { return call('AppVersion', 'getVersionNumber', []).then(text); },
-      versionCode() { return call('AppVersion', 'getVersionCode', []).then(text); },
+      name() { return callMapped('AppVersion', 'getAppName', [], text); },
+      packageName() { return callMapped('AppVersion', 'getPackageName', [], text); },
+      versionNumber() { return callMapped('AppVersion', 'getVersionNumber', [], text); },
+      versionCode() { return callMapped('AppVersion', 'getVersionCode', [], text); },
     };
     return { device: device, appVersion: appVersion };
   })();
@@ -2169,7 +2175,7 @@
 
   // src/transitions.js
   modules.transitions = (function () {
-    const { call, TanwickError } = modules.core;
+    const { callMapped, nothing, promiseFunctions, TanwickError } = modules.core;
     // transitions: native animations between pages (the NativePageTransitions service).
 
     const SERVICE = 'NativePageTransitions';
@@ -2197,26 +2203,26 @@
       return native;
     }
 
-    function transition(action) {
-      return async (options) => {
-        await call(SERVICE, action, [nativeOptions(options)], (detail) => transitionError(action, detail));
-      };
+    function transitionCall(action, args) {
+      return callMapped(SERVICE, action, args, nothing, (detail) => {
+        throw transitionError(action, detail);
+      });
     }
 
-    const transitions = {
+    function transition(action) {
+      return (options) => transitionCall(action, [nativeOptions(options)]);
+    }
+
+    const transitions = promiseFunctions({
       slide: transition('slide'),
       flip: transition('flip'),
       drawer: transition('drawer'),
       fade: transition('fade'),
       curl: transition('curl'),
       // Runs the transition held back with { hold: true }; resolves when it has finished.
-      async executePending() {
-        await call(SERVICE, 'executePendingTransition', [], (detail) => transitionError('executePendingTransition', detail));
-      },
-      async cancelPending() {
-        await call(SERVICE, 'cancelPendingTransition', [], (detail) => transitionError('cancelPendingTransition', detail));
-      },
-    };
+      executePending() { return transitionCall('executePendingTransition', []); },
+      cancelPending() { return transitionCall('cancelPendingTransition', []); },
+    });
     return { transitions: transitions };
   })();
 

@@ -200,20 +200,27 @@ function nativeError(service, action, detail) {
     `${service}.${action} failed: ${text}`, detail);
 }
 
-// A call answered once. `mapError(detail)` gives the TanwickError for an error answer;
-// the promise resolves with the answer, or undefined for a "no result" answer.
+// The answer of an action that answers nothing worth giving on: the promise's value.
+export function nothing() {
+  return undefined;
+}
+
+// A call answered once, as the page's own code makes it (`tanwick.call`); the namespaces
+// use callMapped. `mapError(detail)` gives the TanwickError for an error answer; the
+// promise resolves with the answer, or undefined for a "no result" answer.
 export function call(service, action, args, mapError) {
-  const failed = (detail) => {
-    throw mapError ? mapError(detail) : nativeError(service, action, detail);
-  };
-  return callMapped(service, action, args, undefined, failed);
+  return callMapped(service, action, args, undefined, mapError && ((detail) => {
+    throw mapError(detail);
+  }));
 }
 
 // A call answered once: `mapAnswer` turns the answer into the promise's value (when
-// given), `failed` turns an error answer into the error it throws. Both run in the one
-// reaction to the raw promise's settling, so that a namespace adds no turn of its own:
-// in a burst of calls every turn counts.
-export function callMapped(service, action, args, mapAnswer, failed) {
+// given), `failed` turns an error answer into the error it throws (a NATIVE_ERROR when
+// not given). Both run in the one reaction to the raw promise's settling, so that a
+// namespace adds no turn of its own: in a burst of calls every turn counts.
+export function callMapped(service, action, args, mapAnswer, failed = (detail) => {
+  throw nativeError(service, action, detail);
+}) {
   const state = directory();
   if (state.services) {
     const error = unanswerable(state.services, service, action);

@@ -1,7 +1,7 @@
 // files: the File service. Paths are relative to a named root (`documents` unless the
 // options say otherwise) or are twkfile:// or file:// URLs.
 
-import { callMapped, promiseFunctions, TanwickError } from './core.js';
+import { callMapped, nothing, promiseFunctions, TanwickError } from './core.js';
 
 const SERVICE = 'File';
 const DEFAULT_ROOT = 'documents';
@@ -104,10 +104,6 @@ function rangeEnd(options) {
 
 function entriesFromNative(entries) {
   return entries.map(entryFromNative);
-}
-
-function nothing() {
-  return undefined;
 }
 
 function isBytes(data) {

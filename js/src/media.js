@@ -2,7 +2,7 @@
 // arrives on one channel, which the library opens once for the page and hands out by
 // media id.
 
-import { bridge, call, send, shared, subscribe, TanwickError } from './core.js';
+import { bridge, callMapped, nothing, send, shared, subscribe, TanwickError } from './core.js';
 import { EventHub } from './events.js';
 
 const SERVICE = 'Media';
@@ -168,7 +168,7 @@ export class Sound extends MediaObject {
 
   // Resolves once the source is known; its errors reject.
   load() {
-    return call(SERVICE, 'create', [this.id, this.src]).then(() => undefined);
+    return callMapped(SERVICE, 'create', [this.id, this.src], nothing);
   }
 
   // Resolves when playing has started. loops: how often it plays (0 without end).
@@ -192,7 +192,9 @@ export class Sound extends MediaObject {
 
   // The position in seconds; -1 while it does not play.
   position() {
-    return call(SERVICE, 'getCurrentPositionAudio', [this.id], (detail) => mediaError('getCurrentPositionAudio', this.id, detail));
+    return callMapped(SERVICE, 'getCurrentPositionAudio', [this.id], undefined, (detail) => {
+      throw mediaError('getCurrentPositionAudio', this.id, detail);
+    });
   }
 }
 
@@ -215,7 +217,9 @@ export class Recorder extends MediaObject {
 
   // The input level, from 0 to 1.
   amplitude() {
-    return call(SERVICE, 'getCurrentAmplitudeAudio', [this.id], (detail) => mediaError('getCurrentAmplitudeAudio', this.id, detail));
+    return callMapped(SERVICE, 'getCurrentAmplitudeAudio', [this.id], undefined, (detail) => {
+      throw mediaError('getCurrentAmplitudeAudio', this.id, detail);
+    });
   }
 }
 

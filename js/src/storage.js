@@ -1,6 +1,6 @@
 // storage: the NativeStorage key-value store, kept across restarts.
 
-import { callMapped, promiseFunctions, TanwickError } from './core.js';
+import { callMapped, nothing, promiseFunctions, TanwickError } from './core.js';
 
 const SERVICE = 'NativeStorage';
 
@@ -43,10 +43,6 @@ function put(action, key, value) {
 
 function get(action, key, missing) {
   return storageCall(action, checkKey(key), [key], (value) => (value === null || value === undefined ? missing : value));
-}
-
-function nothing() {
-  return undefined;
 }
 
 function setItem(key, value) {
