@@ -8,7 +8,10 @@
 //   (b) one NativeStorage putString round trip, and one getString, against the bridge's
 //       bare round trip (an echo plug-in);
 //   (c) the page API (tanwick.storage, tanwick.files) against raw tanwick.exec of the same
-//       actions, one call after the other and in bursts, with the ratio.
+//       actions, one call after the other and in bursts, with the ratio; with
+//       --compare-with DIR also the page API's modules in DIR (another version's js/src,
+//       loaded as ES modules into the same page), taking turns with the others.
+// The parts to run may be named: `service_bench c` runs (c) alone.
 // Figures are printed, never asserted. Wall-clock figures suffer when the machine is
 // busy, so they are also given in CPU time: this process and the web engine's processes
 // it started, together. Needs a display: without one the program runs itself again
@@ -28,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,9 +88,11 @@ function roundTrips(service, action, args, n) {
   });
 }
 // The same actions raw (callbacks, and exec.promise) and through the page API. One after
-// the other, the three kinds take turns call by call, so that all meet the same load;
-// bursts (ten of n calls) take turns burst by burst. Each reports the three kinds' time per
-// call in us (the page's clock counts whole milliseconds here, hence the many calls).
+// the other, the kinds take turns every SEQUENCE calls, timed together: the page's clock
+// counts whole milliseconds here, and one call takes a fifth of one. Bursts (ten of n
+// calls) take turns burst by burst. Both so that all kinds meet the same load. Each
+// reports the kinds' time per call in us.
+var SEQUENCE = 30;
 var SMALL = 'twkfile://localhost/persistent/small.txt';
 var kinds = {
   getString: [
@@ -100,15 +106,28 @@ var kinds = {
     function () { return tanwick.files.readText('small.txt', {root: 'persistent'}); }
   ]
 };
+// The other version's page API, when the benchmark was given one: a fourth kind of each.
+function loadOtherApi(src) {
+  timed(function () {
+    return import(src).then(function (other) {
+      kinds.getString.push(function () { return other.storage.getString('bench.key'); });
+      kinds.readText.push(function () { return other.files.readText('small.txt', {root: 'persistent'}); });
+      return 0;
+    });
+  });
+}
 function viaCallbacks(call) { return new Promise(function (resolve, reject) { call(resolve, reject); }); }
 function asPromise(kind, which) { return which === 0 ? viaCallbacks(kinds[kind][0]) : kinds[kind][which](); }
+function sequence(kind, which, count) {
+  return count === 0 ? Promise.resolve() : asPromise(kind, which).then(function () { return sequence(kind, which, count - 1); });
+}
 function paired(kind, n, burst) {
-  var times = [0, 0, 0];
+  var times = kinds[kind].map(function () { return 0; });
   function one(which) {
     var start = performance.now();
     var work;
     if (!burst) {
-      work = asPromise(kind, which);
+      work = sequence(kind, which, SEQUENCE);
     } else {
       var calls = [];
       for (var i = 0; i < n; i++) calls.push(asPromise(kind, which));
@@ -116,13 +135,12 @@ function paired(kind, n, burst) {
     }
     return work.then(function () { times[which] += performance.now() - start; });
   }
-  var rounds = burst ? 10 : n;
+  var rounds = burst ? 10 : Math.ceil(n / SEQUENCE);
   var chain = Promise.resolve();
   for (var r = 0; r < rounds; r++) {
-    chain = chain.then(function () { return one(0); }).then(function () { return one(1); })
-                 .then(function () { return one(2); });
+    kinds[kind].forEach(function (_, which) { chain = chain.then(function () { return one(which); }); });
   }
-  var calls = burst ? rounds * n : n;
+  var calls = rounds * (burst ? n : SEQUENCE);
   chain.then(function () {
     report({ms: times[2], size: n, perCall: times.map(function (ms) { return ms * 1000 / calls; })});
   }, function (error) { report({error: error && error.message ? error.message : JSON.stringify(error)}); });
@@ -289,7 +307,7 @@ void storageFigures(BridgeView& view) {
   }
 }
 
-void pageApiFigures(BridgeView& view) {
+void pageApiFigures(BridgeView& view, bool withOther) {
   struct Kind {
     const char* name;
     const char* action;
@@ -306,40 +324,83 @@ void pageApiFigures(BridgeView& view) {
            ")";
   };
   for (const auto& kind : kinds) view.run(statement(kind, kWarmUpTrips));
-  // Per call, in microseconds: [raw callbacks, raw exec.promise, page API] of each round.
-  std::map<std::string, std::array<std::vector<double>, 3>> perCall;
+  // Per call, in microseconds: [raw callbacks, raw exec.promise, page API, other page API]
+  // of each round.
+  const size_t columns = withOther ? 4 : 3;
+  std::map<std::string, std::vector<std::vector<double>>> perCall;
   for (int round = 0; round < kTripRounds; ++round) {
     for (const auto& kind : kinds) {
       const std::optional<Json> figure = view.run(statement(kind, kRoundTrips));
-      if (!figure || !figure->contains("perCall")) {
+      if (!figure || !figure->contains("perCall") || figure->at("perCall").size() != columns) {
         std::printf("    %s failed: %s\n", kind.name, figure ? figure->dump().c_str() : "no answer");
         continue;
       }
       auto& times = perCall[kind.name];
-      for (size_t which = 0; which < 3; ++which) times[which].push_back(figure->at("perCall").at(which).get<double>());
+      times.resize(columns);
+      for (size_t which = 0; which < columns; ++which) {
+        times[which].push_back(figure->at("perCall").at(which).get<double>());
+      }
     }
   }
   std::printf(
-      "(c) the page API against raw tanwick.exec of the same action in the same run, the three taking\n"
-      "    turns call by call (bursts of %d: burst by burst, ten each); median of %d rounds, us per call\n"
+      "(c) the page API against raw tanwick.exec of the same action in the same run, the %s taking\n"
+      "    turns every 30 calls (bursts of %d: burst by burst, ten each); median of %d rounds, us per call\n"
       "    wall; the API's ratio to raw exec.promise (what the typed layer adds) and to raw callbacks\n"
       "    (what promises add as well) should stay within 1.05\n",
-      kRoundTrips, kTripRounds);
-  std::printf("    %-40s %10s %10s %10s %12s %12s\n", "", "callbacks", "promise", "page API", "API/promise",
-              "API/callbacks");
+      withOther ? "four" : "three", kRoundTrips, kTripRounds);
+  std::printf("    %-40s %10s %10s %10s", "", "callbacks", "promise", "page API");
+  if (withOther) std::printf(" %10s", "other API");
+  std::printf(" %12s %12s", "API/promise", "API/callbacks");
+  if (withOther) std::printf(" %12s", "other/promise");
+  std::printf("\n");
   for (const auto& kind : kinds) {
     const auto& times = perCall[kind.name];
-    if (times[0].empty()) continue;
+    if (times.empty()) continue;
     const double callbacks = median(times[0]), promise = median(times[1]), api = median(times[2]);
-    std::printf("    %-40s %10.1f %10.1f %10.1f %12.3f %12.3f\n", kind.name, callbacks, promise, api, api / promise,
-                api / callbacks);
+    std::printf("    %-40s %10.1f %10.1f %10.1f", kind.name, callbacks, promise, api);
+    if (withOther) std::printf(" %10.1f", median(times[3]));
+    std::printf(" %12.3f %12.3f", api / promise, api / callbacks);
+    if (withOther) std::printf(" %12.3f", median(times[3]) / promise);
+    std::printf("\n");
   }
+}
+
+// The command line: the parts to run (letters a, b, c; all when none is named) and
+// --compare-with DIR.
+struct Options {
+  std::string parts = "abc";
+  std::optional<fs::path> otherApi;
+};
+
+std::optional<Options> parseOptions(int argc, char** argv) {
+  Options options;
+  std::string named;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--compare-with" && i + 1 < argc) {
+      options.otherApi = fs::absolute(argv[++i]);
+    } else if (!arg.empty() && arg.find_first_not_of("abc") == std::string::npos) {
+      named += arg;
+    } else {
+      std::fprintf(stderr, "usage: %s [a|b|c ...] [--compare-with JS_SRC_DIR]\n", argv[0]);
+      return std::nullopt;
+    }
+  }
+  if (!named.empty()) options.parts = named;
+  if (options.otherApi && !fs::exists(*options.otherApi / "index.js")) {
+    std::fprintf(stderr, "%s holds no index.js of the page API\n", options.otherApi->c_str());
+    return std::nullopt;
+  }
+  return options;
 }
 
 }  // namespace
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
+  const std::optional<Options> options = parseOptions(argc, argv);
+  if (!options) return 2;
   if (!startWebBackends(argv)) return 1;
+  const auto runs = [&](char part) { return options->parts.find(part) != std::string::npos; };
 
   const fs::path root = fs::temp_directory_path() / ("twk-service-bench-" + std::to_string(getpid()));
   const fs::path bundle = root / "bundle";
@@ -347,6 +408,7 @@ int main(int, char** argv) {
   fs::create_directories(bundle / "www");
   fs::copy_file(fs::path(TANWICK_SOURCE_DIR) / "js" / "tanwick.js", bundle / "www" / "tanwick.js");
   std::ofstream(bundle / "www" / "index.html") << kPage;
+  if (options->otherApi) fs::copy(*options->otherApi, bundle / "www" / "other-api", fs::copy_options::recursive);
   // The same bytes in the web folder (fetched) and in the persistent filesystem (read).
   const auto directories = TWKFileDirectories::inContainer(container.string(), bundle.string());
   fs::create_directories(directories.documents);
@@ -373,9 +435,13 @@ int main(int, char** argv) {
       std::puts("The pages did not load.");
       return 1;
     }
-    fileFigures(view, filePage, directories.documents);
-    storageFigures(view);
-    pageApiFigures(view);
+    if (options->otherApi && !sample(view, "loadOtherApi('./other-api/index.js')", 0)) {
+      std::puts("The other page API did not load.");
+    } else {
+      if (runs('a')) fileFigures(view, filePage, directories.documents);
+      if (runs('b')) storageFigures(view);
+      if (runs('c')) pageApiFigures(view, options->otherApi.has_value());
+    }
   }
   fs::remove_all(root);
   return 0;

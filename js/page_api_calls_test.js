@@ -165,10 +165,11 @@ const CASES = [
     steps: [['Media', 'messageChannel', [], 'post'],
             ['Media', 'startPlayingAudio', (ctx) => [ctx.id, 'a.wav', { numberOfLoops: 2, playAudioWhenScreenIsLocked: false }], 'post'],
             ['Media', 'messageChannel', [], 1, (ctx) => status(ctx, 1, 2), true]], value: undefined },
-  { name: 'media sound.pause, stop, seek, volume, rate and release',
+  { name: 'media sound.pause, stop, seek, volume, rate and release of a playing sound',
     run: async (t, ctx) => {
       const sound = t.media.sound('a.wav');
       ctx.id = sound.id;
+      await sound.play();
       const paused = sound.pause();
       await sound.seek(1.5);
       await sound.setVolume(0.5);
@@ -177,7 +178,8 @@ const CASES = [
       const stopped = sound.stop();
       return stopped.then(() => sound.release());
     },
-    steps: [['Media', 'messageChannel', [], 'post'], ['Media', 'pausePlayingAudio', (ctx) => [ctx.id], 'post'],
+    steps: [['Media', 'messageChannel', [], 'post'], ['Media', 'startPlayingAudio', (ctx) => [ctx.id, 'a.wav', {}], 'post'],
+            ['Media', 'messageChannel', [], 1, (ctx) => status(ctx, 1, 2), true], ['Media', 'pausePlayingAudio', (ctx) => [ctx.id], 'post'],
             ['Media', 'seekToAudio', (ctx) => [ctx.id, 1500], 'post'], ['Media', 'setVolume', (ctx) => [ctx.id, 0.5], 'post'],
             ['Media', 'setRate', (ctx) => [ctx.id, 2], 'post'], ['Media', 'messageChannel', [], 1, (ctx) => status(ctx, 1, 3), true],
             ['Media', 'stopPlayingAudio', (ctx) => [ctx.id], 'post'], ['Media', 'messageChannel', [], 1, (ctx) => status(ctx, 1, 4), true],
@@ -411,8 +413,71 @@ test('every action of every native action table is reached by the API or listed 
 
 test('files.url names an entry under a root, escaping each name, and leaves URLs as they are', async () => {
   const { api } = await loadApiPage();
-  assert.equal(api.files.url('photos/a b#1.png'), 'twkfile://localhost/documents/photos/a%20b%231.png');
-  assert.equal(api.files.url('/x', { root: 'temporary' }), 'twkfile://localhost/temporary/x');
-  assert.equal(api.files.url('file:///data/x'), 'file:///data/x');
+  const cases = [
+    [['photos/a b#1.png'], 'twkfile://localhost/documents/photos/a%20b%231.png'],
+    [['/x', { root: 'temporary' }], 'twkfile://localhost/temporary/x'],
+    [['//a//b'], 'twkfile://localhost/documents/a//b'],
+    [["notes/Tea_list-2.(old)!~*'.txt"], "twkfile://localhost/documents/notes/Tea_list-2.(old)!~*'.txt"],
+    [['50%/why?.txt'], 'twkfile://localhost/documents/50%25/why%3F.txt'],
+    [['café/naïve.txt'], 'twkfile://localhost/documents/caf%C3%A9/na%C3%AFve.txt'],
+    [['a:b/c;d=e&f+g'], 'twkfile://localhost/documents/a%3Ab/c%3Bd%3De%26f%2Bg'],
+    [['file:///data/x'], 'file:///data/x'],
+    [['twkfile://localhost/cache/a b'], 'twkfile://localhost/cache/a b'],
+    [['twkfileish/a.txt'], 'twkfile://localhost/documents/twkfileish/a.txt'],
+  ];
+  for (const [args, expected] of cases) assert.equal(api.files.url(...args), expected, JSON.stringify(args));
   assert.throws(() => api.files.url(7), { name: 'TypeError' });
+});
+
+// A misuse the API finds before the call rejects the function's promise, like any other
+// failure, and sends nothing.
+const MISUSES = [
+  ['files.readText of no path', (t) => t.files.readText(7)],
+  ['files.write to no path', (t) => t.files.write(undefined, 'x')],
+  ['files.list of a number', (t) => t.files.list(5)],
+  ['files.copy from no path', (t) => t.files.copy(null, 'b.txt')],
+  ['files.exists of no path', (t) => t.files.exists({})],
+  ['files.remove of no path', (t) => t.files.remove()],
+  ['notifications.schedule of no notification', (t) => t.notifications.schedule(null)],
+  ['notifications.update of a number', (t) => t.notifications.update([7])],
+  ['capture.formatData of nothing', (t) => t.capture.formatData()],
+  ['storage.getString of no key', (t) => t.storage.getString('')],
+];
+
+test('a misuse rejects with a TypeError instead of throwing, and sends nothing', async () => {
+  const helper = await loadApiPage();
+  const PagePromise = helper.page.evaluate('Promise');
+  for (const [name, run] of MISUSES) {
+    let promise;
+    assert.doesNotThrow(() => { promise = run(helper.api); }, name);
+    assert.ok(promise instanceof PagePromise, `${name}: a promise`);
+    const error = await promise.then(() => null, (caught) => caught);
+    assert.equal(error && error.name, 'TypeError', name);
+  }
+  assert.deepEqual(await helper.commands(), [], 'nothing was sent');
+});
+
+test('files.write sends a Blob as its bytes and refuses other data with a rejection', async () => {
+  const helper = await loadApiPage();
+  helper.window.Blob = Blob;
+  const written = helper.api.files.write('a.bin', new Blob([new Uint8Array([1, 2, 3])]));
+  const command = await (async () => {
+    for (let i = 0; i < 20; i++) {
+      await new Promise((resolve) => setImmediate(resolve));
+      if (helper.page.posted.some((c) => c[2] === 'write')) return helper.pending('File', 'write');
+    }
+    throw new Error('the Blob was never written');
+  })();
+  assert.deepEqual(helper.page.plain(command[3]), [DOCS + 'a.bin', { TWKType: 'ArrayBuffer', data: 'AQID' }, 0]);
+  await helper.answer('File', 'write', 1, 3);
+  assert.equal(await written, 3);
+
+  for (const data of [7, null, { text: 'x' }]) {
+    let refused = null;
+    const promise = helper.api.files.write('a.txt', data);
+    assert.ok(promise instanceof helper.page.evaluate('Promise'), 'a promise, not a throw');
+    await promise.catch((error) => { refused = error; });
+    assert.equal(refused && refused.name, 'TypeError', JSON.stringify(data));
+  }
+  assert.equal(helper.page.posted.filter((c) => c[2] === 'write').length, 1, 'refused data is never sent');
 });

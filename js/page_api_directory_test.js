@@ -123,3 +123,16 @@ test('two copies of the library in one page share the directory and the event ch
   await helper.page.endTurn();
   assert.equal(helper.page.posted.filter((command) => command[1] === 'TanwickServices').length, 0, 'the directory is known to both');
 });
+
+test('a subscription to notifications the program will not answer reports why, once', async () => {
+  for (const known of [true, false]) {
+    const helper = await loadApiPage({ services: ['Console'], known });
+    helper.api.notifications.on('click', () => {});
+    helper.api.notifications.on('clear', () => {});
+    if (!known) await helper.answerDirectory(['Console']);
+    await settle();
+    const reported = helper.page.reportedErrors.map((error) => [error.name, error.service]);
+    assert.deepEqual(reported, [['SERVICE_NOT_MAPPED', 'LocalNotification']], `directory known first: ${known}`);
+    assert.match(helper.page.reportedErrors[0].message, /add <feature name="LocalNotification">/);
+  }
+});

@@ -182,3 +182,98 @@ test('a handleOpenURL the page defined before tanwick.js still gets the URLs, be
   assert.deepEqual(seen, ['demo://x']);
   assert.deepEqual(helper.page.plain(helper.page.evaluate('earlier')), ['demo://x']);
 });
+
+// How a promise stands once the page's turns have run: 'pending', or what it settled with.
+async function standing(promise) {
+  let outcome = 'pending';
+  promise.then(() => { outcome = 'resolved'; }, (error) => { outcome = `rejected ${error.name}`; });
+  await settle();
+  return outcome;
+}
+
+// Each case: what the page does to a sound or recorder (`status(msgType, value)` answers on
+// the media channel), the promise it asks about, how that promise stands, and the media
+// actions the page posted after the channel.
+const MEDIA_WAITS = [
+  ['pause and stop of a sound never played are done at once', async (sound) => ({ asked: Promise.all([sound.pause(), sound.stop()]) }),
+   'resolved', []],
+  ['stop of a sound that was stopped is done at once', async (sound, status) => {
+    const playing = sound.play();
+    await status(1, 2);
+    await playing;
+    const stopped = sound.stop();
+    await status(1, 4);
+    await stopped;
+    return { asked: sound.stop() };
+  }, 'resolved', ['startPlayingAudio', 'stopPlayingAudio']],
+  ['a stop while a start is on its way waits for the native side', async (sound) => { sound.play(); return { asked: sound.stop() }; },
+   'pending', ['startPlayingAudio', 'stopPlayingAudio']],
+  ['a second start after a stop is awaited by ended()', async (sound, status) => {
+    const playing = sound.play();
+    await status(1, 2);
+    await playing;
+    sound.stop();
+    await status(1, 4);
+    sound.play();
+    return { asked: sound.ended() };
+  }, 'pending', ['startPlayingAudio', 'stopPlayingAudio', 'startPlayingAudio']],
+  ['a stop after an error of a playing sound (a seek it refused) goes to the native side', async (sound, status) => {
+    const playing = sound.play();
+    await status(1, 2);
+    await playing;
+    await status(9, { code: 1, message: 'seek not possible' });
+    return { asked: sound.stop() };
+  }, 'pending', ['startPlayingAudio', 'stopPlayingAudio']],
+  ['release rejects a start that waits, with the media code by name', async (sound) => {
+    const playing = sound.play();
+    playing.catch(() => {});
+    await settle();
+    sound.release();
+    return { asked: playing };
+  }, 'rejected MEDIA_ERR_ABORTED', ['startPlayingAudio', 'release']],
+  ['release ends what waits for the end', async (sound, status) => {
+    const playing = sound.play();
+    await status(1, 2);
+    await playing;
+    const ended = sound.ended();
+    sound.release();
+    return { asked: ended };
+  }, 'resolved', ['startPlayingAudio', 'release']],
+  ['a released sound played again hears its statuses', async (sound, status) => {
+    await sound.release();
+    const playing = sound.play();
+    await status(1, 2);
+    return { asked: playing };
+  }, 'resolved', ['release', 'startPlayingAudio']],
+  ['stop and pause of a recording never started are done at once', async (memo) => ({ asked: Promise.all([memo.stop(), memo.pause()]) }),
+   'resolved', [], 'recorder'],
+  ['resume of a recording never started is refused', async (memo) => ({ asked: memo.resume() }), 'rejected MEDIA_ERR_NOT_READY', [], 'recorder'],
+  ['stop of a recording whose start failed is done at once', async (memo, status) => {
+    const starting = memo.start();
+    starting.catch(() => {});
+    await status(9, { code: 1, message: 'Failed to start recording using AVAudioRecorder' });
+    return { asked: memo.stop() };
+  }, 'resolved', ['startRecordingAudio'], 'recorder'],
+  ['stop of a finished recording is done at once', async (memo, status) => {
+    const starting = memo.start();
+    await status(1, 2);
+    await starting;
+    const stopping = memo.stop();
+    await status(1, 4);
+    await stopping;
+    return { asked: memo.stop() };
+  }, 'resolved', ['startRecordingAudio', 'stopRecordingAudio'], 'recorder'],
+];
+
+test('a media call settles once the native side will say nothing more of it, and waits while it will', async () => {
+  for (const [name, run, expected, actions, kind = 'sound'] of MEDIA_WAITS) {
+    const helper = await loadApiPage();
+    const media = kind === 'sound' ? helper.api.media.sound('a.wav') : helper.api.media.recorder('memo.wav');
+    const status = (msgType, value) =>
+      helper.answer('Media', 'messageChannel', 1, { action: 'status', status: { id: media.id, msgType, value } }, true);
+    const { asked } = await run(media, status);
+    assert.equal(await standing(asked), expected, name);
+    const posted = (await helper.commands()).map((command) => command[2]).filter((action) => action !== 'messageChannel');
+    assert.deepEqual(posted, actions, name);
+  }
+});

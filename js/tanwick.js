@@ -742,6 +742,26 @@
       }
     }
 
+    // A function of the API that answers with a promise: a misuse it finds before the call
+    // (a path that is no text, a notification that is no object) rejects that promise, as
+    // every other failure does, instead of throwing where the function was called.
+    function promising(fn) {
+      return function (...args) {
+        try {
+          return fn.apply(this, args);
+        } catch (error) {
+          return Promise.reject(error);
+        }
+      };
+    }
+
+    // The same for each function of a namespace.
+    function promiseFunctions(namespace) {
+      const wrapped = {};
+      for (const [name, value] of Object.entries(namespace)) wrapped[name] = promising(value);
+      return wrapped;
+    }
+
     // ---------------------------------------------------------------------------------------
     // Which services and actions the native side offers
 
@@ -767,8 +787,17 @@
     // The program's own service that lists the others; it is there whatever config.xml says.
     const DIRECTORY_SERVICE = 'TanwickServices';
 
+    // The directory's state of the page's bridge, looked up once per bridge: every call
+    // starts here.
+    let directoryOf = { tanwick: null, state: null };
+
     function directory() {
-      return shared('directory', () => ({ services: null, asked: false, waiting: new Set() }));
+      const tanwick = globalThis.tanwick;
+      if (directoryOf.tanwick !== tanwick) {
+        const state = shared('directory', () => ({ services: null, asked: false, waiting: new Set() }));
+        directoryOf = { tanwick, state };
+      }
+      return directoryOf.state;
     }
 
     function featureText(service) {
@@ -776,11 +805,21 @@
       return `<feature name="${service}"><param name="ios-package" value="${className}" /></feature>`;
     }
 
-    // The directory's entry of a service, its actions as a set for the check of every call.
+    // The directory's entries by the service names that calls use (the answer has them in
+    // lower case), for the answer they were read from.
+    let entriesOf = { services: null, byName: null };
+
+    // The directory's entry of a service (null when it has none), its actions as a set for
+    // the check of every call.
     function entryOf(services, service) {
-      const entry = services[service.toLowerCase()];
-      if (entry && Array.isArray(entry.actions) && !entry.actionSet) {
-        Object.defineProperty(entry, 'actionSet', { value: new Set(entry.actions) });
+      if (entriesOf.services !== services) entriesOf = { services, byName: new Map() };
+      let entry = entriesOf.byName.get(service);
+      if (entry === undefined) {
+        entry = services[service.toLowerCase()] || null;
+        if (entry && Array.isArray(entry.actions) && !entry.actionSet) {
+          Object.defineProperty(entry, 'actionSet', { value: new Set(entry.actions) });
+        }
+        entriesOf.byName.set(service, entry);
       }
       return entry;
     }
@@ -854,25 +893,41 @@
         `${service}.${action} failed: ${text}`, detail);
     }
 
-    // A call answered once. `mapError(detail)` gives the TanwickError for an error answer;
-    // the promise resolves with the answer, or undefined for a "no result" answer.
+    // The answer of an action that answers nothing worth giving on: the promise's value.
+    function nothing() {
+      return undefined;
+    }
+
+    // A call answered once, as the page's own code makes it (`tanwick.call`); the namespaces
+    // use callMapped. `mapError(detail)` gives the TanwickError for an error answer; the
+    // promise resolves with the answer, or undefined for a "no result" answer.
     function call(service, action, args, mapError) {
+      return callMapped(service, action, args, undefined, mapError && ((detail) => {
+        throw mapError(detail);
+      }));
+    }
+
+    // A call answered once: `mapAnswer` turns the answer into the promise's value (when
+    // given), `failed` turns an error answer into the error it throws (a NATIVE_ERROR when
+    // not given). Both run in the one reaction to the raw promise's settling, so that a
+    // namespace adds no turn of its own: in a burst of calls every turn counts.
+    function callMapped(service, action, args, mapAnswer, failed = (detail) => {
+      throw nativeError(service, action, detail);
+    }) {
       const state = directory();
       if (state.services) {
         const error = unanswerable(state.services, service, action);
         if (error) return Promise.reject(error);
-        return bridge().exec.promise(service, action, args || []).catch((detail) => {
-          throw mapError ? mapError(detail) : nativeError(service, action, detail);
-        });
+        return directoryOf.tanwick.exec.promise(service, action, args || []).then(mapAnswer, failed);
       }
       return new Promise((resolve, reject) => {
         const answered = checkLater(state, service, action, reject, () => {});
-        bridge().exec.promise(service, action, args || []).then((value) => {
+        bridge().exec.promise(service, action, args || []).then(mapAnswer, failed).then((value) => {
           answered();
           resolve(value);
-        }, (detail) => {
+        }, (error) => {
           answered();
-          reject(mapError ? mapError(detail) : nativeError(service, action, detail));
+          reject(error);
         });
       });
     }
@@ -902,12 +957,12 @@
       }
       bridge().exec(onAnswer, (detail) => onError(nativeError(service, action, detail)), service, action, args || []);
     }
-    return { bridge: bridge, pageWindow: pageWindow, shared: shared, report: report, TanwickError: TanwickError, nativeServices: nativeServices, call: call, send: send, subscribe: subscribe };
+    return { bridge: bridge, pageWindow: pageWindow, shared: shared, report: report, TanwickError: TanwickError, promising: promising, promiseFunctions: promiseFunctions, nativeServices: nativeServices, nothing: nothing, call: call, callMapped: callMapped, send: send, subscribe: subscribe };
   })();
 
   // src/files.js
   modules.files = (function () {
-    const { call, TanwickError } = modules.core;
+    const { callMapped, nothing, promiseFunctions, TanwickError } = modules.core;
     // files: the File service. Paths are relative to a named root (`documents` unless the
     // options say otherwise) or are twkfile:// or file:// URLs.
 
@@ -944,12 +999,16 @@
         `files.${action} ${target}: no registered filesystem holds it (see the preference iosExtraFilesystems)`);
     }
 
+    // Characters that encodeURIComponent keeps as they are, and the slash: most paths are
+    // made of nothing else, and need no splitting to be encoded.
+    const PLAIN_PATH = /^[\w.!~*'()/-]*$/;
+
     function encodePath(path) {
-      return path.split('/').map(encodeURIComponent).join('/');
+      return PLAIN_PATH.test(path) ? path : path.split('/').map(encodeURIComponent).join('/');
     }
 
     function isURL(text) {
-      return /^(twkfile|file):\/\//.test(text);
+      return text.startsWith('twkfile://') || text.startsWith('file://');
     }
 
     // The twkfile:// URL of a path under a root, or the URL itself; usable in <img> and <audio>.
@@ -957,7 +1016,7 @@
       if (typeof path !== 'string') throw new TypeError('files: a path must be a text');
       if (isURL(path)) return path;
       const root = (options && options.root) || DEFAULT_ROOT;
-      const relative = path.replace(/^\/+/, '');
+      const relative = path.startsWith('/') ? path.replace(/^\/+/, '') : path;
       return `twkfile://localhost/${root}/${encodePath(relative)}`;
     }
 
@@ -987,30 +1046,41 @@
       };
     }
 
-    function fileCall(action, target, args, { needsAnswer = true } = {}) {
-      return call(SERVICE, action, args, (detail) => fileError(action, target, detail)).then((answer) => {
-        if (answer === undefined && needsAnswer) throw noSuchRoot(action, target);
-        return answer;
+    // A call of the File service; `convert` (when given) turns its answer into the promise's
+    // value, in the same reaction as the check of the answer.
+    function fileCall(action, target, args, convert) {
+      return callMapped(SERVICE, action, args, (answer) => {
+        if (answer === undefined) throw noSuchRoot(action, target);
+        return convert ? convert(answer) : answer;
+      }, (detail) => {
+        throw fileError(action, target, detail);
       });
     }
 
-    function range(options) {
-      const start = options && options.start !== undefined ? options.start : 0;
-      const end = options && options.end !== undefined ? options.end : -1;
-      return [start, end];
+    function rangeStart(options) {
+      return options && options.start !== undefined ? options.start : 0;
     }
 
-    async function bytesOf(data) {
-      if (typeof data === 'string') return data;
-      if (Object.prototype.toString.call(data) === '[object ArrayBuffer]' || ArrayBuffer.isView(data)) return data;
-      if (typeof Blob !== 'undefined' && data instanceof Blob) return data.arrayBuffer();
-      throw new TypeError('files.write: the data must be a text, an ArrayBuffer, a typed array or a Blob');
+    function rangeEnd(options) {
+      return options && options.end !== undefined ? options.end : -1;
+    }
+
+    function entriesFromNative(entries) {
+      return entries.map(entryFromNative);
+    }
+
+    function isBytes(data) {
+      return Object.prototype.toString.call(data) === '[object ArrayBuffer]' || ArrayBuffer.isView(data);
     }
 
     function write(path, data, options) {
       const target = url(path, options);
       const position = (options && options.position) || 0;
-      return bytesOf(data).then((value) => fileCall('write', target, [target, value, position]));
+      if (typeof data === 'string' || isBytes(data)) return fileCall('write', target, [target, data, position]);
+      if (typeof Blob !== 'undefined' && data instanceof Blob) {
+        return data.arrayBuffer().then((bytes) => fileCall('write', target, [target, bytes, position]));
+      }
+      throw new TypeError('files.write: the data must be a text, an ArrayBuffer, a typed array or a Blob');
     }
 
     function metadataFromNative(native) {
@@ -1025,14 +1095,14 @@
 
     function resolve(path, options) {
       const target = url(path, options);
-      return fileCall('resolveLocalFileSystemURI', target, [target]).then(entryFromNative);
+      return fileCall('resolveLocalFileSystemURI', target, [target], entryFromNative);
     }
 
     function getEntry(path, options) {
       const [folder, name] = splitLast(url(path, options));
       const action = options && options.directory ? 'getDirectory' : 'getFile';
       const flags = { create: !!(options && options.create), exclusive: !!(options && options.exclusive) };
-      return fileCall(action, url(path, options), [folder + '/', name, flags]).then(entryFromNative);
+      return fileCall(action, url(path, options), [folder + '/', name, flags], entryFromNative);
     }
 
     async function makeFolder(path, options) {
@@ -1052,7 +1122,7 @@
     function transfer(action, from, to, options) {
       const source = url(from, options);
       const [folder, name] = splitLast(url(to, { root: (options && (options.toRoot || options.root)) || DEFAULT_ROOT }));
-      return fileCall(action, source, [source, folder + '/', name]).then(entryFromNative);
+      return fileCall(action, source, [source, folder + '/', name], entryFromNative);
     }
 
     async function stat(path, options) {
@@ -1076,95 +1146,96 @@
 
     const files = {
       url,
+      ...promiseFunctions({
+        readText(path, options) {
+          const target = url(path, options);
+          return fileCall('readAsText', target, [target, 'UTF-8', rangeStart(options), rangeEnd(options)]);
+        },
 
-      readText(path, options) {
-        const target = url(path, options);
-        return fileCall('readAsText', target, [target, 'UTF-8', ...range(options)]);
-      },
+        readBytes(path, options) {
+          const target = url(path, options);
+          return fileCall('readAsArrayBuffer', target, [target, rangeStart(options), rangeEnd(options)], (buffer) => {
+            if (Object.prototype.toString.call(buffer) !== '[object ArrayBuffer]') {
+              throw fileError('readAsArrayBuffer', target, buffer);
+            }
+            return new Uint8Array(buffer);
+          });
+        },
 
-      readBytes(path, options) {
-        const target = url(path, options);
-        return fileCall('readAsArrayBuffer', target, [target, ...range(options)]).then((buffer) => {
-          if (Object.prototype.toString.call(buffer) !== '[object ArrayBuffer]') {
-            throw fileError('readAsArrayBuffer', target, buffer);
-          }
-          return new Uint8Array(buffer);
-        });
-      },
+        readDataURL(path, options) {
+          const target = url(path, options);
+          return fileCall('readAsDataURL', target, [target, rangeStart(options), rangeEnd(options)]);
+        },
 
-      readDataURL(path, options) {
-        const target = url(path, options);
-        return fileCall('readAsDataURL', target, [target, ...range(options)]);
-      },
+        write,
+        append,
 
-      write,
-      append,
+        truncate(path, length, options) {
+          const target = url(path, options);
+          return fileCall('truncate', target, [target, length || 0]);
+        },
 
-      truncate(path, length, options) {
-        const target = url(path, options);
-        return fileCall('truncate', target, [target, length || 0]);
-      },
+        list(path, options) {
+          const target = folderURL(path || '', options);
+          return fileCall('readEntries', target, [target], entriesFromNative);
+        },
 
-      list(path, options) {
-        const target = folderURL(path || '', options);
-        return fileCall('readEntries', target, [target]).then((entries) => entries.map(entryFromNative));
-      },
+        makeFolder,
+        getEntry,
+        resolve,
+        stat,
 
-      makeFolder,
-      getEntry,
-      resolve,
-      stat,
+        exists(path, options) {
+          return resolve(path, options).then(() => true, (error) => {
+            if (error instanceof TanwickError && error.name === 'NOT_FOUND_ERR') return false;
+            throw error;
+          });
+        },
 
-      exists(path, options) {
-        return resolve(path, options).then(() => true, (error) => {
-          if (error instanceof TanwickError && error.name === 'NOT_FOUND_ERR') return false;
-          throw error;
-        });
-      },
+        parent(path, options) {
+          const target = url(path, options);
+          return fileCall('getParent', target, [target], entryFromNative);
+        },
 
-      parent(path, options) {
-        const target = url(path, options);
-        return fileCall('getParent', target, [target]).then(entryFromNative);
-      },
+        copy(from, to, options) { return transfer('copyTo', from, to, options); },
+        move(from, to, options) { return transfer('moveTo', from, to, options); },
 
-      copy(from, to, options) { return transfer('copyTo', from, to, options); },
-      move(from, to, options) { return transfer('moveTo', from, to, options); },
+        remove(path, options) {
+          const target = url(path, options);
+          const action = options && options.recursive ? 'removeRecursively' : 'remove';
+          return fileCall(action, target, [target], nothing);
+        },
 
-      remove(path, options) {
-        const target = url(path, options);
-        const action = options && options.recursive ? 'removeRecursively' : 'remove';
-        return fileCall(action, target, [target]).then(() => undefined);
-      },
+        excludeFromBackup(path, exclude, options) {
+          const target = url(path, options);
+          const flag = exclude === false ? 0 : 1;
+          return fileCall('setMetadata', target, [target, { 'com.apple.MobileBackup': flag }], nothing);
+        },
 
-      excludeFromBackup(path, exclude, options) {
-        const target = url(path, options);
-        const flag = exclude === false ? 0 : 1;
-        return fileCall('setMetadata', target, [target, { 'com.apple.MobileBackup': flag }]).then(() => undefined);
-      },
+        diskPath(path, options) {
+          const target = url(path, options);
+          return fileCall('_getLocalFilesystemPath', target, [target]);
+        },
 
-      diskPath(path, options) {
-        const target = url(path, options);
-        return fileCall('_getLocalFilesystemPath', target, [target]);
-      },
+        roots() {
+          return fileCall('requestAllFileSystems', 'roots', [], entriesFromNative);
+        },
 
-      roots() {
-        return fileCall('requestAllFileSystems', 'roots', []).then((entries) => entries.map(entryFromNative));
-      },
+        folders() {
+          return fileCall('requestAllPaths', 'folders', []);
+        },
 
-      folders() {
-        return fileCall('requestAllPaths', 'folders', []);
-      },
-
-      freeSpace() {
-        return fileCall('getFreeDiskSpace', 'free space', []).then(Number);
-      },
+        freeSpace() {
+          return fileCall('getFreeDiskSpace', 'free space', [], Number);
+        },
+      }),
     };
     return { url: url, files: files };
   })();
 
   // src/storage.js
   modules.storage = (function () {
-    const { call, TanwickError } = modules.core;
+    const { callMapped, nothing, promiseFunctions, TanwickError } = modules.core;
     // storage: the NativeStorage key-value store, kept across restarts.
 
     const SERVICE = 'NativeStorage';
@@ -1190,46 +1261,31 @@
       return new TanwickError(SERVICE, action, 'NATIVE_ERROR', 0, `${about}: ${JSON.stringify(detail)}`, detail);
     }
 
-    function storageCall(action, key, args) {
-      return call(SERVICE, action, args, (detail) => storageError(action, key, detail));
-    }
-
-    function validKey(key) {
-      return typeof key === 'string' && key !== '';
-    }
-
-    function keyError() {
-      return new TypeError('storage: a key must be a non-empty text');
+    // `convert` (when given) turns the answer into the promise's value.
+    function storageCall(action, key, args, convert) {
+      return callMapped(SERVICE, action, args, convert, (detail) => {
+        throw storageError(action, key, detail);
+      });
     }
 
     function checkKey(key) {
-      if (!validKey(key)) throw keyError();
+      if (typeof key !== 'string' || key === '') throw new TypeError('storage: a key must be a non-empty text');
       return key;
     }
 
     function put(action, key, value) {
-      if (!validKey(key)) return Promise.reject(keyError());
-      return storageCall(action, key, [key, value]);
+      return storageCall(action, checkKey(key), [key, value]);
     }
 
     function get(action, key, missing) {
-      if (!validKey(key)) return Promise.reject(keyError());
-      return storageCall(action, key, [key]).then((value) => (value === null || value === undefined ? missing : value));
+      return storageCall(action, checkKey(key), [key], (value) => (value === null || value === undefined ? missing : value));
     }
 
-    async function setItem(key, value) {
-      return storageCall('setItem', checkKey(key), [key, JSON.stringify(value)]).then(() => value);
+    function setItem(key, value) {
+      return storageCall('setItem', checkKey(key), [key, JSON.stringify(value)], () => value);
     }
 
-    // An item is any value that JSON can hold; null when nothing is stored under the key.
-    async function getItem(key) {
-      return storageCall('getItem', checkKey(key), [key]).then((text) => JSON.parse(text), (error) => {
-        if (error.name === 'ITEM_NOT_FOUND') return null;
-        throw error;
-      });
-    }
-
-    const storage = {
+    const storage = promiseFunctions({
       setBoolean(key, value) { return put('putBoolean', key, !!value); },
       setInt(key, value) { return put('putInt', key, Math.trunc(value)); },
       setDouble(key, value) { return put('putDouble', key, Number(value)); },
@@ -1248,18 +1304,25 @@
       getInt(key) { return get('getInt', key, 0); },
       getDouble(key) { return get('getDouble', key, 0); },
       getString(key) { return get('getString', key, null); },
-      getItem,
 
-      async remove(key) { await storageCall('remove', checkKey(key), [key]); },
-      clear() { return storageCall('clear', undefined, []).then(() => undefined); },
+      // An item is any value that JSON can hold; null when nothing is stored under the key.
+      getItem(key) {
+        return storageCall('getItem', checkKey(key), [key], (text) => JSON.parse(text)).catch((error) => {
+          if (error.name === 'ITEM_NOT_FOUND') return null;
+          throw error;
+        });
+      },
+
+      remove(key) { return storageCall('remove', checkKey(key), [key], nothing); },
+      clear() { return storageCall('clear', undefined, [], nothing); },
       keys() { return storageCall('keys', undefined, []); },
 
       // From now on every call uses the shared store of the application group `name`.
       useSuite(name) {
-        if (typeof name !== 'string' || name === '') return Promise.reject(new TypeError('storage.useSuite: the suite name must be a non-empty text'));
-        return storageCall('initWithSuiteName', undefined, [name]).then(() => undefined);
+        if (typeof name !== 'string' || name === '') throw new TypeError('storage.useSuite: the suite name must be a non-empty text');
+        return storageCall('initWithSuiteName', undefined, [name], nothing);
       },
-    };
+    });
     return { storage: storage };
   })();
 
@@ -1389,7 +1452,7 @@
 
   // src/notifications.js
   modules.notifications = (function () {
-    const { bridge, call, send, shared } = modules.core;
+    const { bridge, callMapped, nothing, promiseFunctions, promising, report, send, shared } = modules.core;
     const { EventHub, subscriptions } = modules.events;
     // notifications: local notifications (the LocalNotification service) with their events,
     // and the application's badge (the Badge service).
@@ -1460,52 +1523,54 @@
     }
 
     // Events wait on the native side until the page says it is ready: it says so when it
-    // first subscribes, and asks for the launch details at the same time.
+    // first subscribes, and asks for the launch details at the same time. A subscription has
+    // no promise to reject, so a service the program will not answer (not in config.xml) is
+    // reported, once for both, rather than leaving the listeners waiting in silence.
     function start() {
       const current = state();
       if (current.started) return;
       current.started = true;
-      send(SERVICE, 'launch', []).catch(() => {});
+      send(SERVICE, 'launch', []).catch(report);
       send(SERVICE, 'ready', []).catch(() => {});
     }
 
     function ids(options) {
       const type = options && options.type;
       const action = type === 'scheduled' ? 'scheduledIds' : type === 'triggered' ? 'triggeredIds' : 'ids';
-      return call(SERVICE, action, []);
+      return callMapped(SERVICE, action, []);
     }
 
     function getAll(options) {
       const type = options && options.type;
       const action = type === 'scheduled' ? 'scheduledNotifications' : type === 'triggered' ? 'triggeredNotifications' : 'notifications';
       const args = options && options.ids ? idList(options.ids) : [];
-      return call(SERVICE, action, args).then((list) => (list || []).map(fromNative));
+      return callMapped(SERVICE, action, args, (list) => (list || []).map(fromNative));
     }
 
     function badgeNumber(value) {
       return typeof value === 'number' ? value : 0;
     }
 
-    async function setBadge(number) {
-      return badgeNumber(await call(BADGE, 'set', [Math.trunc(number)]));
+    function setBadge(number) {
+      return callMapped(BADGE, 'set', [Math.trunc(number)], badgeNumber);
     }
 
-    async function getBadge() {
-      return badgeNumber(await call(BADGE, 'get', []));
+    function getBadge() {
+      return callMapped(BADGE, 'get', [], badgeNumber);
     }
 
-    const badge = {
+    const badge = promiseFunctions({
       set: setBadge,
       get: getBadge,
       async increase(by) { return setBadge((await getBadge()) + (by === undefined ? 1 : by)); },
       async decrease(by) { return setBadge(Math.max(0, (await getBadge()) - (by === undefined ? 1 : by))); },
-      async clear() { await call(BADGE, 'clear', []); return 0; },
-      hasPermission() { return call(BADGE, 'check', []).then(Boolean); },
-      requestPermission() { return call(BADGE, 'request', []).then(Boolean); },
+      clear() { return callMapped(BADGE, 'clear', [], () => 0); },
+      hasPermission() { return callMapped(BADGE, 'check', [], Boolean); },
+      requestPermission() { return callMapped(BADGE, 'request', [], Boolean); },
       // The badge's configuration is the page's own: stored as it is and given back.
       configure(configuration) { return send(BADGE, 'save', [configuration]); },
-      configuration() { return call(BADGE, 'load', []).then((value) => value || null); },
-    };
+      configuration() { return callMapped(BADGE, 'load', [], (value) => value || null); },
+    });
 
     const notifications = {
       ...subscriptions({
@@ -1514,33 +1579,33 @@
         once: (...args) => state().hub.once(...args),
       }, start),
 
-      hasPermission() { return call(SERVICE, 'check', []).then(Boolean); },
-      requestPermission() { return call(SERVICE, 'request', []).then(Boolean); },
+      hasPermission() { return callMapped(SERVICE, 'check', [], Boolean); },
+      requestPermission() { return callMapped(SERVICE, 'request', [], Boolean); },
 
       // Resolves with whether notifications are permitted (they are scheduled either way).
-      schedule(options) {
+      schedule: promising((options) => {
         state();
         const list = (Array.isArray(options) ? options : [options]).map(nativeOptions);
-        return call(SERVICE, 'schedule', list).then(Boolean);
-      },
-      update(options) {
+        return callMapped(SERVICE, 'schedule', list, Boolean);
+      }),
+      update: promising((options) => {
         state();
         const list = (Array.isArray(options) ? options : [options]).map(nativeOptions);
-        return call(SERVICE, 'update', list).then(Boolean);
-      },
-      async cancel(ids) { await call(SERVICE, 'cancel', idList(ids)); },
-      async cancelAll() { await call(SERVICE, 'cancelAll', []); },
-      async clear(ids) { await call(SERVICE, 'clear', idList(ids)); },
-      async clearAll() { await call(SERVICE, 'clearAll', []); },
+        return callMapped(SERVICE, 'update', list, Boolean);
+      }),
+      cancel(ids) { return callMapped(SERVICE, 'cancel', idList(ids), nothing); },
+      cancelAll() { return callMapped(SERVICE, 'cancelAll', [], nothing); },
+      clear(ids) { return callMapped(SERVICE, 'clear', idList(ids), nothing); },
+      clearAll() { return callMapped(SERVICE, 'clearAll', [], nothing); },
 
       ids,
       getAll,
-      get(id) { return call(SERVICE, 'notification', [Number(id)]).then(fromNative); },
-      type(id) { return call(SERVICE, 'type', [Number(id)]); },
+      get(id) { return callMapped(SERVICE, 'notification', [Number(id)], fromNative); },
+      type(id) { return callMapped(SERVICE, 'type', [Number(id)]); },
 
       // A category: the buttons and text fields that notifications naming it with
       // actionGroupId show.
-      async addActions(groupId, actions) { await call(SERVICE, 'actions', [{ actionGroupId: groupId, actions }]); },
+      addActions(groupId, actions) { return callMapped(SERVICE, 'actions', [{ actionGroupId: groupId, actions }], nothing); },
 
       // The notification whose click started the application, or null.
       get launchDetails() {
@@ -1555,7 +1620,7 @@
 
   // src/media.js
   modules.media = (function () {
-    const { bridge, call, send, shared, subscribe, TanwickError } = modules.core;
+    const { bridge, callMapped, nothing, send, shared, subscribe, TanwickError } = modules.core;
     const { EventHub } = modules.events;
     // media: sounds and recordings of the Media service. Every status message of every media
     // arrives on one channel, which the library opens once for the page and hands out by
@@ -1632,12 +1697,17 @@
         this.state = 'none';
         this.hub = new EventHub();
         this.waiting = [];
+        // Starts sent whose running (or error) status has not come yet: without one, a media
+        // that never ran or has stopped has nothing for the native side to pause or stop, and
+        // it would not answer.
+        this.startsAwaited = 0;
         media.objects.set(this.id, this);
       }
 
       status(type, value) {
         if (type === STATUS_STATE) {
           this.state = STATES[value] || String(value);
+          if (this.state === 'running') this.startsAwaited = Math.max(0, this.startsAwaited - 1);
           this.hub.emit('state', this.state);
           this.hub.emit(this.state, this.state);
         } else if (type === STATUS_DURATION) {
@@ -1646,6 +1716,9 @@
         } else if (type === STATUS_POSITION) {
           this.hub.emit('position', value);
         } else if (type === STATUS_ERROR) {
+          // An error while a start is on its way is that start's answer; one that comes
+          // while it plays leaves it as it was (a failed seek, a stream that plays on).
+          this.startsAwaited = Math.max(0, this.startsAwaited - 1);
           const error = mediaError('status', this.id, value);
           this.hub.emit('error', error);
           const waiting = this.waiting;
@@ -1662,21 +1735,49 @@
 
       on(name, listener) { return this.hub.on(name, listener); }
       events(name) { return this.hub.events(name); }
+      once(name) { return this.hub.once(name); }
+
+      // Whether the native side holds something of this media that plays or records, or is
+      // about to: otherwise it leaves a pause or a stop unanswered.
+      isLive() {
+        return this.startsAwaited > 0 || (this.state !== 'none' && this.state !== 'stopped');
+      }
 
       // Sends an action without an answer and resolves when the media reaches `state`; an
-      // error status rejects.
-      until(action, args, state) {
+      // error status rejects. A start brings a released media back to the channel: the
+      // native side makes it anew.
+      until(action, args, state, { starts = false } = {}) {
+        if (starts) {
+          registry().objects.set(this.id, this);
+          this.startsAwaited += 1;
+        }
         return new Promise((resolve, reject) => {
           this.waiting.push({ state, resolve, reject });
           send(SERVICE, action, [this.id, ...args]).catch((error) => {
+            if (starts) this.startsAwaited = Math.max(0, this.startsAwaited - 1);
             this.waiting = this.waiting.filter((wait) => wait.resolve !== resolve);
             reject(error);
           });
         });
       }
 
+      // A pause or stop of a media that is not live is done already.
+      untilLive(action, state) {
+        return this.isLive() ? this.until(action, [], state) : Promise.resolve();
+      }
+
+      // The native side stops the media and forgets it, and reports nothing more of it: a
+      // wait for its end is over, a wait for anything else never will be.
       release() {
         registry().objects.delete(this.id);
+        const waiting = this.waiting;
+        this.waiting = [];
+        this.startsAwaited = 0;
+        if (this.state !== 'none') this.state = 'stopped';
+        for (const wait of waiting) {
+          if (wait.state === 'stopped') wait.resolve();
+          else wait.reject(new TanwickError(SERVICE, 'release', 'MEDIA_ERR_ABORTED', 1, `media ${this.id}: it was released before it was ${wait.state}`));
+        }
         return send(SERVICE, 'release', [this.id]);
       }
     }
@@ -1688,7 +1789,7 @@
 
       // Resolves once the source is known; its errors reject.
       load() {
-        return call(SERVICE, 'create', [this.id, this.src]).then(() => undefined);
+        return callMapped(SERVICE, 'create', [this.id, this.src], nothing);
       }
 
       // Resolves when playing has started. loops: how often it plays (0 without end).
@@ -1696,20 +1797,25 @@
         const native = {};
         if (options && options.loops !== undefined) native.numberOfLoops = options.loops;
         if (options && options.playWhenLocked !== undefined) native.playAudioWhenScreenIsLocked = options.playWhenLocked;
-        return this.until('startPlayingAudio', [this.src, native], 'running');
+        return this.until('startPlayingAudio', [this.src, native], 'running', { starts: true });
       }
 
-      pause() { return this.until('pausePlayingAudio', [], 'paused'); }
-      stop() { return this.until('stopPlayingAudio', [], 'stopped'); }
-      // Resolves when it has played to its end (or was stopped).
-      ended() { return this.state === 'stopped' ? Promise.resolve() : new Promise((resolve, reject) => this.waiting.push({ state: 'stopped', resolve, reject })); }
+      pause() { return this.untilLive('pausePlayingAudio', 'paused'); }
+      stop() { return this.untilLive('stopPlayingAudio', 'stopped'); }
+      // Resolves when it has played to its end (or was stopped or released).
+      ended() {
+        if (this.state === 'stopped' && this.startsAwaited === 0) return Promise.resolve();
+        return new Promise((resolve, reject) => this.waiting.push({ state: 'stopped', resolve, reject }));
+      }
       seek(seconds) { return send(SERVICE, 'seekToAudio', [this.id, Math.round(seconds * 1000)]); }
       setVolume(volume) { return send(SERVICE, 'setVolume', [this.id, volume]); }
       setRate(rate) { return send(SERVICE, 'setRate', [this.id, rate]); }
 
       // The position in seconds; -1 while it does not play.
       position() {
-        return call(SERVICE, 'getCurrentPositionAudio', [this.id], (detail) => mediaError('getCurrentPositionAudio', this.id, detail));
+        return callMapped(SERVICE, 'getCurrentPositionAudio', [this.id], undefined, (detail) => {
+          throw mediaError('getCurrentPositionAudio', this.id, detail);
+        });
       }
     }
 
@@ -1718,15 +1824,23 @@
         super(src, 'recording');
       }
 
-      start() { return this.until('startRecordingAudio', [this.src], 'running'); }
-      pause() { return this.until('pauseRecordingAudio', [], 'paused'); }
-      resume() { return this.until('resumeRecordingAudio', [], 'running'); }
+      start() { return this.until('startRecordingAudio', [this.src], 'running', { starts: true }); }
+      pause() { return this.untilLive('pauseRecordingAudio', 'paused'); }
+
+      resume() {
+        if (this.isLive()) return this.until('resumeRecordingAudio', [], 'running');
+        return Promise.reject(new TanwickError(SERVICE, 'resumeRecordingAudio', 'MEDIA_ERR_NOT_READY', 0,
+          `media ${this.id}: nothing is being recorded to resume: start() it first`));
+      }
+
       // Resolves when the file is finished.
-      stop() { return this.until('stopRecordingAudio', [], 'stopped'); }
+      stop() { return this.untilLive('stopRecordingAudio', 'stopped'); }
 
       // The input level, from 0 to 1.
       amplitude() {
-        return call(SERVICE, 'getCurrentAmplitudeAudio', [this.id], (detail) => mediaError('getCurrentAmplitudeAudio', this.id, detail));
+        return callMapped(SERVICE, 'getCurrentAmplitudeAudio', [this.id], undefined, (detail) => {
+          throw mediaError('getCurrentAmplitudeAudio', this.id, detail);
+        });
       }
     }
 
@@ -1741,7 +1855,7 @@
 
   // src/capture.js
   modules.capture = (function () {
-    const { TanwickError, bridge, call, pageWindow, send, shared } = modules.core;
+    const { TanwickError, bridge, callMapped, pageWindow, promising, send, shared } = modules.core;
     // capture: photos and movies from the camera screen, audio clips from the recorder
     // screen, what a media file holds, and which capture modes this machine has.
 
@@ -1775,8 +1889,9 @@
     }
 
     function captured(action, options) {
-      return call(SERVICE, action, [options || {}], (detail) => captureError(action, detail))
-        .then((files) => mediaFileFromNative(files[0]));
+      return callMapped(SERVICE, action, [options || {}], (files) => mediaFileFromNative(files[0]), (detail) => {
+        throw captureError(action, detail);
+      });
     }
 
     // The native side names the modes through navigator.device.capture.setSupportedModes.
@@ -1801,11 +1916,16 @@
       video(options) { return captured('captureVideo', options); },
       audio(options) { return captured('captureAudio', options); },
 
-      formatData(file, type) {
+      formatData: promising((file, type) => {
+        if (typeof file !== 'string' && !(file && typeof file.path === 'string')) {
+          throw new TypeError('capture.formatData: the file is a path or a captured file');
+        }
         const path = typeof file === 'string' ? file : file.path;
         const mime = type || (typeof file === 'string' ? null : file.type) || null;
-        return call(SERVICE, 'getFormatData', [path, mime], (detail) => captureError('getFormatData', detail));
-      },
+        return callMapped(SERVICE, 'getFormatData', [path, mime], undefined, (detail) => {
+          throw captureError('getFormatData', detail);
+        });
+      }),
 
       supportedModes() {
         bridge();
@@ -1824,7 +1944,7 @@
 
   // src/dialogs.js
   modules.dialogs = (function () {
-    const { call, pageWindow, send, shared } = modules.core;
+    const { callMapped, nothing, pageWindow, promiseFunctions, send, shared } = modules.core;
     // dialogs: native alert, confirm and prompt (the Notification service), the beep, and
     // the date picker (the DatePicker service).
 
@@ -1880,28 +2000,28 @@
       });
     }
 
-    const dialogs = {
-      async alert(message, options) {
-        await call(SERVICE, 'alert', [String(message), title(options), (options && options.button) || 'OK']);
+    const dialogs = promiseFunctions({
+      alert(message, options) {
+        return callMapped(SERVICE, 'alert', [String(message), title(options), (options && options.button) || 'OK'], nothing);
       },
 
       // True when the first button (OK) was pressed.
-      async confirm(message, options) {
+      confirm(message, options) {
         const buttons = (options && options.buttons) || ['OK', 'Cancel'];
-        return (await call(SERVICE, 'confirm', [String(message), title(options), buttons])) === 1;
+        return callMapped(SERVICE, 'confirm', [String(message), title(options), buttons], (pressed) => pressed === 1);
       },
 
       // The position of the pressed button, counted from 0.
-      async choose(message, buttons, options) {
-        return (await call(SERVICE, 'confirm', [String(message), title(options), buttons])) - 1;
+      choose(message, buttons, options) {
+        return callMapped(SERVICE, 'confirm', [String(message), title(options), buttons], (pressed) => pressed - 1);
       },
 
       // The text when the first button (OK) was pressed, null for any other.
-      async prompt(message, options) {
+      prompt(message, options) {
         const buttons = (options && options.buttons) || ['OK', 'Cancel'];
         const defaultText = (options && options.defaultText) || '';
-        const answer = await call(SERVICE, 'prompt', [String(message), title(options), buttons, defaultText]);
-        return answer && answer.buttonIndex === 1 ? (answer.input1 === null ? '' : answer.input1) : null;
+        return callMapped(SERVICE, 'prompt', [String(message), title(options), buttons, defaultText], (answer) => (
+          answer && answer.buttonIndex === 1 ? (answer.input1 === null ? '' : answer.input1) : null));
       },
 
       beep(times) { return send(SERVICE, 'beep', [times === undefined ? 1 : times]); },
@@ -1917,17 +2037,17 @@
           });
         });
       },
-    };
+    });
     return { dialogs: dialogs };
   })();
 
   // src/device.js
   modules.device = (function () {
-    const { call } = modules.core;
+    const { callMapped } = modules.core;
     // device and appVersion: what the machine and the application are.
 
     const device = {
-      info() { return call('Device', 'getDeviceInfo', []); },
+      info() { return callMapped('Device', 'getDeviceInfo', []); },
     };
 
     function text(value) {
@@ -1935,10 +2055,10 @@
     }
 
     const appVersion = {
-      name() { return call('AppVersion', 'getAppName', []).then(text); },
-      packageName() { return call('AppVersion', 'getPackageName', []).then(text); },
-      versionNumber() { return call('AppVersion', 'getVersionNumber', []).then(text); },
-      versionCode() { return call('AppVersion', 'getVersionCode', []).then(text); },
+      name() { return callMapped('AppVersion', 'getAppName', [], text); },
+      packageName() { return callMapped('AppVersion', 'getPackageName', [], text); },
+      versionNumber() { return callMapped('AppVersion', 'getVersionNumber', [], text); },
+      versionCode() { return callMapped('AppVersion', 'getVersionCode', [], text); },
     };
     return { device: device, appVersion: appVersion };
   })();
@@ -2055,7 +2175,7 @@
 
   // src/transitions.js
   modules.transitions = (function () {
-    const { call, TanwickError } = modules.core;
+    const { callMapped, nothing, promiseFunctions, TanwickError } = modules.core;
     // transitions: native animations between pages (the NativePageTransitions service).
 
     const SERVICE = 'NativePageTransitions';
@@ -2083,26 +2203,26 @@
       return native;
     }
 
-    function transition(action) {
-      return async (options) => {
-        await call(SERVICE, action, [nativeOptions(options)], (detail) => transitionError(action, detail));
-      };
+    function transitionCall(action, args) {
+      return callMapped(SERVICE, action, args, nothing, (detail) => {
+        throw transitionError(action, detail);
+      });
     }
 
-    const transitions = {
+    function transition(action) {
+      return (options) => transitionCall(action, [nativeOptions(options)]);
+    }
+
+    const transitions = promiseFunctions({
       slide: transition('slide'),
       flip: transition('flip'),
       drawer: transition('drawer'),
       fade: transition('fade'),
       curl: transition('curl'),
       // Runs the transition held back with { hold: true }; resolves when it has finished.
-      async executePending() {
-        await call(SERVICE, 'executePendingTransition', [], (detail) => transitionError('executePendingTransition', detail));
-      },
-      async cancelPending() {
-        await call(SERVICE, 'cancelPendingTransition', [], (detail) => transitionError('cancelPendingTransition', detail));
-      },
-    };
+      executePending() { return transitionCall('executePendingTransition', []); },
+      cancelPending() { return transitionCall('cancelPendingTransition', []); },
+    });
     return { transitions: transitions };
   })();
 

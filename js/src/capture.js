@@ -1,7 +1,7 @@
 // capture: photos and movies from the camera screen, audio clips from the recorder
 // screen, what a media file holds, and which capture modes this machine has.
 
-import { TanwickError, bridge, call, pageWindow, send, shared } from './core.js';
+import { TanwickError, bridge, callMapped, pageWindow, promising, send, shared } from './core.js';
 
 const SERVICE = 'Capture';
 
@@ -33,8 +33,9 @@ function mediaFileFromNative(native) {
 }
 
 function captured(action, options) {
-  return call(SERVICE, action, [options || {}], (detail) => captureError(action, detail))
-    .then((files) => mediaFileFromNative(files[0]));
+  return callMapped(SERVICE, action, [options || {}], (files) => mediaFileFromNative(files[0]), (detail) => {
+    throw captureError(action, detail);
+  });
 }
 
 // The native side names the modes through navigator.device.capture.setSupportedModes.
@@ -59,11 +60,16 @@ export const capture = {
   video(options) { return captured('captureVideo', options); },
   audio(options) { return captured('captureAudio', options); },
 
-  formatData(file, type) {
+  formatData: promising((file, type) => {
+    if (typeof file !== 'string' && !(file && typeof file.path === 'string')) {
+      throw new TypeError('capture.formatData: the file is a path or a captured file');
+    }
     const path = typeof file === 'string' ? file : file.path;
     const mime = type || (typeof file === 'string' ? null : file.type) || null;
-    return call(SERVICE, 'getFormatData', [path, mime], (detail) => captureError('getFormatData', detail));
-  },
+    return callMapped(SERVICE, 'getFormatData', [path, mime], undefined, (detail) => {
+      throw captureError('getFormatData', detail);
+    });
+  }),
 
   supportedModes() {
     bridge();

@@ -49,6 +49,26 @@ export class TanwickError extends Error {
   }
 }
 
+// A function of the API that answers with a promise: a misuse it finds before the call
+// (a path that is no text, a notification that is no object) rejects that promise, as
+// every other failure does, instead of throwing where the function was called.
+export function promising(fn) {
+  return function (...args) {
+    try {
+      return fn.apply(this, args);
+    } catch (error) {
+      return Promise.reject(error);
+    }
+  };
+}
+
+// The same for each function of a namespace.
+export function promiseFunctions(namespace) {
+  const wrapped = {};
+  for (const [name, value] of Object.entries(namespace)) wrapped[name] = promising(value);
+  return wrapped;
+}
+
 // ---------------------------------------------------------------------------------------
 // Which services and actions the native side offers
 
@@ -74,8 +94,17 @@ const SERVICE_CLASSES = {
 // The program's own service that lists the others; it is there whatever config.xml says.
 const DIRECTORY_SERVICE = 'TanwickServices';
 
+// The directory's state of the page's bridge, looked up once per bridge: every call
+// starts here.
+let directoryOf = { tanwick: null, state: null };
+
 function directory() {
-  return shared('directory', () => ({ services: null, asked: false, waiting: new Set() }));
+  const tanwick = globalThis.tanwick;
+  if (directoryOf.tanwick !== tanwick) {
+    const state = shared('directory', () => ({ services: null, asked: false, waiting: new Set() }));
+    directoryOf = { tanwick, state };
+  }
+  return directoryOf.state;
 }
 
 function featureText(service) {
@@ -83,11 +112,21 @@ function featureText(service) {
   return `<feature name="${service}"><param name="ios-package" value="${className}" /></feature>`;
 }
 
-// The directory's entry of a service, its actions as a set for the check of every call.
+// The directory's entries by the service names that calls use (the answer has them in
+// lower case), for the answer they were read from.
+let entriesOf = { services: null, byName: null };
+
+// The directory's entry of a service (null when it has none), its actions as a set for
+// the check of every call.
 function entryOf(services, service) {
-  const entry = services[service.toLowerCase()];
-  if (entry && Array.isArray(entry.actions) && !entry.actionSet) {
-    Object.defineProperty(entry, 'actionSet', { value: new Set(entry.actions) });
+  if (entriesOf.services !== services) entriesOf = { services, byName: new Map() };
+  let entry = entriesOf.byName.get(service);
+  if (entry === undefined) {
+    entry = services[service.toLowerCase()] || null;
+    if (entry && Array.isArray(entry.actions) && !entry.actionSet) {
+      Object.defineProperty(entry, 'actionSet', { value: new Set(entry.actions) });
+    }
+    entriesOf.byName.set(service, entry);
   }
   return entry;
 }
@@ -161,25 +200,41 @@ function nativeError(service, action, detail) {
     `${service}.${action} failed: ${text}`, detail);
 }
 
-// A call answered once. `mapError(detail)` gives the TanwickError for an error answer;
-// the promise resolves with the answer, or undefined for a "no result" answer.
+// The answer of an action that answers nothing worth giving on: the promise's value.
+export function nothing() {
+  return undefined;
+}
+
+// A call answered once, as the page's own code makes it (`tanwick.call`); the namespaces
+// use callMapped. `mapError(detail)` gives the TanwickError for an error answer; the
+// promise resolves with the answer, or undefined for a "no result" answer.
 export function call(service, action, args, mapError) {
+  return callMapped(service, action, args, undefined, mapError && ((detail) => {
+    throw mapError(detail);
+  }));
+}
+
+// A call answered once: `mapAnswer` turns the answer into the promise's value (when
+// given), `failed` turns an error answer into the error it throws (a NATIVE_ERROR when
+// not given). Both run in the one reaction to the raw promise's settling, so that a
+// namespace adds no turn of its own: in a burst of calls every turn counts.
+export function callMapped(service, action, args, mapAnswer, failed = (detail) => {
+  throw nativeError(service, action, detail);
+}) {
   const state = directory();
   if (state.services) {
     const error = unanswerable(state.services, service, action);
     if (error) return Promise.reject(error);
-    return bridge().exec.promise(service, action, args || []).catch((detail) => {
-      throw mapError ? mapError(detail) : nativeError(service, action, detail);
-    });
+    return directoryOf.tanwick.exec.promise(service, action, args || []).then(mapAnswer, failed);
   }
   return new Promise((resolve, reject) => {
     const answered = checkLater(state, service, action, reject, () => {});
-    bridge().exec.promise(service, action, args || []).then((value) => {
+    bridge().exec.promise(service, action, args || []).then(mapAnswer, failed).then((value) => {
       answered();
       resolve(value);
-    }, (detail) => {
+    }, (error) => {
       answered();
-      reject(mapError ? mapError(detail) : nativeError(service, action, detail));
+      reject(error);
     });
   });
 }

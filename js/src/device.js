@@ -1,9 +1,9 @@
 // device and appVersion: what the machine and the application are.
 
-import { call } from './core.js';
+import { callMapped } from './core.js';
 
 export const device = {
-  info() { return call('Device', 'getDeviceInfo', []); },
+  info() { return callMapped('Device', 'getDeviceInfo', []); },
 };
 
 function text(value) {
@@ -11,8 +11,8 @@ function text(value) {
 }
 
 export const appVersion = {
-  name() { return call('AppVersion', 'getAppName', []).then(text); },
-  packageName() { return call('AppVersion', 'getPackageName', []).then(text); },
-  versionNumber() { return call('AppVersion', 'getVersionNumber', []).then(text); },
-  versionCode() { return call('AppVersion', 'getVersionCode', []).then(text); },
+  name() { return callMapped('AppVersion', 'getAppName', [], text); },
+  packageName() { return callMapped('AppVersion', 'getPackageName', [], text); },
+  versionNumber() { return callMapped('AppVersion', 'getVersionNumber', [], text); },
+  versionCode() { return callMapped('AppVersion', 'getVersionCode', [], text); },
 };

@@ -1,7 +1,7 @@
 // dialogs: native alert, confirm and prompt (the Notification service), the beep, and
 // the date picker (the DatePicker service).
 
-import { call, pageWindow, send, shared } from './core.js';
+import { callMapped, nothing, pageWindow, promiseFunctions, send, shared } from './core.js';
 
 const SERVICE = 'Notification';
 const PICKER = 'DatePicker';
@@ -55,28 +55,28 @@ function pickerState() {
   });
 }
 
-export const dialogs = {
-  async alert(message, options) {
-    await call(SERVICE, 'alert', [String(message), title(options), (options && options.button) || 'OK']);
+export const dialogs = promiseFunctions({
+  alert(message, options) {
+    return callMapped(SERVICE, 'alert', [String(message), title(options), (options && options.button) || 'OK'], nothing);
   },
 
   // True when the first button (OK) was pressed.
-  async confirm(message, options) {
+  confirm(message, options) {
     const buttons = (options && options.buttons) || ['OK', 'Cancel'];
-    return (await call(SERVICE, 'confirm', [String(message), title(options), buttons])) === 1;
+    return callMapped(SERVICE, 'confirm', [String(message), title(options), buttons], (pressed) => pressed === 1);
   },
 
   // The position of the pressed button, counted from 0.
-  async choose(message, buttons, options) {
-    return (await call(SERVICE, 'confirm', [String(message), title(options), buttons])) - 1;
+  choose(message, buttons, options) {
+    return callMapped(SERVICE, 'confirm', [String(message), title(options), buttons], (pressed) => pressed - 1);
   },
 
   // The text when the first button (OK) was pressed, null for any other.
-  async prompt(message, options) {
+  prompt(message, options) {
     const buttons = (options && options.buttons) || ['OK', 'Cancel'];
     const defaultText = (options && options.defaultText) || '';
-    const answer = await call(SERVICE, 'prompt', [String(message), title(options), buttons, defaultText]);
-    return answer && answer.buttonIndex === 1 ? (answer.input1 === null ? '' : answer.input1) : null;
+    return callMapped(SERVICE, 'prompt', [String(message), title(options), buttons, defaultText], (answer) => (
+      answer && answer.buttonIndex === 1 ? (answer.input1 === null ? '' : answer.input1) : null));
   },
 
   beep(times) { return send(SERVICE, 'beep', [times === undefined ? 1 : times]); },
@@ -92,4 +92,4 @@ export const dialogs = {
       });
     });
   },
-};
+});

@@ -1,7 +1,7 @@
 // files: the File service. Paths are relative to a named root (`documents` unless the
 // options say otherwise) or are twkfile:// or file:// URLs.
 
-import { call, TanwickError } from './core.js';
+import { callMapped, nothing, promiseFunctions, TanwickError } from './core.js';
 
 const SERVICE = 'File';
 const DEFAULT_ROOT = 'documents';
@@ -36,12 +36,16 @@ function noSuchRoot(action, target) {
     `files.${action} ${target}: no registered filesystem holds it (see the preference iosExtraFilesystems)`);
 }
 
+// Characters that encodeURIComponent keeps as they are, and the slash: most paths are
+// made of nothing else, and need no splitting to be encoded.
+const PLAIN_PATH = /^[\w.!~*'()/-]*$/;
+
 function encodePath(path) {
-  return path.split('/').map(encodeURIComponent).join('/');
+  return PLAIN_PATH.test(path) ? path : path.split('/').map(encodeURIComponent).join('/');
 }
 
 function isURL(text) {
-  return /^(twkfile|file):\/\//.test(text);
+  return text.startsWith('twkfile://') || text.startsWith('file://');
 }
 
 // The twkfile:// URL of a path under a root, or the URL itself; usable in <img> and <audio>.
@@ -49,7 +53,7 @@ export function url(path, options) {
   if (typeof path !== 'string') throw new TypeError('files: a path must be a text');
   if (isURL(path)) return path;
   const root = (options && options.root) || DEFAULT_ROOT;
-  const relative = path.replace(/^\/+/, '');
+  const relative = path.startsWith('/') ? path.replace(/^\/+/, '') : path;
   return `twkfile://localhost/${root}/${encodePath(relative)}`;
 }
 
@@ -79,30 +83,41 @@ function entryFromNative(native) {
   };
 }
 
-function fileCall(action, target, args, { needsAnswer = true } = {}) {
-  return call(SERVICE, action, args, (detail) => fileError(action, target, detail)).then((answer) => {
-    if (answer === undefined && needsAnswer) throw noSuchRoot(action, target);
-    return answer;
+// A call of the File service; `convert` (when given) turns its answer into the promise's
+// value, in the same reaction as the check of the answer.
+function fileCall(action, target, args, convert) {
+  return callMapped(SERVICE, action, args, (answer) => {
+    if (answer === undefined) throw noSuchRoot(action, target);
+    return convert ? convert(answer) : answer;
+  }, (detail) => {
+    throw fileError(action, target, detail);
   });
 }
 
-function range(options) {
-  const start = options && options.start !== undefined ? options.start : 0;
-  const end = options && options.end !== undefined ? options.end : -1;
-  return [start, end];
+function rangeStart(options) {
+  return options && options.start !== undefined ? options.start : 0;
 }
 
-async function bytesOf(data) {
-  if (typeof data === 'string') return data;
-  if (Object.prototype.toString.call(data) === '[object ArrayBuffer]' || ArrayBuffer.isView(data)) return data;
-  if (typeof Blob !== 'undefined' && data instanceof Blob) return data.arrayBuffer();
-  throw new TypeError('files.write: the data must be a text, an ArrayBuffer, a typed array or a Blob');
+function rangeEnd(options) {
+  return options && options.end !== undefined ? options.end : -1;
+}
+
+function entriesFromNative(entries) {
+  return entries.map(entryFromNative);
+}
+
+function isBytes(data) {
+  return Object.prototype.toString.call(data) === '[object ArrayBuffer]' || ArrayBuffer.isView(data);
 }
 
 function write(path, data, options) {
   const target = url(path, options);
   const position = (options && options.position) || 0;
-  return bytesOf(data).then((value) => fileCall('write', target, [target, value, position]));
+  if (typeof data === 'string' || isBytes(data)) return fileCall('write', target, [target, data, position]);
+  if (typeof Blob !== 'undefined' && data instanceof Blob) {
+    return data.arrayBuffer().then((bytes) => fileCall('write', target, [target, bytes, position]));
+  }
+  throw new TypeError('files.write: the data must be a text, an ArrayBuffer, a typed array or a Blob');
 }
 
 function metadataFromNative(native) {
@@ -117,14 +132,14 @@ function metadataFromNative(native) {
 
 function resolve(path, options) {
   const target = url(path, options);
-  return fileCall('resolveLocalFileSystemURI', target, [target]).then(entryFromNative);
+  return fileCall('resolveLocalFileSystemURI', target, [target], entryFromNative);
 }
 
 function getEntry(path, options) {
   const [folder, name] = splitLast(url(path, options));
   const action = options && options.directory ? 'getDirectory' : 'getFile';
   const flags = { create: !!(options && options.create), exclusive: !!(options && options.exclusive) };
-  return fileCall(action, url(path, options), [folder + '/', name, flags]).then(entryFromNative);
+  return fileCall(action, url(path, options), [folder + '/', name, flags], entryFromNative);
 }
 
 async function makeFolder(path, options) {
@@ -144,7 +159,7 @@ async function makeFolder(path, options) {
 function transfer(action, from, to, options) {
   const source = url(from, options);
   const [folder, name] = splitLast(url(to, { root: (options && (options.toRoot || options.root)) || DEFAULT_ROOT }));
-  return fileCall(action, source, [source, folder + '/', name]).then(entryFromNative);
+  return fileCall(action, source, [source, folder + '/', name], entryFromNative);
 }
 
 async function stat(path, options) {
@@ -168,86 +183,87 @@ async function append(path, data, options) {
 
 export const files = {
   url,
+  ...promiseFunctions({
+    readText(path, options) {
+      const target = url(path, options);
+      return fileCall('readAsText', target, [target, 'UTF-8', rangeStart(options), rangeEnd(options)]);
+    },
 
-  readText(path, options) {
-    const target = url(path, options);
-    return fileCall('readAsText', target, [target, 'UTF-8', ...range(options)]);
-  },
+    readBytes(path, options) {
+      const target = url(path, options);
+      return fileCall('readAsArrayBuffer', target, [target, rangeStart(options), rangeEnd(options)], (buffer) => {
+        if (Object.prototype.toString.call(buffer) !== '[object ArrayBuffer]') {
+          throw fileError('readAsArrayBuffer', target, buffer);
+        }
+        return new Uint8Array(buffer);
+      });
+    },
 
-  readBytes(path, options) {
-    const target = url(path, options);
-    return fileCall('readAsArrayBuffer', target, [target, ...range(options)]).then((buffer) => {
-      if (Object.prototype.toString.call(buffer) !== '[object ArrayBuffer]') {
-        throw fileError('readAsArrayBuffer', target, buffer);
-      }
-      return new Uint8Array(buffer);
-    });
-  },
+    readDataURL(path, options) {
+      const target = url(path, options);
+      return fileCall('readAsDataURL', target, [target, rangeStart(options), rangeEnd(options)]);
+    },
 
-  readDataURL(path, options) {
-    const target = url(path, options);
-    return fileCall('readAsDataURL', target, [target, ...range(options)]);
-  },
+    write,
+    append,
 
-  write,
-  append,
+    truncate(path, length, options) {
+      const target = url(path, options);
+      return fileCall('truncate', target, [target, length || 0]);
+    },
 
-  truncate(path, length, options) {
-    const target = url(path, options);
-    return fileCall('truncate', target, [target, length || 0]);
-  },
+    list(path, options) {
+      const target = folderURL(path || '', options);
+      return fileCall('readEntries', target, [target], entriesFromNative);
+    },
 
-  list(path, options) {
-    const target = folderURL(path || '', options);
-    return fileCall('readEntries', target, [target]).then((entries) => entries.map(entryFromNative));
-  },
+    makeFolder,
+    getEntry,
+    resolve,
+    stat,
 
-  makeFolder,
-  getEntry,
-  resolve,
-  stat,
+    exists(path, options) {
+      return resolve(path, options).then(() => true, (error) => {
+        if (error instanceof TanwickError && error.name === 'NOT_FOUND_ERR') return false;
+        throw error;
+      });
+    },
 
-  exists(path, options) {
-    return resolve(path, options).then(() => true, (error) => {
-      if (error instanceof TanwickError && error.name === 'NOT_FOUND_ERR') return false;
-      throw error;
-    });
-  },
+    parent(path, options) {
+      const target = url(path, options);
+      return fileCall('getParent', target, [target], entryFromNative);
+    },
 
-  parent(path, options) {
-    const target = url(path, options);
-    return fileCall('getParent', target, [target]).then(entryFromNative);
-  },
+    copy(from, to, options) { return transfer('copyTo', from, to, options); },
+    move(from, to, options) { return transfer('moveTo', from, to, options); },
 
-  copy(from, to, options) { return transfer('copyTo', from, to, options); },
-  move(from, to, options) { return transfer('moveTo', from, to, options); },
+    remove(path, options) {
+      const target = url(path, options);
+      const action = options && options.recursive ? 'removeRecursively' : 'remove';
+      return fileCall(action, target, [target], nothing);
+    },
 
-  remove(path, options) {
-    const target = url(path, options);
-    const action = options && options.recursive ? 'removeRecursively' : 'remove';
-    return fileCall(action, target, [target]).then(() => undefined);
-  },
+    excludeFromBackup(path, exclude, options) {
+      const target = url(path, options);
+      const flag = exclude === false ? 0 : 1;
+      return fileCall('setMetadata', target, [target, { 'com.apple.MobileBackup': flag }], nothing);
+    },
 
-  excludeFromBackup(path, exclude, options) {
-    const target = url(path, options);
-    const flag = exclude === false ? 0 : 1;
-    return fileCall('setMetadata', target, [target, { 'com.apple.MobileBackup': flag }]).then(() => undefined);
-  },
+    diskPath(path, options) {
+      const target = url(path, options);
+      return fileCall('_getLocalFilesystemPath', target, [target]);
+    },
 
-  diskPath(path, options) {
-    const target = url(path, options);
-    return fileCall('_getLocalFilesystemPath', target, [target]);
-  },
+    roots() {
+      return fileCall('requestAllFileSystems', 'roots', [], entriesFromNative);
+    },
 
-  roots() {
-    return fileCall('requestAllFileSystems', 'roots', []).then((entries) => entries.map(entryFromNative));
-  },
+    folders() {
+      return fileCall('requestAllPaths', 'folders', []);
+    },
 
-  folders() {
-    return fileCall('requestAllPaths', 'folders', []);
-  },
-
-  freeSpace() {
-    return fileCall('getFreeDiskSpace', 'free space', []).then(Number);
-  },
+    freeSpace() {
+      return fileCall('getFreeDiskSpace', 'free space', [], Number);
+    },
+  }),
 };

@@ -2,7 +2,7 @@
 // arrives on one channel, which the library opens once for the page and hands out by
 // media id.
 
-import { bridge, call, send, shared, subscribe, TanwickError } from './core.js';
+import { bridge, callMapped, nothing, send, shared, subscribe, TanwickError } from './core.js';
 import { EventHub } from './events.js';
 
 const SERVICE = 'Media';
@@ -76,12 +76,17 @@ class MediaObject {
     this.state = 'none';
     this.hub = new EventHub();
     this.waiting = [];
+    // Starts sent whose running (or error) status has not come yet: without one, a media
+    // that never ran or has stopped has nothing for the native side to pause or stop, and
+    // it would not answer.
+    this.startsAwaited = 0;
     media.objects.set(this.id, this);
   }
 
   status(type, value) {
     if (type === STATUS_STATE) {
       this.state = STATES[value] || String(value);
+      if (this.state === 'running') this.startsAwaited = Math.max(0, this.startsAwaited - 1);
       this.hub.emit('state', this.state);
       this.hub.emit(this.state, this.state);
     } else if (type === STATUS_DURATION) {
@@ -90,6 +95,9 @@ class MediaObject {
     } else if (type === STATUS_POSITION) {
       this.hub.emit('position', value);
     } else if (type === STATUS_ERROR) {
+      // An error while a start is on its way is that start's answer; one that comes
+      // while it plays leaves it as it was (a failed seek, a stream that plays on).
+      this.startsAwaited = Math.max(0, this.startsAwaited - 1);
       const error = mediaError('status', this.id, value);
       this.hub.emit('error', error);
       const waiting = this.waiting;
@@ -106,21 +114,49 @@ class MediaObject {
 
   on(name, listener) { return this.hub.on(name, listener); }
   events(name) { return this.hub.events(name); }
+  once(name) { return this.hub.once(name); }
+
+  // Whether the native side holds something of this media that plays or records, or is
+  // about to: otherwise it leaves a pause or a stop unanswered.
+  isLive() {
+    return this.startsAwaited > 0 || (this.state !== 'none' && this.state !== 'stopped');
+  }
 
   // Sends an action without an answer and resolves when the media reaches `state`; an
-  // error status rejects.
-  until(action, args, state) {
+  // error status rejects. A start brings a released media back to the channel: the
+  // native side makes it anew.
+  until(action, args, state, { starts = false } = {}) {
+    if (starts) {
+      registry().objects.set(this.id, this);
+      this.startsAwaited += 1;
+    }
     return new Promise((resolve, reject) => {
       this.waiting.push({ state, resolve, reject });
       send(SERVICE, action, [this.id, ...args]).catch((error) => {
+        if (starts) this.startsAwaited = Math.max(0, this.startsAwaited - 1);
         this.waiting = this.waiting.filter((wait) => wait.resolve !== resolve);
         reject(error);
       });
     });
   }
 
+  // A pause or stop of a media that is not live is done already.
+  untilLive(action, state) {
+    return this.isLive() ? this.until(action, [], state) : Promise.resolve();
+  }
+
+  // The native side stops the media and forgets it, and reports nothing more of it: a
+  // wait for its end is over, a wait for anything else never will be.
   release() {
     registry().objects.delete(this.id);
+    const waiting = this.waiting;
+    this.waiting = [];
+    this.startsAwaited = 0;
+    if (this.state !== 'none') this.state = 'stopped';
+    for (const wait of waiting) {
+      if (wait.state === 'stopped') wait.resolve();
+      else wait.reject(new TanwickError(SERVICE, 'release', 'MEDIA_ERR_ABORTED', 1, `media ${this.id}: it was released before it was ${wait.state}`));
+    }
     return send(SERVICE, 'release', [this.id]);
   }
 }
@@ -132,7 +168,7 @@ export class Sound extends MediaObject {
 
   // Resolves once the source is known; its errors reject.
   load() {
-    return call(SERVICE, 'create', [this.id, this.src]).then(() => undefined);
+    return callMapped(SERVICE, 'create', [this.id, this.src], nothing);
   }
 
   // Resolves when playing has started. loops: how often it plays (0 without end).
@@ -140,20 +176,25 @@ export class Sound extends MediaObject {
     const native = {};
     if (options && options.loops !== undefined) native.numberOfLoops = options.loops;
     if (options && options.playWhenLocked !== undefined) native.playAudioWhenScreenIsLocked = options.playWhenLocked;
-    return this.until('startPlayingAudio', [this.src, native], 'running');
+    return this.until('startPlayingAudio', [this.src, native], 'running', { starts: true });
   }
 
-  pause() { return this.until('pausePlayingAudio', [], 'paused'); }
-  stop() { return this.until('stopPlayingAudio', [], 'stopped'); }
-  // Resolves when it has played to its end (or was stopped).
-  ended() { return this.state === 'stopped' ? Promise.resolve() : new Promise((resolve, reject) => this.waiting.push({ state: 'stopped', resolve, reject })); }
+  pause() { return this.untilLive('pausePlayingAudio', 'paused'); }
+  stop() { return this.untilLive('stopPlayingAudio', 'stopped'); }
+  // Resolves when it has played to its end (or was stopped or released).
+  ended() {
+    if (this.state === 'stopped' && this.startsAwaited === 0) return Promise.resolve();
+    return new Promise((resolve, reject) => this.waiting.push({ state: 'stopped', resolve, reject }));
+  }
   seek(seconds) { return send(SERVICE, 'seekToAudio', [this.id, Math.round(seconds * 1000)]); }
   setVolume(volume) { return send(SERVICE, 'setVolume', [this.id, volume]); }
   setRate(rate) { return send(SERVICE, 'setRate', [this.id, rate]); }
 
   // The position in seconds; -1 while it does not play.
   position() {
-    return call(SERVICE, 'getCurrentPositionAudio', [this.id], (detail) => mediaError('getCurrentPositionAudio', this.id, detail));
+    return callMapped(SERVICE, 'getCurrentPositionAudio', [this.id], undefined, (detail) => {
+      throw mediaError('getCurrentPositionAudio', this.id, detail);
+    });
   }
 }
 
@@ -162,15 +203,23 @@ export class Recorder extends MediaObject {
     super(src, 'recording');
   }
 
-  start() { return this.until('startRecordingAudio', [this.src], 'running'); }
-  pause() { return this.until('pauseRecordingAudio', [], 'paused'); }
-  resume() { return this.until('resumeRecordingAudio', [], 'running'); }
+  start() { return this.until('startRecordingAudio', [this.src], 'running', { starts: true }); }
+  pause() { return this.untilLive('pauseRecordingAudio', 'paused'); }
+
+  resume() {
+    if (this.isLive()) return this.until('resumeRecordingAudio', [], 'running');
+    return Promise.reject(new TanwickError(SERVICE, 'resumeRecordingAudio', 'MEDIA_ERR_NOT_READY', 0,
+      `media ${this.id}: nothing is being recorded to resume: start() it first`));
+  }
+
   // Resolves when the file is finished.
-  stop() { return this.until('stopRecordingAudio', [], 'stopped'); }
+  stop() { return this.untilLive('stopRecordingAudio', 'stopped'); }
 
   // The input level, from 0 to 1.
   amplitude() {
-    return call(SERVICE, 'getCurrentAmplitudeAudio', [this.id], (detail) => mediaError('getCurrentAmplitudeAudio', this.id, detail));
+    return callMapped(SERVICE, 'getCurrentAmplitudeAudio', [this.id], undefined, (detail) => {
+      throw mediaError('getCurrentAmplitudeAudio', this.id, detail);
+    });
   }
 }
 

@@ -1,7 +1,7 @@
 // notifications: local notifications (the LocalNotification service) with their events,
 // and the application's badge (the Badge service).
 
-import { bridge, call, send, shared } from './core.js';
+import { bridge, callMapped, nothing, promiseFunctions, promising, report, send, shared } from './core.js';
 import { EventHub, subscriptions } from './events.js';
 
 const SERVICE = 'LocalNotification';
@@ -70,52 +70,54 @@ function state() {
 }
 
 // Events wait on the native side until the page says it is ready: it says so when it
-// first subscribes, and asks for the launch details at the same time.
+// first subscribes, and asks for the launch details at the same time. A subscription has
+// no promise to reject, so a service the program will not answer (not in config.xml) is
+// reported, once for both, rather than leaving the listeners waiting in silence.
 function start() {
   const current = state();
   if (current.started) return;
   current.started = true;
-  send(SERVICE, 'launch', []).catch(() => {});
+  send(SERVICE, 'launch', []).catch(report);
   send(SERVICE, 'ready', []).catch(() => {});
 }
 
 function ids(options) {
   const type = options && options.type;
   const action = type === 'scheduled' ? 'scheduledIds' : type === 'triggered' ? 'triggeredIds' : 'ids';
-  return call(SERVICE, action, []);
+  return callMapped(SERVICE, action, []);
 }
 
 function getAll(options) {
   const type = options && options.type;
   const action = type === 'scheduled' ? 'scheduledNotifications' : type === 'triggered' ? 'triggeredNotifications' : 'notifications';
   const args = options && options.ids ? idList(options.ids) : [];
-  return call(SERVICE, action, args).then((list) => (list || []).map(fromNative));
+  return callMapped(SERVICE, action, args, (list) => (list || []).map(fromNative));
 }
 
 function badgeNumber(value) {
   return typeof value === 'number' ? value : 0;
 }
 
-async function setBadge(number) {
-  return badgeNumber(await call(BADGE, 'set', [Math.trunc(number)]));
+function setBadge(number) {
+  return callMapped(BADGE, 'set', [Math.trunc(number)], badgeNumber);
 }
 
-async function getBadge() {
-  return badgeNumber(await call(BADGE, 'get', []));
+function getBadge() {
+  return callMapped(BADGE, 'get', [], badgeNumber);
 }
 
-export const badge = {
+export const badge = promiseFunctions({
   set: setBadge,
   get: getBadge,
   async increase(by) { return setBadge((await getBadge()) + (by === undefined ? 1 : by)); },
   async decrease(by) { return setBadge(Math.max(0, (await getBadge()) - (by === undefined ? 1 : by))); },
-  async clear() { await call(BADGE, 'clear', []); return 0; },
-  hasPermission() { return call(BADGE, 'check', []).then(Boolean); },
-  requestPermission() { return call(BADGE, 'request', []).then(Boolean); },
+  clear() { return callMapped(BADGE, 'clear', [], () => 0); },
+  hasPermission() { return callMapped(BADGE, 'check', [], Boolean); },
+  requestPermission() { return callMapped(BADGE, 'request', [], Boolean); },
   // The badge's configuration is the page's own: stored as it is and given back.
   configure(configuration) { return send(BADGE, 'save', [configuration]); },
-  configuration() { return call(BADGE, 'load', []).then((value) => value || null); },
-};
+  configuration() { return callMapped(BADGE, 'load', [], (value) => value || null); },
+});
 
 export const notifications = {
   ...subscriptions({
@@ -124,33 +126,33 @@ export const notifications = {
     once: (...args) => state().hub.once(...args),
   }, start),
 
-  hasPermission() { return call(SERVICE, 'check', []).then(Boolean); },
-  requestPermission() { return call(SERVICE, 'request', []).then(Boolean); },
+  hasPermission() { return callMapped(SERVICE, 'check', [], Boolean); },
+  requestPermission() { return callMapped(SERVICE, 'request', [], Boolean); },
 
   // Resolves with whether notifications are permitted (they are scheduled either way).
-  schedule(options) {
+  schedule: promising((options) => {
     state();
     const list = (Array.isArray(options) ? options : [options]).map(nativeOptions);
-    return call(SERVICE, 'schedule', list).then(Boolean);
-  },
-  update(options) {
+    return callMapped(SERVICE, 'schedule', list, Boolean);
+  }),
+  update: promising((options) => {
     state();
     const list = (Array.isArray(options) ? options : [options]).map(nativeOptions);
-    return call(SERVICE, 'update', list).then(Boolean);
-  },
-  async cancel(ids) { await call(SERVICE, 'cancel', idList(ids)); },
-  async cancelAll() { await call(SERVICE, 'cancelAll', []); },
-  async clear(ids) { await call(SERVICE, 'clear', idList(ids)); },
-  async clearAll() { await call(SERVICE, 'clearAll', []); },
+    return callMapped(SERVICE, 'update', list, Boolean);
+  }),
+  cancel(ids) { return callMapped(SERVICE, 'cancel', idList(ids), nothing); },
+  cancelAll() { return callMapped(SERVICE, 'cancelAll', [], nothing); },
+  clear(ids) { return callMapped(SERVICE, 'clear', idList(ids), nothing); },
+  clearAll() { return callMapped(SERVICE, 'clearAll', [], nothing); },
 
   ids,
   getAll,
-  get(id) { return call(SERVICE, 'notification', [Number(id)]).then(fromNative); },
-  type(id) { return call(SERVICE, 'type', [Number(id)]); },
+  get(id) { return callMapped(SERVICE, 'notification', [Number(id)], fromNative); },
+  type(id) { return callMapped(SERVICE, 'type', [Number(id)]); },
 
   // A category: the buttons and text fields that notifications naming it with
   // actionGroupId show.
-  async addActions(groupId, actions) { await call(SERVICE, 'actions', [{ actionGroupId: groupId, actions }]); },
+  addActions(groupId, actions) { return callMapped(SERVICE, 'actions', [{ actionGroupId: groupId, actions }], nothing); },
 
   // The notification whose click started the application, or null.
   get launchDetails() {

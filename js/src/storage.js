@@ -1,6 +1,6 @@
 // storage: the NativeStorage key-value store, kept across restarts.
 
-import { call, TanwickError } from './core.js';
+import { callMapped, nothing, promiseFunctions, TanwickError } from './core.js';
 
 const SERVICE = 'NativeStorage';
 
@@ -25,46 +25,31 @@ function storageError(action, key, detail) {
   return new TanwickError(SERVICE, action, 'NATIVE_ERROR', 0, `${about}: ${JSON.stringify(detail)}`, detail);
 }
 
-function storageCall(action, key, args) {
-  return call(SERVICE, action, args, (detail) => storageError(action, key, detail));
-}
-
-function validKey(key) {
-  return typeof key === 'string' && key !== '';
-}
-
-function keyError() {
-  return new TypeError('storage: a key must be a non-empty text');
+// `convert` (when given) turns the answer into the promise's value.
+function storageCall(action, key, args, convert) {
+  return callMapped(SERVICE, action, args, convert, (detail) => {
+    throw storageError(action, key, detail);
+  });
 }
 
 function checkKey(key) {
-  if (!validKey(key)) throw keyError();
+  if (typeof key !== 'string' || key === '') throw new TypeError('storage: a key must be a non-empty text');
   return key;
 }
 
 function put(action, key, value) {
-  if (!validKey(key)) return Promise.reject(keyError());
-  return storageCall(action, key, [key, value]);
+  return storageCall(action, checkKey(key), [key, value]);
 }
 
 function get(action, key, missing) {
-  if (!validKey(key)) return Promise.reject(keyError());
-  return storageCall(action, key, [key]).then((value) => (value === null || value === undefined ? missing : value));
+  return storageCall(action, checkKey(key), [key], (value) => (value === null || value === undefined ? missing : value));
 }
 
-async function setItem(key, value) {
-  return storageCall('setItem', checkKey(key), [key, JSON.stringify(value)]).then(() => value);
+function setItem(key, value) {
+  return storageCall('setItem', checkKey(key), [key, JSON.stringify(value)], () => value);
 }
 
-// An item is any value that JSON can hold; null when nothing is stored under the key.
-async function getItem(key) {
-  return storageCall('getItem', checkKey(key), [key]).then((text) => JSON.parse(text), (error) => {
-    if (error.name === 'ITEM_NOT_FOUND') return null;
-    throw error;
-  });
-}
-
-export const storage = {
+export const storage = promiseFunctions({
   setBoolean(key, value) { return put('putBoolean', key, !!value); },
   setInt(key, value) { return put('putInt', key, Math.trunc(value)); },
   setDouble(key, value) { return put('putDouble', key, Number(value)); },
@@ -83,15 +68,22 @@ export const storage = {
   getInt(key) { return get('getInt', key, 0); },
   getDouble(key) { return get('getDouble', key, 0); },
   getString(key) { return get('getString', key, null); },
-  getItem,
 
-  async remove(key) { await storageCall('remove', checkKey(key), [key]); },
-  clear() { return storageCall('clear', undefined, []).then(() => undefined); },
+  // An item is any value that JSON can hold; null when nothing is stored under the key.
+  getItem(key) {
+    return storageCall('getItem', checkKey(key), [key], (text) => JSON.parse(text)).catch((error) => {
+      if (error.name === 'ITEM_NOT_FOUND') return null;
+      throw error;
+    });
+  },
+
+  remove(key) { return storageCall('remove', checkKey(key), [key], nothing); },
+  clear() { return storageCall('clear', undefined, [], nothing); },
   keys() { return storageCall('keys', undefined, []); },
 
   // From now on every call uses the shared store of the application group `name`.
   useSuite(name) {
-    if (typeof name !== 'string' || name === '') return Promise.reject(new TypeError('storage.useSuite: the suite name must be a non-empty text'));
-    return storageCall('initWithSuiteName', undefined, [name]).then(() => undefined);
+    if (typeof name !== 'string' || name === '') throw new TypeError('storage.useSuite: the suite name must be a non-empty text');
+    return storageCall('initWithSuiteName', undefined, [name], nothing);
   },
-};
+});

@@ -1,6 +1,6 @@
 // transitions: native animations between pages (the NativePageTransitions service).
 
-import { call, TanwickError } from './core.js';
+import { callMapped, nothing, promiseFunctions, TanwickError } from './core.js';
 
 const SERVICE = 'NativePageTransitions';
 
@@ -27,23 +27,23 @@ function nativeOptions(options) {
   return native;
 }
 
-function transition(action) {
-  return async (options) => {
-    await call(SERVICE, action, [nativeOptions(options)], (detail) => transitionError(action, detail));
-  };
+function transitionCall(action, args) {
+  return callMapped(SERVICE, action, args, nothing, (detail) => {
+    throw transitionError(action, detail);
+  });
 }
 
-export const transitions = {
+function transition(action) {
+  return (options) => transitionCall(action, [nativeOptions(options)]);
+}
+
+export const transitions = promiseFunctions({
   slide: transition('slide'),
   flip: transition('flip'),
   drawer: transition('drawer'),
   fade: transition('fade'),
   curl: transition('curl'),
   // Runs the transition held back with { hold: true }; resolves when it has finished.
-  async executePending() {
-    await call(SERVICE, 'executePendingTransition', [], (detail) => transitionError('executePendingTransition', detail));
-  },
-  async cancelPending() {
-    await call(SERVICE, 'cancelPendingTransition', [], (detail) => transitionError('cancelPendingTransition', detail));
-  },
-};
+  executePending() { return transitionCall('executePendingTransition', []); },
+  cancelPending() { return transitionCall('cancelPendingTransition', []); },
+});

@@ -430,6 +430,7 @@ export type MediaState = 'none' | 'starting' | 'running' | 'paused' | 'stopped';
 
 export interface MediaEventMap {
   state: MediaState;
+  starting: MediaState;
   running: MediaState;
   paused: MediaState;
   stopped: MediaState;
@@ -449,7 +450,13 @@ export interface MediaObject {
   readonly state: MediaState;
   on<K extends keyof MediaEventMap>(name: K, listener: (event: MediaEventMap[K]) => void): Unsubscribe;
   events<K extends keyof MediaEventMap>(name: K): AsyncIterableIterator<MediaEventMap[K]>;
-  /** Stops it and lets the native side forget it. */
+  /** The next event `name`. */
+  once<K extends keyof MediaEventMap>(name: K): Promise<MediaEventMap[K]>;
+  /**
+   * Stops it and lets the native side forget it. A wait for its end (`stop`, `ended`) is
+   * over; a wait for any other state rejects with MEDIA_ERR_ABORTED. A later start makes
+   * it anew.
+   */
   release(): Promise<void>;
 }
 
@@ -468,9 +475,9 @@ export interface Sound extends MediaObject {
   load(): Promise<void>;
   /** Resolves when playing has started; a media error rejects. */
   play(options?: PlayOptions): Promise<void>;
-  /** Resolves when paused. */
+  /** Resolves when paused; at once when it is not playing or starting. */
   pause(): Promise<void>;
-  /** Resolves when stopped (at position 0). */
+  /** Resolves when stopped (at position 0); at once when it is not playing, paused or starting. */
   stop(): Promise<void>;
   /** Resolves when it has played to its end or was stopped. */
   ended(): Promise<void>;
@@ -486,9 +493,11 @@ export interface Sound extends MediaObject {
 export interface Recorder extends MediaObject {
   /** Resolves when recording has started (after the microphone permission). */
   start(): Promise<void>;
+  /** Resolves when paused; at once when nothing is being recorded. */
   pause(): Promise<void>;
+  /** Resolves when recording again; rejects with MEDIA_ERR_NOT_READY when nothing was started. */
   resume(): Promise<void>;
-  /** Resolves when the file is finished. */
+  /** Resolves when the file is finished; at once when nothing is being recorded. */
   stop(): Promise<void>;
   /** The input level from 0 to 1. */
   amplitude(): Promise<number>;
@@ -717,7 +726,11 @@ export const transitions: {
   drawer(options?: DrawerOptions): Promise<void>;
   fade(options?: TransitionOptions): Promise<void>;
   curl(options?: CurlOptions): Promise<void>;
-  /** Runs the transition held back with `hold`; resolves when it has finished. */
+  /**
+   * Runs the transition held back with `hold` (on this page or the one before); resolves
+   * when it has finished. With nothing held back the native side does not answer, and the
+   * promise does not settle.
+   */
   executePending(): Promise<void>;
   cancelPending(): Promise<void>;
 };

@@ -35,7 +35,9 @@ export async function everyNamespace(): Promise<string[]> {
 
   const chime = media.sound('sounds/chime.wav');
   chime.on('duration', (seconds: number) => lines.push(seconds.toFixed(1)));
+  const started: Promise<string> = chime.once('running');
   await chime.play({ loops: 1 });
+  lines.push(await started);
   await chime.ended();
   const recorder = media.recorder('documents://memo.wav');
   await recorder.start();
