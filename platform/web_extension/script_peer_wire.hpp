@@ -23,13 +23,15 @@ inline constexpr const char* kRefusedMessage = "tanwick.refused-message";
 inline constexpr const char* kRefusedMessageType = "(s(bssas)t)";
 
 // View -> peer. A request: its number (the view counts them from 1), then scripts to run,
-// in order, each in the main frame's page world on its own: its kind (Script), whether its
-// result is wanted, its text (a statement, or a function's body), and for a function call
-// its parameters' names, its arguments as the JSON text of an array, one element a
-// parameter, and the arguments that are bytes, each with its place in that array (where
-// the text has null): they reach the function as ArrayBuffers. It asks for no reply.
+// in order, each in the main frame's page world on its own, written one after the other as
+// bytes (script_peer_request.hpp): its kind (Script), whether its result is wanted, its
+// text (a statement, or a function's body), and for a function call its parameters' names
+// and its arguments as the JSON text of an array, one element a parameter; last the
+// arguments that are bytes, each with the place of its script in the request and its
+// place in that array (where the text has null): they reach the function as ArrayBuffers.
+// It asks for no reply.
 inline constexpr const char* kEvaluate = "tanwick.evaluate";
-inline constexpr const char* kEvaluateType = "(ta(ybsassa(uay)))";
+inline constexpr const char* kEvaluateType = "(taya(uuay))";
 enum class Script : unsigned char {
   Statement = 0,
   FunctionCall = 1,
