@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace twk::script_message_bridge {
@@ -32,6 +34,23 @@ FrameInfo frameFrom(GVariant* frame) {
     info.ancestorOrigins.push_back(securityOriginFromText(ancestor));
   g_variant_iter_free(ancestors);
   return info;
+}
+
+// The frame of a page's message. A document's frame is the same in each of its messages,
+// and reading it (its URL and origins parsed) costs more than the rest of the message: the
+// frame read last is kept with its bytes, and a frame of the same bytes is that one.
+const FrameInfo& frameOfMessage(GVariant* frame) {
+  struct Read {
+    std::string bytes;
+    FrameInfo info;
+  };
+  static thread_local Read last;
+  const std::string_view bytes(static_cast<const char*>(g_variant_get_data(frame)), g_variant_get_size(frame));
+  if (bytes != last.bytes) {
+    last.info = frameFrom(frame);
+    last.bytes = bytes;
+  }
+  return last.info;
 }
 
 bool hasType(GVariant* parameters, const char* type) {
@@ -105,15 +124,17 @@ std::string pageScript(const std::vector<std::string>& handlerNames) {
 std::optional<PeerNews> readPeerMessage(const char* name, GVariant* parameters) {
   PeerNews news;
   if (std::strcmp(name, wire::kScriptMessage) == 0 && hasType(parameters, wire::kScriptMessageType)) {
-    const char* handler = nullptr;
-    const char* body = nullptr;
-    g_autoptr(GVariant) frame = nullptr;
-    guint64 finished = 0;
-    g_variant_get(parameters, "(t&s@(bssas)&s)", &finished, &handler, &frame, &body);
-    news.finishedRequest = finished;
-    news.message.name = handler;
-    news.message.frameInfo = frameFrom(frame);
-    news.message.bodyText = body;
+    // Read child by child: GLib's reading by a format text costs more than all of these.
+    g_autoptr(GVariant) finished = g_variant_get_child_value(parameters, 0);
+    g_autoptr(GVariant) handler = g_variant_get_child_value(parameters, 1);
+    g_autoptr(GVariant) frame = g_variant_get_child_value(parameters, 2);
+    g_autoptr(GVariant) body = g_variant_get_child_value(parameters, 3);
+    news.finishedRequest = g_variant_get_uint64(finished);
+    news.message.name = g_variant_get_string(handler, nullptr);
+    news.message.frameInfo = frameOfMessage(frame);
+    gsize length = 0;
+    const char* text = g_variant_get_string(body, &length);
+    news.message.bodyText.assign(text, length);
     return news;
   }
   if (std::strcmp(name, wire::kFrameStarted) == 0 && hasType(parameters, wire::kFrameType)) {

@@ -81,6 +81,37 @@ TEST(ScriptPeerNews, AMessageCarriesTheNameTheFrameAsWebKitKnowsItAndTheBodyText
   EXPECT_EQ(posted->frameInfo.ancestorOrigins[2].protocol, "") << "an opaque origin";
 }
 
+TEST(ScriptPeerNews, EachMessageHasItsOwnFrameWhateverFramePostedBefore) {
+  // Frames that differ in one thing each, posting in turns and again.
+  const struct {
+    bool main;
+    const char* url;
+    const char* origin;
+    std::vector<const char*> ancestors;
+  } frames[] = {
+      {true, "app://localhost/index.html", "app://localhost", {}},
+      {false, "app://localhost/index.html", "app://localhost", {"app://localhost"}},
+      {false, "app://localhost/index.html", "app://localhost", {"https://a.example"}},
+      {false, "app://localhost/indey.html", "app://localhost", {"https://a.example"}},
+      {false, "app://localhost/index.htm", "app://localhost", {"https://a.example"}},
+      {false, "app://localhost/index.htm", "https://a.example", {"https://a.example"}},
+  };
+  for (const std::size_t place : {0, 1, 0, 0, 2, 3, 2, 4, 5, 4, 1, 5}) {
+    const auto& sent = frames[place];
+    auto posted = message(frame(sent.main, sent.url, sent.origin, sent.ancestors), "[" + std::to_string(place) + "]");
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(posted->bodyText, "[" + std::to_string(place) + "]");
+    const auto& info = posted->frameInfo;
+    EXPECT_EQ(info.mainFrame, sent.main) << place;
+    EXPECT_EQ(info.url->absoluteString(), sent.url) << place;
+    EXPECT_EQ(info.securityOrigin.host, twk::securityOriginFromText(sent.origin).host) << place;
+    ASSERT_EQ(info.ancestorOrigins.size(), sent.ancestors.size()) << place;
+    if (!sent.ancestors.empty()) {
+      EXPECT_EQ(info.ancestorOrigins[0].host, twk::securityOriginFromText(sent.ancestors[0]).host) << place;
+    }
+  }
+}
+
 TEST(ScriptPeerNews, AMainFrameWithoutAURLYetAndAnOpaqueOriginAndABodyLeftUndecoded) {
   // Whatever the body is, it is the receiver's to read, after it has checked the frame.
   twk::LogCapture log;
