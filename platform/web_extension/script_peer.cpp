@@ -407,6 +407,7 @@ void pageCreated(WebKitWebProcessExtension*, WebKitWebPage* page, gpointer) {
 
 void installScriptPeer(WebKitWebProcessExtension* extension) {
   theExtension = extension;
+  wire::holdWireTypes();
   peerWorld = webkit_script_world_new_with_name("tanwick-script-peer");
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(windowObjectCleared),
                    nullptr);
