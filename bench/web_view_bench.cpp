@@ -6,6 +6,8 @@
 //   (c) the throughput of 10,000 commands issued without waiting;
 //   (e) and (f): the floor of any transport through a web-process extension, a bare
 //       round trip and a bare burst through a minimal extension (bench/bare_extension);
+//   (h) the same extension's round trip over a socket pair of its own instead of WebKit's
+//       user messages: the floor of a transport that spares WebKit's IPC threads;
 //   (d) process start to page-did-load, against a bare WebKitGTK program loading the
 //       same page (both are this program started again in a start-up mode);
 //   (g) a 10 MiB text argument to a plug-in, against the bare post of the same text
@@ -17,8 +19,11 @@
 // again under xvfb-run.
 #include "bench/web_bench_support.hpp"
 
+#include <gio/gunixfdlist.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <webkit/webkit.h>
@@ -132,12 +137,13 @@ function profilePost(n) {
 
 // The page of the bare extension: bareNative(channel, number) is the extension's.
 const char* kBareExtensionPage = R"(<!doctype html><title>bench</title><script>
-var target = 0, start = 0;
+var target = 0, start = 0, via = 'bare';
 function bareReply(k) {
   if (k === target) { bareNative('report', performance.now() - start); return; }
-  bareNative('bare', k + 1);
+  bareNative(via, k + 1);
 }
-function runRoundTrips(n) { target = n; start = performance.now(); bareNative('bare', 0); }
+function runRoundTrips(n) { via = 'bare'; target = n; start = performance.now(); bareNative('bare', 0); }
+function runChannelTrips(n) { via = 'channel'; target = n; start = performance.now(); bareNative('channel', 0); }
 var acked = 0, floodTarget = 0, floodStart = 0;
 function bareAck() { if (++acked === floodTarget) bareNative('report', performance.now() - floodStart); }
 function bareFlood(n) {
@@ -263,6 +269,8 @@ struct BareExtensionView {
   std::optional<double> reported;
   bool loaded = false;
   std::vector<double> acks;
+  int channel = -1;
+  guint channelSource = 0;
 
   explicit BareExtensionView(const std::string& url) {
     WebKitWebContext* context = webkit_web_context_new();
@@ -278,7 +286,28 @@ struct BareExtensionView {
     window = windowFor(GTK_WIDGET(view));
     webkit_web_view_load_uri(view, url.c_str());
   }
+  // Hands the page's extension one end of a socket pair of our own; each number it writes
+  // is written back at once, from this process's main loop.
+  void openChannel() {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return;
+    channel = ends[0];
+    g_autoptr(GUnixFDList) fds = g_unix_fd_list_new_from_array(&ends[1], 1);
+    webkit_web_view_send_message_to_page(
+        view, webkit_user_message_new_with_fd_list("channel", g_variant_new_double(0), fds), nullptr, nullptr, nullptr);
+    channelSource = g_unix_fd_add(
+        channel, G_IO_IN,
+        +[](int fd, GIOCondition, gpointer) -> gboolean {
+          double number = 0;
+          if (read(fd, &number, sizeof number) != sizeof number) return G_SOURCE_REMOVE;
+          return write(fd, &number, sizeof number) == sizeof number ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+        },
+        nullptr);
+  }
+  double channelTrips(int n) { return run("runChannelTrips(" + std::to_string(n) + ")"); }
   ~BareExtensionView() {
+    if (channelSource) g_source_remove(channelSource);
+    if (channel >= 0) close(channel);
     g_signal_handlers_disconnect_by_data(view, this);
     gtk_window_destroy(window);
   }
@@ -393,13 +422,16 @@ int main(int argc, char** argv) {
     bare.roundTrips(kWarmUp);
     bareWithResult.roundTrips(kWarmUp);
     bareExtension.roundTrips(kWarmUp);
-    Timings bridgeTrips, bareTrips, resultTrips, extensionTrips;
+    bareExtension.openChannel();
+    bareExtension.channelTrips(kWarmUp);
+    Timings bridgeTrips, bareTrips, resultTrips, extensionTrips, channelTrips;
     const std::string roundTrips = "runRoundTrips(" + std::to_string(kRoundTrips) + ")";
     for (int round = 0; round < kRounds; ++round) {
       bridgeTrips.measure(kRoundTrips, [&] { return reportedMilliseconds(bridge, roundTrips); });
       bareTrips.measure(kRoundTrips, [&] { return bare.roundTrips(kRoundTrips); });
       resultTrips.measure(kRoundTrips, [&] { return bareWithResult.roundTrips(kRoundTrips); });
       extensionTrips.measure(kRoundTrips, [&] { return bareExtension.roundTrips(kRoundTrips); });
+      channelTrips.measure(kRoundTrips, [&] { return bareExtension.channelTrips(kRoundTrips); });
     }
     const double a = median(bridgeTrips.wall), b = median(bareTrips.wall);
     const double aCPU = median(bridgeTrips.cpu), bCPU = median(bareTrips.cpu);
@@ -416,6 +448,12 @@ int main(int argc, char** argv) {
         "(e) bare extension round trip (native call -> user message -> user message back -> JSC call): %8.1f us "
         "wall, %8.1f us CPU\n    ratio a/e: %.3f wall, %.3f CPU; e/b: %.3f wall, %.3f CPU\n",
         e, eCPU, a / e, aCPU / eCPU, e / b, eCPU / bCPU);
+
+    const double h = median(channelTrips.wall), hCPU = median(channelTrips.cpu);
+    std::printf(
+        "(h) bare extension over a socket pair of its own (native call -> write -> written back -> JSC call): "
+        "%8.1f us wall, %8.1f us CPU\n    ratio h/b: %.3f wall, %.3f CPU; h/e: %.3f wall\n",
+        h, hCPU, h / b, hCPU / bCPU, h / e);
 
     // Where the page's share of a round trip goes, timed inside the page.
     const auto page = bridge.run("profilePageHalf(" + std::to_string(kProfileCalls) + ")");

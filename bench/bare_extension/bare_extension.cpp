@@ -8,11 +8,20 @@
 // The page calls bareNative(channel, number); the view gets a message named after the
 // channel with the number ("d"). The view answers with "reply" (one number: the page's
 // bareReply(number) runs) or "acks" (numbers: bareAck(number) runs for each, in order).
+// A message "channel" hands the module one end of a socket pair: then the numbers of the
+// channel "channel" are written to it instead, and each number read from it is the page's
+// bareReply(number), both sides' main loops reading, none of WebKit's IPC between them.
 #include <webkit/webkit-web-process-extension.h>
+
+#include <gio/gunixfdlist.h>
+#include <glib-unix.h>
+#include <unistd.h>
 
 namespace {
 
 WebKitWebProcessExtension* theExtension = nullptr;
+// The socket the view may hand over: numbers written to it and read from it, one a packet.
+int channel = -1;
 constexpr const char* kMainFrameKey = "bench-main-frame";
 
 void sendToView(const char* channel, double number, guint64* pageId) {
@@ -22,9 +31,14 @@ void sendToView(const char* channel, double number, guint64* pageId) {
                                        nullptr, nullptr);
 }
 
-void nativeCall(JSCValue* channel, JSCValue* number, guint64* pageId) {
-  g_autofree char* name = jsc_value_to_string(channel);
-  sendToView(name, jsc_value_to_double(number), pageId);
+void nativeCall(JSCValue* channelName, JSCValue* number, guint64* pageId) {
+  g_autofree char* name = jsc_value_to_string(channelName);
+  const double value = jsc_value_to_double(number);
+  if (g_str_equal(name, "channel")) {
+    if (channel >= 0 && write(channel, &value, sizeof value) != sizeof value) g_warning("The channel refused a number");
+    return;
+  }
+  sendToView(name, value, pageId);
 }
 
 void windowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
@@ -44,13 +58,29 @@ void callPage(JSCContext* context, const char* functionName, double number) {
   g_autoptr(JSCValue) result = jsc_value_function_call(function, G_TYPE_DOUBLE, number, G_TYPE_NONE);
 }
 
+gboolean channelReadable(int fd, GIOCondition, gpointer data) {
+  auto* page = webkit_web_process_extension_get_page(theExtension, GPOINTER_TO_SIZE(data));
+  auto* frame = page ? static_cast<WebKitFrame*>(g_object_get_data(G_OBJECT(page), kMainFrameKey)) : nullptr;
+  double number = 0;
+  if (read(fd, &number, sizeof number) != sizeof number) return G_SOURCE_REMOVE;
+  if (!frame) return G_SOURCE_CONTINUE;
+  g_autoptr(JSCContext) context = webkit_frame_get_js_context(frame);
+  callPage(context, "bareReply", number);
+  return G_SOURCE_CONTINUE;
+}
+
 gboolean messageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
   auto* frame = static_cast<WebKitFrame*>(g_object_get_data(G_OBJECT(page), kMainFrameKey));
   if (!frame) return FALSE;
   g_autoptr(JSCContext) context = webkit_frame_get_js_context(frame);
   GVariant* parameters = webkit_user_message_get_parameters(message);
   const char* name = webkit_user_message_get_name(message);
-  if (g_str_equal(name, "reply")) {
+  if (g_str_equal(name, "channel")) {
+    GUnixFDList* fds = webkit_user_message_get_fd_list(message);
+    if (!fds || channel >= 0) return FALSE;
+    channel = g_unix_fd_list_get(fds, 0, nullptr);
+    if (channel >= 0) g_unix_fd_add(channel, G_IO_IN, channelReadable, GSIZE_TO_POINTER(webkit_web_page_get_id(page)));
+  } else if (g_str_equal(name, "reply")) {
     callPage(context, "bareReply", g_variant_get_double(parameters));
   } else if (g_str_equal(name, "acks")) {
     gsize count = 0;

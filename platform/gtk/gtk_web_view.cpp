@@ -237,6 +237,7 @@ struct GtkWebView::Signals {
 GtkWebView::GtkWebView(ConstructionKey, const Rect& frame, const WebViewConfiguration& configuration,
                        GtkWebBackend& backend)
     : WebView(frame, configuration), backend_(backend.weak_from_this()), preferences_(configuration.preferences) {
+  script_peer_wire::holdWireTypes();
   WebKitWebContext* context = backend.contextFor(configuration.processPool);
   for (const auto& [scheme, handler] : configuration.urlSchemeHandlers()) backend.registerScheme(context, scheme);
   userContent_ = webkit_user_content_manager_new();

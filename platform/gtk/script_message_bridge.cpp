@@ -1,12 +1,15 @@
 #include "platform/gtk/script_message_bridge.hpp"
 
 #include "platform/foundation/log.hpp"
+#include "platform/web_extension/script_peer_request.hpp"
 #include "platform/web_extension/script_peer_wire.hpp"
 
 #include <webkit/webkit.h>
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace twk::script_message_bridge {
@@ -31,6 +34,23 @@ FrameInfo frameFrom(GVariant* frame) {
     info.ancestorOrigins.push_back(securityOriginFromText(ancestor));
   g_variant_iter_free(ancestors);
   return info;
+}
+
+// The frame of a page's message. A document's frame is the same in each of its messages,
+// and reading it (its URL and origins parsed) costs more than the rest of the message: the
+// frame read last is kept with its bytes, and a frame of the same bytes is that one.
+const FrameInfo& frameOfMessage(GVariant* frame) {
+  struct Read {
+    std::string bytes;
+    FrameInfo info;
+  };
+  static thread_local Read last;
+  const std::string_view bytes(static_cast<const char*>(g_variant_get_data(frame)), g_variant_get_size(frame));
+  if (bytes != last.bytes) {
+    last.info = frameFrom(frame);
+    last.bytes = bytes;
+  }
+  return last.info;
 }
 
 bool hasType(GVariant* parameters, const char* type) {
@@ -75,13 +95,12 @@ std::size_t roughJsonLength(const Json& values) {
   return length;
 }
 
-// A string value over the text, which it takes, without a copy; the text holds no NUL
-// (JSON writes it as an escape), and a string value's bytes end with one.
-GVariant* stringValueTaking(std::string text) {
-  auto* held = new std::string(std::move(text));
-  g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
-      held->c_str(), held->size() + 1, [](gpointer data) { delete static_cast<std::string*>(data); }, held);
-  return g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE);
+// A byte string value over the bytes, which it takes, without a copy.
+GVariant* bytesTaking(std::string bytes) {
+  auto* held = new std::string(std::move(bytes));
+  g_autoptr(GBytes) wrapped = g_bytes_new_with_free_func(
+      held->data(), held->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, held);
+  return g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, wrapped, TRUE);
 }
 
 }  // namespace
@@ -105,15 +124,17 @@ std::string pageScript(const std::vector<std::string>& handlerNames) {
 std::optional<PeerNews> readPeerMessage(const char* name, GVariant* parameters) {
   PeerNews news;
   if (std::strcmp(name, wire::kScriptMessage) == 0 && hasType(parameters, wire::kScriptMessageType)) {
-    const char* handler = nullptr;
-    const char* body = nullptr;
-    g_autoptr(GVariant) frame = nullptr;
-    guint64 finished = 0;
-    g_variant_get(parameters, "(t&s@(bssas)&s)", &finished, &handler, &frame, &body);
-    news.finishedRequest = finished;
-    news.message.name = handler;
-    news.message.frameInfo = frameFrom(frame);
-    news.message.bodyText = body;
+    // Read child by child: GLib's reading by a format text costs more than all of these.
+    g_autoptr(GVariant) finished = g_variant_get_child_value(parameters, 0);
+    g_autoptr(GVariant) handler = g_variant_get_child_value(parameters, 1);
+    g_autoptr(GVariant) frame = g_variant_get_child_value(parameters, 2);
+    g_autoptr(GVariant) body = g_variant_get_child_value(parameters, 3);
+    news.finishedRequest = g_variant_get_uint64(finished);
+    news.message.name = g_variant_get_string(handler, nullptr);
+    news.message.frameInfo = frameOfMessage(frame);
+    gsize length = 0;
+    const char* text = g_variant_get_string(body, &length);
+    news.message.bodyText.assign(text, length);
     return news;
   }
   if (std::strcmp(name, wire::kFrameStarted) == 0 && hasType(parameters, wire::kFrameType)) {
@@ -149,42 +170,52 @@ std::optional<PeerNews> readPeerMessage(const char* name, GVariant* parameters) 
 }
 
 GVariant* evaluationRequest(std::uint64_t number, std::vector<Script> scripts) {
-  GVariantBuilder builder;
-  g_variant_builder_init(&builder, G_VARIANT_TYPE("a(ybsassa(uay))"));
+  std::string request;
+  std::size_t room = 0;
+  for (const auto& script : scripts) {
+    room += script.text.size() + 32 + (script.arguments ? roughJsonLength(*script.arguments) : 0);
+  }
+  request.reserve(room);
+  std::vector<GVariant*> bytes;
+  guint32 scriptPlace = 0;
   for (auto& script : scripts) {
-    GVariantBuilder names;
-    GVariantBuilder bytes;
-    g_variant_builder_init(&names, G_VARIANT_TYPE_STRING_ARRAY);
-    g_variant_builder_init(&bytes, G_VARIANT_TYPE("a(uay)"));
-    std::string values;
+    std::string parameters;
     if (script.arguments) {
-      values.reserve(roughJsonLength(*script.arguments));
-      values = "[";
+      for (const auto& [name, value] : script.arguments->items()) {
+        if (!parameters.empty()) parameters += ',';
+        parameters += name;
+      }
+    }
+    const auto kind = script.arguments ? wire::Script::FunctionCall : wire::Script::Statement;
+    const std::size_t arguments = wire::beginScript(request, kind, script.wantsResult, script.text, parameters);
+    if (script.arguments) {
+      request += '[';
       guint32 place = 0;
       for (auto& [name, value] : script.arguments->items()) {
-        g_variant_builder_add(&names, "s", name.c_str());
-        if (place > 0) values += ',';
+        if (place > 0) request += ',';
         if (auto written = writtenJsonText(value)) {
-          values += *written;
+          request += *written;
         } else if (value.is_binary()) {
-          values += "null";
-          g_variant_builder_add(&bytes, "(u@ay)", place, bytesOf(value));
+          request += "null";
+          GVariant* entry[] = {g_variant_new_uint32(scriptPlace), g_variant_new_uint32(place), bytesOf(value)};
+          bytes.push_back(g_variant_new_tuple(entry, 3));
         } else {
           // Written straight into its place: a long text is not made twice.
-          nlohmann::detail::serializer<Json>(nlohmann::detail::output_adapter<char>(values), ' ',
+          nlohmann::detail::serializer<Json>(nlohmann::detail::output_adapter<char>(request), ' ',
                                              Json::error_handler_t::replace)
               .dump(value, false, false, 0);
         }
         value = nullptr;  // written: not held twice
         ++place;
       }
-      values += ']';
+      request += ']';
     }
-    const auto kind = script.arguments ? wire::Script::FunctionCall : wire::Script::Statement;
-    g_variant_builder_add(&builder, "(ybsas@sa(uay))", static_cast<guchar>(kind), script.wantsResult,
-                          script.text.c_str(), &names, stringValueTaking(std::move(values)), &bytes);
+    wire::endScript(request, arguments);
+    ++scriptPlace;
   }
-  return g_variant_new("(t@a(ybsassa(uay)))", static_cast<guint64>(number), g_variant_builder_end(&builder));
+  GVariant* parts[] = {g_variant_new_uint64(number), bytesTaking(std::move(request)),
+                       g_variant_new_array(G_VARIANT_TYPE("(uuay)"), bytes.data(), bytes.size())};
+  return g_variant_new_tuple(parts, 3);
 }
 
 }  // namespace twk::script_message_bridge

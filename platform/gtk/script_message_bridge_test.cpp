@@ -1,6 +1,7 @@
 #include "platform/gtk/script_message_bridge.hpp"
 
 #include "platform/foundation/log.hpp"
+#include "platform/web_extension/script_peer_request.hpp"
 #include "platform/web_extension/script_peer_wire.hpp"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,36 @@ std::optional<twk::ScriptMessage> message(GVariant* frameVariant, const std::str
   return news->message;
 }
 
+// A request as the peer reads it: its number, each script as one line (kind, whether its
+// result is wanted, text, parameters, arguments' text), and the bytes with their places.
+struct ReadRequest {
+  guint64 number = 0;
+  std::vector<std::string> scripts;
+  std::string bytes;
+};
+
+ReadRequest readRequest(GVariant* request) {
+  ReadRequest read;
+  EXPECT_TRUE(g_variant_is_of_type(request, G_VARIANT_TYPE(wire::kEvaluateType)));
+  g_autoptr(GVariant) bytesValue = nullptr;
+  g_autoptr(GVariant) scriptsValue = nullptr;
+  g_variant_get(request, "(t@ay@a(uuay))", &read.number, &scriptsValue, &bytesValue);
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_variant_get_fixed_array(scriptsValue, &size, 1));
+  const std::string_view scripts(data, size);
+  std::size_t offset = 0;
+  wire::RequestScript script;
+  while (wire::readScript(scripts, offset, script)) {
+    read.scripts.push_back(std::to_string(static_cast<int>(script.kind)) + (script.wantsResult ? " wanted " : " ") +
+                           std::string(script.text) + " | " + std::string(script.parameters) + " | " +
+                           std::string(script.arguments));
+  }
+  EXPECT_EQ(offset, size) << "every byte of the request is in a script";
+  g_autofree char* bytes = g_variant_print(bytesValue, FALSE);
+  read.bytes = bytes;
+  return read;
+}
+
 }  // namespace
 
 TEST(ScriptPeerNews, AMessageCarriesTheNameTheFrameAsWebKitKnowsItAndTheBodyText) {
@@ -48,6 +79,37 @@ TEST(ScriptPeerNews, AMessageCarriesTheNameTheFrameAsWebKitKnowsItAndTheBodyText
   EXPECT_EQ(posted->frameInfo.ancestorOrigins[0].protocol, "app");
   EXPECT_EQ(posted->frameInfo.ancestorOrigins[1].host, "a.example");
   EXPECT_EQ(posted->frameInfo.ancestorOrigins[2].protocol, "") << "an opaque origin";
+}
+
+TEST(ScriptPeerNews, EachMessageHasItsOwnFrameWhateverFramePostedBefore) {
+  // Frames that differ in one thing each, posting in turns and again.
+  const struct {
+    bool main;
+    const char* url;
+    const char* origin;
+    std::vector<const char*> ancestors;
+  } frames[] = {
+      {true, "app://localhost/index.html", "app://localhost", {}},
+      {false, "app://localhost/index.html", "app://localhost", {"app://localhost"}},
+      {false, "app://localhost/index.html", "app://localhost", {"https://a.example"}},
+      {false, "app://localhost/indey.html", "app://localhost", {"https://a.example"}},
+      {false, "app://localhost/index.htm", "app://localhost", {"https://a.example"}},
+      {false, "app://localhost/index.htm", "https://a.example", {"https://a.example"}},
+  };
+  for (const std::size_t place : {0, 1, 0, 0, 2, 3, 2, 4, 5, 4, 1, 5}) {
+    const auto& sent = frames[place];
+    auto posted = message(frame(sent.main, sent.url, sent.origin, sent.ancestors), "[" + std::to_string(place) + "]");
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(posted->bodyText, "[" + std::to_string(place) + "]");
+    const auto& info = posted->frameInfo;
+    EXPECT_EQ(info.mainFrame, sent.main) << place;
+    EXPECT_EQ(info.url->absoluteString(), sent.url) << place;
+    EXPECT_EQ(info.securityOrigin.host, twk::securityOriginFromText(sent.origin).host) << place;
+    ASSERT_EQ(info.ancestorOrigins.size(), sent.ancestors.size()) << place;
+    if (!sent.ancestors.empty()) {
+      EXPECT_EQ(info.ancestorOrigins[0].host, twk::securityOriginFromText(sent.ancestors[0]).host) << place;
+    }
+  }
 }
 
 TEST(ScriptPeerNews, AMainFrameWithoutAURLYetAndAnOpaqueOriginAndABodyLeftUndecoded) {
@@ -123,23 +185,24 @@ TEST(ScriptPeerEvaluation, TheRequestCarriesTheScriptsInOrderWithWhetherEachIsAn
   scripts.push_back({"return 1;", Json::object(), true});
   scripts.push_back({"b(2)", std::nullopt, false});
   g_autoptr(GVariant) request = g_variant_ref_sink(bridge::evaluationRequest(7, std::move(scripts)));
-  ASSERT_TRUE(g_variant_is_of_type(request, G_VARIANT_TYPE(wire::kEvaluateType)));
-  g_autofree char* text = g_variant_print(request, FALSE);
   // The request's number, then the scripts; arguments in the order of their names, as one
-  // JSON array, where bytes have null and travel beside it as bytes, with their place.
-  EXPECT_STREQ(text,
-               "(7, [(0x00, true, 'a()', [], '', []), "
-               "(0x01, false, 'return n + b.byteLength;', ['b', 'n', 's'], '[null,2,\"x\\\\\"\"]', "
-               "[(0, [0x00, 0xff])]), "
-               "(0x01, true, 'return 1;', [], '[]', []), (0x00, false, 'b(2)', [], '', [])])");
+  // JSON array, where bytes have null and travel beside it as bytes, with the places of
+  // their script and of their argument.
+  const auto read = readRequest(request);
+  EXPECT_EQ(read.number, 7u);
+  EXPECT_EQ(read.scripts,
+            (std::vector<std::string>{"0 wanted a() |  | ", R"(1 return n + b.byteLength; | b,n,s | [null,2,"x\""])",
+                                      "1 wanted return 1; |  | []", "0 b(2) |  | "}));
+  EXPECT_EQ(read.bytes, "[(1, 0, [0x00, 0xff])]");
 }
 
 TEST(ScriptPeerEvaluation, AnArgumentWrittenBeforehandGoesAsItStandsInItsOwnOrder) {
   std::vector<bridge::Script> scripts;
   scripts.push_back({"return m;", Json{{"m", twk::writtenJson(R"({"z":1,"a":[true]})")}}, false});
   g_autoptr(GVariant) request = g_variant_ref_sink(bridge::evaluationRequest(3, std::move(scripts)));
-  g_autofree char* text = g_variant_print(request, FALSE);
-  EXPECT_STREQ(text, "(3, [(0x01, false, 'return m;', ['m'], '[{\"z\":1,\"a\":[true]}]', [])])");
+  const auto read = readRequest(request);
+  EXPECT_EQ(read.scripts, std::vector<std::string>{R"(1 return m; | m | [{"z":1,"a":[true]}])"});
+  EXPECT_EQ(read.bytes, "[]");
 }
 
 TEST(ScriptPeerEvaluation, OutcomesReadAsWebKitReportsAStatementItEvaluates) {

@@ -2,15 +2,19 @@
 
 #include "platform/foundation/utf16_length.hpp"
 #include "platform/web/script_message.hpp"
+#include "platform/web_extension/script_peer_request.hpp"
 #include "platform/web_extension/script_peer_wire.hpp"
 
 #include <webkit/webkit-web-process-extension.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace twk {
 namespace {
@@ -183,24 +187,24 @@ std::string describe(JSCException* exception, const char* statementURI) {
   return text + ": " + (value ? value : "");
 }
 
-// A function of the document with these parameters and this body, made on first use, and
-// called with one array that holds the arguments: one value made for a call, not one for
-// each argument.
-JSCValue* functionOf(PageState& state, JSCContext* context, const char* uri, const char* const* names,
-                     const char* body) {
-  std::string parameters;
-  for (const char* const* name = names; *name; ++name) {
-    if (!parameters.empty()) parameters += ',';
-    parameters += *name;
-  }
-  std::string key = parameters + '\n' + body;
+// A function of the document with these parameters (names joined by ",") and this body,
+// made on first use, and called with one array that holds the arguments: one value made
+// for a call, not one for each argument.
+JSCValue* functionOf(PageState& state, JSCContext* context, const char* uri, std::string_view parameters,
+                     std::string_view body) {
+  std::string key;
+  key.reserve(parameters.size() + 1 + body.size());
+  key.append(parameters).append(1, '\n').append(body);
   if (auto found = state.functions.find(key); found != state.functions.end()) return found->second;
   std::string spread;
-  for (const char* const* name = names; *name; ++name) {
-    if (!spread.empty()) spread += ',';
-    spread += "a[" + std::to_string(name - names) + "]";
+  if (!parameters.empty()) {
+    const auto count = std::count(parameters.begin(), parameters.end(), ',') + 1;
+    for (std::ptrdiff_t place = 0; place < count; ++place) {
+      if (place > 0) spread += ',';
+      spread += "a[" + std::to_string(place) + "]";
+    }
   }
-  const std::string source = "(function(){var f=function(" + parameters + "){" + body +
+  const std::string source = "(function(){var f=function(" + std::string(parameters) + "){" + std::string(body) +
                              "\n};return function(a){return f(" + spread + ");};})()";
   JSCValue* function = jsc_context_evaluate_with_source_uri(context, source.c_str(), -1, uri, 1);
   if (!function || !jsc_value_is_function(function)) {
@@ -227,18 +231,17 @@ JSCValue* arrayBufferOf(JSCContext* context, GVariant* bytes) {
   return jsc_value_typed_array_get_buffer(array);
 }
 
+// An argument that is bytes: its place among its call's arguments and the bytes ("ay").
+using ByteArgument = std::pair<guint32, GVariant*>;
+
 // The arguments of a call as one array of the document: read from their JSON text, then
 // each of the bytes as an ArrayBuffer of its own in its place. Null, with an exception in
 // the context, for a text that is not JSON or bytes there is no room for.
-JSCValue* argumentsOf(JSCContext* context, const char* values, GVariant* bytes) {
+JSCValue* argumentsOf(JSCContext* context, const char* values, const std::vector<ByteArgument>& bytes) {
   JSCValue* array = jsc_value_new_from_json(context, values);
-  GVariantIter iter;
-  g_variant_iter_init(&iter, bytes);
-  guint32 place = 0;
-  GVariant* buffer = nullptr;
-  while (array && g_variant_iter_next(&iter, "(u@ay)", &place, &buffer)) {
-    g_autoptr(GVariant) held = buffer;
-    g_autoptr(JSCValue) value = arrayBufferOf(context, held);
+  for (const auto& [place, buffer] : bytes) {
+    if (!array) break;
+    g_autoptr(JSCValue) value = arrayBufferOf(context, buffer);
     if (!value) {
       g_clear_object(&array);
       break;
@@ -250,34 +253,64 @@ JSCValue* argumentsOf(JSCContext* context, const char* values, GVariant* bytes) 
 
 // Calls the function with these parameters and body with the arguments. Its exception, if
 // any, stays in the context.
-JSCValue* call(PageState& state, JSCContext* context, const char* uri, const char* const* names, const char* body,
-               const char* values, GVariant* bytes) {
-  JSCValue* function = functionOf(state, context, uri, names, body);
+JSCValue* call(PageState& state, JSCContext* context, const char* uri, const wire::RequestScript& script,
+               const std::vector<ByteArgument>& bytes) {
+  JSCValue* function = functionOf(state, context, uri, script.parameters, script.text);
   if (!function) return nullptr;
-  g_autoptr(JSCValue) arguments = argumentsOf(context, values, bytes);
+  g_autoptr(JSCValue) arguments = argumentsOf(context, script.arguments.data(), bytes);
   if (!arguments) return nullptr;
   return jsc_value_function_call(function, JSC_TYPE_VALUE, arguments, G_TYPE_NONE);
 }
 
+// The arguments of a request that are bytes ("a(uuay)"), each with the place of its script;
+// most requests have none.
+class RequestBytes {
+ public:
+  explicit RequestBytes(GVariant* entries) {
+    const gsize count = g_variant_n_children(entries);
+    arguments_.reserve(count);
+    for (gsize index = 0; index < count; ++index) {
+      g_autoptr(GVariant) entry = g_variant_get_child_value(entries, index);
+      guint32 scriptPlace = 0;
+      guint32 argumentPlace = 0;
+      GVariant* bytes = nullptr;
+      g_variant_get(entry, "(uu@ay)", &scriptPlace, &argumentPlace, &bytes);
+      arguments_.emplace_back(scriptPlace, ByteArgument{argumentPlace, bytes});
+    }
+  }
+  ~RequestBytes() {
+    for (auto& [scriptPlace, argument] : arguments_) g_variant_unref(argument.second);
+  }
+  RequestBytes(const RequestBytes&) = delete;
+  RequestBytes& operator=(const RequestBytes&) = delete;
+
+  // The arguments of the script at `place`, into `arguments`.
+  void ofScript(guint32 place, std::vector<ByteArgument>& arguments) const {
+    arguments.clear();
+    for (const auto& [scriptPlace, argument] : arguments_) {
+      if (scriptPlace == place) arguments.push_back(argument);
+    }
+  }
+
+ private:
+  std::vector<std::pair<guint32, ByteArgument>> arguments_;
+};
+
 using Outcome = std::pair<wire::Outcome, std::string>;
 
-// Runs one script, read from its part of the request, in the page's document; its outcome
-// and its text, or nothing when its result is not wanted. `context` is the main frame's
-// page world, `uri` its document's URL; without a main frame nothing runs.
+// Runs one script of the request, with its arguments that are bytes, in the page's
+// document; its outcome and its text, or nothing when its result is not wanted. `context`
+// is the main frame's page world, `uri` its document's URL; without a main frame nothing
+// runs.
 std::optional<Outcome> run(PageState& state, WebKitFrame* mainFrame, JSCContext* context, const char* uri,
-                           GVariant* script) {
-  guchar kind = 0;
-  gboolean wantsResult = FALSE;
-  const char* text = nullptr;
-  g_autofree const char** names = nullptr;
-  const char* values = nullptr;
-  g_autoptr(GVariant) bytes = nullptr;
-  g_variant_get(script, "(yb&s^a&s&s@a(uay))", &kind, &wantsResult, &text, &names, &values, &bytes);
+                           const wire::RequestScript& script, const std::vector<ByteArgument>& bytes) {
+  const bool wantsResult = script.wantsResult;
   if (!mainFrame) return wantsResult ? std::optional<Outcome>({wire::Outcome::NoDocument, ""}) : std::nullopt;
   jsc_context_clear_exception(context);
-  g_autoptr(JSCValue) value = static_cast<wire::Script>(kind) == wire::Script::FunctionCall
-                                  ? call(state, context, uri, names, text, values, bytes)
-                                  : jsc_context_evaluate_with_source_uri(context, text, -1, uri, 1);
+  g_autoptr(JSCValue) value = script.kind == wire::Script::FunctionCall
+                                  ? call(state, context, uri, script, bytes)
+                                  : jsc_context_evaluate_with_source_uri(
+                                        context, script.text.data(), static_cast<gssize>(script.text.size()), uri, 1);
   g_autoptr(JSCException) exception = jsc_context_get_exception(context);
   if (exception) g_object_ref(exception);
   jsc_context_clear_exception(context);
@@ -318,9 +351,14 @@ gboolean messageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpoint
   if (std::strcmp(webkit_user_message_get_name(message), wire::kEvaluate) != 0) return FALSE;
   GVariant* request = webkit_user_message_get_parameters(message);
   if (!request || !g_variant_is_of_type(request, G_VARIANT_TYPE(wire::kEvaluateType))) return FALSE;
-  guint64 number = 0;
-  g_autoptr(GVariantIter) scripts = nullptr;
-  g_variant_get(request, "(ta(ybsassa(uay)))", &number, &scripts);
+  g_autoptr(GVariant) numberValue = g_variant_get_child_value(request, 0);
+  g_autoptr(GVariant) scriptsValue = g_variant_get_child_value(request, 1);
+  g_autoptr(GVariant) bytesValue = g_variant_get_child_value(request, 2);
+  const guint64 number = g_variant_get_uint64(numberValue);
+  gsize scriptsSize = 0;
+  const auto* scriptBytes = static_cast<const char*>(g_variant_get_fixed_array(scriptsValue, &scriptsSize, 1));
+  const std::string_view scripts(scriptBytes, scriptsSize);
+  const RequestBytes byteArguments(bytesValue);
   PageState& state = stateOf(page);
   g_autoptr(WebKitFrame) mainFrame = static_cast<WebKitFrame*>(g_weak_ref_get(&state.mainFrame));
   GVariantBuilder told;
@@ -333,9 +371,11 @@ gboolean messageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpoint
   const char* frameURI = mainFrame ? webkit_frame_get_uri(mainFrame) : nullptr;
   const std::string uri = frameURI ? frameURI : "";
   guint32 place = 0;
-  while (GVariant* next = g_variant_iter_next_value(scripts)) {
-    g_autoptr(GVariant) script = next;
-    if (const auto outcome = run(state, mainFrame, context, uri.c_str(), script)) {
+  wire::RequestScript script;
+  std::vector<ByteArgument> bytes;
+  for (std::size_t offset = 0; wire::readScript(scripts, offset, script);) {
+    byteArguments.ofScript(place, bytes);
+    if (const auto outcome = run(state, mainFrame, context, uri.c_str(), script, bytes)) {
       resultsWanted = true;
       if (outcome->first != wire::Outcome::Undefined) {
         g_variant_builder_add(&told, "(uys)", place, static_cast<guchar>(outcome->first), outcome->second.c_str());
@@ -367,6 +407,7 @@ void pageCreated(WebKitWebProcessExtension*, WebKitWebPage* page, gpointer) {
 
 void installScriptPeer(WebKitWebProcessExtension* extension) {
   theExtension = extension;
+  wire::holdWireTypes();
   peerWorld = webkit_script_world_new_with_name("tanwick-script-peer");
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(windowObjectCleared),
                    nullptr);

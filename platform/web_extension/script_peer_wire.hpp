@@ -2,6 +2,8 @@
 // What the program's web views and their pages' native peer (script_peer.hpp, in the web
 // process) say to each other: the names of their user messages and the GVariant types of
 // their parameters. Both sides include this header; neither reads the other's code.
+#include <glib.h>
+
 namespace twk::script_peer_wire {
 
 // The page-world global that holds a new document's peer until the page script takes it.
@@ -23,13 +25,15 @@ inline constexpr const char* kRefusedMessage = "tanwick.refused-message";
 inline constexpr const char* kRefusedMessageType = "(s(bssas)t)";
 
 // View -> peer. A request: its number (the view counts them from 1), then scripts to run,
-// in order, each in the main frame's page world on its own: its kind (Script), whether its
-// result is wanted, its text (a statement, or a function's body), and for a function call
-// its parameters' names, its arguments as the JSON text of an array, one element a
-// parameter, and the arguments that are bytes, each with its place in that array (where
-// the text has null): they reach the function as ArrayBuffers. It asks for no reply.
+// in order, each in the main frame's page world on its own, written one after the other as
+// bytes (script_peer_request.hpp): its kind (Script), whether its result is wanted, its
+// text (a statement, or a function's body), and for a function call its parameters' names
+// and its arguments as the JSON text of an array, one element a parameter; last the
+// arguments that are bytes, each with the place of its script in the request and its
+// place in that array (where the text has null): they reach the function as ArrayBuffers.
+// It asks for no reply.
 inline constexpr const char* kEvaluate = "tanwick.evaluate";
-inline constexpr const char* kEvaluateType = "(ta(ybsassa(uay)))";
+inline constexpr const char* kEvaluateType = "(taya(uuay))";
 enum class Script : unsigned char {
   Statement = 0,
   FunctionCall = 1,
@@ -55,5 +59,19 @@ enum class Outcome : unsigned char {
   // The page had no document to evaluate in.
   NoDocument = 4,
 };
+
+// GLib describes a value's type with structures it makes for the first value of the type
+// and frees with the last one; without a value of the type held somewhere, every message
+// of a round trip makes and frees them again, in both processes. A value of each of the
+// wire's types, held for the life of the process, keeps them.
+inline void holdWireTypes() {
+  static GVariant* const held[] = {
+      g_variant_ref_sink(
+          g_variant_new_from_data(G_VARIANT_TYPE(kScriptMessageType), nullptr, 0, FALSE, nullptr, nullptr)),
+      g_variant_ref_sink(g_variant_new_from_data(G_VARIANT_TYPE(kEvaluateType), nullptr, 0, FALSE, nullptr, nullptr)),
+      g_variant_ref_sink(g_variant_new_from_data(G_VARIANT_TYPE(kEvaluatedType), nullptr, 0, FALSE, nullptr, nullptr)),
+  };
+  static_cast<void>(held);
+}
 
 }  // namespace twk::script_peer_wire
