@@ -5,6 +5,7 @@
 #include "platform/glib/glib_box.hpp"
 #include "platform/gtk/content_rule_list.hpp"
 #include "platform/gtk/gtk_downloads.hpp"
+#include "platform/gtk/gtk_dropped_files.hpp"
 #include "platform/gtk/gtk_web_automation.hpp"
 #include "platform/gtk/gtk_web_backend.hpp"
 #include "platform/gtk/gtk_web_permissions.hpp"
@@ -291,6 +292,7 @@ void GtkWebView::attach() {
   g_signal_connect(view_, "user-message-received", G_CALLBACK(Signals::userMessage), this);
   connectWebPermissions(view_);
   gtkDownloadFileLinks(view_, userContent_);
+  gtkHandOverDroppedFiles(view_);
   contentObserver_ = configuration().userContentController->addChangeObserver([this] { syncUserContent(); });
   syncUserContent();
 }

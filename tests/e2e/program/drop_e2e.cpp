@@ -20,12 +20,9 @@ constexpr double kDropSeconds = 10;
 
 }  // namespace
 
-// What WebKitGTK gives a page for files dropped on it, as the README's table of what works
-// says: a file input gets them, an element that takes the drop over gets none (a bare
-// WebKitGTK view does the same; nothing of the program's window stands between the drag
-// and the web view). When a WebKitGTK changes that, this test fails and the table is
-// brought up to date.
-TEST(ProgramDrop, FilesDraggedInFromAnotherProgramReachAFileInputButNoOtherDropTarget) {
+// Files dropped on an element that takes the drop over, which WebKitGTK alone gives none
+// (a bare WebKitGTK view does the same: only a file input gets them), and on a file input.
+TEST(ProgramDrop, FilesDraggedInFromAnotherProgramReachTheDropZoneAndTheFileInput) {
   DataFolder data;
   std::filesystem::create_directories(data / "desk");
   std::ofstream(data / "desk/first.txt") << "first file\n";
@@ -57,14 +54,15 @@ TEST(ProgramDrop, FilesDraggedInFromAnotherProgramReachAFileInputButNoOtherDropT
   };
   // The page's left half is its drop zone, its right half a file input.
   ASSERT_TRUE(drag(1, kWidth / 4, kHeight / 2)) << source.transcript();
-  ASSERT_TRUE(program.waitForLine(R"(E2E zone: types ["text/uri-list","text/html"], 0 files)", kDropSeconds))
+  ASSERT_TRUE(program.waitForLine("E2E second note.txt second file text/plain 12", kDropSeconds))
       << program.transcript();
   ASSERT_TRUE(drag(2, kWidth * 3 / 4, kHeight / 2)) << source.transcript();
 
   EXPECT_EQ(program.waitForExit(kStartSeconds), 0) << program.transcript();
-  EXPECT_EQ(
-      reports(program),
-      (std::vector<std::string>{"ready", R"(zone: types ["text/uri-list","text/html"], 0 files)", "file input: 2 files",
-                                "first.txt: first file", "second note.txt: second file", "DONE"}))
+  EXPECT_EQ(reports(program),
+            (std::vector<std::string>{"ready", R"(zone: types ["text/uri-list","text/html","Files"], 2 files)",
+                                      "first.txt first file text/plain 11", "second note.txt second file text/plain 12",
+                                      "file input: 2 files", "first.txt first file text/plain 11",
+                                      "second note.txt second file text/plain 12", "DONE"}))
       << program.transcript() << source.transcript();
 }

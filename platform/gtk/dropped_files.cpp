@@ -1,0 +1,123 @@
+#include "platform/gtk/dropped_files.hpp"
+
+#include "platform/foundation/type_registry.hpp"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+namespace twk {
+namespace {
+
+constexpr std::string_view kDropPrefix = "/_app_drop_/";
+
+std::int64_t lastModifiedMilliseconds(const std::string& file) {
+  struct stat status {};
+  if (stat(file.c_str(), &status) != 0) return 0;
+  return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+}
+
+std::string typeOf(const std::filesystem::path& file) {
+  std::string extension = file.extension().string();
+  if (!extension.empty()) extension.erase(0, 1);
+  return mimeTypeForExtension(extension).value_or("");
+}
+
+constexpr const char* kPageHalf = R"((function (drag) {
+  'use strict';
+  var key = '__tanwickDroppedFiles';
+  var state = window[key];
+  if (!state) {
+    if (!drag) return;
+    state = {drag: null};
+    Object.defineProperty(window, key, {value: state});
+    // Files from another program come as a list of URLs, which WebKit shows as this type.
+    var lacksItsFiles = function (event) {
+      var transfer = event.dataTransfer;
+      return !!(state.drag && transfer && transfer.files.length === 0 &&
+                Array.prototype.indexOf.call(transfer.types, 'text/uri-list') >= 0);
+    };
+    var showFiles = function (event) {
+      if (!lacksItsFiles(event)) return;
+      var types = Array.prototype.slice.call(event.dataTransfer.types);
+      if (types.indexOf('Files') < 0) types.push('Files');
+      Object.defineProperty(event.dataTransfer, 'types', {value: Object.freeze(types)});
+    };
+    window.addEventListener('dragenter', showFiles, true);
+    window.addEventListener('dragover', showFiles, true);
+    window.addEventListener('drop', function (event) {
+      var target = event.target;
+      if (!lacksItsFiles(event) || (target instanceof HTMLInputElement && target.type === 'file')) return;
+      var files = state.drag.files;
+      state.drag = null;
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      var init = {bubbles: true, cancelable: true, composed: true, clientX: event.clientX, clientY: event.clientY,
+                  screenX: event.screenX, screenY: event.screenY, ctrlKey: event.ctrlKey, shiftKey: event.shiftKey,
+                  altKey: event.altKey, metaKey: event.metaKey};
+      Promise.all(files.map(function (file) {
+        return fetch(file.url).then(function (response) {
+          return response.ok ? response.blob() : null;
+        }).then(function (blob) {
+          return blob && new File([blob], file.name, {type: file.type, lastModified: file.lastModified});
+        }, function () { return null; });
+      })).then(function (made) {
+        var transfer = new DataTransfer();
+        made.forEach(function (file) { if (file) transfer.items.add(file); });
+        init.dataTransfer = transfer;
+        target.dispatchEvent(new DragEvent('drop', init));
+      });
+    }, true);
+  }
+  state.drag = drag;
+}))";
+
+}  // namespace
+
+Json DroppedFiles::enter(const std::string& drag, const std::vector<std::string>& paths) {
+  drag_ = drag;
+  files_.clear();
+  Json described = Json::array();
+  for (const auto& path : paths) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) continue;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error) continue;
+    const std::filesystem::path file(path);
+    described.push_back({{"name", file.filename().string()},
+                         {"type", typeOf(file)},
+                         {"size", size},
+                         {"lastModified", lastModifiedMilliseconds(path)},
+                         {"url", std::string(kDropPrefix) + drag + "/" + std::to_string(files_.size())}});
+    files_.push_back(path);
+  }
+  if (files_.empty()) return nullptr;
+  return {{"files", described}};
+}
+
+std::optional<std::string> DroppedFiles::fileAt(std::string_view urlPath) const {
+  if (drag_.empty() || !urlPath.starts_with(kDropPrefix)) return std::nullopt;
+  urlPath.remove_prefix(kDropPrefix.size());
+  if (!urlPath.starts_with(drag_) || urlPath.size() <= drag_.size() + 1 || urlPath[drag_.size()] != '/')
+    return std::nullopt;
+  urlPath.remove_prefix(drag_.size() + 1);
+  std::size_t index = 0;
+  for (const char digit : urlPath) {
+    if (digit < '0' || digit > '9' || index > files_.size()) return std::nullopt;
+    index = index * 10 + static_cast<std::size_t>(digit - '0');
+  }
+  if (index >= files_.size() || (urlPath.size() > 1 && urlPath.front() == '0')) return std::nullopt;
+  return files_[index];
+}
+
+DroppedFiles& DroppedFiles::shared() {
+  static DroppedFiles files;
+  return files;
+}
+
+std::string droppedFilesStatement(const Json& drag) {
+  // A file's name may be any bytes; the page gets those that are not UTF-8 as U+FFFD.
+  return std::string(kPageHalf) + "(" + drag.dump(-1, ' ', false, Json::error_handler_t::replace) + ");";
+}
+
+}  // namespace twk

@@ -1,0 +1,93 @@
+#include "platform/gtk/gtk_dropped_files.hpp"
+
+#include "platform/foundation/uuid.hpp"
+#include "platform/gtk/dropped_files.hpp"
+#include "platform/gtk/gtk_web_view.hpp"
+#include "platform/web/url_scheme_handler.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace twk {
+namespace {
+
+bool showsApplicationPage(WebKitWebView* view) {
+  auto webView = GtkWebView::wrapperOf(view);
+  const char* uri = webkit_web_view_get_uri(view);
+  if (!webView || !uri) return false;
+  const char* scheme = g_uri_peek_scheme(uri);
+  return scheme && webView->configuration().urlSchemeHandlerForURLScheme(scheme) != nullptr;
+}
+
+void tellPage(WebKitWebView* view, const Json& drag) {
+  webkit_web_view_evaluate_javascript(view, droppedFilesStatement(drag).c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
+}
+
+void filesRead(GObject* source, GAsyncResult* result, gpointer data) {
+  g_autoptr(GtkWidget) held = GTK_WIDGET(g_weak_ref_get(static_cast<GWeakRef*>(data)));
+  g_weak_ref_clear(static_cast<GWeakRef*>(data));
+  g_free(data);
+  const GValue* value = gdk_drop_read_value_finish(GDK_DROP(source), result, nullptr);
+  std::vector<std::string> paths;
+  if (value) {
+    GSList* files = gdk_file_list_get_files(static_cast<GdkFileList*>(g_value_get_boxed(value)));
+    for (GSList* file = files; file; file = file->next) {
+      if (const char* path = g_file_peek_path(G_FILE(file->data))) paths.emplace_back(path);
+    }
+    g_slist_free(files);
+  }
+  auto& dropped = DroppedFiles::shared();
+  const Json drag = dropped.enter(randomUUIDString(), paths);
+  if (held && showsApplicationPage(WEBKIT_WEB_VIEW(held))) tellPage(WEBKIT_WEB_VIEW(held), drag);
+}
+
+void dragEntered(GtkDropControllerMotion* motion, double, double, WebKitWebView* view) {
+  GdkDrop* drop = gtk_drop_controller_motion_get_drop(motion);
+  // Whatever comes in now, the files of an earlier drag are no longer the page's.
+  DroppedFiles::shared().enter(randomUUIDString(), {});
+  if (!drop || !showsApplicationPage(view)) return;
+  if (!gdk_content_formats_contain_gtype(gdk_drop_get_formats(drop), GDK_TYPE_FILE_LIST)) {
+    tellPage(view, nullptr);
+    return;
+  }
+  auto* weakView = g_new0(GWeakRef, 1);
+  g_weak_ref_init(weakView, view);
+  gdk_drop_read_value_async(drop, GDK_TYPE_FILE_LIST, G_PRIORITY_DEFAULT, nullptr, filesRead, weakView);
+}
+
+}  // namespace
+
+void gtkHandOverDroppedFiles(WebKitWebView* view) {
+  // A motion controller watches the drag without taking it: WebKit's own drop target
+  // still gets it, and with it everything else the drag carries.
+  GtkEventController* motion = gtk_drop_controller_motion_new();
+  g_signal_connect(motion, "enter", G_CALLBACK(dragEntered), view);
+  gtk_widget_add_controller(GTK_WIDGET(view), motion);
+}
+
+bool gtkAnswerDroppedFileRequest(URLSchemeTask& task) {
+  const Url& url = task.request().url;
+  const auto file = DroppedFiles::shared().fileAt(url.percentEncodedPath());
+  if (!file) return false;
+  std::error_code error;
+  const auto size = std::filesystem::file_size(*file, error);
+  if (error) {
+    task.didFailWithError(WebError{"", 0, "The dropped file cannot be read", false});
+    return true;
+  }
+  URLResponse response{url, "application/octet-stream"};
+  response.statusCode = 200;
+  response.expectedContentLength = static_cast<std::int64_t>(size);
+  response.headerFields = {{"Content-Type", "application/octet-stream"}, {"Cache-Control", "no-store"}};
+  task.didReceiveResponse(response);
+  if (task.HTTPMethod() != "HEAD" && size > 0) task.didReceiveFile(*file, 0, size);
+  task.didFinish();
+  return true;
+}
+
+}  // namespace twk
