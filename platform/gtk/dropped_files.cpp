@@ -23,54 +23,48 @@ std::string typeOf(const std::filesystem::path& file) {
   return mimeTypeForExtension(extension).value_or("");
 }
 
-constexpr const char* kPageHalf = R"((function (drag) {
+constexpr const char* kPageHalf = R"((function () {
   'use strict';
-  var key = '__tanwickDroppedFiles';
-  var state = window[key];
-  if (!state) {
-    if (!drag) return;
-    state = {drag: null};
-    Object.defineProperty(window, key, {value: state});
-    // Files from another program come as a list of URLs, which WebKit shows as this type.
-    var lacksItsFiles = function (event) {
-      var transfer = event.dataTransfer;
-      return !!(state.drag && transfer && transfer.files.length === 0 &&
-                Array.prototype.indexOf.call(transfer.types, 'text/uri-list') >= 0);
-    };
-    var showFiles = function (event) {
-      if (!lacksItsFiles(event)) return;
-      var types = Array.prototype.slice.call(event.dataTransfer.types);
-      if (types.indexOf('Files') < 0) types.push('Files');
-      Object.defineProperty(event.dataTransfer, 'types', {value: Object.freeze(types)});
-    };
-    window.addEventListener('dragenter', showFiles, true);
-    window.addEventListener('dragover', showFiles, true);
-    window.addEventListener('drop', function (event) {
-      var target = event.target;
-      if (!lacksItsFiles(event) || (target instanceof HTMLInputElement && target.type === 'file')) return;
-      var files = state.drag.files;
-      state.drag = null;
-      event.preventDefault();
-      event.stopImmediatePropagation();
-      var init = {bubbles: true, cancelable: true, composed: true, clientX: event.clientX, clientY: event.clientY,
-                  screenX: event.screenX, screenY: event.screenY, ctrlKey: event.ctrlKey, shiftKey: event.shiftKey,
-                  altKey: event.altKey, metaKey: event.metaKey};
-      Promise.all(files.map(function (file) {
-        return fetch(file.url).then(function (response) {
-          return response.ok ? response.blob() : null;
-        }).then(function (blob) {
-          return blob && new File([blob], file.name, {type: file.type, lastModified: file.lastModified});
-        }, function () { return null; });
-      })).then(function (made) {
-        var transfer = new DataTransfer();
-        made.forEach(function (file) { if (file) transfer.items.add(file); });
-        init.dataTransfer = transfer;
-        target.dispatchEvent(new DragEvent('drop', init));
-      });
-    }, true);
-  }
-  state.drag = drag;
-}))";
+  var state = {drag: null};
+  Object.defineProperty(window, '__tanwickDroppedFiles', {value: state});
+  // Files from another program come as a list of URLs, which WebKit shows as this type.
+  var lacksItsFiles = function (event) {
+    var transfer = event.dataTransfer;
+    return !!(state.drag && transfer && transfer.files.length === 0 &&
+              Array.prototype.indexOf.call(transfer.types, 'text/uri-list') >= 0);
+  };
+  var showFiles = function (event) {
+    if (!lacksItsFiles(event)) return;
+    var types = Array.prototype.slice.call(event.dataTransfer.types);
+    if (types.indexOf('Files') < 0) types.push('Files');
+    Object.defineProperty(event.dataTransfer, 'types', {value: Object.freeze(types)});
+  };
+  window.addEventListener('dragenter', showFiles, true);
+  window.addEventListener('dragover', showFiles, true);
+  window.addEventListener('drop', function (event) {
+    var target = event.target;
+    if (!lacksItsFiles(event) || (target instanceof HTMLInputElement && target.type === 'file')) return;
+    var files = state.drag.files;
+    state.drag = null;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    var init = {bubbles: true, cancelable: true, composed: true, clientX: event.clientX, clientY: event.clientY,
+                screenX: event.screenX, screenY: event.screenY, ctrlKey: event.ctrlKey, shiftKey: event.shiftKey,
+                altKey: event.altKey, metaKey: event.metaKey};
+    Promise.all(files.map(function (file) {
+      return fetch(file.url).then(function (response) {
+        return response.ok ? response.blob() : null;
+      }).then(function (blob) {
+        return blob && new File([blob], file.name, {type: file.type, lastModified: file.lastModified});
+      }, function () { return null; });
+    })).then(function (made) {
+      var transfer = new DataTransfer();
+      made.forEach(function (file) { if (file) transfer.items.add(file); });
+      init.dataTransfer = transfer;
+      target.dispatchEvent(new DragEvent('drop', init));
+    });
+  }, true);
+})();)";
 
 }  // namespace
 
@@ -96,7 +90,7 @@ Json DroppedFiles::enter(const std::string& drag, const std::vector<std::string>
 }
 
 std::optional<std::string> DroppedFiles::fileAt(std::string_view urlPath) const {
-  if (drag_.empty() || !urlPath.starts_with(kDropPrefix)) return std::nullopt;
+  if (drag_.empty() || !isDropPath(urlPath)) return std::nullopt;
   urlPath.remove_prefix(kDropPrefix.size());
   if (!urlPath.starts_with(drag_) || urlPath.size() <= drag_.size() + 1 || urlPath[drag_.size()] != '/')
     return std::nullopt;
@@ -110,14 +104,19 @@ std::optional<std::string> DroppedFiles::fileAt(std::string_view urlPath) const 
   return files_[index];
 }
 
+bool DroppedFiles::isDropPath(std::string_view urlPath) { return urlPath.starts_with(kDropPrefix); }
+
 DroppedFiles& DroppedFiles::shared() {
   static DroppedFiles files;
   return files;
 }
 
+const char* droppedFilesPageScript() { return kPageHalf; }
+
 std::string droppedFilesStatement(const Json& drag) {
   // A file's name may be any bytes; the page gets those that are not UTF-8 as U+FFFD.
-  return std::string(kPageHalf) + "(" + drag.dump(-1, ' ', false, Json::error_handler_t::replace) + ");";
+  return "window.__tanwickDroppedFiles && (window.__tanwickDroppedFiles.drag = " +
+         drag.dump(-1, ' ', false, Json::error_handler_t::replace) + ");";
 }
 
 }  // namespace twk

@@ -22,6 +22,9 @@ class DroppedFiles {
   Json enter(const std::string& drag, const std::vector<std::string>& paths);
   // The file that a URL's path names among those of the latest drag; absent for any other.
   std::optional<std::string> fileAt(std::string_view urlPath) const;
+  // Whether a URL's path is one of dropped files, of this drag or of an earlier one: it
+  // is never a page of the application's.
+  static bool isDropPath(std::string_view urlPath);
 
   // The one set of files of the program (there is one pointer, so one drag at a time).
   static DroppedFiles& shared();
@@ -31,11 +34,13 @@ class DroppedFiles {
   std::vector<std::string> files_;
 };
 
-// The statement that hands the page what `DroppedFiles::enter` answered. Its drop
+// The script that goes into the application's top page before the page's own. Its drop
 // listener, the first of the page's, turns a drop that WebKit gave no files into one with
 // them: it stops that drop, reads the files from their URLs and sends the page a drop of
 // its own at the same place, whose DataTransfer holds them; during the drag the page sees
 // "Files" among the types. A file input is left to WebKit, which fills it itself.
+const char* droppedFilesPageScript();
+// The statement that hands that script what `DroppedFiles::enter` answered.
 std::string droppedFilesStatement(const Json& drag);
 
 }  // namespace twk

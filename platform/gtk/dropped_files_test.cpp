@@ -61,7 +61,10 @@ TEST(DroppedFiles, OnlyTheFilesOfTheLatestDragAreServed) {
       {"/_app_file_/d1/0", std::nullopt},
       {"/index.html", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(files.fileAt(c.path), c.file) << c.path;
+  for (const auto& c : cases) {
+    EXPECT_EQ(files.fileAt(c.path), c.file) << c.path;
+    EXPECT_EQ(twk::DroppedFiles::isDropPath(c.path), std::string_view(c.path).starts_with("/_app_drop_/")) << c.path;
+  }
 
   // The next drag's files replace them, under its own name.
   files.enter("d2", {second});
@@ -80,7 +83,7 @@ TEST(DroppedFiles, ThePagesStatementCarriesAnyFileName) {
             std::string::npos)
       << statement;
   EXPECT_TRUE(statement.ends_with("}]});")) << statement;
-  EXPECT_TRUE(twk::droppedFilesStatement(nullptr).ends_with("(null);"));
+  EXPECT_TRUE(twk::droppedFilesStatement(nullptr).ends_with("= null);"));
 }
 
 }  // namespace

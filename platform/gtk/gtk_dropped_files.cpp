@@ -70,22 +70,28 @@ void gtkHandOverDroppedFiles(WebKitWebView* view) {
   gtk_widget_add_controller(GTK_WIDGET(view), motion);
 }
 
+void gtkAddDroppedFilesScript(WebKitUserContentManager* manager) {
+  // In the page's own world: the drop events and their DataTransfer are the page's.
+  WebKitUserScript* script = webkit_user_script_new(droppedFilesPageScript(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
 bool gtkAnswerDroppedFileRequest(URLSchemeTask& task) {
   const Url& url = task.request().url;
+  if (!DroppedFiles::isDropPath(url.percentEncodedPath())) return false;
   const auto file = DroppedFiles::shared().fileAt(url.percentEncodedPath());
-  if (!file) return false;
   std::error_code error;
-  const auto size = std::filesystem::file_size(*file, error);
-  if (error) {
-    task.didFailWithError(WebError{"", 0, "The dropped file cannot be read", false});
-    return true;
-  }
+  const auto size = file ? std::filesystem::file_size(*file, error) : 0;
+  // A file of an earlier drag, or one gone since, is not found: the page makes no File of it.
+  const bool found = file && !error;
   URLResponse response{url, "application/octet-stream"};
-  response.statusCode = 200;
-  response.expectedContentLength = static_cast<std::int64_t>(size);
+  response.statusCode = found ? 200 : 404;
+  response.expectedContentLength = static_cast<std::int64_t>(found ? size : 0);
   response.headerFields = {{"Content-Type", "application/octet-stream"}, {"Cache-Control", "no-store"}};
   task.didReceiveResponse(response);
-  if (task.HTTPMethod() != "HEAD" && size > 0) task.didReceiveFile(*file, 0, size);
+  if (found && size > 0 && task.HTTPMethod() != "HEAD") task.didReceiveFile(*file, 0, size);
   task.didFinish();
   return true;
 }

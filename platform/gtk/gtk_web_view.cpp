@@ -334,6 +334,7 @@ void GtkWebView::syncUserContent() {
   const auto names = controller.scriptMessageHandlerNames();
   webkit_user_content_manager_remove_all_scripts(userContent_);
   gtkAddFileLinkDownloads(userContent_);
+  gtkAddDroppedFilesScript(userContent_);
   auto add = [this](const std::string& source, WebKitUserContentInjectedFrames frames,
                     WebKitUserScriptInjectionTime time) {
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), frames, time, nullptr, nullptr);

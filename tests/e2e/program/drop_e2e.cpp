@@ -17,6 +17,8 @@ namespace {
 
 constexpr double kStartSeconds = 30;
 constexpr double kDropSeconds = 10;
+const std::string kLinkDropped =
+    R"(E2E zone: types ["text/plain","text/html","text/uri-list"], 0 files, link https://example.org/page)";
 
 }  // namespace
 
@@ -32,37 +34,46 @@ TEST(ProgramDrop, FilesDraggedInFromAnotherProgramReachTheDropZoneAndTheFileInpu
   auto window = e2e::X11Window::ofProcess(program.pid(), kStartSeconds);
   ASSERT_TRUE(window) << "no window on the X display";
 
-  e2e::ProgramProcess source(TANWICK_E2E_DRAG_SOURCE,
-                             {(data / "desk/first.txt").string(), (data / "desk/second note.txt").string()});
-  ASSERT_TRUE(source.waitForLine("ready", kStartSeconds)) << source.transcript();
-  auto sourceWindow = e2e::X11Window::ofProcess(source.pid(), kStartSeconds);
-  ASSERT_TRUE(sourceWindow) << "the drag source shows no window";
+  e2e::ProgramProcess files(TANWICK_E2E_DRAG_SOURCE,
+                            {(data / "desk/first.txt").string(), (data / "desk/second note.txt").string()});
+  e2e::ProgramProcess link(TANWICK_E2E_DRAG_SOURCE, {"--link", "https://example.org/page"});
+  ASSERT_TRUE(files.waitForLine("ready", kStartSeconds)) << files.transcript();
+  ASSERT_TRUE(link.waitForLine("ready", kStartSeconds)) << link.transcript();
+  auto filesWindow = e2e::X11Window::ofProcess(files.pid(), kStartSeconds);
+  auto linkWindow = e2e::X11Window::ofProcess(link.pid(), kStartSeconds);
+  ASSERT_TRUE(filesWindow && linkWindow) << "a drag source shows no window";
   // Side by side: the virtual display has no window manager to place them.
   constexpr int kWidth = 640, kHeight = 480;
   window->resize(kWidth, kHeight);
-  sourceWindow->move(kWidth + 20, 0);
+  filesWindow->move(kWidth + 20, 0);
+  linkWindow->move(kWidth + 20, 250);
 
   // A window just moved may not take the first press as the start of a drag: drag again
   // until the source has made its drag.
-  const auto drag = [&](int number, int x, int y) {
+  const auto drag = [&](e2e::ProgramProcess& source, e2e::X11Window& from, int number, int x, int y) {
     const std::string ended = "drag " + std::to_string(number) + " ended";
     for (int tries = 0; tries < 5; ++tries) {
-      sourceWindow->dragTo(100, 100, *window, x, y);
+      from.dragTo(100, 100, *window, x, y);
       if (source.waitForLine(ended, 2)) return true;
     }
     return false;
   };
-  // The page's left half is its drop zone, its right half a file input.
-  ASSERT_TRUE(drag(1, kWidth / 4, kHeight / 2)) << source.transcript();
+  // The page's top left is its drop zone, its top right a file input, its bottom takes no drop.
+  ASSERT_TRUE(drag(files, *filesWindow, 1, kWidth / 4, kHeight / 3)) << files.transcript();
   ASSERT_TRUE(program.waitForLine("E2E second note.txt second file text/plain 12", kDropSeconds))
       << program.transcript();
-  ASSERT_TRUE(drag(2, kWidth * 3 / 4, kHeight / 2)) << source.transcript();
+  // Files that come in and are let go where the page takes no drop are no part of the
+  // next drag, a link's.
+  ASSERT_TRUE(drag(files, *filesWindow, 2, kWidth / 2, kHeight * 7 / 8)) << files.transcript();
+  ASSERT_TRUE(drag(link, *linkWindow, 1, kWidth / 4, kHeight / 3)) << link.transcript();
+  ASSERT_TRUE(program.waitForLine(kLinkDropped, kDropSeconds)) << program.transcript();
+  ASSERT_TRUE(drag(files, *filesWindow, 3, kWidth * 3 / 4, kHeight / 3)) << files.transcript();
 
   EXPECT_EQ(program.waitForExit(kStartSeconds), 0) << program.transcript();
-  EXPECT_EQ(reports(program),
-            (std::vector<std::string>{"ready", R"(zone: types ["text/uri-list","text/html","Files"], 2 files)",
-                                      "first.txt first file text/plain 11", "second note.txt second file text/plain 12",
-                                      "file input: 2 files", "first.txt first file text/plain 11",
-                                      "second note.txt second file text/plain 12", "DONE"}))
-      << program.transcript() << source.transcript();
+  EXPECT_EQ(reports(program), (std::vector<std::string>{
+                                  "ready", R"(zone: types ["text/uri-list","text/html","Files"], 2 files)",
+                                  "first.txt first file text/plain 11", "second note.txt second file text/plain 12",
+                                  kLinkDropped.substr(4), "file input: 2 files", "first.txt first file text/plain 11",
+                                  "second note.txt second file text/plain 12", "DONE"}))
+      << program.transcript();
 }
