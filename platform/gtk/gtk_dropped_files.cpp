@@ -28,11 +28,23 @@ void tellPage(WebKitWebView* view, const Json& drag) {
                                       nullptr);
 }
 
+// Counts the drags that came in, so that the files read for one that has been followed
+// by another are not taken for the later one's.
+unsigned dragsEntered = 0;
+
+struct Reading {
+  GWeakRef view;
+  unsigned drag = 0;
+};
+
 void filesRead(GObject* source, GAsyncResult* result, gpointer data) {
-  g_autoptr(GtkWidget) held = GTK_WIDGET(g_weak_ref_get(static_cast<GWeakRef*>(data)));
-  g_weak_ref_clear(static_cast<GWeakRef*>(data));
-  g_free(data);
+  auto* reading = static_cast<Reading*>(data);
+  g_autoptr(GtkWidget) held = GTK_WIDGET(g_weak_ref_get(&reading->view));
+  const bool latest = reading->drag == dragsEntered;
+  g_weak_ref_clear(&reading->view);
+  delete reading;
   const GValue* value = gdk_drop_read_value_finish(GDK_DROP(source), result, nullptr);
+  if (!latest) return;
   std::vector<std::string> paths;
   if (value) {
     GSList* files = gdk_file_list_get_files(static_cast<GdkFileList*>(g_value_get_boxed(value)));
@@ -49,15 +61,16 @@ void filesRead(GObject* source, GAsyncResult* result, gpointer data) {
 void dragEntered(GtkDropControllerMotion* motion, double, double, WebKitWebView* view) {
   GdkDrop* drop = gtk_drop_controller_motion_get_drop(motion);
   // Whatever comes in now, the files of an earlier drag are no longer the page's.
+  ++dragsEntered;
   DroppedFiles::shared().enter(randomUUIDString(), {});
   if (!drop || !showsApplicationPage(view)) return;
   if (!gdk_content_formats_contain_gtype(gdk_drop_get_formats(drop), GDK_TYPE_FILE_LIST)) {
     tellPage(view, nullptr);
     return;
   }
-  auto* weakView = g_new0(GWeakRef, 1);
-  g_weak_ref_init(weakView, view);
-  gdk_drop_read_value_async(drop, GDK_TYPE_FILE_LIST, G_PRIORITY_DEFAULT, nullptr, filesRead, weakView);
+  auto* reading = new Reading{{}, dragsEntered};
+  g_weak_ref_init(&reading->view, view);
+  gdk_drop_read_value_async(drop, GDK_TYPE_FILE_LIST, G_PRIORITY_DEFAULT, nullptr, filesRead, reading);
 }
 
 }  // namespace
