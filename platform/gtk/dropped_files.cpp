@@ -25,12 +25,22 @@ std::string typeOf(const std::filesystem::path& file) {
 
 constexpr const char* kPageHalf = R"((function () {
   'use strict';
-  var state = {drag: null};
-  Object.defineProperty(window, '__tanwickDroppedFiles', {value: state});
+  // Whether the drag that came in last carries files, the files the program handed over
+  // when it was let go, and the drop that waits for them.
+  var coming = false, given = null, waiting = null;
+  var settle = function (files) {
+    var resolve = waiting;
+    waiting = null;
+    if (resolve) resolve(files);
+  };
+  Object.defineProperty(window, '__tanwickDroppedFiles', {value: Object.freeze({
+    enter: function (carriesFiles) { settle([]); coming = carriesFiles; given = null; },
+    drop: function (drag) { given = drag ? drag.files : []; settle(given); }
+  })});
   // Files from another program come as a list of URLs, which WebKit shows as this type.
   var lacksItsFiles = function (event) {
     var transfer = event.dataTransfer;
-    return !!(state.drag && transfer && transfer.files.length === 0 &&
+    return !!(coming && transfer && transfer.files.length === 0 &&
               Array.prototype.indexOf.call(transfer.types, 'text/uri-list') >= 0);
   };
   var showFiles = function (event) {
@@ -44,20 +54,28 @@ constexpr const char* kPageHalf = R"((function () {
   window.addEventListener('drop', function (event) {
     var target = event.target;
     if (!lacksItsFiles(event) || (target instanceof HTMLInputElement && target.type === 'file')) return;
-    var files = state.drag.files;
-    state.drag = null;
+    coming = false;
     event.preventDefault();
     event.stopImmediatePropagation();
     var init = {bubbles: true, cancelable: true, composed: true, clientX: event.clientX, clientY: event.clientY,
                 screenX: event.screenX, screenY: event.screenY, ctrlKey: event.ctrlKey, shiftKey: event.shiftKey,
                 altKey: event.altKey, metaKey: event.metaKey};
-    Promise.all(files.map(function (file) {
-      return fetch(file.url).then(function (response) {
-        return response.ok ? response.blob() : null;
-      }).then(function (blob) {
-        return blob && new File([blob], file.name, {type: file.type, lastModified: file.lastModified});
-      }, function () { return null; });
-    })).then(function (made) {
+    // The program hands the files over as the drop starts; a drop whose files never come
+    // (the program found none it could read) goes on after a while with none.
+    var files = given ? Promise.resolve(given) : new Promise(function (resolve) {
+      settle([]);
+      waiting = resolve;
+      setTimeout(function () { if (waiting === resolve) settle([]); }, 5000);
+    });
+    files.then(function (described) {
+      return Promise.all(described.map(function (file) {
+        return fetch(file.url).then(function (response) {
+          return response.ok ? response.blob() : null;
+        }).then(function (blob) {
+          return blob && new File([blob], file.name, {type: file.type, lastModified: file.lastModified});
+        }, function () { return null; });
+      }));
+    }).then(function (made) {
       var transfer = new DataTransfer();
       made.forEach(function (file) { if (file) transfer.items.add(file); });
       init.dataTransfer = transfer;
@@ -68,9 +86,10 @@ constexpr const char* kPageHalf = R"((function () {
 
 }  // namespace
 
-Json DroppedFiles::enter(const std::string& drag, const std::vector<std::string>& paths) {
+void DroppedFiles::enter(const std::string& drag, const std::vector<std::string>& paths) {
   drag_ = drag;
   files_.clear();
+  dropped_ = false;
   Json described = Json::array();
   for (const auto& path : paths) {
     std::error_code error;
@@ -85,12 +104,16 @@ Json DroppedFiles::enter(const std::string& drag, const std::vector<std::string>
                          {"url", std::string(kDropPrefix) + drag + "/" + std::to_string(files_.size())}});
     files_.push_back(path);
   }
-  if (files_.empty()) return nullptr;
-  return {{"files", described}};
+  described_ = files_.empty() ? Json(nullptr) : Json{{"files", described}};
+}
+
+Json DroppedFiles::drop() {
+  dropped_ = true;
+  return described_;
 }
 
 std::optional<std::string> DroppedFiles::fileAt(std::string_view urlPath) const {
-  if (drag_.empty() || !isDropPath(urlPath)) return std::nullopt;
+  if (!dropped_ || drag_.empty() || !isDropPath(urlPath)) return std::nullopt;
   urlPath.remove_prefix(kDropPrefix.size());
   if (!urlPath.starts_with(drag_) || urlPath.size() <= drag_.size() + 1 || urlPath[drag_.size()] != '/')
     return std::nullopt;
@@ -113,9 +136,14 @@ DroppedFiles& DroppedFiles::shared() {
 
 const char* droppedFilesPageScript() { return kPageHalf; }
 
-std::string droppedFilesStatement(const Json& drag) {
+std::string droppedFilesEnterStatement(bool carriesFiles) {
+  return std::string("window.__tanwickDroppedFiles && window.__tanwickDroppedFiles.enter(") +
+         (carriesFiles ? "true" : "false") + ");";
+}
+
+std::string droppedFilesDropStatement(const Json& drag) {
   // A file's name may be any bytes; the page gets those that are not UTF-8 as U+FFFD.
-  return "window.__tanwickDroppedFiles && (window.__tanwickDroppedFiles.drag = " +
+  return "window.__tanwickDroppedFiles && window.__tanwickDroppedFiles.drop(" +
          drag.dump(-1, ' ', false, Json::error_handler_t::replace) + ");";
 }
 

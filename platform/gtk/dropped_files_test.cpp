@@ -17,7 +17,8 @@ TEST(DroppedFiles, APageIsToldOfTheRegularFilesOfADragOnly) {
   std::filesystem::create_directories(desk.pathOf("folder"));
   twk::DroppedFiles files;
 
-  const auto told = files.enter("d1", {notes, desk.pathOf("folder"), desk.pathOf("gone.txt"), picture});
+  files.enter("d1", {notes, desk.pathOf("folder"), desk.pathOf("gone.txt"), picture});
+  const auto told = files.drop();
   ASSERT_TRUE(told.is_object()) << told.dump();
   ASSERT_EQ(told["files"].size(), 2u) << told.dump();
   EXPECT_EQ(told["files"][0]["name"], "my notes.txt");
@@ -30,17 +31,22 @@ TEST(DroppedFiles, APageIsToldOfTheRegularFilesOfADragOnly) {
   EXPECT_GT(told["files"][1]["lastModified"].get<std::int64_t>(), 0);
 
   // A drag of nothing but folders, or of no files at all, tells the page there is nothing.
-  EXPECT_TRUE(files.enter("d2", {desk.pathOf("folder")}).is_null());
-  EXPECT_TRUE(files.enter("d3", {}).is_null());
+  files.enter("d2", {desk.pathOf("folder")});
+  EXPECT_TRUE(files.drop().is_null());
+  files.enter("d3", {});
+  EXPECT_TRUE(files.drop().is_null());
 }
 
-TEST(DroppedFiles, OnlyTheFilesOfTheLatestDragAreServed) {
+TEST(DroppedFiles, OnlyTheFilesOfTheLatestDragAreServedAndOnlyOnceItWasDropped) {
   twk::TemporaryDirectory desk;
   const auto first = desk.write("first.txt", "1");
   const auto second = desk.write("second.txt", "2");
   twk::DroppedFiles files;
   EXPECT_FALSE(files.fileAt("/_app_drop_//0")) << "nothing before any drag";
   files.enter("d1", {first, second});
+  // A drag that only passes over the window gives the page nothing.
+  EXPECT_FALSE(files.fileAt("/_app_drop_/d1/0")) << "served before the drop";
+  files.drop();
 
   const struct {
     const char* path;
@@ -69,21 +75,25 @@ TEST(DroppedFiles, OnlyTheFilesOfTheLatestDragAreServed) {
   // The next drag's files replace them, under its own name.
   files.enter("d2", {second});
   EXPECT_FALSE(files.fileAt("/_app_drop_/d1/0"));
+  EXPECT_FALSE(files.fileAt("/_app_drop_/d2/0")) << "served before the drop";
+  files.drop();
   EXPECT_EQ(files.fileAt("/_app_drop_/d2/0"), second);
   files.enter("d3", {});
   EXPECT_FALSE(files.fileAt("/_app_drop_/d2/0"));
 }
 
-TEST(DroppedFiles, ThePagesStatementCarriesAnyFileName) {
+TEST(DroppedFiles, ThePagesStatementsTellOfFilesComingAndCarryAnyFileNameOnlyAtTheDrop) {
+  EXPECT_TRUE(twk::droppedFilesEnterStatement(true).ends_with(".enter(true);"));
+  EXPECT_TRUE(twk::droppedFilesEnterStatement(false).ends_with(".enter(false);"));
   const Json drag = {{"files", {{{"name", "a \"quoted\"\n'name'\xff.txt"}, {"url", "/_app_drop_/d/0"}}}}};
-  const std::string statement = twk::droppedFilesStatement(drag);
+  const std::string statement = twk::droppedFilesDropStatement(drag);
   EXPECT_NE(statement.find(R"("a \"quoted\"\n'name')"
                            "\xef\xbf\xbd"
                            R"(.txt")"),
             std::string::npos)
       << statement;
   EXPECT_TRUE(statement.ends_with("}]});")) << statement;
-  EXPECT_TRUE(twk::droppedFilesStatement(nullptr).ends_with("= null);"));
+  EXPECT_TRUE(twk::droppedFilesDropStatement(nullptr).ends_with(".drop(null);"));
 }
 
 }  // namespace

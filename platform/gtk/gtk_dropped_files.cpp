@@ -1,5 +1,6 @@
 #include "platform/gtk/gtk_dropped_files.hpp"
 
+#include "platform/foundation/log.hpp"
 #include "platform/foundation/uuid.hpp"
 #include "platform/gtk/dropped_files.hpp"
 #include "platform/gtk/gtk_web_view.hpp"
@@ -23,14 +24,15 @@ bool showsApplicationPage(WebKitWebView* view) {
   return scheme && webView->configuration().urlSchemeHandlerForURLScheme(scheme) != nullptr;
 }
 
-void tellPage(WebKitWebView* view, const Json& drag) {
-  webkit_web_view_evaluate_javascript(view, droppedFilesStatement(drag).c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr);
+void tellPage(WebKitWebView* view, const std::string& statement) {
+  webkit_web_view_evaluate_javascript(view, statement.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 // Counts the drags that came in, so that the files read for one that has been followed
 // by another are not taken for the later one's.
 unsigned dragsEntered = 0;
+// The latest drag whose files were read.
+unsigned filesReadFor = 0;
 
 struct Reading {
   GWeakRef view;
@@ -39,12 +41,12 @@ struct Reading {
 
 void filesRead(GObject* source, GAsyncResult* result, gpointer data) {
   auto* reading = static_cast<Reading*>(data);
-  g_autoptr(GtkWidget) held = GTK_WIDGET(g_weak_ref_get(&reading->view));
-  const bool latest = reading->drag == dragsEntered;
+  const unsigned drag = reading->drag;
+  g_autoptr(GtkWidget) view = GTK_WIDGET(g_weak_ref_get(&reading->view));
   g_weak_ref_clear(&reading->view);
   delete reading;
   const GValue* value = gdk_drop_read_value_finish(GDK_DROP(source), result, nullptr);
-  if (!latest) return;
+  if (drag != dragsEntered) return;
   std::vector<std::string> paths;
   if (value) {
     GSList* files = gdk_file_list_get_files(static_cast<GdkFileList*>(g_value_get_boxed(value)));
@@ -54,8 +56,11 @@ void filesRead(GObject* source, GAsyncResult* result, gpointer data) {
     g_slist_free(files);
   }
   auto& dropped = DroppedFiles::shared();
-  const Json drag = dropped.enter(randomUUIDString(), paths);
-  if (held && showsApplicationPage(WEBKIT_WEB_VIEW(held))) tellPage(WEBKIT_WEB_VIEW(held), drag);
+  dropped.enter(randomUUIDString(), paths);
+  filesReadFor = drag;
+  // A link comes as a list of URLs too, which reads as files that are none.
+  if (view && showsApplicationPage(WEBKIT_WEB_VIEW(view)))
+    tellPage(WEBKIT_WEB_VIEW(view), droppedFilesEnterStatement(dropped.hasFiles()));
 }
 
 void dragEntered(GtkDropControllerMotion* motion, double, double, WebKitWebView* view) {
@@ -64,13 +69,26 @@ void dragEntered(GtkDropControllerMotion* motion, double, double, WebKitWebView*
   ++dragsEntered;
   DroppedFiles::shared().enter(randomUUIDString(), {});
   if (!drop || !showsApplicationPage(view)) return;
-  if (!gdk_content_formats_contain_gtype(gdk_drop_get_formats(drop), GDK_TYPE_FILE_LIST)) {
-    tellPage(view, nullptr);
-    return;
-  }
+  tellPage(view, droppedFilesEnterStatement(false));
+  if (!gdk_content_formats_contain_gtype(gdk_drop_get_formats(drop), GDK_TYPE_FILE_LIST)) return;
   auto* reading = new Reading{{}, dragsEntered};
   g_weak_ref_init(&reading->view, view);
   gdk_drop_read_value_async(drop, GDK_TYPE_FILE_LIST, G_PRIORITY_DEFAULT, nullptr, filesRead, reading);
+}
+
+// Seen before WebKit's drop target handles a drop, so that the page has the files before
+// it hears of the drop. WebKit's target is its own; a hook on its class's signal watches
+// it without taking anything from it. A drop that comes before the drag's files were
+// read reaches the page as WebKit gives it, with none: the page was not told of them.
+gboolean dropStarted(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
+  if (count == 0) return TRUE;
+  GtkWidget* widget = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(g_value_get_object(&values[0])));
+  if (!WEBKIT_IS_WEB_VIEW(widget) || !GtkWebView::wrapperOf(WEBKIT_WEB_VIEW(widget))) return TRUE;
+  auto* view = WEBKIT_WEB_VIEW(widget);
+  auto& dropped = DroppedFiles::shared();
+  if (filesReadFor == dragsEntered && dropped.hasFiles() && showsApplicationPage(view))
+    tellPage(view, droppedFilesDropStatement(dropped.drop()));
+  return TRUE;
 }
 
 }  // namespace
@@ -78,6 +96,12 @@ void dragEntered(GtkDropControllerMotion* motion, double, double, WebKitWebView*
 void gtkHandOverDroppedFiles(WebKitWebView* view) {
   // A motion controller watches the drag without taking it: WebKit's own drop target
   // still gets it, and with it everything else the drag carries.
+  static const bool hooked = [] {
+    g_type_class_ref(GTK_TYPE_DROP_TARGET_ASYNC);  // its signals exist once its class does
+    const guint drop = g_signal_lookup("drop", GTK_TYPE_DROP_TARGET_ASYNC);
+    return drop != 0 && g_signal_add_emission_hook(drop, 0, dropStarted, nullptr, nullptr) != 0;
+  }();
+  if (!hooked) twk::log("Files dragged in from another program cannot reach the page: no drop to watch.");
   GtkEventController* motion = gtk_drop_controller_motion_new();
   g_signal_connect(motion, "enter", G_CALLBACK(dragEntered), view);
   gtk_widget_add_controller(GTK_WIDGET(view), motion);

@@ -19,6 +19,10 @@ TEST(GtkDroppedFiles, ThePageGetsTheLatestDragsFilesAndNothingElseUnderTheirPath
   const auto notes = desk.write("notes.txt", "the notes");
   twk::DroppedFiles::shared().enter("earlier", {notes});
   twk::DroppedFiles::shared().enter("latest", {notes});
+  auto early = taskFor("/_app_drop_/latest/0");
+  ASSERT_TRUE(twk::gtkAnswerDroppedFileRequest(early));
+  EXPECT_EQ(early.response()->statusCode, 404) << "a file the person has not let go over the page yet";
+  twk::DroppedFiles::shared().drop();
 
   auto file = taskFor("/_app_drop_/latest/0");
   ASSERT_TRUE(twk::gtkAnswerDroppedFileRequest(file));
