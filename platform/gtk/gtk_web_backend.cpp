@@ -4,6 +4,7 @@
 #include "platform/foundation/container.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/gtk/gtk_downloads.hpp"
+#include "platform/gtk/gtk_dropped_files.hpp"
 #include "platform/gtk/gtk_url_scheme_task.hpp"
 #include "platform/gtk/gtk_web_automation.hpp"
 #include "platform/gtk/gtk_web_view.hpp"
@@ -27,6 +28,7 @@ void answerSchemeRequest(WebKitURISchemeRequest* request, gpointer) {
     task->didFailWithError(WebError{"", 0, "No handler for this URL scheme", false});
     return;
   }
+  if (gtkAnswerDroppedFileRequest(*task)) return;
   handler->startURLSchemeTask(*webView, task);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/glib/glib_box.hpp"
 #include "platform/gtk/content_rule_list.hpp"
 #include "platform/gtk/gtk_downloads.hpp"
+#include "platform/gtk/gtk_dropped_files.hpp"
 #include "platform/gtk/gtk_web_automation.hpp"
 #include "platform/gtk/gtk_web_backend.hpp"
 #include "platform/gtk/gtk_web_permissions.hpp"
@@ -292,6 +293,7 @@ void GtkWebView::attach() {
   g_signal_connect(view_, "user-message-received", G_CALLBACK(Signals::userMessage), this);
   connectWebPermissions(view_);
   gtkDownloadFileLinks(view_, userContent_);
+  gtkHandOverDroppedFiles(view_);
   contentObserver_ = configuration().userContentController->addChangeObserver([this] { syncUserContent(); });
   syncUserContent();
 }
@@ -333,6 +335,7 @@ void GtkWebView::syncUserContent() {
   const auto names = controller.scriptMessageHandlerNames();
   webkit_user_content_manager_remove_all_scripts(userContent_);
   gtkAddFileLinkDownloads(userContent_);
+  gtkAddDroppedFilesScript(userContent_);
   auto add = [this](const std::string& source, WebKitUserContentInjectedFrames frames,
                     WebKitUserScriptInjectionTime time) {
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), frames, time, nullptr, nullptr);

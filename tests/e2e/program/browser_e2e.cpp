@@ -12,11 +12,14 @@
 
 #include <signal.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using e2e::DataFolder;
@@ -57,6 +60,58 @@ TEST(ProgramBrowser, TheKeyboardComesBackToThePageWhenADialogCloses) {
   e2e::X11Window::typeKeys(letters);
   EXPECT_EQ(process.waitForExit(kStartSeconds), 0) << process.transcript();
   EXPECT_EQ(reports(process), (std::vector<std::string>{"dialog closed", "typed tanwick", "DONE"}))
+      << process.transcript();
+}
+
+namespace {
+
+std::vector<std::string> keysOf(const std::string& text) {
+  std::vector<std::string> keys;
+  for (const char c : text) keys.emplace_back(1, c);
+  return keys;
+}
+
+}  // namespace
+
+TEST(ProgramBrowser, TheKeyboardComesBackToThePageWhenAServicesQuestionOrPanelCloses) {
+  DataFolder data;
+  std::vector<std::string> arguments{"TZ=UTC", TANWICK_E2E_PROGRAM};
+  for (auto& argument : e2e::toTheEndArguments("focus-native", data)) arguments.push_back(argument);
+  e2e::ProgramProcess process("/usr/bin/env", arguments);
+  ASSERT_TRUE(process.waitForLine("E2E asked", kStartSeconds)) << process.transcript();
+  auto window = e2e::X11Window::ofProcess(process.pid(), kStartSeconds);
+  ASSERT_TRUE(window) << "no window on the X display";
+
+  // The dialogs service's question: its window takes the keyboard once it is on screen
+  // (the page hears that it lost it); Escape closes it, which presses its last button.
+  bool answered = false;
+  for (int tries = 0; tries < 20 && !answered; ++tries) {
+    e2e::X11Window::typeKeys({"Escape"});
+    answered = process.waitForLine("E2E question answered 2", 1);
+  }
+  ASSERT_TRUE(answered) << process.transcript();
+  e2e::X11Window::typeKeys(keysOf("one"));
+  ASSERT_TRUE(process.waitForLine("E2E typed one", kStartSeconds)) << process.transcript();
+
+  // The date picker's panel at the bottom of the window: a click into its day field gives
+  // that field the keyboard, and the digits typed there make the 15th; its Done button
+  // closes the panel.
+  ASSERT_TRUE(process.waitForLine("E2E date picker shown", kStartSeconds)) << process.transcript();
+  // The panel slides up for a fraction of a second; the clicks go where it then stays.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const auto size = window->size();
+  window->click(size.width / 2 - 138, size.height - 115);
+  e2e::X11Window::typeKeys({"End", "BackSpace", "BackSpace", "1", "5"});
+  window->click(size.width - 59, size.height - 238);
+  ASSERT_TRUE(process.waitForLine("E2E date picked 2027-03-15T09:30:00.000Z", kStartSeconds)) << process.transcript();
+  // The keyboard stays with the day field until the panel has slid away and gone.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  e2e::X11Window::typeKeys(keysOf("two"));
+
+  EXPECT_EQ(process.waitForExit(kStartSeconds), 0) << process.transcript();
+  EXPECT_EQ(reports(process), (std::vector<std::string>{
+                                  "asked", "page lost the keyboard", "question answered 2", "typed one",
+                                  "date picker shown", "date picked 2027-03-15T09:30:00.000Z", "typed onetwo", "DONE"}))
       << process.transcript();
 }
 

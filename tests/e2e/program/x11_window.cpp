@@ -149,6 +149,11 @@ void X11Window::resize(int width, int height) {
   XSync(display_, False);
 }
 
+void X11Window::move(int x, int y) {
+  XMoveWindow(display_, window_, x, y);
+  XSync(display_, False);
+}
+
 void X11Window::requestClose() {
   XEvent event{};
   event.xclient.type = ClientMessage;
@@ -167,6 +172,33 @@ void X11Window::click(int x, int y) {
   XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), x, y, &screenX, &screenY, &child);
   XTestFakeMotionEvent(display_, -1, screenX, screenY, CurrentTime);
   XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
+  XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
+  XSync(display_, False);
+}
+
+void X11Window::dragTo(int x, int y, const X11Window& target, int toX, int toY) {
+  int fromScreenX = 0, fromScreenY = 0, toScreenX = 0, toScreenY = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), x, y, &fromScreenX, &fromScreenY, &child);
+  XTranslateCoordinates(display_, target.window_, DefaultRootWindow(display_), toX, toY, &toScreenX, &toScreenY,
+                        &child);
+  // Each step waits for both programs to answer it: the source starts its drag only after
+  // the pointer has moved past the drag threshold, and the target answers each position.
+  const auto moveTo = [this](int screenX, int screenY) {
+    XTestFakeMotionEvent(display_, -1, screenX, screenY, CurrentTime);
+    XSync(display_, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  };
+  moveTo(fromScreenX, fromScreenY);
+  XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
+  XSync(display_, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  constexpr int kSteps = 40;
+  for (int step = 1; step <= kSteps; ++step) {
+    moveTo(fromScreenX + (toScreenX - fromScreenX) * step / kSteps,
+           fromScreenY + (toScreenY - fromScreenY) * step / kSteps);
+  }
+  for (int wiggle = 0; wiggle < 10; ++wiggle) moveTo(toScreenX + wiggle % 2, toScreenY);
   XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
   XSync(display_, False);
 }

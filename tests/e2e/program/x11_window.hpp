@@ -49,11 +49,17 @@ class X11Window {
   void unmap();
   void map();
   void resize(int width, int height);
+  // Puts the window's top left corner at (x, y) of the screen, as a window manager would.
+  void move(int x, int y);
   // Asks the program to close the window, as a window's close button does.
   void requestClose();
   // A click of the first mouse button at (x, y) of the window, made by the X server's
   // test extension so that the program sees it as the user's own.
   void click(int x, int y);
+  // Drags with the first mouse button, made by the test extension as a person's hand:
+  // pressed at (x, y) of this window, moved in small steps to (toX, toY) of `target`,
+  // held there a moment and released.
+  void dragTo(int x, int y, const X11Window& target, int toX, int toY);
   // Gives the window the keyboard, as a window manager does with a window it maps, and
   // types `text` (lower-case letters and digits) on the X server's test keyboard, without
   // any click into the window.
