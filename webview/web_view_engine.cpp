@@ -495,7 +495,7 @@ bool TWKWebViewEngine::isInWebFolder(const twk::Url& fileURL) const {
     return lastFileURLInWebFolder_->second;
   }
   auto www = wwwFolderPath();
-  const bool inside = www && twkFileURLIsInside(fileURL, *www);
+  const bool inside = www && twk::fileURLIsInside(fileURL, *www);
   lastFileURLInWebFolder_.emplace(fileURL.absoluteString(), inside);
   return inside;
 }
