@@ -20,7 +20,7 @@ FrameInfo frameFrom(GVariant* frame) {
   const char* url = nullptr;
   const char* origin = nullptr;
   GVariantIter* ancestors = nullptr;
-  g_variant_get(frame, "(b&s&sas)", &mainFrame, &url, &origin, &ancestors);
+  g_variant_get(frame, wire::formatOf(wire::kFrameType, "(b&s&sas)"), &mainFrame, &url, &origin, &ancestors);
   FrameInfo info;
   info.mainFrame = mainFrame;
   info.url = Url::parse(url);
@@ -109,7 +109,8 @@ std::optional<PeerNews> readPeerMessage(const char* name, GVariant* parameters) 
     const char* body = nullptr;
     g_autoptr(GVariant) frame = nullptr;
     guint64 finished = 0;
-    g_variant_get(parameters, "(t&s@(bssas)&s)", &finished, &handler, &frame, &body);
+    g_variant_get(parameters, wire::formatOf(wire::kScriptMessageType, "(t&s@(bssas)&s)"), &finished, &handler, &frame,
+                  &body);
     news.finishedRequest = finished;
     news.message.name = handler;
     news.message.frameInfo = frameFrom(frame);
@@ -125,12 +126,12 @@ std::optional<PeerNews> readPeerMessage(const char* name, GVariant* parameters) 
     news.kind = PeerNews::Kind::Evaluated;
     guint64 finished = 0;
     GVariantIter* told = nullptr;
-    g_variant_get(parameters, "(ta(uys))", &finished, &told);
+    g_variant_get(parameters, wire::kEvaluatedType, &finished, &told);
     news.finishedRequest = finished;
     guint32 place = 0;
     guchar kind = 0;
     const char* text = nullptr;
-    while (g_variant_iter_next(told, "(uy&s)", &place, &kind, &text))
+    while (g_variant_iter_next(told, wire::formatOf(wire::kToldOutcomeType, "(uy&s)"), &place, &kind, &text))
       news.outcomes.emplace_back(place, outcomeOf(kind, text));
     g_variant_iter_free(told);
     return news;
@@ -139,7 +140,7 @@ std::optional<PeerNews> readPeerMessage(const char* name, GVariant* parameters) 
     const char* handler = nullptr;
     g_autoptr(GVariant) frame = nullptr;
     guint64 length = 0;
-    g_variant_get(parameters, "(&s@(bssas)t)", &handler, &frame, &length);
+    g_variant_get(parameters, wire::formatOf(wire::kRefusedMessageType, "(&s@(bssas)t)"), &handler, &frame, &length);
     const FrameInfo info = frameFrom(frame);
     log("Refused a script message of %@ characters on \"%@\" from %@: the bridge carries at most %@", length,
         std::string(handler), info.url ? info.url->absoluteString() : std::string("(no URL)"),
@@ -150,12 +151,12 @@ std::optional<PeerNews> readPeerMessage(const char* name, GVariant* parameters) 
 
 GVariant* evaluationRequest(std::uint64_t number, std::vector<Script> scripts) {
   GVariantBuilder builder;
-  g_variant_builder_init(&builder, G_VARIANT_TYPE("a(ybsassa(uay))"));
+  g_variant_builder_init(&builder, G_VARIANT_TYPE(wire::kEvaluateScriptsType));
   for (auto& script : scripts) {
     GVariantBuilder names;
     GVariantBuilder bytes;
     g_variant_builder_init(&names, G_VARIANT_TYPE_STRING_ARRAY);
-    g_variant_builder_init(&bytes, G_VARIANT_TYPE("a(uay)"));
+    g_variant_builder_init(&bytes, G_VARIANT_TYPE(wire::kBytesArgumentsType));
     std::string values;
     if (script.arguments) {
       values.reserve(roughJsonLength(*script.arguments));
@@ -168,7 +169,7 @@ GVariant* evaluationRequest(std::uint64_t number, std::vector<Script> scripts) {
           values += *written;
         } else if (value.is_binary()) {
           values += "null";
-          g_variant_builder_add(&bytes, "(u@ay)", place, bytesOf(value));
+          g_variant_builder_add(&bytes, wire::formatOf(wire::kBytesArgumentType, "(u@ay)"), place, bytesOf(value));
         } else {
           // Written straight into its place: a long text is not made twice.
           nlohmann::detail::serializer<Json>(nlohmann::detail::output_adapter<char>(values), ' ',
@@ -181,10 +182,12 @@ GVariant* evaluationRequest(std::uint64_t number, std::vector<Script> scripts) {
       values += ']';
     }
     const auto kind = script.arguments ? wire::Script::FunctionCall : wire::Script::Statement;
-    g_variant_builder_add(&builder, "(ybsas@sa(uay))", static_cast<guchar>(kind), script.wantsResult,
-                          script.text.c_str(), &names, stringValueTaking(std::move(values)), &bytes);
+    g_variant_builder_add(&builder, wire::formatOf(wire::kEvaluateScriptType, "(ybsas@sa(uay))"),
+                          static_cast<guchar>(kind), script.wantsResult, script.text.c_str(), &names,
+                          stringValueTaking(std::move(values)), &bytes);
   }
-  return g_variant_new("(t@a(ybsassa(uay)))", static_cast<guint64>(number), g_variant_builder_end(&builder));
+  return g_variant_new(wire::formatOf(wire::kEvaluateType, "(t@a(ybsassa(uay)))"), static_cast<guint64>(number),
+                       g_variant_builder_end(&builder));
 }
 
 }  // namespace twk::script_message_bridge

@@ -98,8 +98,8 @@ GVariant* frameOf(WebKitFrame* frame) {
   g_auto(GStrv) lines = g_strsplit(text ? text : "", "\n", -1);
   const char* uri = webkit_frame_get_uri(frame);
   const char* origin = lines[0] ? lines[0] : "";
-  return g_variant_new("(bss^as)", webkit_frame_is_main_frame(frame), uri ? uri : "", origin,
-                       lines[0] ? lines + 1 : lines);
+  return g_variant_new(wire::formatOf(wire::kFrameType, "(bss^as)"), webkit_frame_is_main_frame(frame), uri ? uri : "",
+                       origin, lines[0] ? lines + 1 : lines);
 }
 
 void post(JSCValue* name, JSCValue* body, SharedPeer* peer) {
@@ -113,7 +113,8 @@ void post(JSCValue* name, JSCValue* body, SharedPeer* peer) {
     if (length > kMaximumScriptMessageLength) {
       g_free(bodyText);
       sendToView((*peer)->pageId, wire::kRefusedMessage,
-                 g_variant_new("(s@(bssas)t)", nameText, (*peer)->frame, static_cast<guint64>(length)));
+                 g_variant_new(wire::formatOf(wire::kRefusedMessageType, "(s@(bssas)t)"), nameText, (*peer)->frame,
+                               static_cast<guint64>(length)));
       return;
     }
   }
@@ -236,7 +237,7 @@ JSCValue* argumentsOf(JSCContext* context, const char* values, GVariant* bytes) 
   g_variant_iter_init(&iter, bytes);
   guint32 place = 0;
   GVariant* buffer = nullptr;
-  while (array && g_variant_iter_next(&iter, "(u@ay)", &place, &buffer)) {
+  while (array && g_variant_iter_next(&iter, wire::formatOf(wire::kBytesArgumentType, "(u@ay)"), &place, &buffer)) {
     g_autoptr(GVariant) held = buffer;
     g_autoptr(JSCValue) value = arrayBufferOf(context, held);
     if (!value) {
@@ -272,7 +273,8 @@ std::optional<Outcome> run(PageState& state, WebKitFrame* mainFrame, JSCContext*
   g_autofree const char** names = nullptr;
   const char* values = nullptr;
   g_autoptr(GVariant) bytes = nullptr;
-  g_variant_get(script, "(yb&s^a&s&s@a(uay))", &kind, &wantsResult, &text, &names, &values, &bytes);
+  g_variant_get(script, wire::formatOf(wire::kEvaluateScriptType, "(yb&s^a&s&s@a(uay))"), &kind, &wantsResult, &text,
+                &names, &values, &bytes);
   if (!mainFrame) return wantsResult ? std::optional<Outcome>({wire::Outcome::NoDocument, ""}) : std::nullopt;
   jsc_context_clear_exception(context);
   g_autoptr(JSCValue) value = static_cast<wire::Script>(kind) == wire::Script::FunctionCall
@@ -298,7 +300,8 @@ std::optional<Outcome> run(PageState& state, WebKitFrame* mainFrame, JSCContext*
 // outcomes worth telling of that one ("a(uys)", floating).
 void tellRequestsRan(WebKitWebPage* page, PageState& state, GVariant* told) {
   state.acknowledged = state.finished;
-  sendToView(page, wire::kEvaluated, g_variant_new("(t@a(uys))", state.finished, told));
+  sendToView(page, wire::kEvaluated,
+             g_variant_new(wire::formatOf(wire::kEvaluatedType, "(t@a(uys))"), state.finished, told));
 }
 
 // Tells the view how far its requests ran when no message of the page has told it since:
@@ -309,7 +312,7 @@ gboolean acknowledgeQuietly(gpointer data) {
   PageState& state = stateOf(page);
   state.quietAcknowledgement = 0;
   if (state.acknowledged < state.finished) {
-    tellRequestsRan(page, state, g_variant_new_array(G_VARIANT_TYPE("(uys)"), nullptr, 0));
+    tellRequestsRan(page, state, g_variant_new_array(G_VARIANT_TYPE(wire::kToldOutcomeType), nullptr, 0));
   }
   return G_SOURCE_REMOVE;
 }
@@ -320,11 +323,11 @@ gboolean messageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpoint
   if (!request || !g_variant_is_of_type(request, G_VARIANT_TYPE(wire::kEvaluateType))) return FALSE;
   guint64 number = 0;
   g_autoptr(GVariantIter) scripts = nullptr;
-  g_variant_get(request, "(ta(ybsassa(uay)))", &number, &scripts);
+  g_variant_get(request, wire::kEvaluateType, &number, &scripts);
   PageState& state = stateOf(page);
   g_autoptr(WebKitFrame) mainFrame = static_cast<WebKitFrame*>(g_weak_ref_get(&state.mainFrame));
   GVariantBuilder told;
-  g_variant_builder_init(&told, G_VARIANT_TYPE("a(uys)"));
+  g_variant_builder_init(&told, G_VARIANT_TYPE(wire::kToldOutcomesType));
   bool telling = false;
   bool resultsWanted = false;
   // Held for the whole message: the wrapper of the page world's context is made once, not
@@ -338,7 +341,8 @@ gboolean messageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpoint
     if (const auto outcome = run(state, mainFrame, context, uri.c_str(), script)) {
       resultsWanted = true;
       if (outcome->first != wire::Outcome::Undefined) {
-        g_variant_builder_add(&told, "(uys)", place, static_cast<guchar>(outcome->first), outcome->second.c_str());
+        g_variant_builder_add(&told, wire::kToldOutcomeType, place, static_cast<guchar>(outcome->first),
+                              outcome->second.c_str());
         telling = true;
       }
     }
