@@ -43,7 +43,11 @@ WebError javaScriptError(int code, std::string message) {
 
 EvaluationOutcome outcomeOf(guchar kind, const char* text) {
   switch (static_cast<wire::Outcome>(kind)) {
-    case wire::Outcome::Value: return {decodeJson(text), std::nullopt};
+    case wire::Outcome::Value: {
+      // A value the decoder refuses (one nested too deeply) reads as none, as undefined does.
+      auto value = decodeJson(text);
+      return {value ? std::optional(std::move(value).releaseValue()) : std::nullopt, std::nullopt};
+    }
     case wire::Outcome::Undefined: return {std::nullopt, std::nullopt};
     case wire::Outcome::Exception: return {std::nullopt, javaScriptError(WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED, text)};
     case wire::Outcome::UnsupportedResult:
