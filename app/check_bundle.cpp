@@ -61,7 +61,7 @@ class ConfigurationReader : public twk::XMLParserDelegate {
     if (element == "feature" && name != attributes.end()) {
       features.push_back({name->second, line});
     } else if (element == "param" && parser.featureName() && name != attributes.end() &&
-               twkLowercase(name->second) == "ios-package") {
+               twk::lowercase(name->second) == "ios-package") {
       classLines[*parser.featureName()] = line;
       if (!features.empty()) {
         features.back().namesClass = true;
@@ -83,7 +83,7 @@ class ConfigurationReader : public twk::XMLParserDelegate {
 size_t preferenceLine(const ConfigurationReader& reader, const std::string& name) {
   size_t line = 0;
   for (const auto& [written, at] : reader.preferences)
-    if (twkLowercase(written) == twkLowercase(name)) line = at;
+    if (twk::lowercase(written) == twk::lowercase(name)) line = at;
   return line;
 }
 
@@ -110,9 +110,9 @@ void checkClasses(ConfigurationReader& reader, const std::vector<std::string>& c
 void checkPreferences(const ConfigurationReader& reader, ProblemList& problems) {
   const auto& known = knownPreferenceNames();
   for (const auto& [name, line] : reader.preferences) {
-    const std::string lowered = twkLowercase(name);
+    const std::string lowered = twk::lowercase(name);
     const bool isKnown =
-        std::any_of(known.begin(), known.end(), [&](const std::string& k) { return twkLowercase(k) == lowered; });
+        std::any_of(known.begin(), known.end(), [&](const std::string& k) { return twk::lowercase(k) == lowered; });
     if (!isKnown)
       problems.error("config.xml", line,
                      "the preference " + quoted(name) + " is not one the program reads" + didYouMean(name, known));
@@ -234,7 +234,7 @@ void checkIcons(const fs::path& bundle, const Json& info, const std::string& tex
   const fs::path root = fs::weakly_canonical(bundle, error);
   for (const auto& [key, name] : named) {
     const fs::path file = fs::weakly_canonical(root / name, error);
-    const std::string extension = twkLowercase(file.extension().string());
+    const std::string extension = twk::lowercase(file.extension().string());
     const auto [end, _] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
     const bool inside = end == root.end();
     if (inside && fs::is_regular_file(file, error) && (extension == ".png" || extension == ".svg")) continue;

@@ -27,7 +27,7 @@ std::set<std::string> preferenceNamesReadBySources() {
       std::ifstream in(entry.path());
       const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       for (std::sregex_iterator it(source.begin(), source.end(), lookup), end; it != end; ++it)
-        names.insert(twkLowercase((*it)[4].str()));
+        names.insert(twk::lowercase((*it)[4].str()));
     }
   }
   return names;
@@ -37,7 +37,7 @@ std::set<std::string> preferenceNamesReadBySources() {
 
 TEST(CheckPreferences, TheTableHoldsExactlyThePreferencesTheSourcesRead) {
   std::set<std::string> table;
-  for (const auto& name : knownPreferenceNames()) table.insert(twkLowercase(name));
+  for (const auto& name : knownPreferenceNames()) table.insert(twk::lowercase(name));
   const auto read = preferenceNamesReadBySources();
   // The scan itself must find the lookups it is there for.
   ASSERT_TRUE(read.count("autohidesplashscreen") && read.count("scheme") && read.count("statusbarstyle"));

@@ -6,7 +6,7 @@
 #include <numeric>
 
 size_t nameDistance(const std::string& a, const std::string& b) {
-  const std::string x = twkLowercase(a), y = twkLowercase(b);
+  const std::string x = twk::lowercase(a), y = twk::lowercase(b);
   std::vector<size_t> row(y.size() + 1);
   std::iota(row.begin(), row.end(), 0);
   for (size_t i = 1; i <= x.size(); ++i) {
@@ -22,11 +22,11 @@ size_t nameDistance(const std::string& a, const std::string& b) {
 }
 
 std::vector<std::string> nearestNames(const std::string& name, const std::vector<std::string>& candidates) {
-  const std::string lowered = twkLowercase(name);
+  const std::string lowered = twk::lowercase(name);
   const size_t limit = std::max<size_t>(2, name.size() / 3);
   std::vector<std::pair<size_t, std::string>> close;
   for (const auto& candidate : candidates) {
-    const std::string other = twkLowercase(candidate);
+    const std::string other = twk::lowercase(candidate);
     const bool contained =
         !lowered.empty() && (other.find(lowered) != std::string::npos || lowered.find(other) != std::string::npos);
     const size_t distance = nameDistance(name, candidate);

@@ -31,11 +31,11 @@ const BundleService& navigationFilterService() {
 }
 
 const BundleService* findBundleService(const std::string& option) {
-  const std::string lowered = twkLowercase(option);
+  const std::string lowered = twk::lowercase(option);
   // The typed names first: "notification" is the local notifications, not the dialogs' feature.
   for (const auto& service : bundleServices())
     if (lowered == service.option) return &service;
   for (const auto& service : bundleServices())
-    if (lowered == twkLowercase(service.feature)) return &service;
+    if (lowered == twk::lowercase(service.feature)) return &service;
   return nullptr;
 }

@@ -57,10 +57,9 @@ int tanwickGtkMain(int argc, const char* const* argv) {
     return tanwickCreate(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
   if (!arguments.empty() && arguments[0] == "notifications")
     return tanwickNotifications(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
-  std::string error;
-  auto options = twk::takeGtkProgramOptions(arguments, error);
+  auto options = twk::takeGtkProgramOptions(arguments);
   if (!options) {
-    twk::log("%@", error);
+    twk::log("%@", options.error());
     twk::log("%@", kDesktopUsage);
     return kUsageStatus;
   }

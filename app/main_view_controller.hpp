@@ -12,6 +12,6 @@ class MainViewController : public TWKViewController {
 
   void viewDidLoad() override {
     TWKViewController::viewDidLoad();
-    pluginsMap().try_emplace(twkLowercase(TWKServiceDirectory::kServiceName), TWKServiceDirectory::kClassName);
+    pluginsMap().try_emplace(twk::lowercase(TWKServiceDirectory::kServiceName), TWKServiceDirectory::kClassName);
   }
 };

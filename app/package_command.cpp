@@ -251,7 +251,6 @@ bool makeDebianPackage(const Application& app, const fs::path& staging, const fs
   twk::UrlHandlerEntry entry = twk::urlHandlerEntryForBundle(*app.bundle, launcher);
   entry.command = {launcher};
   entry.categories = {kCategory};
-  std::string reason;
   if (!copyBundle(app.folder, root / bundleFolder) ||
       !writeFile(root / launcher.substr(1), installedLauncherScript(kInstalledProgram, "/" + bundleFolder), kProgram) ||
       !writeFile(root / "usr/share/applications" / entry.fileId, twk::desktopEntryText(entry), kFile) ||
@@ -261,9 +260,10 @@ bool makeDebianPackage(const Application& app, const fs::path& staging, const fs
                  kFile)) {
     return false;
   }
-  if (!twk::writeThemeIconFiles(twk::hicolorIconFiles(*app.bundle, app.windowClass, true),
-                                (root / "usr/share/icons").string(), reason)) {
-    twk::log("Cannot write the icons: %@", reason);
+  if (auto icons = twk::writeThemeIconFiles(twk::hicolorIconFiles(*app.bundle, app.windowClass, true),
+                                            (root / "usr/share/icons").string());
+      !icons) {
+    twk::log("Cannot write the icons: %@", icons.error());
     return false;
   }
   std::error_code error;

@@ -62,9 +62,9 @@ void refuse(const fs::path& file, const std::string& reason) {
 
 void loadModule(const fs::path& file, const fs::path& folder, TWKPluginClassTable& table) {
   if (!isWithin(resolved(file.string()), folder)) return refuse(file, "it is a link out of its plug-in folder");
-  std::string error;
-  auto module = twk::SharedModule::open(file.string(), error);
-  if (!module) return refuse(file, error);
+  auto opened = twk::SharedModule::open(file.string());
+  if (!opened) return refuse(file, opened.error());
+  auto module = std::move(opened).releaseValue();
   auto entry = reinterpret_cast<TanwickPluginModuleEntry>(module->symbol(kTanwickPluginModuleEntryPoint));
   if (!entry) return refuse(file, std::string("it has no entry point ") + kTanwickPluginModuleEntryPoint);
   const TanwickPluginModule* description = entry();

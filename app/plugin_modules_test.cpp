@@ -75,7 +75,7 @@ TEST_F(PluginModules, EachRefusedModuleGetsOneLineWithItsReasonAndOffersNothing)
     std::vector<std::string> classesNotOffered;
   };
   const Case cases[] = {
-      {"old_kit", "it was built for plug-in kit version 2, this runtime offers version 1", {"FixtureOld"}},
+      {"old_kit", "it was built for plug-in kit version 3, this runtime offers version 2", {"FixtureOld"}},
       {"no_entry", "it has no entry point tanwick_plugin_module", {}},
       {"null_module", "its entry point returned no module", {}},
       {"empty_list", "it lists no classes", {}},

@@ -30,11 +30,10 @@ int tanwickRegister(const std::vector<std::string>& arguments) {
   }
 
   const auto entry = twk::urlHandlerEntryForBundle(*bundle, program.string());
-  std::string reason;
   const auto installation =
-      twk::installUrlHandlerEntry(entry, twk::hicolorIconFiles(*bundle, entry.icon, true), replaceDefaults, reason);
+      twk::installUrlHandlerEntry(entry, twk::hicolorIconFiles(*bundle, entry.icon, true), replaceDefaults);
   if (!installation) {
-    twk::log("Cannot register %@: %@", bundle->bundlePath(), reason);
+    twk::log("Cannot register %@: %@", bundle->bundlePath(), installation.error());
     return 1;
   }
   twk::log("Wrote %@.", installation->path);

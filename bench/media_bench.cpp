@@ -219,8 +219,9 @@ void recordingMemoryFigures(const fs::path& folder) {
   constexpr double kSeconds = 20;
   twk::AudioRecorderSettings settings;
   settings.linearPCMBitDepth = 16;
-  std::string error;
-  auto recorder = twk::mediaBackend().makeAudioRecorder((folder / "bench.wav").string(), settings, error);
+  auto made = twk::mediaBackend().makeAudioRecorder((folder / "bench.wav").string(), settings);
+  auto recorder = made.valueOr(nullptr);
+  const std::string error = made ? std::string() : made.error();
   std::optional<bool> started;
   if (recorder) recorder->start([&](bool ok) { started = ok; });
   if (!recorder || !waitFor([&] { return started.has_value(); }, 10) || !*started) {

@@ -9,7 +9,7 @@ namespace {
 
 const Json* partHeader(const Json& entry) {
   if (!entry.is_array() || entry.empty()) return nullptr;
-  return twkIsTypedMessage(entry.front(), "ArrayBufferPart") ? &entry.front() : nullptr;
+  return twk::isTypedMessage(entry.front(), "ArrayBufferPart") ? &entry.front() : nullptr;
 }
 
 std::optional<std::uint64_t> unsignedMember(const Json& object, const char* name) {
@@ -105,7 +105,7 @@ std::optional<std::string> TWKByteTransfers::resolve(Json& arguments) {
   if (!arguments.is_array()) return std::nullopt;
   std::optional<std::string> failure;
   for (auto& argument : arguments) {
-    if (!twkIsTypedMessage(argument, "ArrayBufferTransfer")) continue;
+    if (!twk::isTypedMessage(argument, "ArrayBufferTransfer")) continue;
     const auto number = unsignedMember(argument, "transfer");
     const auto byteLength = unsignedMember(argument, "byteLength");
     auto found = number ? transfers_.find(*number) : transfers_.end();
@@ -137,7 +137,7 @@ void TWKByteTransfers::clear() {
 }
 
 bool TWKByteTransfers::isTextPart(const Json& entry) {
-  return entry.is_array() && !entry.empty() && twkIsTypedMessage(entry.front(), "TextPart");
+  return entry.is_array() && !entry.empty() && twk::isTypedMessage(entry.front(), "TextPart");
 }
 
 void TWKByteTransfers::dropText(TextTransfer& transfer, State state) {
@@ -203,7 +203,7 @@ std::optional<std::string> TWKByteTransfers::resolveTexts(Json& arguments) {
   if (!arguments.is_array()) return std::nullopt;
   std::optional<std::string> failure;
   for (auto& argument : arguments) {
-    if (!twkIsTypedMessage(argument, "TextTransfer")) continue;
+    if (!twk::isTypedMessage(argument, "TextTransfer")) continue;
     const auto number = unsignedMember(argument, "transfer");
     const auto length = unsignedMember(argument, "length");
     auto found = number ? texts_.find(*number) : texts_.end();

@@ -212,7 +212,7 @@ bool TWKCommandQueue::execute(const TWKInvokedUrlCommand& command) {
 }
 
 TWKWebViewEngineProtocol::EvaluationCompletion TWKCommandQueue::runReturnedBatch() {
-  return [queue = weak_from_this()](const std::optional<Json>& result, const std::optional<std::string>& error) {
+  return [queue = weak_from_this()](const std::optional<Json>& result, const std::optional<twk::WebError>& error) {
     if (error || !result || !result->is_string()) return;
     auto self = queue.lock();
     if (!self) return;

@@ -21,12 +21,12 @@ void TWKConfigParser::didStartElement(twk::XMLParser&, const std::string& elemen
     if (value)
       setTanwickSetting(settings_, *value, *name);
     else
-      settings_.erase(twkLowercase(*name));
+      settings_.erase(twk::lowercase(*name));
   } else if (elementName == "feature") {
-    if (name) featureName_ = twkLowercase(*name);
+    if (name) featureName_ = twk::lowercase(*name);
   } else if (elementName == "param") {
     if (!featureName_) return;
-    const std::string paramName = name ? twkLowercase(*name) : std::string();
+    const std::string paramName = name ? twk::lowercase(*name) : std::string();
     if (paramName == "ios-package") {
       if (value)
         pluginsDict_[*featureName_] = *value;
@@ -35,7 +35,7 @@ void TWKConfigParser::didStartElement(twk::XMLParser&, const std::string& elemen
     }
     const std::string* onload = attribute(attributes, "onload");
     const bool loadsAtStartup =
-        (paramName == "onload" && value && *value == "true") || (onload && twkLowercase(*onload) == "true");
+        (paramName == "onload" && value && *value == "true") || (onload && twk::lowercase(*onload) == "true");
     if (loadsAtStartup) startupPluginNames_.push_back(*featureName_);
   } else if (elementName == "content") {
     const std::string* src = attribute(attributes, "src");

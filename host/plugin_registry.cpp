@@ -11,7 +11,7 @@
 
 std::shared_ptr<TWKPlugin> TWKViewController::getCommandInstance(const std::string& pluginName) {
   TWK_ASSERT_MAIN_THREAD();
-  auto mapped = pluginsMap_.find(twkLowercase(pluginName));
+  auto mapped = pluginsMap_.find(twk::lowercase(pluginName));
   if (mapped == pluginsMap_.end()) return nullptr;
   const std::string& className = mapped->second;
 
@@ -43,7 +43,7 @@ void TWKViewController::registerPluginWithClassName(const std::shared_ptr<TWKPlu
 void TWKViewController::registerPluginWithPluginName(const std::shared_ptr<TWKPlugin>& plugin,
                                                      const std::string& pluginName) {
   TWK_ASSERT_MAIN_THREAD();
-  pluginsMap_[twkLowercase(pluginName)] = plugin->className();
+  pluginsMap_[twk::lowercase(pluginName)] = plugin->className();
   attachPlugin(plugin, plugin->className());
 }
 

@@ -13,14 +13,14 @@ Json twk::arrayBufferMessage(const Bytes& bytes) {
   return Json::object({{"TWKType", "ArrayBuffer"}, {"data", twk::base64Encode(bytes)}});
 }
 
-bool twkIsTypedMessage(const Json& value, std::string_view type) {
+bool twk::isTypedMessage(const Json& value, std::string_view type) {
   if (!value.is_object()) return false;
   auto found = value.find("TWKType");
   return found != value.end() && found->is_string() && found->get_ref<const std::string&>() == type;
 }
 
 bool twk::isArrayBufferMessage(const Json& value) {
-  return twkIsTypedMessage(value, "ArrayBuffer") && value.contains("data");
+  return twk::isTypedMessage(value, "ArrayBuffer") && value.contains("data");
 }
 
 TWKPluginResult::TWKPluginResult(unsigned status, std::optional<Json> message)

@@ -78,9 +78,10 @@ class TWKPluginResult {
   std::any associatedObject_;
 };
 
-// The typed message forms: dictionaries whose "TWKType" names their kind.
-bool twkIsTypedMessage(const Json& value, std::string_view type);
 namespace twk {
+
+// The typed message forms: dictionaries whose "TWKType" names their kind.
+bool isTypedMessage(const Json& value, std::string_view type);
 
 Json arrayBufferMessage(const Bytes& bytes);
 bool isArrayBufferMessage(const Json& value);

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
-std::string twkLowercase(std::string_view text) {
+std::string twk::lowercase(std::string_view text) {
   std::string lower(text);
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   return lower;
@@ -14,7 +14,7 @@ std::string twkLowercase(std::string_view text) {
 
 std::optional<Json> tanwickSettingForKey(const Json& settings, std::string_view key) {
   if (!settings.is_object()) return std::nullopt;
-  auto it = settings.find(twkLowercase(key));
+  auto it = settings.find(twk::lowercase(key));
   if (it == settings.end()) return std::nullopt;
   return *it;
 }
@@ -27,7 +27,7 @@ bool tanwickBoolSettingForKey(const Json& settings, std::string_view key, bool d
     return defaultValue;
   }
   if (value->is_string()) {
-    const std::string text = twkLowercase(value->get<std::string>());
+    const std::string text = twk::lowercase(value->get<std::string>());
     if (text == "true" || text == "1") return true;
     if (text == "false" || text == "0") return false;
     return defaultValue;
@@ -54,5 +54,5 @@ double tanwickFloatSettingForKey(const Json& settings, std::string_view key, dou
 
 void setTanwickSetting(Json& settings, Json value, std::string_view key) {
   if (!settings.is_object()) settings = Json::object();
-  settings[twkLowercase(key)] = std::move(value);
+  settings[twk::lowercase(key)] = std::move(value);
 }

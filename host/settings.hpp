@@ -16,4 +16,8 @@ bool tanwickBoolSettingForKey(const Json& settings, std::string_view key, bool d
 double tanwickFloatSettingForKey(const Json& settings, std::string_view key, double defaultValue);
 void setTanwickSetting(Json& settings, Json value, std::string_view key);
 
-std::string twkLowercase(std::string_view text);
+namespace twk {
+
+std::string lowercase(std::string_view text);
+
+}  // namespace twk

@@ -17,7 +17,7 @@ TWKTimer& TWKTimer::sharedInstance() {
 
 void TWKTimer::add(const std::string& name) {
   TWK_ASSERT_MAIN_THREAD();
-  const std::string key = twkLowercase(name);
+  const std::string key = twk::lowercase(name);
   if (items_.count(key)) {
     twk::log("Timer called '%@' already exists.", name);
     return;
@@ -27,7 +27,7 @@ void TWKTimer::add(const std::string& name) {
 
 void TWKTimer::remove(const std::string& name) {
   TWK_ASSERT_MAIN_THREAD();
-  auto it = items_.find(twkLowercase(name));
+  auto it = items_.find(twk::lowercase(name));
   if (it == items_.end()) {
     twk::log("Timer called '%@' does not exist.", name);
     return;

@@ -3,6 +3,7 @@
 #include "platform/foundation/json.hpp"
 #include "platform/foundation/url.hpp"
 #include "platform/ui/view.hpp"
+#include "platform/web/evaluation_completion.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -15,9 +16,8 @@ using TWKNavigation = std::uint64_t;
 
 class TWKWebViewEngineProtocol {
  public:
-  // The statement's value (absent for undefined) or an error description.
-  using EvaluationCompletion =
-      std::function<void(const std::optional<Json>& result, const std::optional<std::string>& error)>;
+  // The web view's own: the engine hands its evaluations to the web view as they are.
+  using EvaluationCompletion = twk::EvaluationCompletion;
 
   virtual ~TWKWebViewEngineProtocol() = default;
 

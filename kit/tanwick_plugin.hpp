@@ -21,7 +21,7 @@
 #include <cstdint>
 
 // Raised whenever a header of the kit changes what a compiled module relies on.
-#define TANWICK_PLUGIN_KIT_VERSION 1
+#define TANWICK_PLUGIN_KIT_VERSION 2
 
 extern "C" {
 

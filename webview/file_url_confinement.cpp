@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-bool twkFileURLIsInside(const twk::Url& url, const std::string& folder) {
+bool twk::fileURLIsInside(const twk::Url& url, const std::string& folder) {
   if (!url.isFileURL()) return false;
   if (url.host() && !url.host()->empty() && *url.host() != "localhost") return false;
   const std::string path = url.path();

@@ -5,9 +5,13 @@
 
 #include <string>
 
+namespace twk {
+
 // Whether `url` names a file inside `folder` (or the folder itself) as the file system
 // resolves it: its path percent-decoded, every symbolic link followed and every ".." taken
 // where it leads, so a link inside the folder that points out of it is outside. A URL of
 // another host, or one whose path cannot be a file's, is outside; so is everything when
 // the folder does not exist.
-bool twkFileURLIsInside(const twk::Url& url, const std::string& folder);
+bool fileURLIsInside(const Url& url, const std::string& folder);
+
+}  // namespace twk

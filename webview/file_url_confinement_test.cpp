@@ -57,9 +57,10 @@ TEST(FileURLConfinement, OnlyWhatResolvesInsideTheFolderIsInside) {
   for (const auto& c : cases) {
     const auto url = twk::Url::parse(c.url);
     ASSERT_TRUE(url) << c.url;
-    EXPECT_EQ(twkFileURLIsInside(*url, www), c.inside) << c.url;
+    EXPECT_EQ(twk::fileURLIsInside(*url, www), c.inside) << c.url;
   }
-  EXPECT_FALSE(twkFileURLIsInside(*twk::Url::parse("file://" + www + "/index.html"), root.path() + "/no-such-folder"));
+  EXPECT_FALSE(
+      twk::fileURLIsInside(*twk::Url::parse("file://" + www + "/index.html"), root.path() + "/no-such-folder"));
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ bool TWKIntentAndNavigationFilter::isInWebFolder(const twk::Url& fileURL) const 
   auto host = viewController();
   if (!host) return false;
   const auto www = host->pathForBundleResource(host->wwwFolderName(), "", "");
-  return www && twkFileURLIsInside(fileURL, *www);
+  return www && twk::fileURLIsInside(fileURL, *www);
 }
 
 bool TWKIntentAndNavigationFilter::shouldOpenURLRequest(const twk::URLRequest&, TWKNavigationType navigationType) {

@@ -62,14 +62,6 @@ twk::Url folderPageURL(const twk::Url& fileURL) {
   return withQueryAndFragmentOf(fileURL.withoutQueryAndFragment().resolve("index.html").value_or(fileURL), fileURL);
 }
 
-twk::WebView::EvaluationCompletion withErrorText(TWKWebViewEngineProtocol::EvaluationCompletion completion) {
-  if (!completion) return nullptr;
-  return [completion = std::move(completion)](const std::optional<Json>& result,
-                                              const std::optional<twk::WebError>& error) {
-    completion(result, error ? std::optional<std::string>(error->localizedDescription) : std::nullopt);
-  };
-}
-
 std::optional<std::string> stringSetting(const Json& settings, std::string_view key) {
   auto value = tanwickSettingForKey(settings, key);
   if (!value || !value->is_string()) return std::nullopt;
@@ -310,12 +302,12 @@ std::optional<TWKNavigation> TWKWebViewEngine::loadHTMLString(const std::string&
 }
 
 void TWKWebViewEngine::evaluateJavaScript(const std::string& javaScript, EvaluationCompletion completion) {
-  if (webView_) webView_->evaluateJavaScript(javaScript, withErrorText(std::move(completion)));
+  if (webView_) webView_->evaluateJavaScript(javaScript, std::move(completion));
 }
 
 void TWKWebViewEngine::callJavaScript(const std::string& functionBody, Json arguments,
                                       EvaluationCompletion completion) {
-  if (webView_) webView_->callJavaScript(functionBody, std::move(arguments), withErrorText(std::move(completion)));
+  if (webView_) webView_->callJavaScript(functionBody, std::move(arguments), std::move(completion));
 }
 
 std::optional<twk::Url> TWKWebViewEngine::URL() const { return webView_ ? webView_->URL() : std::nullopt; }
@@ -495,7 +487,7 @@ bool TWKWebViewEngine::isInWebFolder(const twk::Url& fileURL) const {
     return lastFileURLInWebFolder_->second;
   }
   auto www = wwwFolderPath();
-  const bool inside = www && twkFileURLIsInside(fileURL, *www);
+  const bool inside = www && twk::fileURLIsInside(fileURL, *www);
   lastFileURLInWebFolder_.emplace(fileURL.absoluteString(), inside);
   return inside;
 }

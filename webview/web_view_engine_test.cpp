@@ -558,7 +558,7 @@ TEST_F(WebViewEngineTest, CallsReachTheViewInOneOrderWithStatementsAndAnswerThei
   engine->evaluateJavaScript("first()", nullptr);
   engine->callJavaScript(
       "return a + b.byteLength;", {{"b", Json::binary({1, 255})}, {"a", "x\"y"}},
-      [&](const std::optional<Json>& result, const std::optional<std::string>&) { answer = result; });
+      [&](const std::optional<Json>& result, const std::optional<twk::WebError>&) { answer = result; });
   engine->evaluateJavaScript("last()", nullptr);
   // The headless view evaluates the statement that makes the call, arguments in name order.
   const std::string call = "(function(a,b){return a + b.byteLength;\n})(\"x\\\"y\",new Uint8Array([1,255]).buffer)";

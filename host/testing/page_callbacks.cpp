@@ -21,7 +21,7 @@ std::optional<TWKPageCallback> twk::callbackOf(const std::string& functionBody, 
   if (keep != 0 && keep != 1) return std::nullopt;
   Json message = arguments.value("message", Json());
   // A dictionary written in its own order reads as the page would parse it.
-  if (auto written = twk::writtenJsonText(message)) message = twk::decodeJson(*written).value_or(Json());
+  if (auto written = twk::writtenJsonText(message)) message = twk::decodeJson(*written).valueOr(Json());
   return TWKPageCallback{arguments.value("callbackId", std::string()), arguments.value("status", -1),
                          std::move(message), keep == 1};
 }

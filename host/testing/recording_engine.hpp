@@ -22,11 +22,13 @@ class TWKRecordingEngine : public TWKWebViewEngineProtocol {
   // What an evaluation completes with.
   struct Answer {
     std::optional<Json> result;  // absent: the statement's value was undefined
-    std::optional<std::string> error;
+    std::optional<twk::WebError> error;
 
     static Answer value(Json result) { return Answer{std::move(result), std::nullopt}; }
     static Answer undefined() { return Answer{}; }
-    static Answer failure(std::string error) { return Answer{std::nullopt, std::move(error)}; }
+    static Answer failure(std::string description) {
+      return Answer{std::nullopt, twk::WebError{"", 0, std::move(description), false}};
+    }
   };
   using Responder = std::function<Answer(const std::string& javaScript)>;
 

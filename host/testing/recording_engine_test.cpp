@@ -23,8 +23,8 @@ TEST(RecordingEngine, CompletesEvaluationsOnALaterTurnWithScriptedAnswers) {
   engine.setResponder([](const std::string& js) { return TWKRecordingEngine::Answer::value(Json(js.size())); });
 
   std::vector<Completed> completed;
-  auto record = [&](const std::optional<Json>& result, const std::optional<std::string>& error) {
-    completed.push_back({result, error});
+  auto record = [&](const std::optional<Json>& result, const std::optional<twk::WebError>& error) {
+    completed.push_back({result, error ? std::optional(error->localizedDescription) : std::nullopt});
   };
   engine.evaluateJavaScript("first", record);
   engine.evaluateJavaScript("second", record);

@@ -1,7 +1,9 @@
 #pragma once
 // The platform's camera, its permission, the recorder screen and the reading of media
 // files: the program installs the backend at start (GStreamer in GTK windows for the
-// real program, a deterministic one for unit tests). Main thread only.
+// real program, a deterministic one for unit tests). Main thread only (checked), but for
+// reading what a media file holds (describeMedia), which blocks while it reads the file
+// and so is work for a background thread.
 #include "platform/capture/audio_recorder_screen.hpp"
 #include "platform/capture/camera_picker.hpp"
 #include "platform/capture/capture_result.hpp"
@@ -43,11 +45,15 @@ class CaptureBackend {
   // Shows the recorder screen's window over the application window.
   virtual std::shared_ptr<AudioRecorderScreen> presentAudioRecorderScreen(AudioRecorderScreen::Handlers handlers) = 0;
 
+  // Any thread.
   virtual CaptureResult<MediaDescription> describeMedia(const std::string& path) = 0;
 };
 
-// The installed backend. Using it before one is installed is a programming error and aborts.
+// The installed backend, on the main thread. Using it before one is installed is a
+// programming error and aborts.
 CaptureBackend& captureBackend();
+// What the file at `path` holds, read by the installed backend; on any thread.
+CaptureResult<MediaDescription> describeMedia(const std::string& path);
 void setCaptureBackend(std::shared_ptr<CaptureBackend> backend);
 
 }  // namespace twk

@@ -105,20 +105,18 @@ class DepthLimitedBuilder {
 
 }  // namespace
 
-std::optional<Json> decodeJson(std::string_view text, std::string* error) {
+Result<Json, JsonDecodeError> decodeJson(std::string_view text) {
   // The parser takes a NUL for the end of the text, so what follows one would go unread;
   // no JSON text holds one unescaped.
   if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
-    if (error) *error = "JSON text with a NUL character at byte " + std::to_string(nul + 1);
-    return std::nullopt;
+    return JsonDecodeError{"JSON text with a NUL character at byte " + std::to_string(nul + 1)};
   }
   const auto replaced = replacingLoneSurrogates(text);
   if (replaced) text = *replaced;
   Json value;
   DepthLimitedBuilder builder(value);
   if (Json::sax_parse(text, &builder)) return value;
-  if (error) *error = builder.error();
-  return std::nullopt;
+  return JsonDecodeError{builder.error()};
 }
 
 std::optional<std::string> jsonEncodingProblem(const Json& value) {
@@ -183,18 +181,17 @@ std::optional<std::string> twk_JSONStringPretty(const Json& dictionary) {
 }
 
 std::optional<Json> twk_JSONObject(std::string_view text) {
-  std::string error;
-  auto value = twk::decodeJson(text, &error);
-  if (value && (value->is_array() || value->is_object())) return value;
-  if (value) error = "JSON text did not start with array or object";
+  auto value = twk::decodeJson(text);
+  if (value && (value->is_array() || value->is_object())) return std::move(value).releaseValue();
+  const std::string error = value ? "JSON text did not start with array or object" : value.error().description;
   twk::log("NSString JSONObject error: %@, Malformed Data: %@", error, text);
   return std::nullopt;
 }
 
 std::optional<Json> twk_JSONFragment(std::string_view text) {
-  std::string error;
-  if (auto value = twk::decodeJson(text, &error)) return value;
-  twk::log("NSString JSONObject error: %@", error);
+  auto value = twk::decodeJson(text);
+  if (value) return std::move(value).releaseValue();
+  twk::log("NSString JSONObject error: %@", value.error().description);
   return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 // type. A JSON null and an absent value are different things: absent is an empty
 // std::optional, never a null.
 #include "platform/foundation/nesting_depth.hpp"
+#include "platform/foundation/result.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -40,8 +41,13 @@ std::optional<Json> twk_pop(Json& queue);
 void twk_enqueue(Json& queue, Json element);
 
 namespace twk {
-// The value of a JSON text (UTF-8), bare fragments included, or nothing with the reason
-// in `error`. The one decoder of JSON from outside the program, with these rules:
+// Why a JSON text could not be read.
+struct JsonDecodeError {
+  std::string description;
+};
+
+// The value of a JSON text (UTF-8), bare fragments included, or why it has none. The one
+// decoder of JSON from outside the program, with these rules:
 // - a "\u" escape of a lone UTF-16 surrogate (half of a pair without its other half)
 //   reads as U+FFFD, the replacement character, as the page's own text encoder would
 //   turn it: a text that JavaScript can hold is never refused for it;
@@ -50,7 +56,7 @@ namespace twk {
 // - containers nested deeper than `kMaximumNestingDepth` are refused;
 // - a NUL character anywhere is refused (not taken for the end of the text).
 // Nothing is logged here; each caller logs its own line.
-std::optional<Json> decodeJson(std::string_view text, std::string* error = nullptr);
+Result<Json, JsonDecodeError> decodeJson(std::string_view text);
 
 // Why a value cannot be written as JSON data, or nothing when it can.
 std::optional<std::string> jsonEncodingProblem(const Json& value);

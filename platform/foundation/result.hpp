@@ -27,6 +27,10 @@ class [[nodiscard]] Result {
   const T* operator->() const { return &value(); }
   const E& error() const { return std::get<1>(state_); }
 
+  // The value, or `fallback` where the failure's cause is of no use to the caller.
+  T valueOr(T fallback) const& { return ok() ? value() : std::move(fallback); }
+  T valueOr(T fallback) && { return ok() ? std::move(std::get<0>(state_)) : std::move(fallback); }
+
   // For TWK_TRY: the value or the error, moved out.
   T releaseValue() && { return std::move(std::get<0>(state_)); }
   E releaseError() && { return std::move(std::get<1>(state_)); }

@@ -74,4 +74,12 @@ TEST(ResultTry, ASuccessEqualsItsValueOnly) {
   EXPECT_FALSE(refused == 0);
 }
 
+TEST(ResultTry, AFailureGivesTheFallbackInPlaceOfAValue) {
+  twk::Result<std::string, Refusal> text = std::string("kept");
+  const twk::Result<std::string, Refusal> refused = Refusal{"no"};
+  EXPECT_EQ(refused.valueOr("fallback"), "fallback");
+  EXPECT_EQ(text.valueOr("fallback"), "kept");
+  EXPECT_EQ(std::move(text).valueOr("fallback"), "kept");
+}
+
 }  // namespace

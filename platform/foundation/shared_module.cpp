@@ -64,20 +64,15 @@ std::string elfMismatch(const std::string& path) {
 }
 }  // namespace
 
-std::unique_ptr<SharedModule> SharedModule::open(const std::string& path, std::string& error) {
+Result<std::unique_ptr<SharedModule>, std::string> SharedModule::open(const std::string& path) {
   // A path without a slash would be searched for along the library path.
-  if (path.empty() || path.front() != '/') {
-    error = "not an absolute path";
-    return nullptr;
-  }
-  error = elfMismatch(path);
-  if (!error.empty()) return nullptr;
+  if (path.empty() || path.front() != '/') return std::string("not an absolute path");
+  if (auto mismatch = elfMismatch(path); !mismatch.empty()) return mismatch;
   // Local: one module's symbols never stand in for another's.
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* reason = dlerror();
-    error = reason ? reason : "unknown error";
-    return nullptr;
+    return std::string(reason ? reason : "unknown error");
   }
   return std::unique_ptr<SharedModule>(new SharedModule(handle));
 }

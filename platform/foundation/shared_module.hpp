@@ -2,6 +2,8 @@
 // A shared module opened at run time, and the symbols it exports. Modules stay loaded
 // for as long as the object lives; code that keeps objects made by a module keeps the
 // module too (the plug-in loader never closes the modules it takes).
+#include "platform/foundation/result.hpp"
+
 #include <memory>
 #include <string>
 
@@ -10,9 +12,8 @@ namespace twk {
 class SharedModule {
  public:
   // The module at the absolute `path`, its symbols bound at once (a module that needs
-  // what the process lacks fails here rather than on a later call); null with the
-  // system's reason in `error`.
-  static std::unique_ptr<SharedModule> open(const std::string& path, std::string& error);
+  // what the process lacks fails here rather than on a later call), or the system's reason.
+  static Result<std::unique_ptr<SharedModule>, std::string> open(const std::string& path);
   ~SharedModule();
   SharedModule(const SharedModule&) = delete;
   SharedModule& operator=(const SharedModule&) = delete;

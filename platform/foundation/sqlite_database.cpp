@@ -144,7 +144,7 @@ Result<std::unique_ptr<SqliteDatabase>, StoreOpenFailure> openStoreDatabase(cons
   return database;
 }
 
-std::optional<std::filesystem::path> moveDatabaseAside(const std::filesystem::path& file, std::string& problem) {
+Result<std::filesystem::path, std::error_code> moveDatabaseAside(const std::filesystem::path& file) {
   std::error_code error;
   std::filesystem::path aside = file;
   aside += ".corrupt";
@@ -153,10 +153,7 @@ std::optional<std::filesystem::path> moveDatabaseAside(const std::filesystem::pa
     aside += ".corrupt." + std::to_string(attempt);
   }
   std::filesystem::rename(file, aside, error);
-  if (error) {
-    problem = error.message();
-    return std::nullopt;
-  }
+  if (error) return error;
   // The journal files belong to the old content; they go with it, so that the fresh
   // database does not replay them.
   for (const char* suffix : {"-wal", "-shm"}) {

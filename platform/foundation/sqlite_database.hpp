@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -107,7 +108,7 @@ Result<std::unique_ptr<SqliteDatabase>, StoreOpenFailure> openStoreDatabase(cons
 
 // Renames a damaged database file out of the way, beside itself with a ".corrupt" suffix
 // (".corrupt.2" and on when one is there already), its journal files with it; answers
-// the new name, or nothing with `problem` told.
-std::optional<std::filesystem::path> moveDatabaseAside(const std::filesystem::path& file, std::string& problem);
+// the new name, or why the file could not be moved.
+Result<std::filesystem::path, std::error_code> moveDatabaseAside(const std::filesystem::path& file);
 
 }  // namespace twk

@@ -107,10 +107,9 @@ void UserDefaultsDatabase::open() {
   };
   database_ = openFile();
   if (!database_ && damaged) {
-    std::string moveProblem;
-    auto aside = moveDatabaseAside(file_, moveProblem);
+    auto aside = moveDatabaseAside(file_);
     if (!aside) {
-      log("UserDefaults: cannot move the unreadable database %@ aside (%@)", file_.string(), moveProblem);
+      log("UserDefaults: cannot move the unreadable database %@ aside (%@)", file_.string(), aside.error().message());
       return;
     }
     log("UserDefaults: %@ is not a readable database (%@); moved it aside to %@", file_.string(), problem,

@@ -73,14 +73,13 @@ void GstAudioPlayer::open(const std::string& path, MediaBackend::AudioPlayerOpen
 
 GstAudioPlayer::~GstAudioPlayer() { dropPipeline(); }
 
-bool GstAudioPlayer::makePipeline(std::string& error) {
+Result<void, std::string> GstAudioPlayer::makePipeline() {
   g_autoptr(GstElement) playbin = sinkFloating(gst_element_factory_make("playbin", nullptr));
-  g_autoptr(GstElement) sink = sinkFloating(makeAudioSink(error));
+  auto madeSink = makeAudioSink();
+  g_autoptr(GstElement) sink = sinkFloating(madeSink.valueOr(nullptr));
   g_autoptr(GstElement) tempo = sinkFloating(gst_element_factory_make("scaletempo", nullptr));
-  if (!playbin || !sink || !tempo) {
-    if (error.empty()) error = "The GStreamer elements playbin and scaletempo are not installed.";
-    return false;
-  }
+  if (!madeSink) return madeSink.error();
+  if (!playbin || !tempo) return std::string("The GStreamer elements playbin and scaletempo are not installed.");
   g_object_set(playbin, "uri", uri_.c_str(), "audio-sink", sink, "audio-filter", tempo, "flags",
                kPlayFlagAudio | kPlayFlagSoftVolume, "volume", volume_, nullptr);
   playbin_.reset(GST_ELEMENT(g_steal_pointer(&playbin)));
@@ -92,11 +91,10 @@ bool GstAudioPlayer::makePipeline(std::string& error) {
   });
   // Returns once the output is open; the file is read and prerolled on the streaming threads.
   if (gst_element_set_state(playbin_.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
-    error = "The audio output cannot be opened.";
     dropPipeline();
-    return false;
+    return std::string("The audio output cannot be opened.");
   }
-  return true;
+  return {};
 }
 
 void GstAudioPlayer::dropPipeline() {
@@ -156,8 +154,8 @@ bool GstAudioPlayer::play() {
   }
   loopsLeft_ = loops_;
   if (!playbin_) {
-    std::string ignored;
-    if (!makePipeline(ignored)) return false;
+    // Playing answers only whether it plays.
+    if (!makePipeline()) return false;
   } else if (prerolled_ && !seeking_ &&
              gst_element_set_state(playbin_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
     return false;

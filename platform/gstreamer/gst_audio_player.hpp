@@ -39,8 +39,8 @@ class GstAudioPlayer : public AudioPlayer, public std::enable_shared_from_this<G
 
  private:
   GstAudioPlayer(std::string uri, double duration) : uri_(std::move(uri)), duration_(duration) {}
-  // Makes the playbin and sets it going towards `position_`; false when the output fails.
-  bool makePipeline(std::string& error);
+  // Makes the playbin and sets it going towards `position_`, or why it cannot.
+  Result<void, std::string> makePipeline();
   void dropPipeline();
   void onMessage(GstMessage* message);
   // Seeks the live, prerolled pipeline to `position_` at `rate_`.

@@ -58,15 +58,13 @@ bool folderIsWritable(const std::string& path) {
 
 }  // namespace
 
-std::shared_ptr<GstAudioRecorder> GstAudioRecorder::make(const std::string& path, const AudioRecorderSettings& settings,
-                                                         std::string& error) {
-  if (!folderIsWritable(path)) {
-    error = "The folder of '" + path + "' does not exist or cannot be written.";
-    return nullptr;
-  }
+Result<std::shared_ptr<GstAudioRecorder>, std::string> GstAudioRecorder::make(const std::string& path,
+                                                                              const AudioRecorderSettings& settings) {
+  if (!folderIsWritable(path)) return "The folder of '" + path + "' does not exist or cannot be written.";
   const bool pcm = settings.formatID == kAudioFormatLinearPCM;
+  auto source = makeAudioSource();
   std::vector<GstElement*> chain{
-      makeAudioSource(error),
+      source.valueOr(nullptr),
       gst_element_factory_make("audioconvert", nullptr),
       gst_element_factory_make("audioresample", nullptr),
       gst_element_factory_make("capsfilter", nullptr),
@@ -82,9 +80,9 @@ std::shared_ptr<GstAudioRecorder> GstAudioRecorder::make(const std::string& path
   }
   chain.push_back(gst_element_factory_make("filesink", nullptr));
   if (std::find(chain.begin(), chain.end(), nullptr) != chain.end()) {
-    if (error.empty()) error = pcm ? "The WAV encoder is not installed." : "No AAC encoder is installed.";
     for (GstElement* element : chain) releaseElement(element);
-    return nullptr;
+    if (!source) return source.error();
+    return std::string(pcm ? "The WAV encoder is not installed." : "No AAC encoder is installed.");
   }
 
   std::shared_ptr<GstAudioRecorder> recorder(new GstAudioRecorder());

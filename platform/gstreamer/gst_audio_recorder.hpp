@@ -3,6 +3,7 @@
 // measured by `level`, then either 16-bit PCM in a WAV file (wavenc) or AAC in an MP4
 // file (the first AAC encoder installed, mp4mux). Pausing drops the input at a valve
 // and shifts later samples back, so the file has no gap.
+#include "platform/foundation/result.hpp"
 #include "platform/foundation/run_loop.hpp"
 #include "platform/glib/object_ptr.hpp"
 #include "platform/gstreamer/gst_bus_watch.hpp"
@@ -19,9 +20,9 @@ namespace twk {
 
 class GstAudioRecorder : public AudioRecorder, public std::enable_shared_from_this<GstAudioRecorder> {
  public:
-  // Null, with the reason, when the folder cannot be written or an element is missing.
-  static std::shared_ptr<GstAudioRecorder> make(const std::string& path, const AudioRecorderSettings& settings,
-                                                std::string& error);
+  // The reason instead when the folder cannot be written or an element is missing.
+  static Result<std::shared_ptr<GstAudioRecorder>, std::string> make(const std::string& path,
+                                                                     const AudioRecorderSettings& settings);
   ~GstAudioRecorder() override;
 
   void start(StartHandler started) override;

@@ -57,15 +57,15 @@ bool cameraIsAvailable() {
   return true;
 }
 
-GstElement* makeCameraSource(std::string& error) {
+Result<GstElement*, std::string> makeCameraSource() {
   if (const char* description = cameraDescription()) {
     g_autoptr(GError) parseError = nullptr;
     GstElement* bin = gst_parse_bin_from_description(description, TRUE, &parseError);
-    if (!bin) error = std::string("TANWICK_CAMERA_SOURCE: ") + (parseError ? parseError->message : "cannot be read");
+    if (!bin) return std::string("TANWICK_CAMERA_SOURCE: ") + (parseError ? parseError->message : "cannot be read");
     return bin;
   }
   GstElement* source = firstDeviceCamera();
-  if (!source) error = "There is no camera.";
+  if (!source) return std::string("There is no camera.");
   return source;
 }
 

@@ -3,6 +3,8 @@
 // description that stands for the camera ("videotestsrc is-live=true"); unset, the
 // camera is the first one PipeWire offers (pipewiresrc), else the first Video4Linux one
 // (v4l2src), else there is none.
+#include "platform/foundation/result.hpp"
+
 #include <gst/gst.h>
 
 #include <optional>
@@ -12,8 +14,8 @@ namespace twk {
 
 // Whether there is a camera to open; it is not opened.
 bool cameraIsAvailable();
-// A floating element, or null with the reason.
-GstElement* makeCameraSource(std::string& error);
+// A floating element, or the reason there is none.
+Result<GstElement*, std::string> makeCameraSource();
 
 // How movies are written: H.264 and AAC in MP4 where those encoders are installed,
 // else VP8 and Vorbis in WebM.

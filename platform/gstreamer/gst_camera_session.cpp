@@ -76,13 +76,17 @@ CaptureResult<std::unique_ptr<GstCameraSession>> GstCameraSession::record(const 
 CaptureResult<std::unique_ptr<GstCameraSession>> GstCameraSession::start(const std::string& description, bool withAudio,
                                                                          const std::string& path, FrameHandler frames,
                                                                          EndHandler ended) {
-  std::string error;
-  GstElement* camera = makeCameraSource(error);
-  if (!camera) return CaptureError{error};
-  GstElement* microphone = withAudio ? makeAudioSource(error) : nullptr;
-  if (withAudio && !microphone) {
-    releaseElement(camera);
-    return CaptureError{error};
+  auto madeCamera = makeCameraSource();
+  if (!madeCamera) return CaptureError{madeCamera.error()};
+  GstElement* camera = *madeCamera;
+  GstElement* microphone = nullptr;
+  if (withAudio) {
+    auto madeMicrophone = makeAudioSource();
+    if (!madeMicrophone) {
+      releaseElement(camera);
+      return CaptureError{madeMicrophone.error()};
+    }
+    microphone = *madeMicrophone;
   }
   g_autoptr(GError) parseError = nullptr;
   GstElement* pipeline = gst_parse_launch(description.c_str(), &parseError);

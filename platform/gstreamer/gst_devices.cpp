@@ -6,23 +6,23 @@ namespace twk {
 
 namespace {
 
-GstElement* makeDevice(const char* variable, const char* fallback, std::string& error) {
+Result<GstElement*, std::string> makeDevice(const char* variable, const char* fallback) {
   const char* description = std::getenv(variable);
   if (!description || !*description) {
     GstElement* element = gst_element_factory_make(fallback, nullptr);
-    if (!element) error = std::string("The element ") + fallback + " is not installed.";
+    if (!element) return std::string("The element ") + fallback + " is not installed.";
     return element;
   }
   g_autoptr(GError) parseError = nullptr;
   GstElement* bin = gst_parse_bin_from_description(description, TRUE, &parseError);
-  if (!bin) error = std::string(variable) + ": " + (parseError ? parseError->message : "cannot be read");
+  if (!bin) return std::string(variable) + ": " + (parseError ? parseError->message : "cannot be read");
   return bin;
 }
 
 }  // namespace
 
-GstElement* makeAudioSink(std::string& error) { return makeDevice("TANWICK_AUDIO_SINK", "autoaudiosink", error); }
+Result<GstElement*, std::string> makeAudioSink() { return makeDevice("TANWICK_AUDIO_SINK", "autoaudiosink"); }
 
-GstElement* makeAudioSource(std::string& error) { return makeDevice("TANWICK_AUDIO_SOURCE", "autoaudiosrc", error); }
+Result<GstElement*, std::string> makeAudioSource() { return makeDevice("TANWICK_AUDIO_SOURCE", "autoaudiosrc"); }
 
 }  // namespace twk

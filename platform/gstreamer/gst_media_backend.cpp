@@ -21,10 +21,9 @@ void GstMediaBackend::openAudioPlayer(const std::string& path, AudioPlayerOpened
 
 std::shared_ptr<StreamPlayer> GstMediaBackend::makeStreamPlayer(const Url& url) { return GstStreamPlayer::open(url); }
 
-std::shared_ptr<AudioRecorder> GstMediaBackend::makeAudioRecorder(const std::string& path,
-                                                                  const AudioRecorderSettings& settings,
-                                                                  std::string& error) {
-  return GstAudioRecorder::make(path, settings, error);
+Result<std::shared_ptr<AudioRecorder>, std::string> GstMediaBackend::makeAudioRecorder(
+    const std::string& path, const AudioRecorderSettings& settings) {
+  return std::shared_ptr<AudioRecorder>(TWK_TRY(GstAudioRecorder::make(path, settings)));
 }
 
 }  // namespace twk

@@ -15,8 +15,8 @@ class GstMediaBackend : public MediaBackend {
   AudioSession& sharedAudioSession() override { return session_; }
   void openAudioPlayer(const std::string& path, AudioPlayerOpened opened) override;
   std::shared_ptr<StreamPlayer> makeStreamPlayer(const Url& url) override;
-  std::shared_ptr<AudioRecorder> makeAudioRecorder(const std::string& path, const AudioRecorderSettings& settings,
-                                                   std::string& error) override;
+  Result<std::shared_ptr<AudioRecorder>, std::string> makeAudioRecorder(const std::string& path,
+                                                                        const AudioRecorderSettings& settings) override;
 
  private:
   GstAudioSession session_;

@@ -179,9 +179,9 @@ TEST_F(GstMediaBackendTest, AMissingDeviceIsAnErrorNotAWait) {
   }
   {
     ScopedEnvironment noServer("TANWICK_AUDIO_SOURCE", "pulsesrc server=unix:/nonexistent/pulse");
-    std::string error;
-    auto recorder = backend->makeAudioRecorder(path("none.wav"), {}, error);
-    ASSERT_NE(recorder, nullptr) << error;
+    auto made = backend->makeAudioRecorder(path("none.wav"), {});
+    ASSERT_TRUE(made) << made.error();
+    auto recorder = *made;
     EXPECT_FALSE(startRecorder(*recorder));
     EXPECT_FALSE(recorder->isRecording());
   }
@@ -221,9 +221,9 @@ WavHeader readWavHeader(const std::string& bytes) {
 TEST_F(GstMediaBackendTest, RecordsWavOfSixteenBitLittleEndianPcmWithMetering) {
   twk::AudioRecorderSettings settings;
   settings.linearPCMBitDepth = 16;
-  std::string error;
-  auto recorder = backend->makeAudioRecorder(path("memo.wav"), settings, error);
-  ASSERT_NE(recorder, nullptr) << error;
+  auto made = backend->makeAudioRecorder(path("memo.wav"), settings);
+  ASSERT_TRUE(made) << made.error();
+  auto recorder = *made;
   std::vector<bool> finishes;
   recorder->setFinishHandler([&](bool successfully) { finishes.push_back(successfully); });
   recorder->setMeteringEnabled(true);
@@ -259,9 +259,9 @@ TEST_F(GstMediaBackendTest, RecordsWavOfSixteenBitLittleEndianPcmWithMetering) {
 TEST_F(GstMediaBackendTest, AWavRecordingOnAFullDiskEndsWithAReasonAndWholeSizes) {
   twk::AudioRecorderSettings settings;
   settings.linearPCMBitDepth = 16;
-  std::string error;
-  auto recorder = backend->makeAudioRecorder(path("full.wav"), settings, error);
-  ASSERT_NE(recorder, nullptr) << error;
+  auto made = backend->makeAudioRecorder(path("full.wav"), settings);
+  ASSERT_TRUE(made) << made.error();
+  auto recorder = *made;
   std::vector<bool> finishes;
   recorder->setFinishHandler([&](bool successfully) { finishes.push_back(successfully); });
   {
@@ -293,9 +293,9 @@ TEST_F(GstMediaBackendTest, RecordsM4aAsAacInAnMp4Container) {
   twk::AudioRecorderSettings settings;
   settings.formatID = twk::kAudioFormatMPEG4AAC;
   settings.encoderAudioQuality = twk::AVAudioQualityMedium;
-  std::string error;
-  auto recorder = backend->makeAudioRecorder(path("memo.m4a"), settings, error);
-  ASSERT_NE(recorder, nullptr) << error;
+  auto made = backend->makeAudioRecorder(path("memo.m4a"), settings);
+  ASSERT_TRUE(made) << made.error();
+  auto recorder = *made;
   bool completed = false;
   recorder->setFinishHandler([&](bool successfully) { completed = successfully; });
   ASSERT_TRUE(startRecorder(*recorder));
@@ -314,9 +314,9 @@ TEST_F(GstMediaBackendTest, ARecordingStoppedWhilePausedEndsWhereItWasPaused) {
   twk::AudioRecorderSettings settings;
   settings.formatID = twk::kAudioFormatMPEG4AAC;
   settings.encoderAudioQuality = twk::AVAudioQualityMedium;
-  std::string error;
-  auto recorder = backend->makeAudioRecorder(path("paused.m4a"), settings, error);
-  ASSERT_NE(recorder, nullptr) << error;
+  auto made = backend->makeAudioRecorder(path("paused.m4a"), settings);
+  ASSERT_TRUE(made) << made.error();
+  auto recorder = *made;
   std::vector<bool> finishes;
   recorder->setFinishHandler([&](bool successfully) { finishes.push_back(successfully); });
   ASSERT_TRUE(startRecorder(*recorder));
@@ -335,9 +335,9 @@ TEST_F(GstMediaBackendTest, ARecordingStoppedWhilePausedEndsWhereItWasPaused) {
 TEST_F(GstMediaBackendTest, ARecordingIntoAFolderThatCannotBeWrittenIsRefused) {
   // A folder that does not exist, and a "folder" that is a file.
   for (const std::string& target : {path("no/such/folder/memo.wav"), path("tone.wav") + "/memo.wav"}) {
-    std::string error;
-    EXPECT_EQ(backend->makeAudioRecorder(target, {}, error), nullptr) << target;
-    EXPECT_NE(error.find("cannot be written"), std::string::npos) << error;
+    auto made = backend->makeAudioRecorder(target, {});
+    ASSERT_FALSE(made) << target;
+    EXPECT_NE(made.error().find("cannot be written"), std::string::npos) << made.error();
   }
 }
 

@@ -15,8 +15,8 @@ constexpr guint kPlayFlagSoftVolume = 1u << 4;
 
 std::shared_ptr<GstStreamPlayer> GstStreamPlayer::open(const Url& url) {
   GstElement* playbin = sinkFloating(gst_element_factory_make("playbin", nullptr));
-  std::string error;
-  GstElement* sink = makeAudioSink(error);
+  // Without its sink the player is made all the same, and fails as it starts.
+  GstElement* sink = makeAudioSink().valueOr(nullptr);
   GstElement* tempo = gst_element_factory_make("scaletempo", nullptr);
   if (playbin) {
     g_object_set(playbin, "uri", url.absoluteString().c_str(), "flags", kPlayFlagAudio | kPlayFlagSoftVolume, nullptr);

@@ -61,20 +61,17 @@ bool squarePng(const std::string& path) {
   return size && size->first == size->second;
 }
 
-bool writeAtOnce(const fs::path& file, const std::string& content, std::string& error) {
+Result<void, std::string> writeAtOnce(const fs::path& file, const std::string& content) {
   const fs::path partial = file.string() + ".partial";
   {
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
     out << content;
-    if (!out.flush()) {
-      error = "cannot write " + partial.string();
-      return false;
-    }
+    if (!out.flush()) return "cannot write " + partial.string();
   }
   std::error_code renameError;
   fs::rename(partial, file, renameError);
-  if (renameError) error = "cannot write " + file.string() + ": " + renameError.message();
-  return !renameError;
+  if (renameError) return "cannot write " + file.string() + ": " + renameError.message();
+  return {};
 }
 
 }  // namespace
@@ -155,7 +152,7 @@ std::vector<ThemeIconFile> hicolorIconFiles(const Bundle& bundle, const std::str
   return files;
 }
 
-bool writeThemeIconFiles(const std::vector<ThemeIconFile>& files, const std::string& iconFolder, std::string& error) {
+Result<void, std::string> writeThemeIconFiles(const std::vector<ThemeIconFile>& files, const std::string& iconFolder) {
   for (const auto& file : files) {
     const fs::path target = fs::path(iconFolder) / file.relativePath;
     std::error_code folderError;
@@ -164,14 +161,11 @@ bool writeThemeIconFiles(const std::vector<ThemeIconFile>& files, const std::str
     if (!file.source.empty()) {
       std::ifstream in(file.source, std::ios::binary);
       content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      if (!in.good() && !in.eof()) {
-        error = "cannot read " + file.source;
-        return false;
-      }
+      if (!in.good() && !in.eof()) return "cannot read " + file.source;
     }
-    if (!writeAtOnce(target, content, error)) return false;
+    TWK_TRY(writeAtOnce(target, content));
   }
-  return true;
+  return {};
 }
 
 }  // namespace twk

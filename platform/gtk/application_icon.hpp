@@ -4,6 +4,7 @@
 // CFBundleIconFile, else icon.svg or icon.png at the top of the bundle. Each is a PNG
 // or an SVG file inside the bundle; a name without an extension finds either.
 #include "platform/foundation/bundle.hpp"
+#include "platform/foundation/result.hpp"
 
 #include <optional>
 #include <string>
@@ -45,8 +46,8 @@ struct ThemeIconFile {
 // package tells; one that only runs it does not).
 std::vector<ThemeIconFile> hicolorIconFiles(const Bundle& bundle, const std::string& name, bool warnWhenDefault);
 
-// Writes `files` below `iconFolder`, each file replaced at once; false, with the reason in
-// `error`, when one cannot be written.
-bool writeThemeIconFiles(const std::vector<ThemeIconFile>& files, const std::string& iconFolder, std::string& error);
+// Writes `files` below `iconFolder`, each file replaced at once, or answers why one cannot
+// be written.
+Result<void, std::string> writeThemeIconFiles(const std::vector<ThemeIconFile>& files, const std::string& iconFolder);
 
 }  // namespace twk

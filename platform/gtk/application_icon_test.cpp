@@ -133,8 +133,8 @@ TEST(ApplicationIcon, TheThemeGetsTheScalableIconAndThePngsOfItsSizesElseTheDefa
               files.size());
     EXPECT_EQ(capture.lines().size(), c.lines - (files[0].source.empty() ? 1 : 0));
 
-    std::string error;
-    ASSERT_TRUE(twk::writeThemeIconFiles(files, dir.pathOf("icons"), error)) << error;
+    const auto written = twk::writeThemeIconFiles(files, dir.pathOf("icons"));
+    ASSERT_TRUE(written) << written.error();
     for (size_t i = 0; i < files.size(); ++i) {
       std::ifstream written(dir.pathOf("icons/" + files[i].relativePath), std::ios::binary);
       const std::string content{std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};

@@ -68,9 +68,8 @@ void showApplicationIdentity(const Bundle& bundle) {
   // Laid out as the icon theme is, whose sizes GTK reads, and written anew each start.
   std::error_code error;
   fs::remove_all(fs::path(iconFolder) / "hicolor", error);
-  std::string reason;
-  const bool written = writeThemeIconFiles(hicolorIconFiles(bundle, name, false), iconFolder, reason);
-  if (!written) log("Cannot write the application's icon to %@: %@", iconFolder, reason);
+  const auto written = writeThemeIconFiles(hicolorIconFiles(bundle, name, false), iconFolder);
+  if (!written) log("Cannot write the application's icon to %@: %@", iconFolder, written.error());
   if (display && written) gtk_icon_theme_add_search_path(gtk_icon_theme_get_for_display(display), iconFolder.c_str());
   gtk_window_set_default_icon_name(name.c_str());
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <tuple>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -43,15 +44,12 @@ struct FolderWatcher::State {
     }
   }
 
-  bool watchFolder(const fs::path& path, std::string& error) {
-    if (monitors.count(path.string())) return true;
+  Result<void, std::string> watchFolder(const fs::path& path) {
+    if (monitors.count(path.string())) return {};
     g_autoptr(GFile) file = g_file_new_for_path(path.c_str());
     g_autoptr(GError) failure = nullptr;
     GFileMonitor* monitor = g_file_monitor_directory(file, G_FILE_MONITOR_WATCH_MOVES, nullptr, &failure);
-    if (!monitor) {
-      error = failure ? failure->message : "it cannot be watched";
-      return false;
-    }
+    if (!monitor) return std::string(failure ? failure->message : "it cannot be watched");
     // A save reports at once; the quiet time gathers what follows it.
     g_file_monitor_set_rate_limit(monitor, 0);
     g_signal_connect(monitor, "changed", G_CALLBACK(&State::onChanged), this);
@@ -59,8 +57,9 @@ struct FolderWatcher::State {
     std::error_code ignored;
     for (const auto& entry : fs::directory_iterator(path, ignored))
       if (entry.is_directory(ignored) && isWatchedFileName(entry.path().filename().string()))
-        watchFolder(entry.path(), error);
-    return true;
+        // A subfolder that cannot be watched leaves the others watched.
+        std::ignore = watchFolder(entry.path());
+    return {};
   }
 
   static void onChanged(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent event, State* self) {
@@ -70,19 +69,19 @@ struct FolderWatcher::State {
       g_autofree char* path = g_file_get_path(changed);
       if (!path || !isWatchedFileName(fs::path(path).filename().string())) continue;
       std::error_code ignored;
-      std::string error;
-      if (fs::is_directory(path, ignored)) self->watchFolder(path, error);
+      // A new folder that cannot be watched leaves the others watched.
+      if (fs::is_directory(path, ignored)) std::ignore = self->watchFolder(path);
       self->debouncer.changed(fs::path(path).lexically_relative(self->folder).string());
     }
   }
 };
 
-std::unique_ptr<FolderWatcher> FolderWatcher::watch(const std::string& folder, double quietSeconds,
-                                                    ChangeDebouncer::Report report, std::string& error) {
+Result<std::unique_ptr<FolderWatcher>, std::string> FolderWatcher::watch(const std::string& folder, double quietSeconds,
+                                                                         ChangeDebouncer::Report report) {
   std::error_code ignored;
   auto state =
       std::make_shared<State>(fs::absolute(folder, ignored).lexically_normal(), quietSeconds, std::move(report));
-  if (!state->watchFolder(state->folder, error)) return nullptr;
+  TWK_TRY(state->watchFolder(state->folder));
   return std::unique_ptr<FolderWatcher>(new FolderWatcher(std::move(state)));
 }
 

@@ -4,6 +4,7 @@
 // stopped for a short quiet time, so that an editor's save (often a temporary file, a
 // rename and a change of attributes) is one report. Hidden files and editors' backup
 // files (".name", "name~") are not changes of the folder's content.
+#include "platform/foundation/result.hpp"
 #include "platform/foundation/run_loop.hpp"
 
 #include <functional>
@@ -38,10 +39,10 @@ bool isWatchedFileName(const std::string& name);
 
 class FolderWatcher {
  public:
-  // Null (with the reason in `error`) when `folder` cannot be watched. `report` gets the
-  // changed paths, relative to `folder`.
-  static std::unique_ptr<FolderWatcher> watch(const std::string& folder, double quietSeconds,
-                                              ChangeDebouncer::Report report, std::string& error);
+  // The reason instead when `folder` cannot be watched. `report` gets the changed paths,
+  // relative to `folder`.
+  static Result<std::unique_ptr<FolderWatcher>, std::string> watch(const std::string& folder, double quietSeconds,
+                                                                   ChangeDebouncer::Report report);
   ~FolderWatcher();
   FolderWatcher(const FolderWatcher&) = delete;
   FolderWatcher& operator=(const FolderWatcher&) = delete;

@@ -63,24 +63,21 @@ void startDevelopment(WebKitWebView* view, const std::string& webFolder) {
   addReloadShortcuts(view);
   markLoads(view);
 
-  std::string error;
-  auto watcher = FolderWatcher::watch(
-      webFolder, kDevelopmentReloadQuietSeconds,
-      [view](const std::set<std::string>& changed) {
+  auto watcher =
+      FolderWatcher::watch(webFolder, kDevelopmentReloadQuietSeconds, [view](const std::set<std::string>& changed) {
         std::string names;
         for (const auto& name : changed) names += (names.empty() ? "" : ", ") + name;
         reload(view, names + " changed");
-      },
-      error);
+      });
   if (!watcher) {
-    twk::log("tanwick dev: %@ cannot be watched (%@); F5 and Ctrl+R still reload the page", webFolder, error);
+    twk::log("tanwick dev: %@ cannot be watched (%@); F5 and Ctrl+R still reload the page", webFolder, watcher.error());
     return;
   }
   twk::log(
       "tanwick dev: the web inspector is on (right click, Inspect Element); a change under %@ or F5 / Ctrl+R "
       "reloads the page",
       webFolder);
-  glib::attach(view, kWatcherKey, std::move(watcher));
+  glib::attach(view, kWatcherKey, std::move(watcher).releaseValue());
 }
 
 }  // namespace twk

@@ -125,27 +125,30 @@ struct GtkProgramAutomation::State : std::enable_shared_from_this<GtkProgramAuto
       int framesLeft = kScreenshotFrames;
     };
     g_object_ref(content);
-    glib::connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* clock, gpointer data) {
-                    auto& attempt = glib::unboxed<Attempt>(data);
-                    auto state = attempt.state.lock();
-                    std::string error;
-                    bool done = !state || state->ended;
-                    if (!done && saveWidgetAsPNG(attempt.content, *state->options.screenshotPath, error)) {
-                      twk::log("Screenshot saved to %@", *state->options.screenshotPath);
-                      state->end(0);
-                      done = true;
-                    } else if (!done && (error != kWidgetDrawsNothing || --attempt.framesLeft <= 0)) {
-                      state->screenshotFailed(error);
-                      done = true;
-                    }
-                    if (done) {
-                      g_object_unref(attempt.content);
-                      g_signal_handlers_disconnect_by_data(clock, data);
-                    } else {
-                      gtk_widget_queue_draw(attempt.content);
-                    }
-                  }),
-                  Attempt{weak_from_this(), content, clock});
+    glib::connect(
+        clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* clock, gpointer data) {
+          auto& attempt = glib::unboxed<Attempt>(data);
+          auto state = attempt.state.lock();
+          bool done = !state || state->ended;
+          if (!done) {
+            const auto saved = saveWidgetAsPNG(attempt.content, *state->options.screenshotPath);
+            if (saved) {
+              twk::log("Screenshot saved to %@", *state->options.screenshotPath);
+              state->end(0);
+              done = true;
+            } else if (saved.error().cause != WidgetPNGError::Cause::DrawsNothing || --attempt.framesLeft <= 0) {
+              state->screenshotFailed(saved.error().description);
+              done = true;
+            }
+          }
+          if (done) {
+            g_object_unref(attempt.content);
+            g_signal_handlers_disconnect_by_data(clock, data);
+          } else {
+            gtk_widget_queue_draw(attempt.content);
+          }
+        }),
+        Attempt{weak_from_this(), content, clock});
     gtk_widget_queue_draw(content);
   }
 

@@ -10,7 +10,7 @@
 
 namespace twk {
 
-std::optional<GtkProgramOptions> takeGtkProgramOptions(std::vector<std::string>& arguments, std::string& error) {
+Result<GtkProgramOptions, std::string> takeGtkProgramOptions(std::vector<std::string>& arguments) {
   GtkProgramOptions options;
   std::vector<std::string> rest;
   for (size_t i = 0; i < arguments.size(); ++i) {
@@ -28,10 +28,7 @@ std::optional<GtkProgramOptions> takeGtkProgramOptions(std::vector<std::string>&
       rest.push_back(word);
       continue;
     }
-    if (i + 1 >= arguments.size()) {
-      error = word + " needs a value";
-      return std::nullopt;
-    }
+    if (i + 1 >= arguments.size()) return word + " needs a value";
     const std::string& value = arguments[++i];
     if (word == "--screenshot") {
       options.screenshotPath = value;
@@ -41,8 +38,7 @@ std::optional<GtkProgramOptions> takeGtkProgramOptions(std::vector<std::string>&
       char* end = nullptr;
       const double seconds = strtodInCLocale(value.c_str(), &end);  // "2.5" under any locale
       if (value.empty() || *end != '\0' || !std::isfinite(seconds) || seconds <= 0) {
-        error = "--exit-after-seconds needs a positive number of seconds, not '" + value + "'";
-        return std::nullopt;
+        return "--exit-after-seconds needs a positive number of seconds, not '" + value + "'";
       }
       options.exitAfterSeconds = seconds;
     }

@@ -12,6 +12,8 @@
 //                             phone, whatever size its bundle asks for
 //   --automation              let a WebDriver drive the application's web view
 //                             (gtk_web_automation.hpp)
+#include "platform/foundation/result.hpp"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,9 +35,9 @@ struct GtkProgramOptions {
 inline constexpr const char* kScreenshotReadyTitle = "ready";
 
 // Takes the options above out of `arguments` (the words after the program's name) and
-// leaves the rest in order (--automation takes no value). Absent, with the reason in `error`, when one lacks its value
-// or N is not a positive number.
-std::optional<GtkProgramOptions> takeGtkProgramOptions(std::vector<std::string>& arguments, std::string& error);
+// leaves the rest in order (--automation takes no value). The reason instead when one lacks
+// its value or N is not a positive number.
+Result<GtkProgramOptions, std::string> takeGtkProgramOptions(std::vector<std::string>& arguments);
 
 // The command-line words that give `options`, for a program that starts another with them.
 std::vector<std::string> gtkProgramArguments(const GtkProgramOptions& options);

@@ -18,9 +18,8 @@ TEST(GtkProgramOptions, TakesItsOwnOptionsAndLeavesTheRestInOrder) {
                                      "--full-window",
                                      "--open",
                                      "x://y"};
-  std::string error;
-  auto options = twk::takeGtkProgramOptions(arguments, error);
-  ASSERT_TRUE(options) << error;
+  auto options = twk::takeGtkProgramOptions(arguments);
+  ASSERT_TRUE(options) << options.error();
   EXPECT_EQ(options->screenshotPath, "shot.png");
   EXPECT_EQ(options->exitWhenTitle, "done");
   EXPECT_EQ(options->exitAfterSeconds, 2.5);
@@ -28,7 +27,7 @@ TEST(GtkProgramOptions, TakesItsOwnOptionsAndLeavesTheRestInOrder) {
   EXPECT_EQ(arguments, (std::vector<std::string>{"run", "app", "--data-dir", "data", "--open", "x://y"}));
 
   std::vector<std::string> plain{"run", "app"};
-  options = twk::takeGtkProgramOptions(plain, error);
+  options = twk::takeGtkProgramOptions(plain);
   ASSERT_TRUE(options);
   EXPECT_FALSE(options->screenshotPath || options->exitWhenTitle || options->exitAfterSeconds || options->fullWindow);
   EXPECT_EQ(plain, (std::vector<std::string>{"run", "app"}));
@@ -44,9 +43,9 @@ TEST(GtkProgramOptions, RefusesAMissingValueOrABadNumberOfSeconds) {
       {"run", "app", "--exit-after-seconds", ""},
   };
   for (auto arguments : cases) {
-    std::string error;
-    EXPECT_FALSE(twk::takeGtkProgramOptions(arguments, error)) << arguments.back();
-    EXPECT_FALSE(error.empty());
+    const auto taken = twk::takeGtkProgramOptions(arguments);
+    ASSERT_FALSE(taken) << arguments.back();
+    EXPECT_FALSE(taken.error().empty());
   }
 }
 
@@ -55,21 +54,19 @@ TEST(GtkProgramOptions, SecondsReadWithAPointUnderACommaDecimalLocale) {
   twk::testing::CommaDecimalLocale commaDecimal;
   if (!commaDecimal.active()) GTEST_SKIP() << twk::testing::CommaDecimalLocale::kMissing;
   std::vector<std::string> arguments{"run", "app", "--exit-after-seconds", "2.5"};
-  std::string error;
-  const auto options = twk::takeGtkProgramOptions(arguments, error);
-  ASSERT_TRUE(options) << error;
+  const auto options = twk::takeGtkProgramOptions(arguments);
+  ASSERT_TRUE(options) << options.error();
   EXPECT_EQ(options->exitAfterSeconds, 2.5);
   std::vector<std::string> comma{"run", "app", "--exit-after-seconds", "2,5"};
-  EXPECT_FALSE(twk::takeGtkProgramOptions(comma, error)) << "the user's decimal comma is no number here";
+  EXPECT_FALSE(twk::takeGtkProgramOptions(comma)) << "the user's decimal comma is no number here";
 }
 
 // Handed to another start of the program, the words give the same options back.
 TEST(GtkProgramOptions, TheirWordsGiveTheSameOptionsBack) {
   twk::GtkProgramOptions options{"shot file.png", "e2e done", 0.1 + 0.2, true, true, std::nullopt};
   auto words = twk::gtkProgramArguments(options);
-  std::string error;
-  auto again = twk::takeGtkProgramOptions(words, error);
-  ASSERT_TRUE(again) << error;
+  auto again = twk::takeGtkProgramOptions(words);
+  ASSERT_TRUE(again) << again.error();
   EXPECT_TRUE(words.empty());
   EXPECT_EQ(again->screenshotPath, options.screenshotPath);
   EXPECT_EQ(again->exitWhenTitle, options.exitWhenTitle);

@@ -76,9 +76,15 @@ void GtkSystemSoundPlayer::play(const std::optional<std::string>& path, std::fun
     return;
   }
   g_autoptr(GstElement) pipeline = gst_element_factory_make("playbin", nullptr);
-  std::string sinkError;
-  g_autoptr(GstElement) sink = pipeline ? makeAudioSink(sinkError) : nullptr;
-  if (!sinkError.empty()) log("The audio sink cannot be made: %@", sinkError);
+  g_autoptr(GstElement) sink = nullptr;
+  if (pipeline) {
+    auto made = makeAudioSink();
+    if (made) {
+      sink = *made;
+    } else {
+      log("The audio sink cannot be made: %@", made.error());
+    }
+  }
   g_autofree gchar* uri = gst_filename_to_uri(path->c_str(), nullptr);
   if (!pipeline || !sink || !uri) {
     log("A sound could not be played: %@", *path);

@@ -354,7 +354,7 @@ int GtkUIBackend::run(Application& application, const Json& launchOptions) {
   g_autoptr(GSimpleAction) responseAction = g_simple_action_new(kNotificationResponseAction, G_VARIANT_TYPE_STRING);
   g_signal_connect(responseAction, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant* parameter, Activation* a) {
                      // Any program of the session may send this: read as every outside text is.
-                     receiveHandedOverResponse(decodeJson(g_variant_get_string(parameter, nullptr)).value_or(Json()));
+                     receiveHandedOverResponse(decodeJson(g_variant_get_string(parameter, nullptr)).valueOr(Json()));
                      a->backend->activate(*a->launchOptions);  // brings the window forward
                    }),
                    &activation);

@@ -9,6 +9,7 @@
 #include "platform/gtk/gtk_web_automation.hpp"
 #include "platform/gtk/gtk_web_view.hpp"
 #include "platform/gtk/program_layout.hpp"
+#include "platform/web_extension/script_peer_wire.hpp"
 
 #include <webkit/webkit.h>
 
@@ -99,7 +100,7 @@ void GtkWebBackend::registerScheme(WebKitWebContext* context, const std::string&
       auto bundle = Bundle::mainBundle();
       const std::string www = bundle ? bundle->bundlePath() + "/www" : std::string();
       webkit_web_context_set_web_process_extensions_initialization_user_data(
-          context, g_variant_new("(ss)", scheme.c_str(), www.c_str()));
+          context, g_variant_new(script_peer_wire::kInitialisationDataType, scheme.c_str(), www.c_str()));
       // WebKit's media player takes only the URL schemes it knows, and those this
       // setting of its web processes adds.
       const char* allowed = g_getenv("WEBKIT_GST_ALLOWED_URI_PROTOCOLS");

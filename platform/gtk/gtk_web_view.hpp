@@ -14,6 +14,7 @@
 // to the peer together, as one user message that asks for no reply; the peer tells the
 // outcomes worth telling at once, and which requests it ran along with the page's next
 // message (script_peer_wire.hpp). A function the page is sent again is made there once.
+#include "platform/foundation/passkey.hpp"
 #include "platform/gtk/script_message_bridge.hpp"
 #include "platform/web/web_view.hpp"
 
@@ -40,10 +41,7 @@ class GtkWebView : public WebView {
  public:
   // Only GtkWebBackend::makeWebView makes one (a view is usable once the backend has
   // attached it), so no other code can construct one.
-  class ConstructionKey {
-    friend class GtkWebBackend;
-    ConstructionKey() = default;
-  };
+  using ConstructionKey = Passkey<GtkWebBackend>;
   GtkWebView(ConstructionKey, const Rect& frame, const WebViewConfiguration& configuration, GtkWebBackend& backend);
   ~GtkWebView() override;
   GtkWebView(const GtkWebView&) = delete;

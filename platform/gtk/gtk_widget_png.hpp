@@ -1,18 +1,28 @@
 #pragma once
 // Saving what a widget shows as a PNG file.
+#include "platform/foundation/result.hpp"
+
 #include <string>
 
 typedef struct _GtkWidget GtkWidget;
 
 namespace twk {
 
-// The reason given when the widget had no picture to draw at that moment (a web view
-// between two frames of an animation may have none): a later frame may have one.
-inline constexpr const char* kWidgetDrawsNothing = "the window draws nothing";
+struct WidgetPNGError {
+  enum class Cause {
+    NotOnScreen,
+    // The widget had no picture to draw at that moment (a web view between two frames of
+    // an animation may have none): a later frame may have one.
+    DrawsNothing,
+    NotWritten,
+  };
+  Cause cause;
+  std::string description;
+};
 
 // Draws `widget` (and everything in it) at its current size with its window's renderer
-// and saves the picture to `path`. False, with the reason in `error`, when the widget
-// is not shown in a window or the file cannot be written.
-bool saveWidgetAsPNG(GtkWidget* widget, const std::string& path, std::string& error);
+// and saves the picture to `path`; or answers why not: the widget is not shown in a
+// window, drew nothing, or the file cannot be written.
+Result<void, WidgetPNGError> saveWidgetAsPNG(GtkWidget* widget, const std::string& path);
 
 }  // namespace twk

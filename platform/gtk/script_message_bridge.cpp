@@ -23,7 +23,7 @@ FrameInfo frameFrom(GVariant* frame) {
   const char* url = nullptr;
   const char* origin = nullptr;
   GVariantIter* ancestors = nullptr;
-  g_variant_get(frame, "(b&s&sas)", &mainFrame, &url, &origin, &ancestors);
+  g_variant_get(frame, wire::formatOf(wire::kFrameType, "(b&s&sas)"), &mainFrame, &url, &origin, &ancestors);
   FrameInfo info;
   info.mainFrame = mainFrame;
   info.url = Url::parse(url);
@@ -63,7 +63,11 @@ WebError javaScriptError(int code, std::string message) {
 
 EvaluationOutcome outcomeOf(guchar kind, const char* text) {
   switch (static_cast<wire::Outcome>(kind)) {
-    case wire::Outcome::Value: return {decodeJson(text), std::nullopt};
+    case wire::Outcome::Value: {
+      // A value the decoder refuses (one nested too deeply) reads as none, as undefined does.
+      auto value = decodeJson(text);
+      return {value ? std::optional(std::move(value).releaseValue()) : std::nullopt, std::nullopt};
+    }
     case wire::Outcome::Undefined: return {std::nullopt, std::nullopt};
     case wire::Outcome::Exception: return {std::nullopt, javaScriptError(WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED, text)};
     case wire::Outcome::UnsupportedResult:
@@ -146,12 +150,12 @@ std::optional<PeerNews> readPeerMessage(const char* name, GVariant* parameters) 
     news.kind = PeerNews::Kind::Evaluated;
     guint64 finished = 0;
     GVariantIter* told = nullptr;
-    g_variant_get(parameters, "(ta(uys))", &finished, &told);
+    g_variant_get(parameters, wire::kEvaluatedType, &finished, &told);
     news.finishedRequest = finished;
     guint32 place = 0;
     guchar kind = 0;
     const char* text = nullptr;
-    while (g_variant_iter_next(told, "(uy&s)", &place, &kind, &text))
+    while (g_variant_iter_next(told, wire::formatOf(wire::kToldOutcomeType, "(uy&s)"), &place, &kind, &text))
       news.outcomes.emplace_back(place, outcomeOf(kind, text));
     g_variant_iter_free(told);
     return news;
@@ -160,7 +164,7 @@ std::optional<PeerNews> readPeerMessage(const char* name, GVariant* parameters) 
     const char* handler = nullptr;
     g_autoptr(GVariant) frame = nullptr;
     guint64 length = 0;
-    g_variant_get(parameters, "(&s@(bssas)t)", &handler, &frame, &length);
+    g_variant_get(parameters, wire::formatOf(wire::kRefusedMessageType, "(&s@(bssas)t)"), &handler, &frame, &length);
     const FrameInfo info = frameFrom(frame);
     log("Refused a script message of %@ characters on \"%@\" from %@: the bridge carries at most %@", length,
         std::string(handler), info.url ? info.url->absoluteString() : std::string("(no URL)"),
@@ -214,7 +218,7 @@ GVariant* evaluationRequest(std::uint64_t number, std::vector<Script> scripts) {
     ++scriptPlace;
   }
   GVariant* parts[] = {g_variant_new_uint64(number), bytesTaking(std::move(request)),
-                       g_variant_new_array(G_VARIANT_TYPE("(uuay)"), bytes.data(), bytes.size())};
+                       g_variant_new_array(G_VARIANT_TYPE(wire::kBytesArgumentType), bytes.data(), bytes.size())};
   return g_variant_new_tuple(parts, 3);
 }
 

@@ -8,14 +8,13 @@ namespace {
 
 std::string messageOf(const GError* error) { return error ? error->message : "unknown error"; }
 
-bool writeEntry(const std::string& path, const UrlHandlerEntry& entry, std::string& error) {
+Result<void, std::string> writeEntry(const std::string& path, const UrlHandlerEntry& entry) {
   const std::string text = desktopEntryText(entry);
   g_autoptr(GError) writeError = nullptr;
   if (!g_file_set_contents(path.c_str(), text.data(), static_cast<gssize>(text.size()), &writeError)) {
-    error = messageOf(writeError);
-    return false;
+    return messageOf(writeError);
   }
-  return true;
+  return {};
 }
 
 // The application the desktop opens URLs of `scheme` with, other than the entry itself.
@@ -29,25 +28,22 @@ std::optional<std::string> otherDefaultFor(const std::string& scheme, const std:
 
 }  // namespace
 
-std::optional<UrlHandlerInstallation> installUrlHandlerEntry(const UrlHandlerEntry& entry,
-                                                             const std::vector<ThemeIconFile>& icons,
-                                                             bool replaceDefaults, std::string& error) {
+Result<UrlHandlerInstallation, std::string> installUrlHandlerEntry(const UrlHandlerEntry& entry,
+                                                                   const std::vector<ThemeIconFile>& icons,
+                                                                   bool replaceDefaults) {
   g_autofree char* iconFolder = g_build_filename(g_get_user_data_dir(), "icons", nullptr);
-  if (!writeThemeIconFiles(icons, iconFolder, error)) return std::nullopt;
+  TWK_TRY(writeThemeIconFiles(icons, iconFolder));
   g_autofree char* folder = g_build_filename(g_get_user_data_dir(), "applications", nullptr);
   UrlHandlerInstallation installation;
   installation.path = std::string(folder) + "/" + entry.fileId;
-  if (g_mkdir_with_parents(folder, 0755) != 0) {
-    error = "cannot create the folder of " + installation.path;
-    return std::nullopt;
-  }
+  if (g_mkdir_with_parents(folder, 0755) != 0) return "cannot create the folder of " + installation.path;
   // First without schemes: the desktop's defaults are then read with the entry among the
   // applications (GIO lists them once a run, so it must be there before the first look)
   // but not yet a candidate of its own for any scheme, and what is found is the choice
   // the user had made.
   UrlHandlerEntry claiming = entry;
   claiming.schemes.clear();
-  if (!writeEntry(installation.path, claiming, error)) return std::nullopt;
+  TWK_TRY(writeEntry(installation.path, claiming));
   if (entry.schemes.empty()) return installation;
 
   for (const auto& scheme : entry.schemes) {
@@ -59,20 +55,16 @@ std::optional<UrlHandlerInstallation> installUrlHandlerEntry(const UrlHandlerEnt
     }
   }
   if (claiming.schemes.empty()) return installation;
-  if (!writeEntry(installation.path, claiming, error)) return std::nullopt;
+  TWK_TRY(writeEntry(installation.path, claiming));
 
   // Looked up by its id, so the defaults name this file rather than a copy of it.
   g_autoptr(GDesktopAppInfo) application = g_desktop_app_info_new(entry.fileId.c_str());
-  if (!application) {
-    error = "the desktop does not read " + installation.path + " as an application";
-    return std::nullopt;
-  }
+  if (!application) return "the desktop does not read " + installation.path + " as an application";
   for (const auto& scheme : claiming.schemes) {
     g_autoptr(GError) defaultError = nullptr;
     const std::string type = "x-scheme-handler/" + scheme;
     if (!g_app_info_set_as_default_for_type(G_APP_INFO(application), type.c_str(), &defaultError)) {
-      error = type + ": " + messageOf(defaultError);
-      return std::nullopt;
+      return type + ": " + messageOf(defaultError);
     }
   }
   installation.claimedSchemes = claiming.schemes;

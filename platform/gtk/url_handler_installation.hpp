@@ -26,9 +26,9 @@ struct UrlHandlerInstallation {
 // half a file) and records it as the default application of
 // x-scheme-handler/<scheme> in the user's mimeapps.list for each of its schemes that no
 // other application handles, or for all of them with `replaceDefaults`. Answers what it
-// did, or absent with the reason in `error`.
-std::optional<UrlHandlerInstallation> installUrlHandlerEntry(const UrlHandlerEntry& entry,
-                                                             const std::vector<ThemeIconFile>& icons,
-                                                             bool replaceDefaults, std::string& error);
+// did, or why it could not.
+Result<UrlHandlerInstallation, std::string> installUrlHandlerEntry(const UrlHandlerEntry& entry,
+                                                                   const std::vector<ThemeIconFile>& icons,
+                                                                   bool replaceDefaults);
 
 }  // namespace twk

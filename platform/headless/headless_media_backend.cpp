@@ -220,20 +220,15 @@ std::shared_ptr<StreamPlayer> HeadlessMediaBackend::makeStreamPlayer(const Url& 
   return stream;
 }
 
-std::shared_ptr<AudioRecorder> HeadlessMediaBackend::makeAudioRecorder(const std::string& path,
-                                                                       const AudioRecorderSettings& settings,
-                                                                       std::string& error) {
+Result<std::shared_ptr<AudioRecorder>, std::string> HeadlessMediaBackend::makeAudioRecorder(
+    const std::string& path, const AudioRecorderSettings& settings) {
   recordings_.push_back({path, settings});
-  if (recorderFailure_) {
-    error = *recorderFailure_;
-    recorderFailure_.reset();
-    return nullptr;
-  }
+  if (recorderFailure_) return *std::exchange(recorderFailure_, std::nullopt);
   const bool startFails = recordStartFails_;
   recordStartFails_ = false;
   auto recorder = std::make_shared<HeadlessAudioRecorder>(weak_from_this(), startFails);
   recorders_.push_back(recorder);
-  return recorder;
+  return std::shared_ptr<AudioRecorder>(recorder);
 }
 
 void HeadlessMediaBackend::breakOffRecordings(const std::string& reason) {

@@ -80,8 +80,8 @@ class HeadlessMediaBackend : public MediaBackend, public std::enable_shared_from
   AudioSession& sharedAudioSession() override { return session_; }
   void openAudioPlayer(const std::string& path, AudioPlayerOpened opened) override;
   std::shared_ptr<StreamPlayer> makeStreamPlayer(const Url& url) override;
-  std::shared_ptr<AudioRecorder> makeAudioRecorder(const std::string& path, const AudioRecorderSettings& settings,
-                                                   std::string& error) override;
+  Result<std::shared_ptr<AudioRecorder>, std::string> makeAudioRecorder(const std::string& path,
+                                                                        const AudioRecorderSettings& settings) override;
 
   HeadlessAudioSession& session() { return session_; }
   // The file at `path` holds audio of this length.

@@ -6,6 +6,7 @@
 // A player or recorder holds its pipeline (output or input, threads, buffers) only while
 // it is live: a player from play until it is stopped or reaches its end, a recorder from
 // its start until it has ended. Idle ones cost a few bytes.
+#include "platform/foundation/result.hpp"
 #include "platform/foundation/url.hpp"
 #include "platform/media/audio_player.hpp"
 #include "platform/media/audio_recorder.hpp"
@@ -32,10 +33,9 @@ class MediaBackend {
   virtual void openAudioPlayer(const std::string& path, AudioPlayerOpened opened) = 0;
   // Starts reading the stream at once; readiness and failures come later.
   virtual std::shared_ptr<StreamPlayer> makeStreamPlayer(const Url& url) = 0;
-  // Null, with a description, when the file cannot be written or the format is not offered.
-  virtual std::shared_ptr<AudioRecorder> makeAudioRecorder(const std::string& path,
-                                                           const AudioRecorderSettings& settings,
-                                                           std::string& error) = 0;
+  // A description instead when the file cannot be written or the format is not offered.
+  virtual Result<std::shared_ptr<AudioRecorder>, std::string> makeAudioRecorder(
+      const std::string& path, const AudioRecorderSettings& settings) = 0;
 };
 
 // The installed backend. Using it before one is installed is a programming error and aborts.

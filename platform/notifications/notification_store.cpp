@@ -51,13 +51,12 @@ void NotificationStore::open() {
     database_ = openFile(file_.string());
   }
   if (!database_ && damaged) {
-    std::string moveProblem;
-    if (auto aside = moveDatabaseAside(file_, moveProblem)) {
+    if (auto aside = moveDatabaseAside(file_)) {
       log("Notifications: %@ is not a readable database (%@); moved it aside to %@", file_.string(), problem,
           aside->string());
       database_ = openFile(file_.string());
     } else {
-      problem = moveProblem;
+      problem = aside.error().message();
     }
   }
   outlastsTheRun_ = database_ && file_ != ":memory:";

@@ -5,6 +5,7 @@
 #include "platform/foundation/url.hpp"
 #include "platform/ui/geometry.hpp"
 #include "platform/ui/view.hpp"
+#include "platform/web/evaluation_completion.hpp"
 #include "platform/web/navigation_delegate.hpp"
 #include "platform/web/ui_delegate.hpp"
 #include "platform/web/web_error.hpp"
@@ -20,9 +21,7 @@ namespace twk {
 
 class WebView : public View {
  public:
-  // The statement's value as JSON (absent for undefined), or the error.
-  using EvaluationCompletion =
-      std::function<void(const std::optional<Json>& result, const std::optional<WebError>& error)>;
+  using EvaluationCompletion = twk::EvaluationCompletion;
 
   const WebViewConfiguration& configuration() const { return configuration_; }
 

@@ -102,8 +102,8 @@ GVariant* frameOf(WebKitFrame* frame) {
   g_auto(GStrv) lines = g_strsplit(text ? text : "", "\n", -1);
   const char* uri = webkit_frame_get_uri(frame);
   const char* origin = lines[0] ? lines[0] : "";
-  return g_variant_new("(bss^as)", webkit_frame_is_main_frame(frame), uri ? uri : "", origin,
-                       lines[0] ? lines + 1 : lines);
+  return g_variant_new(wire::formatOf(wire::kFrameType, "(bss^as)"), webkit_frame_is_main_frame(frame), uri ? uri : "",
+                       origin, lines[0] ? lines + 1 : lines);
 }
 
 void post(JSCValue* name, JSCValue* body, SharedPeer* peer) {
@@ -117,7 +117,8 @@ void post(JSCValue* name, JSCValue* body, SharedPeer* peer) {
     if (length > kMaximumScriptMessageLength) {
       g_free(bodyText);
       sendToView((*peer)->pageId, wire::kRefusedMessage,
-                 g_variant_new("(s@(bssas)t)", nameText, (*peer)->frame, static_cast<guint64>(length)));
+                 g_variant_new(wire::formatOf(wire::kRefusedMessageType, "(s@(bssas)t)"), nameText, (*peer)->frame,
+                               static_cast<guint64>(length)));
       return;
     }
   }
@@ -274,7 +275,7 @@ class RequestBytes {
       guint32 scriptPlace = 0;
       guint32 argumentPlace = 0;
       GVariant* bytes = nullptr;
-      g_variant_get(entry, "(uu@ay)", &scriptPlace, &argumentPlace, &bytes);
+      g_variant_get(entry, wire::formatOf(wire::kBytesArgumentType, "(uu@ay)"), &scriptPlace, &argumentPlace, &bytes);
       arguments_.emplace_back(scriptPlace, ByteArgument{argumentPlace, bytes});
     }
   }
@@ -331,7 +332,8 @@ std::optional<Outcome> run(PageState& state, WebKitFrame* mainFrame, JSCContext*
 // outcomes worth telling of that one ("a(uys)", floating).
 void tellRequestsRan(WebKitWebPage* page, PageState& state, GVariant* told) {
   state.acknowledged = state.finished;
-  sendToView(page, wire::kEvaluated, g_variant_new("(t@a(uys))", state.finished, told));
+  sendToView(page, wire::kEvaluated,
+             g_variant_new(wire::formatOf(wire::kEvaluatedType, "(t@a(uys))"), state.finished, told));
 }
 
 // Tells the view how far its requests ran when no message of the page has told it since:
@@ -342,7 +344,7 @@ gboolean acknowledgeQuietly(gpointer data) {
   PageState& state = stateOf(page);
   state.quietAcknowledgement = 0;
   if (state.acknowledged < state.finished) {
-    tellRequestsRan(page, state, g_variant_new_array(G_VARIANT_TYPE("(uys)"), nullptr, 0));
+    tellRequestsRan(page, state, g_variant_new_array(G_VARIANT_TYPE(wire::kToldOutcomeType), nullptr, 0));
   }
   return G_SOURCE_REMOVE;
 }
@@ -362,7 +364,7 @@ gboolean messageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpoint
   PageState& state = stateOf(page);
   g_autoptr(WebKitFrame) mainFrame = static_cast<WebKitFrame*>(g_weak_ref_get(&state.mainFrame));
   GVariantBuilder told;
-  g_variant_builder_init(&told, G_VARIANT_TYPE("a(uys)"));
+  g_variant_builder_init(&told, G_VARIANT_TYPE(wire::kToldOutcomesType));
   bool telling = false;
   bool resultsWanted = false;
   // Held for the whole message: the wrapper of the page world's context is made once, not
@@ -378,7 +380,8 @@ gboolean messageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpoint
     if (const auto outcome = run(state, mainFrame, context, uri.c_str(), script, bytes)) {
       resultsWanted = true;
       if (outcome->first != wire::Outcome::Undefined) {
-        g_variant_builder_add(&told, "(uys)", place, static_cast<guchar>(outcome->first), outcome->second.c_str());
+        g_variant_builder_add(&told, wire::kToldOutcomeType, place, static_cast<guchar>(outcome->first),
+                              outcome->second.c_str());
         telling = true;
       }
     }

@@ -4,6 +4,9 @@
 // their parameters. Both sides include this header; neither reads the other's code.
 #include <glib.h>
 
+#include <cstddef>
+#include <string_view>
+
 namespace twk::script_peer_wire {
 
 // The page-world global that holds a new document's peer until the page script takes it.
@@ -34,6 +37,7 @@ inline constexpr const char* kRefusedMessageType = "(s(bssas)t)";
 // It asks for no reply.
 inline constexpr const char* kEvaluate = "tanwick.evaluate";
 inline constexpr const char* kEvaluateType = "(taya(uuay))";
+inline constexpr const char* kBytesArgumentType = "(uuay)";
 enum class Script : unsigned char {
   Statement = 0,
   FunctionCall = 1,
@@ -48,6 +52,8 @@ enum class Script : unsigned char {
 // its own would cost as much as the answer.
 inline constexpr const char* kEvaluated = "tanwick.evaluated";
 inline constexpr const char* kEvaluatedType = "(ta(uys))";
+inline constexpr const char* kToldOutcomesType = "a(uys)";
+inline constexpr const char* kToldOutcomeType = "(uys)";
 inline constexpr unsigned kQuietAcknowledgementMilliseconds = 10;
 
 enum class Outcome : unsigned char {
@@ -72,6 +78,30 @@ inline void holdWireTypes() {
       g_variant_ref_sink(g_variant_new_from_data(G_VARIANT_TYPE(kEvaluatedType), nullptr, 0, FALSE, nullptr, nullptr)),
   };
   static_cast<void>(held);
+}
+
+// Program -> every web process, as the extension's initialisation data: the application's
+// URL scheme ("" in file mode) and its web folder.
+inline constexpr const char* kInitialisationDataType = "(ss)";
+
+// Whether a GVariant format string reads or writes values of `type`: without the marks
+// that say only how a value is handed over ('&' lends a string, '@' passes a GVariant,
+// '^' converts an array), the format string is the type string.
+constexpr bool formatIsOfType(std::string_view format, std::string_view type) {
+  std::size_t at = 0;
+  for (const char c : format) {
+    if (c == '&' || c == '@' || c == '^') continue;
+    if (at == type.size() || type[at] != c) return false;
+    ++at;
+  }
+  return at == type.size();
+}
+
+// `format`, where it is compiled checked against the one type its values have on the wire,
+// so that neither side's reading or writing can drift from the other's.
+consteval const char* formatOf(std::string_view type, const char* format) {
+  if (!formatIsOfType(format, type)) throw "the format string does not match its wire type";
+  return format;
 }
 
 }  // namespace twk::script_peer_wire

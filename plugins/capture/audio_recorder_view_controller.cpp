@@ -78,10 +78,10 @@ void TWKAudioRecorderViewController::viewDidLoad() {
 }
 
 bool TWKAudioRecorderViewController::makeRecorder() {
-  std::string error;
-  avRecorder_ = twk::mediaBackend().makeAudioRecorder(clipPath_, twk::AudioRecorderSettings{}, error);
-  if (!avRecorder_) {
-    twk::log("Failed to initialize AVAudioRecorder: %@\n", error);
+  auto made = twk::mediaBackend().makeAudioRecorder(clipPath_, twk::AudioRecorderSettings{});
+  avRecorder_ = made.valueOr(nullptr);
+  if (!made) {
+    twk::log("Failed to initialize AVAudioRecorder: %@\n", made.error());
     errorCode_ = CAPTURE_INTERNAL_ERR;
     return false;
   }

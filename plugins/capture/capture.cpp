@@ -290,12 +290,12 @@ void TWKCapture::getFormatData(const TWKInvokedUrlCommand& command) {
   delegate->runInBackground([weakDelegate, path, type = *mimeType, callbackId = command.callbackId()] {
     Json format = {{"codecs", nullptr}, {"bitrate", 0}, {"height", 0}, {"width", 0}, {"duration", 0}};
     if (type.find("image/") != std::string::npos) {
-      if (auto media = twk::captureBackend().describeMedia(path); media && media->videoSize) {
+      if (auto media = twk::describeMedia(path); media && media->videoSize) {
         format["width"] = static_cast<long long>(media->videoSize->width);
         format["height"] = static_cast<long long>(media->videoSize->height);
       }
     } else if (type.find("video/") != std::string::npos) {
-      auto media = twk::captureBackend().describeMedia(path);
+      auto media = twk::describeMedia(path);
       if (media) format["duration"] = static_cast<float>(media->duration);
       if (media && media->videoSize) {
         format["height"] = static_cast<float>(media->videoSize->height);
@@ -304,7 +304,7 @@ void TWKCapture::getFormatData(const TWKInvokedUrlCommand& command) {
         twk::log("No video tracks found for %@", path);
       }
     } else if (type.find("audio/") != std::string::npos) {
-      if (auto media = twk::captureBackend().describeMedia(path)) {
+      if (auto media = twk::describeMedia(path)) {
         format["duration"] = media->duration;
         if (media->audioBitrate) format["bitrate"] = *media->audioBitrate;
       }

@@ -87,7 +87,7 @@ void TWKStatusBar::pluginInitialize() {
   if (auto color = settingForKey("StatusBarBackgroundColor"); color && color->is_string())
     _backgroundColorByHexString(color->get<std::string>());
   if (auto style = settingForKey("StatusBarStyle"); style && style->is_string())
-    setStatusBarStyle(twkLowercase(style->get<std::string>()));
+    setStatusBarStyle(twk::lowercase(style->get<std::string>()));
 
   auto webScrollView = std::dynamic_pointer_cast<twk::ScrollView>(webView() ? webView()->scrollView() : nullptr);
   if (webScrollView) {

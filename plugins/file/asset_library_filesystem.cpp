@@ -20,7 +20,7 @@ TWKPluginResult::Ptr unsupported(const char* sentence) {
   return TWKPluginResult::resultWithStatusMessageAsString(TWKCommandStatusMalformedUrl, sentence);
 }
 
-TWKPluginResult::Ptr ioError(int code) { return twkFileErrorResult(TWKCommandStatusIOError, code); }
+TWKPluginResult::Ptr ioError(int code) { return twk::fileErrorResult(TWKCommandStatusIOError, code); }
 
 constexpr const char* kAccessRefused = "The photo library may not be read: access was not allowed";
 
@@ -112,7 +112,7 @@ Json TWKAssetLibraryFilesystem::makeEntryForPath(const std::string& fullPath, bo
   const std::string text = "assets-library:/" + entryPath;
   auto url = twk::Url::parse(text);
   return Json{{"isFile", !isDirectory},   {"isDirectory", isDirectory},
-              {"fullPath", entryPath},    {"name", twkLastPathComponent(fullPath)},
+              {"fullPath", entryPath},    {"name", twk::lastPathComponent(fullPath)},
               {"filesystemName", name()}, {"nativeURL", url ? transformedURL(*url).absoluteString() : text}};
 }
 

@@ -18,7 +18,11 @@ enum TWKFileError : int {
   PATH_EXISTS_ERR = 12,
 };
 
+namespace twk {
+
 // A failed answer: the status with the code as its integer message.
-inline TWKPluginResult::Ptr twkFileErrorResult(unsigned status, int code) {
+inline TWKPluginResult::Ptr fileErrorResult(unsigned status, int code) {
   return TWKPluginResult::resultWithStatusMessageAsInt(status, code);
 }
+
+}  // namespace twk

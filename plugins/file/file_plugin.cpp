@@ -60,12 +60,12 @@ void TWKFile::pluginInitialize() {
     std::lock_guard lock(fileSystemsMutex_);
     fileSystems_.clear();
   }
-  const std::string appLibraryPath = twkAppendingPathComponent(directories_.library, "files");
+  const std::string appLibraryPath = twk::appendingPathComponent(directories_.library, "files");
   const std::string appTempPath = fileManager().resolvingSymlinksInPath(directories_.temporary);
   rootDocsPath_ = directories_.documents;
 
   const Json preferences = settings();
-  const std::string location = twkLowercase(stringSetting(preferences, "iosPersistentFileLocation", "compatibility"));
+  const std::string location = twk::lowercase(stringSetting(preferences, "iosPersistentFileLocation", "compatibility"));
 
   if (auto created = fileManager().createDirectoryAtPath(appTempPath, true); !created) {
     twk::log("Unable to create temporary directory: %@", created.error().description);
@@ -96,15 +96,15 @@ void TWKFile::pluginInitialize() {
   registerFilesystem(std::make_shared<TWKAssetLibraryFilesystem>(
       "assets-library", std::make_shared<twk::PhotoLibrary>(pictures, std::move(keyBesideTheAnswers))));
 
-  registerExtraFileSystems(twkLowercase(stringSetting(preferences, "iosExtraFilesystems", kDefaultExtraFileSystems)));
+  registerExtraFileSystems(twk::lowercase(stringSetting(preferences, "iosExtraFilesystems", kDefaultExtraFileSystems)));
 }
 
 void TWKFile::registerExtraFileSystems(const std::string& preference) {
   const std::map<std::string, std::string> available = {
       {"library", directories_.library},
-      {"library-nosync", twkAppendingPathComponent(directories_.library, "NoCloud")},
+      {"library-nosync", twk::appendingPathComponent(directories_.library, "NoCloud")},
       {"documents", directories_.documents},
-      {"documents-nosync", twkAppendingPathComponent(directories_.documents, "NoCloud")},
+      {"documents-nosync", twk::appendingPathComponent(directories_.documents, "NoCloud")},
       {"cache", directories_.caches},
       {"bundle", directories_.bundle},
       // The phone's "/" as an application sees it: its own container, nothing else.
@@ -232,6 +232,6 @@ std::optional<std::uint64_t> TWKFile::checkFreeDiskSpace(std::string_view path) 
 
 std::optional<std::string> TWKFile::encodePath(std::string_view text) {
   const std::string decoded = twk::percentDecode(text);
-  if (!twkIsValidUTF8(decoded)) return std::nullopt;
+  if (!twk::isValidUTF8(decoded)) return std::nullopt;
   return twk::legacyURLEscape(decoded);
 }

@@ -77,10 +77,10 @@ void TWKFile::requestFileSystem(const TWKInvokedUrlCommand& command) {
   const auto all = fileSystems();
   if (type < 0 || static_cast<std::uint64_t>(type) >= all.size()) {
     twk::log("No filesystem of type requested");
-    return answer(twkFileErrorResult(TWKCommandStatusError, NOT_FOUND_ERR));
+    return answer(twk::fileErrorResult(TWKCommandStatusError, NOT_FOUND_ERR));
   }
   auto free = checkFreeDiskSpace(rootDocsPath_);
-  if (free && *free < size) return answer(twkFileErrorResult(TWKCommandStatusIOError, QUOTA_EXCEEDED_ERR));
+  if (free && *free < size) return answer(twk::fileErrorResult(TWKCommandStatusIOError, QUOTA_EXCEEDED_ERR));
   const auto& fileSystem = all[static_cast<size_t>(type)];
   answer(okWith(Json{{"name", fileSystem->name()}, {"root", fileSystem->makeEntryForPath("/", true)}}));
 }
@@ -93,9 +93,9 @@ void TWKFile::requestAllFileSystems(const TWKInvokedUrlCommand& command) {
 
 void TWKFile::requestAllPaths(const TWKInvokedUrlCommand& command) {
   const std::string& library = directories_.library;
-  const std::string synced = twkAppendingPathComponent(library, "Cloud");
-  const std::string unsynced = twkAppendingPathComponent(library, "NoCloud");
-  const std::string storage = twkDeletingLastPathComponent(library);
+  const std::string synced = twk::appendingPathComponent(library, "Cloud");
+  const std::string unsynced = twk::appendingPathComponent(library, "NoCloud");
+  const std::string storage = twk::deletingLastPathComponent(library);
   // The paths are answered either way: a folder that cannot be made shows as a failure
   // where the page uses it.
   std::ignore = fileManager().createDirectoryAtPath(synced, true);
@@ -126,7 +126,7 @@ void TWKFile::resolveLocalFileSystemURI(const TWKInvokedUrlCommand& command) {
   const auto encoded = argument ? encodePath(*argument) : std::nullopt;
   const TWKFilesystemURL url = encoded ? fileSystemURLforArg(*encoded) : TWKFilesystemURL();
   auto fileSystem = filesystemForURL(url);
-  if (!fileSystem) return answer(twkFileErrorResult(TWKCommandStatusError, ENCODING_ERR));
+  if (!fileSystem) return answer(twk::fileErrorResult(TWKCommandStatusError, ENCODING_ERR));
   answer(fileSystem->entryForLocalURI(url));
 }
 
@@ -186,7 +186,7 @@ void TWKFile::removeUnlessRoot(const TWKInvokedUrlCommand& command, bool recursi
     const auto rootPath = fileSystem.filesystemPathForURL(twk::filesystemURLForFullPath(fileSystem.name(), ""));
     const bool isRoot =
         url.fullPath().value_or("").empty() || (rootPath && fileSystem.filesystemPathForURL(url) == rootPath);
-    if (isRoot) return twkFileErrorResult(TWKCommandStatusIOError, NO_MODIFICATION_ALLOWED_ERR);
+    if (isRoot) return twk::fileErrorResult(TWKCommandStatusIOError, NO_MODIFICATION_ALLOWED_ERR);
     return recursive ? fileSystem.recursiveRemoveFileAtURL(url) : fileSystem.removeFileAtURL(url);
   });
 }
@@ -196,7 +196,7 @@ void TWKFile::getFileMetadata(const TWKInvokedUrlCommand& command) {
   const auto argument = twk::stringArgument(command, 0);
   const TWKFilesystemURL url = argument ? fileSystemURLforArg(*argument) : TWKFilesystemURL();
   auto fileSystem = filesystemForURL(url);
-  if (!fileSystem) return answer(twkFileErrorResult(TWKCommandStatusIOError, ENCODING_ERR));
+  if (!fileSystem) return answer(twk::fileErrorResult(TWKCommandStatusIOError, ENCODING_ERR));
   fileSystem->getFileMetadataForURL(url, answer);
 }
 
@@ -209,7 +209,7 @@ void TWKFile::copyOrMove(const TWKInvokedUrlCommand& command, bool copy) {
   const auto sourceArgument = twk::stringArgument(command, 0);
   const auto destinationArgument = twk::stringArgument(command, 1);
   if (!sourceArgument || !destinationArgument)
-    return answer(twkFileErrorResult(TWKCommandStatusIOError, NOT_FOUND_ERR));
+    return answer(twk::fileErrorResult(TWKCommandStatusIOError, NOT_FOUND_ERR));
 
   const TWKFilesystemURL sourceURL = fileSystemURLforArg(*sourceArgument);
   const TWKFilesystemURL destinationURL = fileSystemURLforArg(*destinationArgument);
@@ -223,10 +223,10 @@ void TWKFile::copyOrMove(const TWKInvokedUrlCommand& command, bool copy) {
     newName = sourceURL.url()->lastPathComponent();
   }
   if (!newName || newName->find(':') != std::string::npos) {
-    return answer(twkFileErrorResult(TWKCommandStatusIOError, ENCODING_ERR));
+    return answer(twk::fileErrorResult(TWKCommandStatusIOError, ENCODING_ERR));
   }
   if (!sourceFileSystem || !destinationFileSystem) {
-    return answer(twkFileErrorResult(TWKCommandStatusIOError, ENCODING_ERR));
+    return answer(twk::fileErrorResult(TWKCommandStatusIOError, ENCODING_ERR));
   }
   runInBackground([=] {
     destinationFileSystem->copyFileToURL(destinationURL, *newName, sourceFileSystem, sourceURL, copy, answer);

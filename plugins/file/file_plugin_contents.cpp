@@ -28,7 +28,7 @@ void TWKFile::readRange(const TWKInvokedUrlCommand& command, size_t startIndex, 
   const auto argument = twk::stringArgument(command, 0);
   const TWKFilesystemURL url = argument ? fileSystemURLforArg(*argument) : TWKFilesystemURL();
   auto fileSystem = filesystemForURL(url);
-  if (!fileSystem) return answer(twkFileErrorResult(TWKCommandStatusIOError, NOT_FOUND_ERR));
+  if (!fileSystem) return answer(twk::fileErrorResult(TWKCommandStatusIOError, NOT_FOUND_ERR));
   const std::int64_t start = twk::integerArgument(command, startIndex);
   const std::int64_t end = twk::integerArgument(command, startIndex + 1);
   runInBackground([=] { fileSystem->streamFileAtURL(url, start, end, makeSink(answer)); });
@@ -39,7 +39,7 @@ void TWKFile::readAsText(const TWKInvokedUrlCommand& command) {
   const bool named = argument && filesystemForURL(fileSystemURLforArg(*argument));
   if (named && !isUTF8Name(twk::stringArgument(command, 1))) {
     twk::log("Only UTF-8 encodings are currently supported by readAsText");
-    return answerFor(command)(twkFileErrorResult(TWKCommandStatusIOError, ENCODING_ERR));
+    return answerFor(command)(twk::fileErrorResult(TWKCommandStatusIOError, ENCODING_ERR));
   }
   readRange(command, 2, &twk::textReadAnswer);
 }
@@ -92,7 +92,7 @@ void TWKFile::write(const TWKInvokedUrlCommand& command) {
     };
     if (content->is_binary()) return writeBytes(content->get_binary());
     const std::string& text = content->get_ref<const std::string&>();
-    if (twkIsValidUTF8(text)) return writeBytes(bytesOf(text));
-    writeBytes(bytesOf(twkUTF8ReplacingInvalid(text)));
+    if (twk::isValidUTF8(text)) return writeBytes(bytesOf(text));
+    writeBytes(bytesOf(twk::utf8ReplacingInvalid(text)));
   });
 }

@@ -97,7 +97,7 @@ TEST_F(FilePluginTest, ReadAsArrayBufferAndBinaryStringKeepEveryByte) {
   EXPECT_EQ(empty, twk::arrayBufferMessage(Bytes()));
 
   const std::string binary = okMessage(run("readAsBinaryString", {file, 0, -1})).get<std::string>();
-  ASSERT_TRUE(twkIsValidUTF8(binary));
+  ASSERT_TRUE(twk::isValidUTF8(binary));
   std::vector<unsigned> codes;
   for (size_t i = 0; i < binary.size();) {
     const auto lead = static_cast<unsigned char>(binary[i]);

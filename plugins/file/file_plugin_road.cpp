@@ -36,12 +36,15 @@ std::optional<std::string> pathForFileURL(std::string_view url, const TWKFile* f
   switch (fileURLForm(url)) {
     case FileURLForm::Documents:
       return replaceAll(std::string(url), kDocumentsPrefix, std::string(documentsFolder) + "/");
-    case FileURLForm::Twkfile:
-      if (!file) return std::nullopt;
-      return file->filesystemPathForURL(TWKFilesystemURL::fileSystemURLWithString(url));
+    case FileURLForm::Twkfile: return pathForTwkfileURL(url, file);
     case FileURLForm::None: break;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> pathForTwkfileURL(std::string_view url, const TWKFile* file) {
+  if (!file || fileURLForm(url) != FileURLForm::Twkfile) return std::nullopt;
+  return file->filesystemPathForURL(TWKFilesystemURL::fileSystemURLWithString(url));
 }
 
 }  // namespace twk

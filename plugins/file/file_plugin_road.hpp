@@ -28,5 +28,9 @@ FileURLForm fileURLForm(std::string_view text);
 // for any other text, and for a twkfile:// URL that no filesystem of `file` (or no
 // plug-in, when null) can name.
 std::optional<std::string> pathForFileURL(std::string_view url, const TWKFile* file, std::string_view documentsFolder);
+// The local path a twkfile:// URL stands for through the File plug-in's filesystems, for
+// a plug-in that takes no documents:// URLs. Nothing for any other text, and for a URL
+// that no filesystem of `file` (or no plug-in, when null) can name.
+std::optional<std::string> pathForTwkfileURL(std::string_view url, const TWKFile* file);
 
 }  // namespace twk

@@ -56,7 +56,10 @@ TEST_F(FilePluginRoadTest, MapsTheFileServiceURLFormsToPaths) {
   for (const auto& c : cases) {
     EXPECT_EQ(twk::fileURLForm(c.url), c.form) << c.url;
     EXPECT_EQ(twk::pathForFileURL(c.url, plugin.get(), docs), c.path) << c.url;
+    EXPECT_EQ(twk::pathForTwkfileURL(c.url, plugin.get()), c.form == twk::FileURLForm::Twkfile ? c.path : std::nullopt)
+        << c.url << ": only twkfile URLs, for a plug-in that takes no documents:// URLs";
   }
+  EXPECT_EQ(twk::pathForTwkfileURL(url("persistent", "/x"), nullptr), std::nullopt);
   EXPECT_EQ(twk::pathForFileURL(url("persistent", "/x"), nullptr, docs), std::nullopt)
       << "without the File plug-in no twkfile URL names a path";
   EXPECT_EQ(twk::pathForFileURL("documents://x", nullptr, docs), docs + "/x")

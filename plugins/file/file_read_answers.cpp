@@ -16,7 +16,7 @@ class RenderingSink : public TWKFileReadSink {
   explicit RenderingSink(TWKFileAnswer answer) : answer_(std::move(answer)) {}
 
   void finish(int errorCode) override {
-    if (errorCode != 0) return answer_(twkFileErrorResult(TWKCommandStatusIOError, errorCode));
+    if (errorCode != 0) return answer_(twk::fileErrorResult(TWKCommandStatusIOError, errorCode));
     answer_(render());
   }
 
@@ -54,7 +54,7 @@ class TextSink : public TextBuildingSink {
 
  private:
   TWKPluginResult::Ptr render() override {
-    if (!twkIsValidUTF8(text_)) return twkFileErrorResult(TWKCommandStatusIOError, ENCODING_ERR);
+    if (!twk::isValidUTF8(text_)) return twk::fileErrorResult(TWKCommandStatusIOError, ENCODING_ERR);
     return okWith(std::move(text_));
   }
 };

@@ -73,18 +73,18 @@ TEST(FilesystemURL, LegacyEscapeKeepsSeparatorsAndUnreservedCharacters) {
 }
 
 TEST(PathComponents, FollowTheFullPathConventions) {
-  EXPECT_EQ(twkLastPathComponent("/a/b.txt"), "b.txt");
-  EXPECT_EQ(twkLastPathComponent("/a/b/"), "b");
-  EXPECT_EQ(twkLastPathComponent("/"), "/");
-  EXPECT_EQ(twkLastPathComponent(""), "");
-  EXPECT_EQ(twkDeletingLastPathComponent("/a/b"), "/a");
-  EXPECT_EQ(twkDeletingLastPathComponent("/a"), "/");
-  EXPECT_EQ(twkDeletingLastPathComponent("a"), "");
-  EXPECT_EQ(twkAppendingPathComponent("/dir", "x"), "/dir/x");
-  EXPECT_EQ(twkAppendingPathComponent("/dir/", "/x"), "/dir/x");
-  EXPECT_EQ(twkAppendingPathComponent("", "x"), "x");
-  EXPECT_EQ(twkPathExtension("/a/b.tar.gz"), "gz");
-  EXPECT_EQ(twkPathExtension("/a/.hidden"), "");
+  EXPECT_EQ(twk::lastPathComponent("/a/b.txt"), "b.txt");
+  EXPECT_EQ(twk::lastPathComponent("/a/b/"), "b");
+  EXPECT_EQ(twk::lastPathComponent("/"), "/");
+  EXPECT_EQ(twk::lastPathComponent(""), "");
+  EXPECT_EQ(twk::deletingLastPathComponent("/a/b"), "/a");
+  EXPECT_EQ(twk::deletingLastPathComponent("/a"), "/");
+  EXPECT_EQ(twk::deletingLastPathComponent("a"), "");
+  EXPECT_EQ(twk::appendingPathComponent("/dir", "x"), "/dir/x");
+  EXPECT_EQ(twk::appendingPathComponent("/dir/", "/x"), "/dir/x");
+  EXPECT_EQ(twk::appendingPathComponent("", "x"), "x");
+  EXPECT_EQ(twk::pathExtension("/a/b.tar.gz"), "gz");
+  EXPECT_EQ(twk::pathExtension("/a/.hidden"), "");
 }
 
 TEST(PathComponents, APathIsInsideARootWhoseComponentsBeginIt) {
@@ -116,7 +116,7 @@ TEST(PathComponents, APathIsInsideARootWhoseComponentsBeginIt) {
       {"/a/b", "a", false},
       {"a/b", "/a", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(twkPathIsInside(c.path, c.root), c.inside) << c.path << " in " << c.root;
+  for (const auto& c : cases) EXPECT_EQ(twk::pathIsInside(c.path, c.root), c.inside) << c.path << " in " << c.root;
 }
 
 }  // namespace

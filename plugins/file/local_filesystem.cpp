@@ -24,7 +24,7 @@ twk::FileManager& fileManager() { return twk::FileManager::defaultManager(); }
 using LastLink = twk::ItemBeneath::LastLink;
 using Kind = twk::ItemBeneath::Kind;
 
-TWKPluginResult::Ptr ioError(int code) { return twkFileErrorResult(TWKCommandStatusIOError, code); }
+TWKPluginResult::Ptr ioError(int code) { return twk::fileErrorResult(TWKCommandStatusIOError, code); }
 
 bool optionIsSet(const Json& options, const std::string& key) {
   if (!TWKLocalFilesystem::valueForKeyIsNumber(options, key)) return false;
@@ -113,14 +113,14 @@ std::string TWKLocalFilesystem::normalizePath(std::string_view path) {
 }
 
 std::string TWKLocalFilesystem::filesystemPathForFullPath(std::string_view fullPath) const {
-  std::string inside = normalizePath("/" + twkStrippingQuery(fullPath));
+  std::string inside = normalizePath("/" + twk::strippingQuery(fullPath));
   std::string path = fsRoot_ == "/" ? inside : fsRoot_ + inside;
   if (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
 }
 
 std::optional<std::string> TWKLocalFilesystem::fullPathForFileSystemPath(std::string_view path) const {
-  if (!twkPathIsInside(path, fsRoot_)) return std::nullopt;
+  if (!twk::pathIsInside(path, fsRoot_)) return std::nullopt;
   if (fsRoot_ == "/") return std::string(path);
   return std::string(path.substr(fsRoot_.size()));
 }
@@ -141,7 +141,7 @@ std::optional<TWKFilesystemURL> TWKLocalFilesystem::URLforFilesystemPath(const s
 
 twk::FileResult<twk::ItemBeneath> TWKLocalFilesystem::locate(std::string_view fullPath, LastLink lastLink,
                                                              twk::FileAccess access) const {
-  return twk::ItemBeneath::locate(fsRoot_, normalizePath("/" + twkStrippingQuery(fullPath)), lastLink, access);
+  return twk::ItemBeneath::locate(fsRoot_, normalizePath("/" + twk::strippingQuery(fullPath)), lastLink, access);
 }
 
 bool TWKLocalFilesystem::isDirectoryBeneathRoot(std::string_view fullPath) const {
@@ -153,7 +153,7 @@ bool TWKLocalFilesystem::isDirectoryBeneathRoot(std::string_view fullPath) const
 
 Json TWKLocalFilesystem::makeEntryForPath(const std::string& fullPath, bool isDirectory) {
   std::string entryPath = fullPath;
-  const std::string entryName = twkLastPathComponent(twkStrippingQuery(fullPath));
+  const std::string entryName = twk::lastPathComponent(twk::strippingQuery(fullPath));
   if (isDirectory && (entryPath.empty() || entryPath.back() != '/')) entryPath += '/';
   const std::string pathOnDisk = filesystemPathForFullPath(entryPath);
   const twk::Url nativeURL = transformedURL(twk::Url::fileURLWithPath(pathOnDisk, isDirectoryBeneathRoot(entryPath)));
@@ -184,7 +184,7 @@ TWKPluginResult::Ptr TWKLocalFilesystem::getFileForURL(const TWKFilesystemURL& u
   if (!requestedPath || requestedPath->find(':') != std::string::npos) return ioError(ENCODING_ERR);
 
   const std::string combined =
-      normalizePath(twkAppendingPathComponent(twkStrippingQuery(url.fullPath().value_or("")), *requestedPath));
+      normalizePath(twk::appendingPathComponent(twk::strippingQuery(url.fullPath().value_or("")), *requestedPath));
   const TWKFilesystemURL requestedURL = URLforFullPath(combined);
   if (!requestedURL.fullPath()) return ioError(ENCODING_ERR);
   const std::string fullPath = *requestedURL.fullPath();
@@ -217,8 +217,8 @@ TWKPluginResult::Ptr TWKLocalFilesystem::getFileForURL(const TWKFilesystemURL& u
 }
 
 TWKPluginResult::Ptr TWKLocalFilesystem::getParentForURL(const TWKFilesystemURL& url) {
-  const std::string fullPath = twkStrippingQuery(url.fullPath().value_or(""));
-  std::string parent = fullPath.empty() ? fullPath : twkDeletingLastPathComponent(fullPath);
+  const std::string fullPath = twk::strippingQuery(url.fullPath().value_or(""));
+  std::string parent = fullPath.empty() ? fullPath : twk::deletingLastPathComponent(fullPath);
   if (parent == "/") parent.clear();
   auto item = locate(parent, LastLink::Follow, twk::FileAccess::Reading);
   if (!item || !item->exists()) return ioError(NOT_FOUND_ERR);
@@ -254,13 +254,13 @@ void TWKLocalFilesystem::getFileMetadataForURL(const TWKFilesystemURL& url, Resu
     twk::log("error getting metadata: %@", attributes.error().description);
     const int code = attributes.error().code;
     const bool missing = code == twk::FileErrorNoSuchFile || code == twk::FileErrorReadNoSuchFile;
-    callback(twkFileErrorResult(TWKCommandStatusError, missing ? NOT_FOUND_ERR : ABORT_ERR));
+    callback(twk::fileErrorResult(TWKCommandStatusError, missing ? NOT_FOUND_ERR : ABORT_ERR));
     return;
   }
   Json metadata{
       {"fullPath", url.fullPath().value_or("")},
       {"type", mimeTypeForFileAtPath(item->path()).value_or("application/octet-stream")},
-      {"name", twkLastPathComponent(path)},
+      {"name", twk::lastPathComponent(path)},
       {"size", attributes->type == twk::FileAttributes::Type::Regular ? attributes->size : std::uint64_t{0}},
   };
   if (attributes->modificationDate) {
@@ -305,7 +305,7 @@ TWKPluginResult::Ptr TWKLocalFilesystem::removeItem(const twk::FileResult<twk::I
       return ioError(ABORT_ERR);
     }
   } catch (const std::exception&) {
-    return twkFileErrorResult(TWKCommandStatusError, SYNTAX_ERR);
+    return twk::fileErrorResult(TWKCommandStatusError, SYNTAX_ERR);
   }
   return TWKPluginResult::resultWithStatus(TWKCommandStatusOK);
 }
@@ -318,7 +318,7 @@ TWKPluginResult::Ptr TWKLocalFilesystem::readEntriesAtURL(const TWKFilesystemURL
   if (!names) return ioError(NOT_FOUND_ERR);
   Json entries = Json::array();
   for (const auto& childName : names.value()) {
-    const auto fullPath = fullPathForFileSystemPath(twkAppendingPathComponent(path, childName));
+    const auto fullPath = fullPathForFileSystemPath(twk::appendingPathComponent(path, childName));
     if (fullPath) entries.push_back(makeEntryForPath(*fullPath, isDirectoryBeneathRoot(*fullPath)));
   }
   return TWKPluginResult::resultWithStatusMessageAsArray(TWKCommandStatusOK, entries);
@@ -349,7 +349,7 @@ TWKPluginResult::Ptr TWKLocalFilesystem::truncateFileAtURL(const TWKFilesystemUR
 TWKPluginResult::Ptr TWKLocalFilesystem::writeToFileAtURL(const TWKFilesystemURL& url,
                                                           std::span<const std::uint8_t> data, bool append) {
   if (data.empty()) return TWKPluginResult::resultWithStatusMessageAsDouble(TWKCommandStatusOK, 0);
-  const auto refused = [] { return twkFileErrorResult(TWKCommandStatusError, INVALID_MODIFICATION_ERR); };
+  const auto refused = [] { return twk::fileErrorResult(TWKCommandStatusError, INVALID_MODIFICATION_ERR); };
   if (isReadOnly()) return refused();
   auto item = locate(url.fullPath().value_or(""), LastLink::Follow, twk::FileAccess::Writing);
   // Only a regular file takes bytes: a folder, a pipe or a device is left alone.
@@ -398,7 +398,7 @@ void TWKLocalFilesystem::copyFileToURL(const TWKFilesystemURL& destinationDirect
   if (!destination || !destination->exists()) return refuse(NOT_FOUND_ERR);
 
   const std::string newFullPath = normalizePath(
-      "/" + twkAppendingPathComponent(twkStrippingQuery(destinationDirectory.fullPath().value_or("")), newName));
+      "/" + twk::appendingPathComponent(twk::strippingQuery(destinationDirectory.fullPath().value_or("")), newName));
   const std::string newPath = filesystemPathForFullPath(newFullPath);
   // A link at the new path is what a copy finds in its way or a move replaces.
   auto target = locate(newFullPath, LastLink::Keep, twk::FileAccess::Writing);
@@ -492,12 +492,12 @@ void TWKLocalFilesystem::streamFileAtURL(const TWKFilesystemURL& url, std::int64
 
 std::optional<std::string> TWKLocalFilesystem::mimeTypeForFileAtPath(const std::string& path) const {
   if (!fileManager().fileExistsAtPath(path)) return std::nullopt;
-  return twk::mimeTypeForExtension(twkPathExtension(path)).value_or("application/octet-stream");
+  return twk::mimeTypeForExtension(twk::pathExtension(path)).value_or("application/octet-stream");
 }
 
 std::optional<std::string> TWKLocalFilesystem::getMimeTypeFromPath(std::string_view path) {
   if (path.empty()) return std::nullopt;
-  const std::string extension = twkPathExtension(path);
+  const std::string extension = twk::pathExtension(path);
   if (auto type = twk::mimeTypeForExtension(extension)) return type;
   std::string lower = extension;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-std::string twkLastPathComponent(std::string_view path) {
+std::string twk::lastPathComponent(std::string_view path) {
   if (path.empty()) return std::string();
   const size_t end = path.find_last_not_of('/');
   if (end == std::string_view::npos) return "/";
@@ -11,7 +11,7 @@ std::string twkLastPathComponent(std::string_view path) {
   return std::string(slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1));
 }
 
-std::string twkDeletingLastPathComponent(std::string_view path) {
+std::string twk::deletingLastPathComponent(std::string_view path) {
   const size_t end = path.find_last_not_of('/');
   if (end == std::string_view::npos) return path.empty() ? std::string() : "/";
   const std::string_view trimmed = path.substr(0, end + 1);
@@ -22,7 +22,7 @@ std::string twkDeletingLastPathComponent(std::string_view path) {
   return std::string(trimmed.substr(0, parentEnd + 1));
 }
 
-std::string twkAppendingPathComponent(std::string_view path, std::string_view component) {
+std::string twk::appendingPathComponent(std::string_view path, std::string_view component) {
   std::string joined(path);
   while (joined.size() > 1 && joined.back() == '/') joined.pop_back();
   const size_t start = component.find_first_not_of('/');
@@ -33,14 +33,14 @@ std::string twkAppendingPathComponent(std::string_view path, std::string_view co
   return joined;
 }
 
-std::string twkPathExtension(std::string_view path) {
-  const std::string last = twkLastPathComponent(path);
+std::string twk::pathExtension(std::string_view path) {
+  const std::string last = twk::lastPathComponent(path);
   const size_t dot = last.rfind('.');
   if (dot == std::string::npos || dot == 0 || last == "/") return std::string();
   return last.substr(dot + 1);
 }
 
-std::string twkStrippingQuery(std::string_view path) { return std::string(path.substr(0, path.find('?'))); }
+std::string twk::strippingQuery(std::string_view path) { return std::string(path.substr(0, path.find('?'))); }
 
 namespace {
 
@@ -56,7 +56,7 @@ std::string_view takeComponent(std::string_view& text) {
 
 }  // namespace
 
-bool twkPathIsInside(std::string_view path, std::string_view root) {
+bool twk::pathIsInside(std::string_view path, std::string_view root) {
   const bool absolute = !path.empty() && path.front() == '/';
   // A filesystem's root written "" holds itself and every absolute path.
   if (root.empty()) return path.empty() || absolute;

@@ -5,16 +5,20 @@
 #include <string>
 #include <string_view>
 
+namespace twk {
+
 // "/" for "/", "" for "", otherwise the part after the last separator (trailing
 // separators ignored).
-std::string twkLastPathComponent(std::string_view path);
+std::string lastPathComponent(std::string_view path);
 // The path without its last component: "/a/b" -> "/a", "/a" -> "/", "a" -> "".
-std::string twkDeletingLastPathComponent(std::string_view path);
+std::string deletingLastPathComponent(std::string_view path);
 // "/dir" + "x" and "/dir/" + "/x" both give "/dir/x"; "" + "x" gives "x".
-std::string twkAppendingPathComponent(std::string_view path, std::string_view component);
+std::string appendingPathComponent(std::string_view path, std::string_view component);
 // The extension of the last component, without the dot ("" when there is none).
-std::string twkPathExtension(std::string_view path);
+std::string pathExtension(std::string_view path);
 // The text before the first "?".
-std::string twkStrippingQuery(std::string_view path);
+std::string strippingQuery(std::string_view path);
 // Whether `path` is `root` or lies below it, compared a whole component at a time.
-bool twkPathIsInside(std::string_view path, std::string_view root);
+bool pathIsInside(std::string_view path, std::string_view root);
+
+}  // namespace twk

@@ -32,7 +32,7 @@ size_t validSequenceLength(std::string_view text, size_t i) {
 
 }  // namespace
 
-bool twkIsValidUTF8(std::string_view text) {
+bool twk::isValidUTF8(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     const size_t length = validSequenceLength(text, i);
     if (length == 0) return false;
@@ -41,7 +41,7 @@ bool twkIsValidUTF8(std::string_view text) {
   return true;
 }
 
-std::string twkUTF8ReplacingInvalid(std::string_view text) {
+std::string twk::utf8ReplacingInvalid(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {

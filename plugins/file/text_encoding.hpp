@@ -5,11 +5,12 @@
 #include <string>
 #include <string_view>
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool twkIsValidUTF8(std::string_view text);
-// The text with every byte that does not belong to a valid sequence replaced by U+FFFD.
-std::string twkUTF8ReplacingInvalid(std::string_view text);
 namespace twk {
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValidUTF8(std::string_view text);
+// The text with every byte that does not belong to a valid sequence replaced by U+FFFD.
+std::string utf8ReplacingInvalid(std::string_view text);
 
 // Appends each byte as the character of the same number (U+0000 to U+00FF) in UTF-8.
 void appendBytesAsCharacters(std::string& text, std::span<const std::uint8_t> bytes);

@@ -99,11 +99,15 @@ void TWKSound::startRecording(const std::string& mediaId, std::uint64_t ticket) 
   const auto target = audioFile->resourceURL->isFileURL()
                           ? twk::mediaPlace(audioFile->resourceURL->path(), directories_, TWKMediaUse::Recording)
                           : std::nullopt;
+  audioFile->recorder = nullptr;
   if (target) {
-    audioFile->recorder =
-        twk::mediaBackend().makeAudioRecorder(*target, settingsForResource(audioFile->resourcePath), error);
+    auto made = twk::mediaBackend().makeAudioRecorder(*target, settingsForResource(audioFile->resourcePath));
+    if (made) {
+      audioFile->recorder = std::move(made).releaseValue();
+    } else {
+      error = made.error();
+    }
   } else {
-    audioFile->recorder = nullptr;
     error = "Only a file of the application's data container can be recorded into.";
   }
   auto recorder = audioFile->recorder;

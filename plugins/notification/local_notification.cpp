@@ -5,7 +5,6 @@
 #include "platform/ui/application.hpp"
 #include "platform/ui/application_notifications.hpp"
 #include "plugins/file/file_plugin_road.hpp"
-#include "plugins/file/filesystem_url.hpp"
 
 namespace {
 
@@ -109,13 +108,8 @@ void RMDLocalNotification::background(std::function<void()> work) {
 }
 
 RMDNotificationOptions::TwkfileResolver RMDLocalNotification::twkfileResolver() {
-  auto delegate = commandDelegate();
-  std::weak_ptr<TWKFile> file = twk::filePlugin(delegate);
-  return [file](const std::string& url) -> std::optional<std::string> {
-    auto plugin = file.lock();
-    if (!plugin) return std::nullopt;
-    return plugin->filesystemPathForURL(TWKFilesystemURL::fileSystemURLWithString(url));
-  };
+  std::weak_ptr<TWKFile> file = twk::filePlugin(commandDelegate());
+  return [file](const std::string& url) { return twk::pathForTwkfileURL(url, file.lock().get()); };
 }
 
 void RMDLocalNotification::launch(const TWKInvokedUrlCommand&) {

@@ -7,6 +7,7 @@
 #include "platform/foundation/log.hpp"
 #include "platform/notifications/notification_calendar.hpp"
 #include "platform/notifications/notification_dates.hpp"
+#include "plugins/file/file_plugin_road.hpp"
 #include "plugins/notification/notification_files.hpp"
 
 #include <cmath>
@@ -175,7 +176,7 @@ std::optional<std::string> RMDNotificationOptions::pathForAttachment(const std::
     path = bundleDirectory() + replaceAll(attachment, "file:/", "/www");
   } else if (startsWith(attachment, "base64:")) {
     return pathFromBase64(attachment);
-  } else if (startsWith(attachment, "twkfile:")) {
+  } else if (twk::fileURLForm(attachment) == twk::FileURLForm::Twkfile) {
     auto resolved = twkfileResolver_ ? twkfileResolver_(attachment) : std::nullopt;
     path = resolved.value_or(attachment);
   } else {

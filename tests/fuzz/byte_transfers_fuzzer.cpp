@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!json.failure) {
         for (size_t i = 0; i < message->size(); ++i) {
           const Json& asked = (*message)[i];
-          if (!twkIsTypedMessage(asked, "ArrayBufferTransfer")) continue;
+          if (!twk::isTypedMessage(asked, "ArrayBufferTransfer")) continue;
           const Json& given = json.arguments[i];
           twk::fuzz::require(given.is_binary() && asked.at("byteLength") == given.get_binary().size(),
                              "a reference resolves to a buffer of the length it names", story);

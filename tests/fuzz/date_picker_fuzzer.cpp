@@ -121,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   const size_t cut = input.find('\n');
   auto options = twk::decodeJson(input.substr(0, cut));
-  auto answer = cut == std::string::npos ? std::optional(Json::object()) : twk::decodeJson(input.substr(cut + 1));
+  auto answer = cut == std::string::npos ? twk::Result<Json, twk::JsonDecodeError>(Json::object())
+                                         : twk::decodeJson(input.substr(cut + 1));
 
   requireDateTextReadsBack(input);
   if (!options || !answer) return 0;

@@ -10,13 +10,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto value = twk::decodeJson(text);
   // The helpers the queue and the bridge call agree with the decoder.
-  twk::fuzz::require(twk_JSONFragment(text).has_value() == value.has_value(), "twk_JSONFragment agrees");
+  twk::fuzz::require(twk_JSONFragment(text).has_value() == value.ok(), "twk_JSONFragment agrees");
   twk::fuzz::require(twk_JSONObject(text).has_value() == (value && (value->is_array() || value->is_object())),
                      "twk_JSONObject agrees");
   if (!value) return 0;
   const std::string written = value->dump();
   auto reread = twk::decodeJson(written);
-  twk::fuzz::require(reread.has_value(), "a decoded value writes as decodable text", written);
+  twk::fuzz::require(reread.ok(), "a decoded value writes as decodable text", written);
   twk::fuzz::require(*reread == *value, "a decoded value reads back the same", written);
   if (value->is_array()) twk::fuzz::require(twk_JSONString(*value).has_value(), "a decoded array encodes", written);
   return 0;

@@ -121,7 +121,7 @@ void requireDerivedValuesHold(const RMDNotificationContent& content, const std::
   if (auto json = encodeToJSON(request)) {
     Json options = request.content.userInfo;
     options.erase("updatedAt");
-    twk::fuzz::require(twk::decodeJson(*json) == std::optional(options), "the page reads the options it gave", *json);
+    twk::fuzz::require(twk::decodeJson(*json) == options, "the page reads the options it gave", *json);
   }
 }
 

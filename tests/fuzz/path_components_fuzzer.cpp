@@ -43,26 +43,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string story(input);
   const Meaning meaning = meaningOf(path);
 
-  const std::string last = twkLastPathComponent(path);
+  const std::string last = twk::lastPathComponent(path);
   if (!meaning.components.empty()) {
     twk::fuzz::require(last == meaning.components.back(), "the last component is the last one named", story);
   } else {
     twk::fuzz::require(last == (path.empty() ? "" : "/"), "the root's last component is the root", story);
   }
 
-  const std::string parentText = twkDeletingLastPathComponent(path);
+  const std::string parentText = twk::deletingLastPathComponent(path);
   Meaning parent = meaning;
   if (!parent.components.empty()) parent.components.pop_back();
   twk::fuzz::require(meaningOf(parentText) == parent, "deleting the last component leaves the others", story);
 
-  const std::string joinedText = twkAppendingPathComponent(path, other);
+  const std::string joinedText = twk::appendingPathComponent(path, other);
   Meaning joined = meaning;
   const Meaning appended = meaningOf(other);
   joined.components.insert(joined.components.end(), appended.components.begin(), appended.components.end());
   if (path.empty()) joined.absolute = false;
   twk::fuzz::require(meaningOf(joinedText) == joined, "appending adds the component's names", story);
 
-  const std::string extension = twkPathExtension(path);
+  const std::string extension = twk::pathExtension(path);
   twk::fuzz::require(extension.find('/') == std::string::npos && last.ends_with(extension),
                      "the extension ends the last component", story);
 
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Meaning root = meaningOf(other);
   const bool inside = (path.empty() && other.empty()) || (meaning.absolute == (root.absolute || other.empty()) &&
                                                           beginsWith(meaning.components, root.components));
-  twk::fuzz::require(twkPathIsInside(path, other) == inside, "a path lies inside a root whose components begin it",
+  twk::fuzz::require(twk::pathIsInside(path, other) == inside, "a path lies inside a root whose components begin it",
                      story + " inside? " + (inside ? "yes" : "no"));
   return 0;
 }

@@ -41,18 +41,18 @@ std::optional<std::string> bytesOfCharacters(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const bool valid = twkIsValidUTF8(text);
+  const bool valid = twk::isValidUTF8(text);
   twk::fuzz::require(valid == jsonWriterAccepts(text), "valid UTF-8 is what a strict writer accepts", text);
 
-  const std::string repaired = twkUTF8ReplacingInvalid(text);
-  twk::fuzz::require(twkIsValidUTF8(repaired), "repaired text is valid", text);
+  const std::string repaired = twk::utf8ReplacingInvalid(text);
+  twk::fuzz::require(twk::isValidUTF8(repaired), "repaired text is valid", text);
   if (valid) twk::fuzz::require(repaired == text, "valid text is left as it is", text);
-  twk::fuzz::require(twkUTF8ReplacingInvalid(repaired) == repaired, "repairing twice changes nothing", text);
+  twk::fuzz::require(twk::utf8ReplacingInvalid(repaired) == repaired, "repairing twice changes nothing", text);
 
   std::string characters = "kept:";
   twk::appendBytesAsCharacters(characters, std::span(data, size));
   twk::fuzz::require(characters.starts_with("kept:"), "appending keeps the text before", text);
-  twk::fuzz::require(twkIsValidUTF8(characters), "bytes as characters are valid text", text);
+  twk::fuzz::require(twk::isValidUTF8(characters), "bytes as characters are valid text", text);
   twk::fuzz::require(bytesOfCharacters(std::string_view(characters).substr(5)) == std::string(text),
                      "bytes as characters read back as the bytes", text);
   return 0;

@@ -54,7 +54,7 @@ status=0
 refused() {
   grep -qF "The plug-in module $plugins/$1 was not loaded: $2" "$output" || { cat "$output"; fail "no line for $1: $2"; }
 }
-refused old_kit.so "it was built for plug-in kit version 99, this runtime offers version 1."
+refused old_kit.so "it was built for plug-in kit version 100, this runtime offers version 2."
 refused no_entry.so "it has no entry point tanwick_plugin_module."
 refused null_module.so "its entry point returned no module."
 refused built_in_name.so "its class TWKLogger clashes with a class the runtime already has."
