@@ -72,6 +72,15 @@ GtkViewBacking::~GtkViewBacking() {
   g_object_unref(widget_);
 }
 
+bool GtkViewBacking::releaseKeyboard() {
+  GtkRoot* root = gtk_widget_get_root(widget_);
+  GtkWidget* focus = GTK_IS_WINDOW(root) ? gtk_window_get_focus(GTK_WINDOW(root)) : nullptr;
+  if (!focus || (focus != widget_ && !gtk_widget_is_ancestor(focus, widget_))) return false;
+  if (WEBKIT_IS_WEB_VIEW(focus) || gtk_widget_get_ancestor(focus, WEBKIT_TYPE_WEB_VIEW)) return false;
+  gtk_window_set_focus(GTK_WINDOW(root), nullptr);
+  return true;
+}
+
 void GtkViewBacking::viewDidChange(View& view, ViewProperty property) {
   switch (property) {
     case ViewProperty::Frame: placeInParent(); break;

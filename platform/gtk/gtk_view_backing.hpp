@@ -40,6 +40,8 @@ class GtkViewBacking : public ViewBacking, public std::enable_shared_from_this<G
   GtkWidget* widget() const { return widget_; }
 
   void viewDidChange(View& view, ViewProperty property) override;
+  // Without a focus widget the window hands the keyboard back to the page (gtk_focus.hpp).
+  bool releaseKeyboard() override;
 
   // Whether a property of the view is being animated now.
   static bool isAnimating(const View& view);

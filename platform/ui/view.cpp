@@ -235,7 +235,7 @@ const PropertyAnimation* View::animation(ViewProperty property) const {
 }
 
 bool View::endEditing(bool force) {
-  bool ended = false;
+  bool ended = backing_ && backing_->releaseKeyboard();
   for (const auto& subview : subviews_) ended = subview->endEditing(force) || ended;
   return ended;
 }

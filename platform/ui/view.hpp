@@ -90,6 +90,9 @@ class ViewBacking {
   // After the model changed. During an animation, `view.animation(property)` tells
   // from where and for how long.
   virtual void viewDidChange(View& view, ViewProperty property) = 0;
+  // Whatever of the view's controls has the keyboard gives it up (not the page of a web
+  // view: that is the web view's own to end); true when one had it.
+  virtual bool releaseKeyboard() { return false; }
 };
 
 class View : public std::enable_shared_from_this<View> {

@@ -246,6 +246,8 @@ void DatePicker::answerFromScript(const Json& answer) {
 
 void DatePicker::hide() {
   if (!datePickerContainer_) return;
+  // The page has the keyboard back at once, not once the panel has slid away.
+  datePickerContainer_->endEditing(true);
   const twk::Rect panelFrame = datePickerComponentsContainer_->frame();
   auto panel = datePickerComponentsContainer_;
   auto container = datePickerContainer_;

@@ -199,11 +199,19 @@ TEST_F(DatePickerPluginTest, ThePanelSlidesUpOverTheDimmedPageAndDoneReportsTheD
   EXPECT_EQ(container->presentationBackgroundColor(), (twk::Color{0, 0, 0, 0.4}));
   EXPECT_EQ(presenter->panels(), std::vector<std::string>{"DatePicker"});
 
+  struct KeyboardWatch : twk::ViewBacking {
+    void viewDidChange(twk::View&, twk::ViewProperty) override {}
+    bool releaseKeyboard() override { return ++releases > 0; }
+    int releases = 0;
+  };
+  auto keyboard = std::make_shared<KeyboardWatch>();
+  picker->datePicker()->setBacking(keyboard);
   picker->doneButton()->sendAction();
   loop->runUntilIdle();
   EXPECT_EQ(host.engine()->evaluatedScripts(),
             std::vector<std::string>{R"(datePicker._dateSelected("1714559400.000000");)"});
   EXPECT_EQ(container->superview(), root) << "slides down first";
+  EXPECT_EQ(keyboard->releases, 1) << "the wheel gives up the keyboard as the slide starts";
   loop->advance(0.35);
   EXPECT_EQ(container->superview(), nullptr);
   EXPECT_TRUE(host.callbacks().empty()) << "nothing through the callback";

@@ -104,8 +104,7 @@ TEST(ProgramBrowser, TheKeyboardComesBackToThePageWhenAServicesQuestionOrPanelCl
   e2e::X11Window::typeKeys({"End", "BackSpace", "BackSpace", "1", "5"});
   window->click(size.width - 59, size.height - 238);
   ASSERT_TRUE(process.waitForLine("E2E date picked 2027-03-15T09:30:00.000Z", kStartSeconds)) << process.transcript();
-  // The keyboard stays with the day field until the panel has slid away and gone.
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  // The page has the keyboard back as the panel starts to slide away.
   e2e::X11Window::typeKeys(keysOf("two"));
 
   EXPECT_EQ(process.waitForExit(kStartSeconds), 0) << process.transcript();
