@@ -1,6 +1,7 @@
 #include "platform/gtk/script_message_bridge.hpp"
 
 #include "platform/foundation/log.hpp"
+#include "platform/foundation/utf16_length.hpp"
 #include "platform/web_extension/script_peer_wire.hpp"
 
 #include <webkit/webkit.h>
@@ -56,21 +57,36 @@ EvaluationOutcome outcomeOf(guchar kind, const char* text) {
   }
 }
 
-// The bytes of a binary value as they are, without a copy.
-GVariant* bytesOf(Json& value) {
-  auto* bytes = new std::vector<std::uint8_t>(std::move(static_cast<std::vector<std::uint8_t>&>(value.get_binary())));
-  g_autoptr(GBytes) held = g_bytes_new_with_free_func(
-      bytes->data(), bytes->size(), [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, bytes);
-  return g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, held, TRUE);
+// A text argument this long or longer goes beside the JSON text as its bytes: writing it
+// into the JSON text, escapes and all, and the engine's reading of it back took two thirds
+// of a long answer's way.
+constexpr std::size_t kTextBesideLength = 64 * 1024;
+
+// The bytes a container holds, as they are, without a copy: it is taken.
+template <typename Container>
+GVariant* bytesTaking(Container&& container) {
+  auto* held = new Container(std::move(container));
+  g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
+      held->data(), held->size(), [](gpointer data) { delete static_cast<Container*>(data); }, held);
+  return g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE);
 }
 
-// Room for the JSON text of the values, so that a long text is written once into its
-// place rather than into buffers that double, each copied into the next.
+// Whether a value goes beside the JSON text as the bytes of a text. Only well-formed UTF-8
+// does: the JSON text writes anything else with replacement characters, which the peer's
+// string could not.
+bool goesBesideAsText(const Json& value) {
+  if (!value.is_string()) return false;
+  const auto& text = value.get_ref<const std::string&>();
+  return text.size() >= kTextBesideLength && isValidUtf8(text);
+}
+
+// Room for the JSON text of the values, so that a text is written once into its place
+// rather than into buffers that double, each copied into the next.
 std::size_t roughJsonLength(const Json& values) {
   std::size_t length = 2;
   for (const auto& [name, value] : values.items()) {
     const std::size_t text = value.is_string() ? value.get_ref<const std::string&>().size() : 0;
-    length += text + text / 16 + 64;
+    length += (text < kTextBesideLength ? text + text / 16 : 0) + 64;
   }
   return length;
 }
@@ -150,12 +166,14 @@ std::optional<PeerNews> readPeerMessage(const char* name, GVariant* parameters) 
 
 GVariant* evaluationRequest(std::uint64_t number, std::vector<Script> scripts) {
   GVariantBuilder builder;
-  g_variant_builder_init(&builder, G_VARIANT_TYPE("a(ybsassa(uay))"));
+  g_variant_builder_init(&builder, G_VARIANT_TYPE("a(ybsassa(uay)a(uay))"));
   for (auto& script : scripts) {
     GVariantBuilder names;
     GVariantBuilder bytes;
+    GVariantBuilder texts;
     g_variant_builder_init(&names, G_VARIANT_TYPE_STRING_ARRAY);
     g_variant_builder_init(&bytes, G_VARIANT_TYPE("a(uay)"));
+    g_variant_builder_init(&texts, G_VARIANT_TYPE("a(uay)"));
     std::string values;
     if (script.arguments) {
       values.reserve(roughJsonLength(*script.arguments));
@@ -168,7 +186,11 @@ GVariant* evaluationRequest(std::uint64_t number, std::vector<Script> scripts) {
           values += *written;
         } else if (value.is_binary()) {
           values += "null";
-          g_variant_builder_add(&bytes, "(u@ay)", place, bytesOf(value));
+          g_variant_builder_add(&bytes, "(u@ay)", place,
+                                bytesTaking(std::move(static_cast<std::vector<std::uint8_t>&>(value.get_binary()))));
+        } else if (goesBesideAsText(value)) {
+          values += "null";
+          g_variant_builder_add(&texts, "(u@ay)", place, bytesTaking(std::move(value.get_ref<std::string&>())));
         } else {
           // Written straight into its place: a long text is not made twice.
           nlohmann::detail::serializer<Json>(nlohmann::detail::output_adapter<char>(values), ' ',
@@ -181,10 +203,10 @@ GVariant* evaluationRequest(std::uint64_t number, std::vector<Script> scripts) {
       values += ']';
     }
     const auto kind = script.arguments ? wire::Script::FunctionCall : wire::Script::Statement;
-    g_variant_builder_add(&builder, "(ybsas@sa(uay))", static_cast<guchar>(kind), script.wantsResult,
-                          script.text.c_str(), &names, stringValueTaking(std::move(values)), &bytes);
+    g_variant_builder_add(&builder, "(ybsas@sa(uay)a(uay))", static_cast<guchar>(kind), script.wantsResult,
+                          script.text.c_str(), &names, stringValueTaking(std::move(values)), &bytes, &texts);
   }
-  return g_variant_new("(t@a(ybsassa(uay)))", static_cast<guint64>(number), g_variant_builder_end(&builder));
+  return g_variant_new("(t@a(ybsassa(uay)a(uay)))", static_cast<guint64>(number), g_variant_builder_end(&builder));
 }
 
 }  // namespace twk::script_message_bridge

@@ -57,8 +57,8 @@ struct Script {
 };
 
 // The parameters of request `number`, which asks the peer to run `scripts`, in order.
-// Binary arguments move into the message as bytes, the others go as their JSON text.
-// Floating.
+// Binary arguments move into the message as bytes, and so do long texts, as their UTF-8;
+// the others go as their JSON text. Floating.
 GVariant* evaluationRequest(std::uint64_t number, std::vector<Script> scripts);
 
 }  // namespace twk::script_message_bridge

@@ -128,10 +128,10 @@ TEST(ScriptPeerEvaluation, TheRequestCarriesTheScriptsInOrderWithWhetherEachIsAn
   // The request's number, then the scripts; arguments in the order of their names, as one
   // JSON array, where bytes have null and travel beside it as bytes, with their place.
   EXPECT_STREQ(text,
-               "(7, [(0x00, true, 'a()', [], '', []), "
+               "(7, [(0x00, true, 'a()', [], '', [], []), "
                "(0x01, false, 'return n + b.byteLength;', ['b', 'n', 's'], '[null,2,\"x\\\\\"\"]', "
-               "[(0, [0x00, 0xff])]), "
-               "(0x01, true, 'return 1;', [], '[]', []), (0x00, false, 'b(2)', [], '', [])])");
+               "[(0, [0x00, 0xff])], []), "
+               "(0x01, true, 'return 1;', [], '[]', [], []), (0x00, false, 'b(2)', [], '', [], [])])");
 }
 
 TEST(ScriptPeerEvaluation, AnArgumentWrittenBeforehandGoesAsItStandsInItsOwnOrder) {
@@ -139,7 +139,36 @@ TEST(ScriptPeerEvaluation, AnArgumentWrittenBeforehandGoesAsItStandsInItsOwnOrde
   scripts.push_back({"return m;", Json{{"m", twk::writtenJson(R"({"z":1,"a":[true]})")}}, false});
   g_autoptr(GVariant) request = g_variant_ref_sink(bridge::evaluationRequest(3, std::move(scripts)));
   g_autofree char* text = g_variant_print(request, FALSE);
-  EXPECT_STREQ(text, "(3, [(0x01, false, 'return m;', ['m'], '[{\"z\":1,\"a\":[true]}]', [])])");
+  EXPECT_STREQ(text, "(3, [(0x01, false, 'return m;', ['m'], '[{\"z\":1,\"a\":[true]}]', [], [])])");
+}
+
+TEST(ScriptPeerEvaluation, ALongTextArgumentGoesBesideTheJsonTextAsItsBytesWhenItIsUtf8) {
+  const std::size_t kLong = 64 * 1024;
+  const std::string lines = std::string(kLong - 4, 'a') + "\"\n\xC3\xA9";  // a quote, a line break, é
+  const std::string shorter = std::string(kLong - 1, 'b');
+  // Not UTF-8: the JSON text writes it with a replacement character, which a string made
+  // of its bytes could not hold.
+  const std::string broken = std::string(kLong, 'c') + "\xFF";
+  std::vector<bridge::Script> scripts;
+  scripts.push_back({"return [l, n, s, x];", Json{{"l", lines}, {"n", 1}, {"s", shorter}, {"x", broken}}, false});
+  g_autoptr(GVariant) request = g_variant_ref_sink(bridge::evaluationRequest(5, std::move(scripts)));
+  ASSERT_TRUE(g_variant_is_of_type(request, G_VARIANT_TYPE(wire::kEvaluateType)));
+  g_autoptr(GVariant) script = g_variant_get_child_value(g_variant_get_child_value(request, 1), 0);
+  const char* values = nullptr;
+  g_autoptr(GVariant) bytes = nullptr;
+  g_autoptr(GVariant) texts = nullptr;
+  g_variant_get(script, "(ybs^a&s&s@a(uay)@a(uay))", nullptr, nullptr, nullptr, nullptr, &values, &bytes, &texts);
+  EXPECT_EQ(Json::parse(values),
+            Json::parse("[null, 1, \"" + shorter + "\", \"" + std::string(kLong, 'c') + "\ufffd\"]"));
+  EXPECT_EQ(g_variant_n_children(bytes), 0u);
+  ASSERT_EQ(g_variant_n_children(texts), 1u);
+  guint32 place = 99;
+  g_autoptr(GVariant) text = nullptr;
+  g_variant_get_child(texts, 0, "(u@ay)", &place, &text);
+  EXPECT_EQ(place, 0u);
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_variant_get_fixed_array(text, &size, 1));
+  EXPECT_EQ(std::string(data, size), lines) << "the text's own bytes, nothing escaped";
 }
 
 TEST(ScriptPeerEvaluation, OutcomesReadAsWebKitReportsAStatementItEvaluates) {

@@ -227,34 +227,53 @@ JSCValue* arrayBufferOf(JSCContext* context, GVariant* bytes) {
   return jsc_value_typed_array_get_buffer(array);
 }
 
-// The arguments of a call as one array of the document: read from their JSON text, then
-// each of the bytes as an ArrayBuffer of its own in its place. Null, with an exception in
-// the context, for a text that is not JSON or bytes there is no room for.
-JSCValue* argumentsOf(JSCContext* context, const char* values, GVariant* bytes) {
-  JSCValue* array = jsc_value_new_from_json(context, values);
+// A string of the document with the text of these UTF-8 bytes, which the view checked.
+// Null, with an exception in the context, when there is no room for it.
+JSCValue* stringOf(JSCContext* context, GVariant* utf8) {
+  g_autoptr(GBytes) bytes = g_variant_get_data_as_bytes(utf8);
+  JSCValue* text = jsc_value_new_string_from_bytes(context, bytes);
+  if (!text || !jsc_value_is_string(text)) {
+    g_clear_object(&text);
+    if (!jsc_context_get_exception(context)) jsc_context_throw(context, "No memory for the text of an argument");
+  }
+  return text;
+}
+
+// Puts each value of `values` ("a(uay)": a place and bytes) in its place of the array, as
+// `make` makes it of the bytes. False when one could not be made.
+bool placeEach(JSCValue* array, JSCContext* context, GVariant* values,
+               JSCValue* (*make)(JSCContext* context, GVariant* bytes)) {
   GVariantIter iter;
-  g_variant_iter_init(&iter, bytes);
+  g_variant_iter_init(&iter, values);
   guint32 place = 0;
-  GVariant* buffer = nullptr;
-  while (array && g_variant_iter_next(&iter, "(u@ay)", &place, &buffer)) {
-    g_autoptr(GVariant) held = buffer;
-    g_autoptr(JSCValue) value = arrayBufferOf(context, held);
-    if (!value) {
-      g_clear_object(&array);
-      break;
-    }
+  GVariant* bytes = nullptr;
+  while (g_variant_iter_next(&iter, "(u@ay)", &place, &bytes)) {
+    g_autoptr(GVariant) held = bytes;
+    g_autoptr(JSCValue) value = make(context, held);
+    if (!value) return false;
     jsc_value_object_set_property_at_index(array, place, value);
   }
+  return true;
+}
+
+// The arguments of a call as one array of the document: read from their JSON text, then
+// each of the bytes as an ArrayBuffer of its own in its place, and each long text as a
+// string in its place. Null, with an exception in the context, for a text that is not
+// JSON or bytes or a text there is no room for.
+JSCValue* argumentsOf(JSCContext* context, const char* values, GVariant* bytes, GVariant* texts) {
+  JSCValue* array = jsc_value_new_from_json(context, values);
+  if (array && (!placeEach(array, context, bytes, arrayBufferOf) || !placeEach(array, context, texts, stringOf)))
+    g_clear_object(&array);
   return array;
 }
 
 // Calls the function with these parameters and body with the arguments. Its exception, if
 // any, stays in the context.
 JSCValue* call(PageState& state, JSCContext* context, const char* uri, const char* const* names, const char* body,
-               const char* values, GVariant* bytes) {
+               const char* values, GVariant* bytes, GVariant* texts) {
   JSCValue* function = functionOf(state, context, uri, names, body);
   if (!function) return nullptr;
-  g_autoptr(JSCValue) arguments = argumentsOf(context, values, bytes);
+  g_autoptr(JSCValue) arguments = argumentsOf(context, values, bytes, texts);
   if (!arguments) return nullptr;
   return jsc_value_function_call(function, JSC_TYPE_VALUE, arguments, G_TYPE_NONE);
 }
@@ -272,11 +291,12 @@ std::optional<Outcome> run(PageState& state, WebKitFrame* mainFrame, JSCContext*
   g_autofree const char** names = nullptr;
   const char* values = nullptr;
   g_autoptr(GVariant) bytes = nullptr;
-  g_variant_get(script, "(yb&s^a&s&s@a(uay))", &kind, &wantsResult, &text, &names, &values, &bytes);
+  g_autoptr(GVariant) texts = nullptr;
+  g_variant_get(script, "(yb&s^a&s&s@a(uay)@a(uay))", &kind, &wantsResult, &text, &names, &values, &bytes, &texts);
   if (!mainFrame) return wantsResult ? std::optional<Outcome>({wire::Outcome::NoDocument, ""}) : std::nullopt;
   jsc_context_clear_exception(context);
   g_autoptr(JSCValue) value = static_cast<wire::Script>(kind) == wire::Script::FunctionCall
-                                  ? call(state, context, uri, names, text, values, bytes)
+                                  ? call(state, context, uri, names, text, values, bytes, texts)
                                   : jsc_context_evaluate_with_source_uri(context, text, -1, uri, 1);
   g_autoptr(JSCException) exception = jsc_context_get_exception(context);
   if (exception) g_object_ref(exception);
@@ -320,7 +340,7 @@ gboolean messageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpoint
   if (!request || !g_variant_is_of_type(request, G_VARIANT_TYPE(wire::kEvaluateType))) return FALSE;
   guint64 number = 0;
   g_autoptr(GVariantIter) scripts = nullptr;
-  g_variant_get(request, "(ta(ybsassa(uay)))", &number, &scripts);
+  g_variant_get(request, "(ta(ybsassa(uay)a(uay)))", &number, &scripts);
   PageState& state = stateOf(page);
   g_autoptr(WebKitFrame) mainFrame = static_cast<WebKitFrame*>(g_weak_ref_get(&state.mainFrame));
   GVariantBuilder told;

@@ -26,10 +26,12 @@ inline constexpr const char* kRefusedMessageType = "(s(bssas)t)";
 // in order, each in the main frame's page world on its own: its kind (Script), whether its
 // result is wanted, its text (a statement, or a function's body), and for a function call
 // its parameters' names, its arguments as the JSON text of an array, one element a
-// parameter, and the arguments that are bytes, each with its place in that array (where
-// the text has null): they reach the function as ArrayBuffers. It asks for no reply.
+// parameter, the arguments that are bytes, each with its place in that array (where
+// the text has null): they reach the function as ArrayBuffers, and the long texts among
+// the arguments the same way, as their UTF-8 bytes: they reach it as strings, neither
+// escaped for the JSON text nor read from it. It asks for no reply.
 inline constexpr const char* kEvaluate = "tanwick.evaluate";
-inline constexpr const char* kEvaluateType = "(ta(ybsassa(uay)))";
+inline constexpr const char* kEvaluateType = "(ta(ybsassa(uay)a(uay)))";
 enum class Script : unsigned char {
   Statement = 0,
   FunctionCall = 1,

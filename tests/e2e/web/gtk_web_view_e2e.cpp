@@ -1,5 +1,6 @@
 // The WebKitGTK backend of the platform web layer, on real pages.
 #include "e2e_support.hpp"
+#include "platform/foundation/utf16_length.hpp"
 #include "platform/gtk/gtk_web_view.hpp"
 #include "platform/web/web_backend.hpp"
 
@@ -369,6 +370,38 @@ TEST_F(GtkWebViewTest, FunctionCallsGetTheirArgumentsAsValuesBytesAsArrayBuffers
   ASSERT_TRUE(waitFor([&] { return outcomes[6].done; }));
   EXPECT_EQ(outcomes[6].value, Json::parse(R"(["a \"quoted\" \u2028 line", [1, null, true], 3, 9, "second page"])"));
   for (const auto& outcome : outcomes) EXPECT_EQ(outcome.calls, 1);
+}
+
+TEST_F(GtkWebViewTest, LongTextArgumentsReachTheFunctionAsTheStringsTheirJsonTextWouldGive) {
+  server->pages["/index.html"].body = "<!doctype html><title>Main</title>";
+  auto view = makeView();
+  ASSERT_TRUE(loadAndWait(*view, "app://localhost/index.html"));
+  using namespace std::string_literals;
+  // Long enough to travel beside the JSON text; what JSON escapes, and characters of each width.
+  auto longText = [](const std::string& piece) {
+    std::string text;
+    while (text.size() < 100'000) text += piece;
+    return text;
+  };
+  const std::string escapes = longText("\"quoted\" \\ line\nbreak\ttab \u2028 \x01 NUL\0 end "s);
+  const std::string wide = longText("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80 ");
+  const std::string broken = longText("ok \xFF\xC3 cut ");
+  std::vector<Outcome> outcomes(1);
+  auto keep = keeperOf(outcomes);
+  view->callJavaScript("return [typeof a, a, b, c, d.length, e];",
+                       Json{{"a", escapes}, {"b", 7}, {"c", wide}, {"d", broken}, {"e", "short"}}, keep(0));
+  ASSERT_TRUE(waitFor([&] { return outcomes[0].done; }));
+  ASSERT_TRUE(outcomes[0].value) << (outcomes[0].error ? outcomes[0].error->localizedDescription : "");
+  const Json& value = *outcomes[0].value;
+  ASSERT_EQ(value.size(), 6u);
+  EXPECT_EQ(value[0], Json("string"));
+  EXPECT_TRUE(value[1] == Json(escapes)) << "the escapes and the NUL came back as they went";
+  EXPECT_EQ(value[2], Json(7));
+  EXPECT_TRUE(value[3] == Json(wide));
+  // Bytes that are not UTF-8 reach the page as the JSON text writes them: U+FFFD for each.
+  const auto replaced = Json::parse(Json(broken).dump(-1, ' ', false, Json::error_handler_t::replace));
+  EXPECT_EQ(value[4], Json(twk::utf16Length(replaced.get<std::string>())));
+  EXPECT_EQ(value[5], Json("short"));
 }
 
 TEST_F(GtkWebViewTest, EveryEvaluationIsAnsweredOnceWhenThePageIsLostOrTheViewGoes) {
