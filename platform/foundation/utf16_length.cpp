@@ -50,43 +50,4 @@ std::size_t utf16Length(std::string_view utf8) {
   return length;
 }
 
-bool isValidUtf8(std::string_view bytes) {
-  const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* end = at + bytes.size();
-  while (at < end) {
-    // Runs of ASCII, the most of nearly every text, eight bytes at a time.
-    while (end - at >= 8 && (wordAt(reinterpret_cast<const char*>(at)) & kHighBits) == 0) at += 8;
-    if (at == end) break;
-    const unsigned char lead = *at;
-    if (lead < 0x80) {
-      ++at;
-      continue;
-    }
-    // The range of the second byte narrows for the leads that could start a sequence
-    // longer than needed, a surrogate or a code point past U+10FFFF.
-    std::size_t continuing = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      continuing = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      continuing = 2;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      continuing = 3;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (static_cast<std::size_t>(end - at) <= continuing) return false;
-    if (at[1] < low || at[1] > high) return false;
-    for (std::size_t i = 2; i <= continuing; ++i) {
-      if ((at[i] & 0xC0) != 0x80) return false;
-    }
-    at += continuing + 1;
-  }
-  return true;
-}
-
 }  // namespace twk

@@ -1,7 +1,7 @@
 #include "platform/gtk/script_message_bridge.hpp"
 
 #include "platform/foundation/log.hpp"
-#include "platform/foundation/utf16_length.hpp"
+#include "platform/foundation/utf8_text.hpp"
 #include "platform/web_extension/script_peer_wire.hpp"
 
 #include <webkit/webkit.h>
