@@ -23,14 +23,18 @@ Json decodeBatch(const std::string& text) {
   return batch && batch->is_array() ? std::move(*batch) : Json::array();
 }
 
-// A message of the page: one command entry, run as a batch of one, or a batch of entries
-// (an array whose first element is an array, where a command has its identifier); nothing
-// to run when the text is not JSON.
+// The entries of a message of the page: one command entry, run as a batch of one, or a
+// batch of entries (an array whose first element is an array, where a command has its
+// identifier).
+Json entriesOf(Json message) {
+  if (message.is_array() && !message.empty() && message.front().is_array()) return message;
+  return Json::array({std::move(message)});
+}
+
+// A message of the page's entries; nothing to run when the text is not JSON.
 Json decodeCommand(const std::string& text) {
   auto message = twk_JSONFragment(text);
-  if (!message) return Json::array();
-  if (message->is_array() && !message->empty() && message->front().is_array()) return std::move(*message);
-  return Json::array({std::move(*message)});
+  return message ? entriesOf(std::move(*message)) : Json::array();
 }
 
 }  // namespace
@@ -64,6 +68,30 @@ void TWKCommandQueue::enqueueCommand(std::string commandText, TWKAnswerTarget an
   // before its command, which comes after it.
   if (byteTransfers_.appendText(commandText)) return;
   enqueue(std::move(commandText), decodeCommand, std::move(answerIn));
+}
+
+void TWKCommandQueue::enqueueCommand(std::string commandText, std::string_view trailingText, TWKAnswerTarget answerIn) {
+  TWK_ASSERT_MAIN_THREAD();
+  // The elements before the text are short: the page sends a part's header this way.
+  auto message = twk_JSONFragment(commandText);
+  if (!message) return;
+  if (!message->is_array()) {
+    twk::log("NSString JSONObject error: %@, Malformed Data: %@", "a message with a trailing text that is not an array",
+             commandText);
+    return;
+  }
+  // As a part in the JSON text does, ahead of the queue (see enqueueCommand above).
+  if (byteTransfers_.appendTextPart(*message, trailingText)) return;
+  message->push_back(std::string(trailingText));
+  enqueueEntries(entriesOf(std::move(*message)), std::move(answerIn));
+}
+
+void TWKCommandQueue::enqueueEntries(Json entries, TWKAnswerTarget answerIn) {
+  auto holder = std::make_shared<BatchHolder>();
+  holder->answerIn = std::move(answerIn);
+  for (auto& entry : entries) TWKByteTransfers::decodePart(entry);
+  holder->batch = std::move(entries);
+  queue_.push_back(std::move(holder));
 }
 
 void TWKCommandQueue::enqueue(std::string text, Json (*decode)(const std::string&), TWKAnswerTarget answerIn) {

@@ -49,6 +49,9 @@ class TWKCommandQueue : public std::enable_shared_from_this<TWKCommandQueue> {
   // With `answerIn`, a page other than the application's (a window the page opened) sent
   // it: its answers go there.
   void enqueueCommand(std::string commandText, TWKAnswerTarget answerIn = nullptr);
+  // The same for a message whose last element, a text, came beside its JSON text (see
+  // twk::ScriptMessage::trailingText). A part of a long text adds to its transfer at once.
+  void enqueueCommand(std::string commandText, std::string_view trailingText, TWKAnswerTarget answerIn = nullptr);
 
   // Runs queued commands until the queue is empty, the 8 ms slice is used up (the next
   // pass is then scheduled) or the next batch is still being decoded. A call during a
@@ -88,6 +91,8 @@ class TWKCommandQueue : public std::enable_shared_from_this<TWKCommandQueue> {
   void answerElsewhere(const TWKInvokedUrlCommand& command, const TWKAnswerTarget& target);
   // Queues a text that `decode` turns into the entries to run.
   void enqueue(std::string text, Json (*decode)(const std::string&), TWKAnswerTarget answerIn = nullptr);
+  // Queues entries decoded already.
+  void enqueueEntries(Json entries, TWKAnswerTarget answerIn);
 
   std::weak_ptr<TWKViewController> viewController_;
   std::deque<std::shared_ptr<BatchHolder>> queue_;

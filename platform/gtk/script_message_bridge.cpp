@@ -106,30 +106,71 @@ std::string pageScript(const std::vector<std::string>& handlerNames) {
   // The peer is taken before anything of the page runs, and only this script holds the
   // post function. A page that already has window.webkit (handlers of its own world)
   // keeps it. A text too long to carry is refused here, where the page hears of it at once.
+  // postMessageWithText is not one of WebKit's: it is there for the page half that asks
+  // for it, and it changes nothing of postMessage.
   return std::string("(function(){var peer=window.") + wire::kPeerGlobal +
          ";if(typeof peer!=='function')return;var post=peer();if(window.webkit)return;var names=" +
          Json(handlerNames).dump() + ";var limit=" + std::to_string(kMaximumScriptMessageLength) +
-         ";var handlers={};names.forEach(function(name){handlers[name]=Object.freeze({postMessage:function(body){"
+         ";var encoder=new TextEncoder(),toBase64=window.btoa,fromBase64=Uint8Array.fromBase64;"
+         "function tooLong(length){return new RangeError('The message is '+length+' characters long; "
+         "the bridge carries at most '+limit);}"
+         // A text of Latin-1 characters goes as its code units, one byte each: Base64 there
+         // and back copies them out of the string several times faster than the engine writes
+         // UTF-8. The others go as UTF-8, which has no lone surrogates (each becomes U+FFFD).
+         "function postWithText(name,json,text){var latin1=null;"
+         "if(fromBase64)try{latin1=fromBase64(toBase64(text));}catch(e){}"
+         "if(latin1){post(name,json,latin1,true);return;}"
+         "var utf8=new Uint8Array(text.length*3);"
+         "post(name,json,utf8.subarray(0,encoder.encodeInto(text,utf8).written),false);}"
+         "var handlers={};names.forEach(function(name){var handler={postMessage:function(body){"
          "var text=JSON.stringify(body===undefined?null:body);if(text===undefined)text='null';"
-         "if(text.length>limit)throw new RangeError('The message is '+text.length+' characters long; "
-         "the bridge carries at most '+limit);"
-         "post(name,text);}});});"
+         "if(text.length>limit)throw tooLong(text.length);"
+         "post(name,text);}};"
+         "Object.defineProperty(handler,'postMessageWithText',{value:function(body,last){"
+         "if(!Array.isArray(body)||typeof last!=='string')"
+         "throw new TypeError('postMessageWithText takes an array and a text');"
+         "var text=JSON.stringify(body);if(text.length+last.length>limit)throw tooLong(text.length+last.length);"
+         "postWithText(name,text,last);}});"
+         "handlers[name]=Object.freeze(handler);});"
          "Object.defineProperty(window,'webkit',{value:Object.freeze({messageHandlers:Object.freeze(handlers)})});"
          "})();";
 }
 
 std::optional<PeerNews> readPeerMessage(const char* name, GVariant* parameters) {
   PeerNews news;
-  if (std::strcmp(name, wire::kScriptMessage) == 0 && hasType(parameters, wire::kScriptMessageType)) {
+  const bool withText =
+      std::strcmp(name, wire::kScriptMessageWithText) == 0 && hasType(parameters, wire::kScriptMessageWithTextType);
+  if (withText || (std::strcmp(name, wire::kScriptMessage) == 0 && hasType(parameters, wire::kScriptMessageType))) {
     const char* handler = nullptr;
     const char* body = nullptr;
     g_autoptr(GVariant) frame = nullptr;
     guint64 finished = 0;
-    g_variant_get(parameters, "(t&s@(bssas)&s)", &finished, &handler, &frame, &body);
+    g_variant_get_child(parameters, 0, "t", &finished);
+    g_variant_get_child(parameters, 1, "&s", &handler);
+    g_variant_get_child(parameters, 2, "@(bssas)", &frame);
+    g_variant_get_child(parameters, 3, "&s", &body);
     news.finishedRequest = finished;
     news.message.name = handler;
     news.message.frameInfo = frameFrom(frame);
     news.message.bodyText = body;
+    if (withText) {
+      guchar encoding = 0;
+      g_variant_get_child(parameters, 4, "y", &encoding);
+      g_autoptr(GVariant) bytes = g_variant_get_child_value(parameters, 5);
+      gsize size = 0;
+      const auto* data = static_cast<const char*>(g_variant_get_fixed_array(bytes, &size, 1));
+      const std::string_view text(size > 0 ? data : "", size);
+      if (static_cast<wire::TextEncoding>(encoding) == wire::TextEncoding::Latin1) {
+        news.message.trailingText = utf8FromLatin1(text);
+      } else if (static_cast<wire::TextEncoding>(encoding) == wire::TextEncoding::Utf8 && isValidUtf8(text)) {
+        news.message.trailingText = std::string(text);
+      } else {
+        // As a text inside the JSON text is, by the string's type.
+        log("Refused a script message on \"%@\" from %@: its text is not UTF-8", std::string(handler),
+            news.message.frameInfo.url ? news.message.frameInfo.url->absoluteString() : std::string("(no URL)"));
+        return std::nullopt;
+      }
+    }
     return news;
   }
   if (std::strcmp(name, wire::kFrameStarted) == 0 && hasType(parameters, wire::kFrameType)) {

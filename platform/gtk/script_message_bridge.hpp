@@ -22,7 +22,10 @@ namespace twk::script_message_bridge {
 // Defines window.webkit.messageHandlers.<name>.postMessage for each name in the page's
 // world, on the post function of the document's peer, which it takes before any script
 // of the page runs. A body whose JSON text is longer than kMaximumScriptMessageLength
-// throws a RangeError instead.
+// throws a RangeError instead. Beside it, postMessageWithText(array, text) posts the array
+// with the text as its last element, the text carried beside the JSON text of the others
+// (ScriptMessage::trailingText), lone surrogates as U+FFFD as the JSON decoder reads them;
+// the limit counts the text by its length.
 std::string pageScript(const std::vector<std::string>& handlerNames);
 
 // A statement's value as JSON (absent for undefined), or its error: as WebKit reports the

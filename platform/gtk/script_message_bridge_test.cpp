@@ -63,6 +63,50 @@ TEST(ScriptPeerNews, AMainFrameWithoutAURLYetAndAnOpaqueOriginAndABodyLeftUndeco
   EXPECT_TRUE(log.lines().empty()) << "nothing was decoded";
 }
 
+TEST(ScriptPeerNews, AMessageWithATextBesideEndsItsBodyWithTheTextInUtf8) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* name;
+    wire::TextEncoding encoding;
+    std::string bytes;
+    std::optional<std::string> text;  // none: refused
+  };
+  const auto utf8 = wire::TextEncoding::Utf8;
+  const auto latin1 = wire::TextEncoding::Latin1;
+  const Case cases[] = {
+      {"UTF-8", utf8, "\"q\"\0\xE2\x82\xAC\xF0\x9F\x98\x80"s, "\"q\"\0\xE2\x82\xAC\xF0\x9F\x98\x80"s},
+      {"Latin-1, one byte a character", latin1, "caf\xE9\0\xFF"s, "caf\xC3\xA9\0\xC3\xBF"s},
+      {"empty", utf8, "", ""},
+      {"not UTF-8", utf8, "ok\xFF", std::nullopt},
+      {"an encoding of no name", static_cast<wire::TextEncoding>(9), "ok", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    twk::LogCapture log;
+    auto news = read(wire::kScriptMessageWithText,
+                     g_variant_new("(ts@(bssas)sy@ay)", guint64{3}, "tanwick",
+                                   frame(true, "app://localhost/", "app://localhost", {}), R"([{"n":1}])",
+                                   static_cast<guchar>(c.encoding),
+                                   g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, c.bytes.data(), c.bytes.size(), 1)));
+    if (!c.text) {
+      EXPECT_FALSE(news) << c.name;
+      EXPECT_EQ(log.lines(), std::vector<std::string>{"Refused a script message on \"tanwick\" from "
+                                                      "app://localhost/: its text is not UTF-8"})
+          << c.name;
+      continue;
+    }
+    ASSERT_TRUE(news) << c.name;
+    EXPECT_EQ(news->finishedRequest, 3u) << c.name;
+    EXPECT_EQ(news->message.bodyText, R"([{"n":1}])") << c.name;
+    EXPECT_EQ(news->message.trailingText, c.text) << c.name;
+    EXPECT_EQ(news->message.body(), Json::array({{{"n", 1}}, *c.text})) << c.name;
+    EXPECT_TRUE(log.lines().empty()) << c.name;
+  }
+  // Only an array has a last element: a body of another kind reads as no body.
+  twk::ScriptMessage other{"tanwick", R"({"n":1})", {}, {}, "x"};
+  twk::LogCapture log;
+  EXPECT_TRUE(other.body().is_null());
+}
+
 TEST(ScriptPeerNews, AMessageLeftInThePageForItsLengthIsLoggedAndNoNews) {
   twk::LogCapture log;
   EXPECT_FALSE(

@@ -102,15 +102,38 @@ GVariant* frameOf(WebKitFrame* frame) {
                        lines[0] ? lines + 1 : lines);
 }
 
-void post(JSCValue* name, JSCValue* body, SharedPeer* peer) {
+// The bytes of a Uint8Array the page script made of a text, copied: the page's memory is
+// the page's. Null for anything else.
+GVariant* textBytesOf(JSCValue* text) {
+  if (!jsc_value_is_typed_array(text) || jsc_value_typed_array_get_type(text) != JSC_TYPED_ARRAY_UINT8) return nullptr;
+  gsize length = 0;
+  const void* data = jsc_value_typed_array_get_data(text, &length);
+  return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, data, length, 1);
+}
+
+// `text`, when it is not undefined, holds the bytes of a text that ends the body (an
+// array, whose other elements `body` holds as JSON text): its code units when `latin1` is
+// true, its UTF-8 otherwise.
+void post(JSCValue* name, JSCValue* body, JSCValue* text, JSCValue* latin1, SharedPeer* peer) {
   if (!jsc_value_is_string(name) || !jsc_value_is_string(body)) return;
+  const bool withText = !jsc_value_is_undefined(text);
+  GVariant* textBytes = withText ? textBytesOf(text) : nullptr;
+  if (withText && !textBytes) return;
+  const auto encoding = jsc_value_to_boolean(latin1) ? wire::TextEncoding::Latin1 : wire::TextEncoding::Utf8;
   g_autofree char* nameText = jsc_value_to_string(name);
   char* bodyText = jsc_value_to_string(body);
   // The page script refuses a longer body before it comes here; this holds for any caller.
-  const std::size_t bytes = std::strlen(bodyText);
+  const std::size_t textSize = textBytes ? g_variant_get_size(textBytes) : 0;
+  const std::size_t bytes = std::strlen(bodyText) + textSize;
   if (bytes > kMaximumScriptMessageLength) {
-    const std::size_t length = utf16Length(std::string_view(bodyText, bytes));
+    std::size_t length = utf16Length(bodyText);
+    if (textBytes) {
+      length += encoding == wire::TextEncoding::Latin1
+                    ? textSize
+                    : utf16Length(std::string_view(static_cast<const char*>(g_variant_get_data(textBytes)), textSize));
+    }
     if (length > kMaximumScriptMessageLength) {
+      if (textBytes) g_variant_unref(g_variant_ref_sink(textBytes));
       g_free(bodyText);
       sendToView((*peer)->pageId, wire::kRefusedMessage,
                  g_variant_new("(s@(bssas)t)", nameText, (*peer)->frame, static_cast<guint64>(length)));
@@ -120,14 +143,24 @@ void post(JSCValue* name, JSCValue* body, SharedPeer* peer) {
   WebKitWebPage* page = webkit_web_process_extension_get_page(theExtension, (*peer)->pageId);
   if (!page) {
     g_free(bodyText);
+    if (textBytes) g_variant_unref(g_variant_ref_sink(textBytes));
     return;
   }
   // The message tells the view how far its requests were run, as a reply would have.
   PageState& state = stateOf(page);
   state.acknowledged = state.finished;
-  GVariant* parts[] = {g_variant_new_uint64(state.finished), g_variant_new_string(nameText), (*peer)->frame,
-                       g_variant_new_take_string(bodyText)};
-  sendToView(page, wire::kScriptMessage, g_variant_new_tuple(parts, 4));
+  GVariant* parts[] = {g_variant_new_uint64(state.finished),
+                       g_variant_new_string(nameText),
+                       (*peer)->frame,
+                       g_variant_new_take_string(bodyText),
+                       nullptr,
+                       textBytes};
+  if (!textBytes) {
+    sendToView(page, wire::kScriptMessage, g_variant_new_tuple(parts, 4));
+    return;
+  }
+  parts[4] = g_variant_new_byte(static_cast<guchar>(encoding));
+  sendToView(page, wire::kScriptMessageWithText, g_variant_new_tuple(parts, 6));
 }
 
 // The page script's one call: the global goes, the view hears that the document started
@@ -137,8 +170,8 @@ JSCValue* claim(SharedPeer* peer) {
   g_autoptr(JSCValue) global = jsc_context_get_global_object(context);
   jsc_value_object_delete_property(global, wire::kPeerGlobal);
   sendToView((*peer)->pageId, wire::kFrameStarted, (*peer)->frame);
-  return jsc_value_new_function(context, nullptr, G_CALLBACK(post), new SharedPeer(*peer), freePeer, G_TYPE_NONE, 2,
-                                JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+  return jsc_value_new_function(context, nullptr, G_CALLBACK(post), new SharedPeer(*peer), freePeer, G_TYPE_NONE, 4,
+                                JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
 }
 
 void windowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {

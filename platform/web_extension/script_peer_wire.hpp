@@ -16,6 +16,17 @@ inline constexpr const char* kFrameType = "(bssas)";
 // frame, body as JSON text.
 inline constexpr const char* kScriptMessage = "tanwick.script-message";
 inline constexpr const char* kScriptMessageType = "(ts(bssas)s)";
+// Peer -> view. A message the page posted with a text to end its body: as kScriptMessage,
+// the JSON text holding the body's elements before the text, then the text's encoding
+// (TextEncoding) and its bytes.
+inline constexpr const char* kScriptMessageWithText = "tanwick.script-message-with-text";
+inline constexpr const char* kScriptMessageWithTextType = "(ts(bssas)syay)";
+enum class TextEncoding : unsigned char {
+  Utf8 = 0,
+  // A text whose characters are all below U+0100, one byte each: the engine copies those
+  // out of a string many times faster than it writes UTF-8.
+  Latin1 = 1,
+};
 // Peer -> view. A frame's document started with the bridge in it: the frame.
 inline constexpr const char* kFrameStarted = "tanwick.frame-started";
 // Peer -> view. A message left in the page for its length: name, frame, length.

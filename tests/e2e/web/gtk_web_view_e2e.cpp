@@ -404,6 +404,52 @@ TEST_F(GtkWebViewTest, LongTextArgumentsReachTheFunctionAsTheStringsTheirJsonTex
   EXPECT_EQ(value[5], Json("short"));
 }
 
+TEST_F(GtkWebViewTest, AMessageWithItsTextBesideIsTheMessagePostMessageWouldSend) {
+  // Each text posted both ways; the answer says what postMessageWithText refuses.
+  server->pages["/index.html"].body =
+      "<script>"
+      "var handler = window.webkit.messageHandlers.tanwick;"
+      "function long(piece) { return piece.repeat(Math.ceil(100000 / piece.length)); }"
+      "var texts = [long('caf\\u00e9 \"q\" \\\\ \\n \\u0000 \\u00ff '), long('\\u20ac\\ud83d\\ude00 \\u2028 '),"
+      "  'a\\ud800b\\udc00' + 'x'.repeat(1000), ''];"
+      "texts.forEach(function (text, i) {"
+      "  handler.postMessage(['plain', i, text]);"
+      "  handler.postMessageWithText(['beside', i], text);"
+      "});"
+      "function refusal(f) { try { f(); return 'none'; } catch (e) { return e.name; } }"
+      "handler.postMessage(['refusals', refusal(function () { handler.postMessageWithText('no array', 'x'); }),"
+      "  refusal(function () { handler.postMessageWithText(['x'], 5); }),"
+      "  refusal(function () { handler.postMessageWithText(['x'], 'x'.repeat(32 * 1024 * 1024)); }),"
+      "  Object.keys(handler).join()]);"
+      "</script>";
+  auto view = makeView();
+  ASSERT_TRUE(loadAndWait(*view, "app://localhost/index.html"));
+  ASSERT_TRUE(waitFor([&] { return inbox->find("refusals") != nullptr; }));
+  EXPECT_EQ(inbox->find("refusals")->body(), Json::parse(R"(["refusals", "TypeError", "TypeError", "RangeError",
+                                                             "postMessage"])"));
+  std::vector<Json> texts;
+  for (int i = 0; i < 4; ++i) {
+    const twk::ScriptMessage* plain = nullptr;
+    const twk::ScriptMessage* beside = nullptr;
+    for (const auto& message : inbox->messages) {
+      const Json body = message.body();
+      if (body.size() == 3 && body[1] == i) (body[0] == "plain" ? plain : beside) = &message;
+    }
+    ASSERT_TRUE(plain && beside) << i;
+    EXPECT_FALSE(plain->trailingText) << i;
+    EXPECT_TRUE(beside->trailingText) << i << ": the text went beside the JSON text";
+    EXPECT_TRUE(beside->body()[2] == plain->body()[2]) << i;
+    texts.push_back(beside->body()[2]);
+  }
+  EXPECT_EQ(texts[0].get<std::string>().substr(0, 16), std::string("caf\xC3\xA9 \"q\" \\ \n \0 \xC3\xBF", 16));
+  EXPECT_EQ(texts[1].get<std::string>().substr(0, 8), "\xE2\x82\xAC\xF0\x9F\x98\x80 ");
+  EXPECT_EQ(texts[2].get<std::string>().substr(0, 8),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD")
+      << "a lone surrogate is U+FFFD";
+  EXPECT_EQ(texts[3], Json(""));
+}
+
 TEST_F(GtkWebViewTest, EveryEvaluationIsAnsweredOnceWhenThePageIsLostOrTheViewGoes) {
   server->pages["/index.html"].body = "<!doctype html><title>Main</title>";
   auto view = makeView();
