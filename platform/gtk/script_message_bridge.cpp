@@ -57,9 +57,9 @@ EvaluationOutcome outcomeOf(guchar kind, const char* text) {
   }
 }
 
-// A text argument this long or longer goes beside the JSON text as its bytes: writing it
+// A text argument this long or longer goes ahead of its request as its bytes: writing it
 // into the JSON text, escapes and all, and the engine's reading of it back took two thirds
-// of a long answer's way.
+// of a long answer's way, and a copy into the request's message another tenth.
 constexpr std::size_t kTextBesideLength = 64 * 1024;
 
 // The bytes a container holds, as they are, without a copy: it is taken.
@@ -71,7 +71,7 @@ GVariant* bytesTaking(Container&& container) {
   return g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE);
 }
 
-// Whether a value goes beside the JSON text as the bytes of a text. Only well-formed UTF-8
+// Whether a value goes ahead of the request as the bytes of a text. Only well-formed UTF-8
 // does: the JSON text writes anything else with replacement characters, which the peer's
 // string could not.
 bool goesBesideAsText(const Json& value) {
@@ -205,16 +205,17 @@ std::optional<PeerNews> readPeerMessage(const char* name, GVariant* parameters) 
   return std::nullopt;
 }
 
-GVariant* evaluationRequest(std::uint64_t number, std::vector<Script> scripts) {
+EvaluationMessages evaluationRequest(std::uint64_t number, std::vector<Script> scripts) {
+  EvaluationMessages messages;
   GVariantBuilder builder;
-  g_variant_builder_init(&builder, G_VARIANT_TYPE("a(ybsassa(uay)a(uay))"));
+  g_variant_builder_init(&builder, G_VARIANT_TYPE("a(ybsassa(uay)au)"));
   for (auto& script : scripts) {
     GVariantBuilder names;
     GVariantBuilder bytes;
     GVariantBuilder texts;
     g_variant_builder_init(&names, G_VARIANT_TYPE_STRING_ARRAY);
     g_variant_builder_init(&bytes, G_VARIANT_TYPE("a(uay)"));
-    g_variant_builder_init(&texts, G_VARIANT_TYPE("a(uay)"));
+    g_variant_builder_init(&texts, G_VARIANT_TYPE("au"));
     std::string values;
     if (script.arguments) {
       values.reserve(roughJsonLength(*script.arguments));
@@ -231,7 +232,8 @@ GVariant* evaluationRequest(std::uint64_t number, std::vector<Script> scripts) {
                                 bytesTaking(std::move(static_cast<std::vector<std::uint8_t>&>(value.get_binary()))));
         } else if (goesBesideAsText(value)) {
           values += "null";
-          g_variant_builder_add(&texts, "(u@ay)", place, bytesTaking(std::move(value.get_ref<std::string&>())));
+          g_variant_builder_add(&texts, "u", place);
+          messages.textsAhead.push_back(bytesTaking(std::move(value.get_ref<std::string&>())));
         } else {
           // Written straight into its place: a long text is not made twice.
           nlohmann::detail::serializer<Json>(nlohmann::detail::output_adapter<char>(values), ' ',
@@ -244,10 +246,12 @@ GVariant* evaluationRequest(std::uint64_t number, std::vector<Script> scripts) {
       values += ']';
     }
     const auto kind = script.arguments ? wire::Script::FunctionCall : wire::Script::Statement;
-    g_variant_builder_add(&builder, "(ybsas@sa(uay)a(uay))", static_cast<guchar>(kind), script.wantsResult,
+    g_variant_builder_add(&builder, "(ybsas@sa(uay)au)", static_cast<guchar>(kind), script.wantsResult,
                           script.text.c_str(), &names, stringValueTaking(std::move(values)), &bytes, &texts);
   }
-  return g_variant_new("(t@a(ybsassa(uay)a(uay)))", static_cast<guint64>(number), g_variant_builder_end(&builder));
+  messages.request =
+      g_variant_new("(t@a(ybsassa(uay)au))", static_cast<guint64>(number), g_variant_builder_end(&builder));
+  return messages;
 }
 
 }  // namespace twk::script_message_bridge

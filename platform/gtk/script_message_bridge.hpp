@@ -59,9 +59,16 @@ struct Script {
   bool wantsResult = false;
 };
 
-// The parameters of request `number`, which asks the peer to run `scripts`, in order.
-// Binary arguments move into the message as bytes, and so do long texts, as their UTF-8;
-// the others go as their JSON text. Floating.
-GVariant* evaluationRequest(std::uint64_t number, std::vector<Script> scripts);
+// What the view sends the peer to run scripts: the parameters of the request, and ahead of
+// it those of a kEvaluationText message for each long text argument, in order. Floating.
+struct EvaluationMessages {
+  std::vector<GVariant*> textsAhead;
+  GVariant* request = nullptr;
+};
+
+// The messages of request `number`, which asks the peer to run `scripts`, in order. Binary
+// arguments move into the request as bytes, long texts into messages ahead of it as their
+// UTF-8; the others go as their JSON text.
+EvaluationMessages evaluationRequest(std::uint64_t number, std::vector<Script> scripts);
 
 }  // namespace twk::script_message_bridge

@@ -166,7 +166,9 @@ TEST(ScriptPeerEvaluation, TheRequestCarriesTheScriptsInOrderWithWhetherEachIsAn
   scripts.push_back({"return n + b.byteLength;", Json{{"n", 2}, {"b", Json::binary({0, 255})}, {"s", "x\""}}, false});
   scripts.push_back({"return 1;", Json::object(), true});
   scripts.push_back({"b(2)", std::nullopt, false});
-  g_autoptr(GVariant) request = g_variant_ref_sink(bridge::evaluationRequest(7, std::move(scripts)));
+  const auto messages = bridge::evaluationRequest(7, std::move(scripts));
+  EXPECT_TRUE(messages.textsAhead.empty());
+  g_autoptr(GVariant) request = g_variant_ref_sink(messages.request);
   ASSERT_TRUE(g_variant_is_of_type(request, G_VARIANT_TYPE(wire::kEvaluateType)));
   g_autofree char* text = g_variant_print(request, FALSE);
   // The request's number, then the scripts; arguments in the order of their names, as one
@@ -181,38 +183,46 @@ TEST(ScriptPeerEvaluation, TheRequestCarriesTheScriptsInOrderWithWhetherEachIsAn
 TEST(ScriptPeerEvaluation, AnArgumentWrittenBeforehandGoesAsItStandsInItsOwnOrder) {
   std::vector<bridge::Script> scripts;
   scripts.push_back({"return m;", Json{{"m", twk::writtenJson(R"({"z":1,"a":[true]})")}}, false});
-  g_autoptr(GVariant) request = g_variant_ref_sink(bridge::evaluationRequest(3, std::move(scripts)));
+  g_autoptr(GVariant) request = g_variant_ref_sink(bridge::evaluationRequest(3, std::move(scripts)).request);
   g_autofree char* text = g_variant_print(request, FALSE);
   EXPECT_STREQ(text, "(3, [(0x01, false, 'return m;', ['m'], '[{\"z\":1,\"a\":[true]}]', [], [])])");
 }
 
-TEST(ScriptPeerEvaluation, ALongTextArgumentGoesBesideTheJsonTextAsItsBytesWhenItIsUtf8) {
+TEST(ScriptPeerEvaluation, LongTextArgumentsGoAheadOfTheRequestAsTheirBytesWhenTheyAreUtf8) {
   const std::size_t kLong = 64 * 1024;
   const std::string lines = std::string(kLong - 4, 'a') + "\"\n\xC3\xA9";  // a quote, a line break, é
   const std::string shorter = std::string(kLong - 1, 'b');
   // Not UTF-8: the JSON text writes it with a replacement character, which a string made
   // of its bytes could not hold.
   const std::string broken = std::string(kLong, 'c') + "\xFF";
+  const std::string second = std::string(kLong, 'd');
   std::vector<bridge::Script> scripts;
   scripts.push_back({"return [l, n, s, x];", Json{{"l", lines}, {"n", 1}, {"s", shorter}, {"x", broken}}, false});
-  g_autoptr(GVariant) request = g_variant_ref_sink(bridge::evaluationRequest(5, std::move(scripts)));
+  scripts.push_back({"return t;", Json{{"t", second}}, false});
+  auto messages = bridge::evaluationRequest(5, std::move(scripts));
+  g_autoptr(GVariant) request = g_variant_ref_sink(messages.request);
   ASSERT_TRUE(g_variant_is_of_type(request, G_VARIANT_TYPE(wire::kEvaluateType)));
+  g_autofree char* printed = g_variant_print(request, FALSE);
+  const std::string scriptsText(printed);
+  // The first script's long text is its first argument, the second's its only one.
+  const std::string end = "[], [0]), (0x01, false, 'return t;', ['t'], '[null]', [], [0])])";
+  EXPECT_EQ(scriptsText.substr(scriptsText.size() - std::min(scriptsText.size(), end.size())), end);
   g_autoptr(GVariant) script = g_variant_get_child_value(g_variant_get_child_value(request, 1), 0);
   const char* values = nullptr;
-  g_autoptr(GVariant) bytes = nullptr;
-  g_autoptr(GVariant) texts = nullptr;
-  g_variant_get(script, "(ybs^a&s&s@a(uay)@a(uay))", nullptr, nullptr, nullptr, nullptr, &values, &bytes, &texts);
+  g_variant_get_child(script, 4, "&s", &values);
   EXPECT_EQ(Json::parse(values),
             Json::parse("[null, 1, \"" + shorter + "\", \"" + std::string(kLong, 'c') + "\ufffd\"]"));
-  EXPECT_EQ(g_variant_n_children(bytes), 0u);
-  ASSERT_EQ(g_variant_n_children(texts), 1u);
-  guint32 place = 99;
-  g_autoptr(GVariant) text = nullptr;
-  g_variant_get_child(texts, 0, "(u@ay)", &place, &text);
-  EXPECT_EQ(place, 0u);
-  gsize size = 0;
-  const auto* data = static_cast<const char*>(g_variant_get_fixed_array(text, &size, 1));
-  EXPECT_EQ(std::string(data, size), lines) << "the text's own bytes, nothing escaped";
+  // Ahead of the request, in order, each the text's own bytes with nothing escaped.
+  ASSERT_EQ(messages.textsAhead.size(), 2u);
+  std::vector<std::string> texts;
+  for (GVariant* ahead : messages.textsAhead) {
+    g_autoptr(GVariant) text = g_variant_ref_sink(ahead);
+    ASSERT_TRUE(g_variant_is_of_type(text, G_VARIANT_TYPE_BYTESTRING));
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_variant_get_fixed_array(text, &size, 1));
+    texts.emplace_back(data, size);
+  }
+  EXPECT_TRUE(texts == (std::vector<std::string>{lines, second}));
 }
 
 TEST(ScriptPeerEvaluation, OutcomesReadAsWebKitReportsAStatementItEvaluates) {

@@ -7,6 +7,7 @@
 #include <webkit/webkit-web-process-extension.h>
 
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,10 +38,13 @@ using SharedPeer = std::shared_ptr<DocumentPeer>;
 
 void freePeer(gpointer data) { delete static_cast<SharedPeer*>(data); }
 
+using BytesPtr = std::unique_ptr<GBytes, decltype(&g_bytes_unref)>;
+
 // What the peer keeps on each page: its main frame, as its window was last made, the
 // function that runs the promise reactions of that document's scripts, the functions the
-// view called in that document, made once each, by parameter names and body, and how far
-// the view's requests were run and how far the view knows it.
+// view called in that document, made once each, by parameter names and body, how far the
+// view's requests were run and how far the view knows it, and the texts that came ahead
+// of the view's next request.
 struct PageState {
   GWeakRef mainFrame;
   JSCValue* runReactions = nullptr;
@@ -48,6 +52,7 @@ struct PageState {
   guint64 finished = 0;
   guint64 acknowledged = 0;
   guint quietAcknowledgement = 0;  // the source that tells the view when the page is quiet
+  std::deque<BytesPtr> textsAhead;
 
   PageState() { g_weak_ref_init(&mainFrame, nullptr); }
   ~PageState() {
@@ -260,11 +265,13 @@ JSCValue* arrayBufferOf(JSCContext* context, GVariant* bytes) {
   return jsc_value_typed_array_get_buffer(array);
 }
 
+// The long texts of a script, each with its place among the arguments.
+using PlacedTexts = std::vector<std::pair<guint32, BytesPtr>>;
+
 // A string of the document with the text of these UTF-8 bytes, which the view checked.
 // Null, with an exception in the context, when there is no room for it.
-JSCValue* stringOf(JSCContext* context, GVariant* utf8) {
-  g_autoptr(GBytes) bytes = g_variant_get_data_as_bytes(utf8);
-  JSCValue* text = jsc_value_new_string_from_bytes(context, bytes);
+JSCValue* stringOf(JSCContext* context, GBytes* utf8) {
+  JSCValue* text = jsc_value_new_string_from_bytes(context, utf8);
   if (!text || !jsc_value_is_string(text)) {
     g_clear_object(&text);
     if (!jsc_context_get_exception(context)) jsc_context_throw(context, "No memory for the text of an argument");
@@ -272,38 +279,39 @@ JSCValue* stringOf(JSCContext* context, GVariant* utf8) {
   return text;
 }
 
-// Puts each value of `values` ("a(uay)": a place and bytes) in its place of the array, as
-// `make` makes it of the bytes. False when one could not be made.
-bool placeEach(JSCValue* array, JSCContext* context, GVariant* values,
-               JSCValue* (*make)(JSCContext* context, GVariant* bytes)) {
-  GVariantIter iter;
-  g_variant_iter_init(&iter, values);
-  guint32 place = 0;
-  GVariant* bytes = nullptr;
-  while (g_variant_iter_next(&iter, "(u@ay)", &place, &bytes)) {
-    g_autoptr(GVariant) held = bytes;
-    g_autoptr(JSCValue) value = make(context, held);
-    if (!value) return false;
-    jsc_value_object_set_property_at_index(array, place, value);
-  }
+// Puts a value in its place of the array; false, with the value's exception in the
+// context, when it could not be made.
+bool place(JSCValue* array, guint32 index, JSCValue* made) {
+  g_autoptr(JSCValue) value = made;
+  if (!value) return false;
+  jsc_value_object_set_property_at_index(array, index, value);
   return true;
 }
 
 // The arguments of a call as one array of the document: read from their JSON text, then
-// each of the bytes as an ArrayBuffer of its own in its place, and each long text as a
-// string in its place. Null, with an exception in the context, for a text that is not
-// JSON or bytes or a text there is no room for.
-JSCValue* argumentsOf(JSCContext* context, const char* values, GVariant* bytes, GVariant* texts) {
+// each of the bytes ("a(uay)": a place and bytes) as an ArrayBuffer of its own in its
+// place, and each long text as a string in its place. Null, with an exception in the
+// context, for a text that is not JSON or bytes or a text there is no room for.
+JSCValue* argumentsOf(JSCContext* context, const char* values, GVariant* bytes, const PlacedTexts& texts) {
   JSCValue* array = jsc_value_new_from_json(context, values);
-  if (array && (!placeEach(array, context, bytes, arrayBufferOf) || !placeEach(array, context, texts, stringOf)))
-    g_clear_object(&array);
+  GVariantIter iter;
+  g_variant_iter_init(&iter, bytes);
+  guint32 index = 0;
+  GVariant* buffer = nullptr;
+  while (array && g_variant_iter_next(&iter, "(u@ay)", &index, &buffer)) {
+    g_autoptr(GVariant) held = buffer;
+    if (!place(array, index, arrayBufferOf(context, held))) g_clear_object(&array);
+  }
+  for (const auto& [textIndex, text] : texts) {
+    if (array && !place(array, textIndex, stringOf(context, text.get()))) g_clear_object(&array);
+  }
   return array;
 }
 
 // Calls the function with these parameters and body with the arguments. Its exception, if
 // any, stays in the context.
 JSCValue* call(PageState& state, JSCContext* context, const char* uri, const char* const* names, const char* body,
-               const char* values, GVariant* bytes, GVariant* texts) {
+               const char* values, GVariant* bytes, const PlacedTexts& texts) {
   JSCValue* function = functionOf(state, context, uri, names, body);
   if (!function) return nullptr;
   g_autoptr(JSCValue) arguments = argumentsOf(context, values, bytes, texts);
@@ -324,8 +332,16 @@ std::optional<Outcome> run(PageState& state, WebKitFrame* mainFrame, JSCContext*
   g_autofree const char** names = nullptr;
   const char* values = nullptr;
   g_autoptr(GVariant) bytes = nullptr;
-  g_autoptr(GVariant) texts = nullptr;
-  g_variant_get(script, "(yb&s^a&s&s@a(uay)@a(uay))", &kind, &wantsResult, &text, &names, &values, &bytes, &texts);
+  g_autoptr(GVariantIter) textPlaces = nullptr;
+  g_variant_get(script, "(yb&s^a&s&s@a(uay)au)", &kind, &wantsResult, &text, &names, &values, &bytes, &textPlaces);
+  // The script's texts are taken whether it runs or not: the next script's come after them.
+  PlacedTexts texts;
+  guint32 textPlace = 0;
+  while (g_variant_iter_next(textPlaces, "u", &textPlace)) {
+    if (state.textsAhead.empty()) break;  // the view sends each; none is missing but for a fault
+    texts.emplace_back(textPlace, std::move(state.textsAhead.front()));
+    state.textsAhead.pop_front();
+  }
   if (!mainFrame) return wantsResult ? std::optional<Outcome>({wire::Outcome::NoDocument, ""}) : std::nullopt;
   jsc_context_clear_exception(context);
   g_autoptr(JSCValue) value = static_cast<wire::Script>(kind) == wire::Script::FunctionCall
@@ -368,12 +384,20 @@ gboolean acknowledgeQuietly(gpointer data) {
 }
 
 gboolean messageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
-  if (std::strcmp(webkit_user_message_get_name(message), wire::kEvaluate) != 0) return FALSE;
-  GVariant* request = webkit_user_message_get_parameters(message);
+  const char* name = webkit_user_message_get_name(message);
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (std::strcmp(name, wire::kEvaluationText) == 0) {
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE_BYTESTRING)) return FALSE;
+    // The bytes of the message, not a copy of them.
+    stateOf(page).textsAhead.emplace_back(g_variant_get_data_as_bytes(parameters), g_bytes_unref);
+    return TRUE;
+  }
+  if (std::strcmp(name, wire::kEvaluate) != 0) return FALSE;
+  GVariant* request = parameters;
   if (!request || !g_variant_is_of_type(request, G_VARIANT_TYPE(wire::kEvaluateType))) return FALSE;
   guint64 number = 0;
   g_autoptr(GVariantIter) scripts = nullptr;
-  g_variant_get(request, "(ta(ybsassa(uay)a(uay)))", &number, &scripts);
+  g_variant_get(request, "(ta(ybsassa(uay)au))", &number, &scripts);
   PageState& state = stateOf(page);
   g_autoptr(WebKitFrame) mainFrame = static_cast<WebKitFrame*>(g_weak_ref_get(&state.mainFrame));
   GVariantBuilder told;

@@ -38,11 +38,17 @@ inline constexpr const char* kRefusedMessageType = "(s(bssas)t)";
 // result is wanted, its text (a statement, or a function's body), and for a function call
 // its parameters' names, its arguments as the JSON text of an array, one element a
 // parameter, the arguments that are bytes, each with its place in that array (where
-// the text has null): they reach the function as ArrayBuffers, and the long texts among
-// the arguments the same way, as their UTF-8 bytes: they reach it as strings, neither
-// escaped for the JSON text nor read from it. It asks for no reply.
+// the text has null): they reach the function as ArrayBuffers, and the places of the long
+// texts among the arguments, which came ahead of the request (kEvaluationText): they
+// reach it as strings, neither escaped for the JSON text nor read from it. It asks for no
+// reply.
 inline constexpr const char* kEvaluate = "tanwick.evaluate";
-inline constexpr const char* kEvaluateType = "(ta(ybsassa(uay)a(uay)))";
+inline constexpr const char* kEvaluateType = "(ta(ybsassa(uay)au))";
+// View -> peer. The UTF-8 of a long text argument of the next request, the message's
+// parameters themselves ("ay"): a value made of bytes as they are is sent without being
+// copied into a message of many values first. The texts of a request come before it, in
+// the order of its scripts and, within a script, of their places.
+inline constexpr const char* kEvaluationText = "tanwick.evaluation-text";
 enum class Script : unsigned char {
   Statement = 0,
   FunctionCall = 1,

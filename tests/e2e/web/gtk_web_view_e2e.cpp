@@ -386,11 +386,14 @@ TEST_F(GtkWebViewTest, LongTextArgumentsReachTheFunctionAsTheStringsTheirJsonTex
   const std::string escapes = longText("\"quoted\" \\ line\nbreak\ttab \u2028 \x01 NUL\0 end "s);
   const std::string wide = longText("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80 ");
   const std::string broken = longText("ok \xFF\xC3 cut ");
-  std::vector<Outcome> outcomes(1);
+  std::vector<Outcome> outcomes(2);
   auto keep = keeperOf(outcomes);
   view->callJavaScript("return [typeof a, a, b, c, d.length, e];",
                        Json{{"a", escapes}, {"b", 7}, {"c", wide}, {"d", broken}, {"e", "short"}}, keep(0));
-  ASSERT_TRUE(waitFor([&] { return outcomes[0].done; }));
+  // In the same request: its texts come after those of the call before.
+  view->callJavaScript("return [y.length, x.length];", Json{{"x", wide}, {"y", escapes.substr(1)}}, keep(1));
+  ASSERT_TRUE(waitFor([&] { return outcomes[1].done; }));
+  EXPECT_EQ(outcomes[1].value, (Json{twk::utf16Length(escapes) - 1, twk::utf16Length(wide)}));
   ASSERT_TRUE(outcomes[0].value) << (outcomes[0].error ? outcomes[0].error->localizedDescription : "");
   const Json& value = *outcomes[0].value;
   ASSERT_EQ(value.size(), 6u);
