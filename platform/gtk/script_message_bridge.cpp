@@ -60,11 +60,11 @@ EvaluationOutcome outcomeOf(guchar kind, const char* text) {
 // A text argument this long or longer goes ahead of its request as its bytes: writing it
 // into the JSON text, escapes and all, and the engine's reading of it back took two thirds
 // of a long answer's way, and a copy into the request's message another tenth.
-constexpr std::size_t kTextBesideLength = 64 * 1024;
+constexpr std::size_t kTextAheadLength = std::size_t{64} * 1024;
 
 // The bytes a container holds, as they are, without a copy: it is taken.
 template <typename Container>
-GVariant* bytesTaking(Container&& container) {
+GVariant* bytesTaking(Container container) {
   auto* held = new Container(std::move(container));
   g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
       held->data(), held->size(), [](gpointer data) { delete static_cast<Container*>(data); }, held);
@@ -74,10 +74,10 @@ GVariant* bytesTaking(Container&& container) {
 // Whether a value goes ahead of the request as the bytes of a text. Only well-formed UTF-8
 // does: the JSON text writes anything else with replacement characters, which the peer's
 // string could not.
-bool goesBesideAsText(const Json& value) {
+bool goesAheadAsText(const Json& value) {
   if (!value.is_string()) return false;
   const auto& text = value.get_ref<const std::string&>();
-  return text.size() >= kTextBesideLength && isValidUtf8(text);
+  return text.size() >= kTextAheadLength && isValidUtf8(text);
 }
 
 // Room for the JSON text of the values, so that a text is written once into its place
@@ -86,7 +86,7 @@ std::size_t roughJsonLength(const Json& values) {
   std::size_t length = 2;
   for (const auto& [name, value] : values.items()) {
     const std::size_t text = value.is_string() ? value.get_ref<const std::string&>().size() : 0;
-    length += (text < kTextBesideLength ? text + text / 16 : 0) + 64;
+    length += (text < kTextAheadLength ? text + text / 16 : 0) + 64;
   }
   return length;
 }
@@ -230,7 +230,7 @@ EvaluationMessages evaluationRequest(std::uint64_t number, std::vector<Script> s
           values += "null";
           g_variant_builder_add(&bytes, "(u@ay)", place,
                                 bytesTaking(std::move(static_cast<std::vector<std::uint8_t>&>(value.get_binary()))));
-        } else if (goesBesideAsText(value)) {
+        } else if (goesAheadAsText(value)) {
           values += "null";
           g_variant_builder_add(&texts, "u", place);
           messages.textsAhead.push_back(bytesTaking(std::move(value.get_ref<std::string&>())));
