@@ -109,7 +109,8 @@ std::string pageScript(const std::vector<std::string>& handlerNames) {
   // postMessageWithText is not one of WebKit's: it is there for the page half that asks
   // for it, and it changes nothing of postMessage.
   return std::string("(function(){var peer=window.") + wire::kPeerGlobal +
-         ";if(typeof peer!=='function')return;var post=peer();if(window.webkit)return;var names=" +
+         ";if(typeof peer!=='function')return;var post=peer(),postText=post.withText;if(window.webkit)return;var "
+         "names=" +
          Json(handlerNames).dump() + ";var limit=" + std::to_string(kMaximumScriptMessageLength) +
          ";var encoder=new TextEncoder(),toBase64=window.btoa,fromBase64=Uint8Array.fromBase64;"
          "function tooLong(length){return new RangeError('The message is '+length+' characters long; "
@@ -119,9 +120,9 @@ std::string pageScript(const std::vector<std::string>& handlerNames) {
          // UTF-8. The others go as UTF-8, which has no lone surrogates (each becomes U+FFFD).
          "function postWithText(name,json,text){var latin1=null;"
          "if(fromBase64)try{latin1=fromBase64(toBase64(text));}catch(e){}"
-         "if(latin1){post(name,json,latin1,true);return;}"
+         "if(latin1){postText(name,json,latin1,true);return;}"
          "var utf8=new Uint8Array(text.length*3);"
-         "post(name,json,utf8.subarray(0,encoder.encodeInto(text,utf8).written),false);}"
+         "postText(name,json,utf8.subarray(0,encoder.encodeInto(text,utf8).written),false);}"
          "var handlers={};names.forEach(function(name){var handler={postMessage:function(body){"
          "var text=JSON.stringify(body===undefined?null:body);if(text===undefined)text='null';"
          "if(text.length>limit)throw tooLong(text.length);"

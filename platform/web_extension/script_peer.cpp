@@ -116,15 +116,14 @@ GVariant* textBytesOf(JSCValue* text) {
   return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, data, length, 1);
 }
 
-// `text`, when it is not undefined, holds the bytes of a text that ends the body (an
-// array, whose other elements `body` holds as JSON text): its code units when `latin1` is
-// true, its UTF-8 otherwise.
-void post(JSCValue* name, JSCValue* body, JSCValue* text, JSCValue* latin1, SharedPeer* peer) {
-  if (!jsc_value_is_string(name) || !jsc_value_is_string(body)) return;
-  const bool withText = !jsc_value_is_undefined(text);
-  GVariant* textBytes = withText ? textBytesOf(text) : nullptr;
-  if (withText && !textBytes) return;
-  const auto encoding = jsc_value_to_boolean(latin1) ? wire::TextEncoding::Latin1 : wire::TextEncoding::Utf8;
+// Sends what the page posted: `textBytes` (floating, or null), when there is one, holds
+// the bytes of a text that ends the body (an array, whose other elements `body` holds as
+// JSON text), in `encoding`.
+void send(JSCValue* name, JSCValue* body, GVariant* textBytes, wire::TextEncoding encoding, SharedPeer* peer) {
+  if (!jsc_value_is_string(name) || !jsc_value_is_string(body)) {
+    if (textBytes) g_variant_unref(g_variant_ref_sink(textBytes));
+    return;
+  }
   g_autofree char* nameText = jsc_value_to_string(name);
   char* bodyText = jsc_value_to_string(body);
   // The page script refuses a longer body before it comes here; this holds for any caller.
@@ -168,15 +167,35 @@ void post(JSCValue* name, JSCValue* body, JSCValue* text, JSCValue* latin1, Shar
   sendToView(page, wire::kScriptMessageWithText, g_variant_new_tuple(parts, 6));
 }
 
+void post(JSCValue* name, JSCValue* body, SharedPeer* peer) {
+  send(name, body, nullptr, wire::TextEncoding::Utf8, peer);
+}
+
+// `text` is a Uint8Array of the text's code units when `latin1` is true, of its UTF-8
+// otherwise. A function of its own: a native function called with fewer arguments than
+// it takes costs the engine a quarter of a millisecond a call, which every post would pay.
+void postWithText(JSCValue* name, JSCValue* body, JSCValue* text, JSCValue* latin1, SharedPeer* peer) {
+  GVariant* textBytes = textBytesOf(text);
+  if (!textBytes) return;
+  send(name, body, textBytes, jsc_value_to_boolean(latin1) ? wire::TextEncoding::Latin1 : wire::TextEncoding::Utf8,
+       peer);
+}
+
 // The page script's one call: the global goes, the view hears that the document started
-// with the bridge in it, and the page script gets the document's post function.
+// with the bridge in it, and the page script gets the document's post function, which
+// holds the one that posts with a text as its member withText.
 JSCValue* claim(SharedPeer* peer) {
   JSCContext* context = jsc_context_get_current();
   g_autoptr(JSCValue) global = jsc_context_get_global_object(context);
   jsc_value_object_delete_property(global, wire::kPeerGlobal);
   sendToView((*peer)->pageId, wire::kFrameStarted, (*peer)->frame);
-  return jsc_value_new_function(context, nullptr, G_CALLBACK(post), new SharedPeer(*peer), freePeer, G_TYPE_NONE, 4,
-                                JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+  JSCValue* function = jsc_value_new_function(context, nullptr, G_CALLBACK(post), new SharedPeer(*peer), freePeer,
+                                              G_TYPE_NONE, 2, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+  g_autoptr(JSCValue) withText =
+      jsc_value_new_function(context, nullptr, G_CALLBACK(postWithText), new SharedPeer(*peer), freePeer, G_TYPE_NONE,
+                             4, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+  jsc_value_object_set_property(function, "withText", withText);
+  return function;
 }
 
 void windowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
