@@ -72,35 +72,36 @@ void TWKCommandQueue::enqueueCommand(std::string commandText, TWKAnswerTarget an
 
 void TWKCommandQueue::enqueueCommand(std::string commandText, std::string_view trailingText, TWKAnswerTarget answerIn) {
   TWK_ASSERT_MAIN_THREAD();
-  // The elements before the text are short: the page sends a part's header this way.
-  auto message = twk_JSONFragment(commandText);
-  if (!message) return;
-  if (!message->is_array()) {
-    twk::log("NSString JSONObject error: %@, Malformed Data: %@", "a message with a trailing text that is not an array",
-             commandText);
-    return;
+  // The page sends a part's header this way, which is short: its text adds to its transfer
+  // at once, as a part in the JSON text does (see enqueueCommand above).
+  if (!twk::decodesInBackground(commandText)) {
+    const auto header = twk::decodeJson(commandText);
+    if (header && byteTransfers_.appendTextPart(*header, trailingText)) return;
   }
-  // As a part in the JSON text does, ahead of the queue (see enqueueCommand above).
-  if (byteTransfers_.appendTextPart(*message, trailingText)) return;
-  message->push_back(std::string(trailingText));
-  enqueueEntries(entriesOf(std::move(*message)), std::move(answerIn));
+  enqueue(
+      std::move(commandText),
+      [text = std::string(trailingText)](const std::string& body) mutable {
+        auto message = twk_JSONFragment(body);
+        if (!message) return Json::array();
+        if (!message->is_array()) {
+          twk::log("NSString JSONObject error: %@, Malformed Data: %@",
+                   "a message with a trailing text that is not an array", body);
+          return Json::array();
+        }
+        message->push_back(std::move(text));
+        return entriesOf(std::move(*message));
+      },
+      std::move(answerIn));
 }
 
-void TWKCommandQueue::enqueueEntries(Json entries, TWKAnswerTarget answerIn) {
-  auto holder = std::make_shared<BatchHolder>();
-  holder->answerIn = std::move(answerIn);
-  for (auto& entry : entries) TWKByteTransfers::decodePart(entry);
-  holder->batch = std::move(entries);
-  queue_.push_back(std::move(holder));
-}
-
-void TWKCommandQueue::enqueue(std::string text, Json (*decode)(const std::string&), TWKAnswerTarget answerIn) {
+void TWKCommandQueue::enqueue(std::string text, std::function<Json(const std::string&)> decode,
+                              TWKAnswerTarget answerIn) {
   if (text.empty()) return;
   // The holder takes its place now, so a batch decoded late still runs in arrival order.
   auto holder = std::make_shared<BatchHolder>();
   holder->answerIn = std::move(answerIn);
   queue_.push_back(holder);
-  const auto decodeEntries = [decode](const std::string& text) {
+  auto decodeEntries = [decode = std::move(decode)](const std::string& text) mutable {
     Json batch = decode(text);
     for (auto& entry : batch) TWKByteTransfers::decodePart(entry);
     return batch;
@@ -109,16 +110,17 @@ void TWKCommandQueue::enqueue(std::string text, Json (*decode)(const std::string
     holder->batch = decodeEntries(text);
     return;
   }
-  twk::BackgroundQueue::shared().async([holder, queue = weak_from_this(), text = std::move(text), decodeEntries] {
-    Json batch = decodeEntries(text);
-    {
-      std::lock_guard lock(holder->lock);
-      holder->batch = std::move(batch);
-    }
-    twk::mainRunLoop().post([queue] {
-      if (auto self = queue.lock()) self->executePending();
-    });
-  });
+  twk::BackgroundQueue::shared().async(
+      [holder, queue = weak_from_this(), text = std::move(text), decodeEntries = std::move(decodeEntries)]() mutable {
+        Json batch = decodeEntries(text);
+        {
+          std::lock_guard lock(holder->lock);
+          holder->batch = std::move(batch);
+        }
+        twk::mainRunLoop().post([queue] {
+          if (auto self = queue.lock()) self->executePending();
+        });
+      });
 }
 
 void TWKCommandQueue::executePending() {

@@ -9,6 +9,7 @@
 #include "platform/foundation/json.hpp"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -90,9 +91,7 @@ class TWKCommandQueue : public std::enable_shared_from_this<TWKCommandQueue> {
   // Has the delegate send the answers to `command` to `target`.
   void answerElsewhere(const TWKInvokedUrlCommand& command, const TWKAnswerTarget& target);
   // Queues a text that `decode` turns into the entries to run.
-  void enqueue(std::string text, Json (*decode)(const std::string&), TWKAnswerTarget answerIn = nullptr);
-  // Queues entries decoded already.
-  void enqueueEntries(Json entries, TWKAnswerTarget answerIn);
+  void enqueue(std::string text, std::function<Json(const std::string&)> decode, TWKAnswerTarget answerIn = nullptr);
 
   std::weak_ptr<TWKViewController> viewController_;
   std::deque<std::shared_ptr<BatchHolder>> queue_;

@@ -477,6 +477,12 @@ TEST_F(WebViewEngineTest, TextPartsWhoseTextCameBesideAddUpAsThoseInTheirJsonTex
   view()->postScriptMessageText("tanwick", R"({"TWKType":"TextPart"})", mainFrame, "x");
   EXPECT_EQ(probe->hits, (std::vector<Json>{Json::array({"h\"\u00e9lo"})}));
   EXPECT_EQ(log.count("Refused the command Probe.hit of the page: The text did not arrive."), 1u);
+  // A long JSON text before the text is decoded off the main thread, in its turn.
+  view()->postScriptMessageText("tanwick", header(3) + std::string(5000, ' '), mainFrame, "abcde");
+  view()->postScriptMessage("tanwick", command(3), mainFrame);
+  ASSERT_TRUE(loop->runUntil([&] { return probe->hits.size() == 2; }));
+  EXPECT_EQ(probe->hits.back(), Json::array({"abcde"}));
+  twk::BackgroundQueue::shared().waitUntilIdle();
   EXPECT_EQ(log.count("NSString JSONObject error: a message with a trailing text that is not an array, Malformed "
                       "Data: {\"TWKType\":\"TextPart\"}"),
             1u);

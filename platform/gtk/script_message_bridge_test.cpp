@@ -189,7 +189,7 @@ TEST(ScriptPeerEvaluation, AnArgumentWrittenBeforehandGoesAsItStandsInItsOwnOrde
 }
 
 TEST(ScriptPeerEvaluation, LongTextArgumentsGoAheadOfTheRequestAsTheirBytesWhenTheyAreUtf8) {
-  const std::size_t kLong = 64 * 1024;
+  const std::size_t kLong = std::size_t{64} * 1024;
   const std::string lines = std::string(kLong - 4, 'a') + "\"\n\xC3\xA9";  // a quote, a line break, é
   const std::string shorter = std::string(kLong - 1, 'b');
   // Not UTF-8: the JSON text writes it with a replacement character, which a string made
