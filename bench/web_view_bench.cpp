@@ -12,7 +12,7 @@
 //       same page (both are this program started again in a start-up mode);
 //   (g) a 10 MiB text argument to a plug-in, against the bare post of the same text
 //       answered by a short evaluation, and a 10 MiB text answer to the page, against the
-//       bare evaluation of a statement holding the same text.
+//       bare evaluation of a statement holding the same text (alone: --texts).
 // Figures are printed, never asserted. Wall-clock figures suffer when the machine is
 // busy, so the round trips are also given in CPU time: this process and the web engine's
 // processes it started, together. Needs a display: without one the program runs itself
@@ -395,6 +395,26 @@ int startUpAndLoad(const std::string& kind, const fs::path& bundle) {
   _exit(0);
 }
 
+// (g): each long text's figures, alternating rounds of ours and the bare view's.
+void longTextFigures(BridgeView& bridge, BareView& bare) {
+  for (const bool answers : {false, true}) {
+    Timings texts, bareTexts;
+    const std::string statement = "longTexts(" + std::to_string(kLongTextCalls) + ", " + std::to_string(kLongText) +
+                                  ", " + (answers ? "true" : "false") + ")";
+    for (int round = 0; round < kRounds; ++round) {
+      texts.measure(kLongTextCalls, [&] { return reportedMilliseconds(bridge, statement); });
+      bareTexts.measure(kLongTextCalls, [&] { return bare.longTexts(kLongTextCalls, kLongText, answers); });
+    }
+    const double ours = median(texts.wall), theirs = median(bareTexts.wall);
+    std::printf(
+        "(g) a 10 MiB text %s: %.1f ms wall, %.1f ms CPU each; bare %s: %.1f ms wall, %.1f ms CPU\n"
+        "    speed ratio bare time / ours: %.3f wall, %.3f CPU (goal >= 0.90)\n",
+        answers ? "answer to the page" : "argument to a plug-in", ours / 1000, median(texts.cpu) / 1000,
+        answers ? "evaluation of a statement holding it" : "post answered by a short evaluation", theirs / 1000,
+        median(bareTexts.cpu) / 1000, theirs / ours, median(bareTexts.cpu) / median(texts.cpu));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -410,6 +430,16 @@ int main(int argc, char** argv) {
   const std::string bareURL = twk::Url::fileURLWithPath((bundle / "www" / "bare.html").string()).absoluteString();
   const std::string bareExtensionURL =
       twk::Url::fileURLWithPath((bundle / "www" / "bare-extension.html").string()).absoluteString();
+
+  // Only (g), when working on the long texts: the other figures take minutes.
+  if (argc == 2 && std::string(argv[1]) == "--texts") {
+    BridgeView bridge(bundle, {{"scheme", "app"}});
+    BareView bare(bareURL);
+    waitFor([&] { return bridge.loaded() && bare.loaded; });
+    longTextFigures(bridge, bare);
+    fs::remove_all(bundle);
+    return 0;
+  }
 
   // (a), (b) and (e): alternating rounds in the same run, medians.
   {
@@ -488,23 +518,7 @@ int main(int argc, char** argv) {
         "%.0f messages/s, %.1f us wall, %.1f us CPU\n    ratio c/f in messages per second: %.3f\n",
         kFlood, 1e6 / extensionUs, extensionUs, median(extensionFloods.cpu), extensionUs / perCommandUs);
 
-    // (g)
-    for (const bool answers : {false, true}) {
-      Timings texts, bareTexts;
-      const std::string statement = "longTexts(" + std::to_string(kLongTextCalls) + ", " + std::to_string(kLongText) +
-                                    ", " + (answers ? "true" : "false") + ")";
-      for (int round = 0; round < kRounds; ++round) {
-        texts.measure(kLongTextCalls, [&] { return reportedMilliseconds(bridge, statement); });
-        bareTexts.measure(kLongTextCalls, [&] { return bare.longTexts(kLongTextCalls, kLongText, answers); });
-      }
-      const double ours = median(texts.wall), theirs = median(bareTexts.wall);
-      std::printf(
-          "(g) a 10 MiB text %s: %.1f ms wall, %.1f ms CPU each; bare %s: %.1f ms wall, %.1f ms CPU\n"
-          "    speed ratio bare time / ours: %.3f wall, %.3f CPU (goal >= 0.90)\n",
-          answers ? "answer to the page" : "argument to a plug-in", ours / 1000, median(texts.cpu) / 1000,
-          answers ? "evaluation of a statement holding it" : "post answered by a short evaluation", theirs / 1000,
-          median(bareTexts.cpu) / 1000, theirs / ours, median(bareTexts.cpu) / median(texts.cpu));
-    }
+    longTextFigures(bridge, bare);
   }
 
   // (d): process start to page-did-load, alternating, medians.

@@ -148,7 +148,18 @@ void TWKByteTransfers::dropText(TextTransfer& transfer, State state) {
 }
 
 void TWKByteTransfers::appendTextPart(Json part) {
-  const Json& header = part.front();
+  std::optional<std::string_view> text;
+  if (part.size() == 2 && part[1].is_string()) text = part[1].get_ref<const std::string&>();
+  addText(part.front(), text);
+}
+
+bool TWKByteTransfers::appendTextPart(const Json& header, std::string_view text) {
+  if (header.size() != 1 || !isTextPart(header)) return false;
+  addText(header.front(), text);
+  return true;
+}
+
+void TWKByteTransfers::addText(const Json& header, std::optional<std::string_view> data) {
   const auto number = unsignedMember(header, "transfer");
   const auto length = unsignedMember(header, "length");
   if (!number || !length) {
@@ -170,7 +181,6 @@ void TWKByteTransfers::appendTextPart(Json part) {
     transfer.text.reserve(*length);
   }
   if (transfer.state != State::Receiving) return;  // spoilt or refused already: said so then
-  const std::string* data = part.size() == 2 && part[1].is_string() ? &part[1].get_ref<const std::string&>() : nullptr;
   const std::size_t units = data ? twk::utf16Length(*data) : 0;
   const char* problem = nullptr;
   if (!data) {

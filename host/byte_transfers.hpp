@@ -58,6 +58,9 @@ class TWKByteTransfers {
   // Adds the text of a part (an entry isTextPart accepts) to its transfer, as append does
   // for bytes.
   void appendTextPart(Json part);
+  // The same for a part whose text came beside its header: `header` is the part without
+  // its text, `text` the text. False, with nothing done, when `header` is not a text part.
+  bool appendTextPart(const Json& header, std::string_view text);
   // Puts the assembled texts in place of each text reference among the top-level
   // arguments, as resolve does for bytes.
   std::optional<std::string> resolveTexts(Json& arguments);
@@ -88,6 +91,8 @@ class TWKByteTransfers {
 
   // Ends a text transfer that keeps nothing, and forgets what it held.
   void dropText(TextTransfer& transfer, State state);
+  // Adds the text of the part `header` announces; no text when its data was not a text.
+  void addText(const Json& header, std::optional<std::string_view> text);
 
   std::unordered_map<std::uint64_t, Transfer> transfers_;
   std::unordered_map<std::uint64_t, TextTransfer> texts_;

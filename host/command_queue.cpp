@@ -23,14 +23,18 @@ Json decodeBatch(const std::string& text) {
   return batch && batch->is_array() ? std::move(*batch) : Json::array();
 }
 
-// A message of the page: one command entry, run as a batch of one, or a batch of entries
-// (an array whose first element is an array, where a command has its identifier); nothing
-// to run when the text is not JSON.
+// The entries of a message of the page: one command entry, run as a batch of one, or a
+// batch of entries (an array whose first element is an array, where a command has its
+// identifier).
+Json entriesOf(Json message) {
+  if (message.is_array() && !message.empty() && message.front().is_array()) return message;
+  return Json::array({std::move(message)});
+}
+
+// A message of the page's entries; nothing to run when the text is not JSON.
 Json decodeCommand(const std::string& text) {
   auto message = twk_JSONFragment(text);
-  if (!message) return Json::array();
-  if (message->is_array() && !message->empty() && message->front().is_array()) return std::move(*message);
-  return Json::array({std::move(*message)});
+  return message ? entriesOf(std::move(*message)) : Json::array();
 }
 
 }  // namespace
@@ -66,13 +70,38 @@ void TWKCommandQueue::enqueueCommand(std::string commandText, TWKAnswerTarget an
   enqueue(std::move(commandText), decodeCommand, std::move(answerIn));
 }
 
-void TWKCommandQueue::enqueue(std::string text, Json (*decode)(const std::string&), TWKAnswerTarget answerIn) {
+void TWKCommandQueue::enqueueCommand(std::string commandText, std::string_view trailingText, TWKAnswerTarget answerIn) {
+  TWK_ASSERT_MAIN_THREAD();
+  // The page sends a part's header this way, which is short: its text adds to its transfer
+  // at once, as a part in the JSON text does (see enqueueCommand above).
+  if (!twk::decodesInBackground(commandText)) {
+    const auto header = twk::decodeJson(commandText);
+    if (header && byteTransfers_.appendTextPart(*header, trailingText)) return;
+  }
+  enqueue(
+      std::move(commandText),
+      [text = std::string(trailingText)](const std::string& body) mutable {
+        auto message = twk_JSONFragment(body);
+        if (!message) return Json::array();
+        if (!message->is_array()) {
+          twk::log("NSString JSONObject error: %@, Malformed Data: %@",
+                   "a message with a trailing text that is not an array", body);
+          return Json::array();
+        }
+        message->push_back(std::move(text));
+        return entriesOf(std::move(*message));
+      },
+      std::move(answerIn));
+}
+
+void TWKCommandQueue::enqueue(std::string text, std::function<Json(const std::string&)> decode,
+                              TWKAnswerTarget answerIn) {
   if (text.empty()) return;
   // The holder takes its place now, so a batch decoded late still runs in arrival order.
   auto holder = std::make_shared<BatchHolder>();
   holder->answerIn = std::move(answerIn);
   queue_.push_back(holder);
-  const auto decodeEntries = [decode](const std::string& text) {
+  auto decodeEntries = [decode = std::move(decode)](const std::string& text) mutable {
     Json batch = decode(text);
     for (auto& entry : batch) TWKByteTransfers::decodePart(entry);
     return batch;
@@ -81,16 +110,17 @@ void TWKCommandQueue::enqueue(std::string text, Json (*decode)(const std::string
     holder->batch = decodeEntries(text);
     return;
   }
-  twk::BackgroundQueue::shared().async([holder, queue = weak_from_this(), text = std::move(text), decodeEntries] {
-    Json batch = decodeEntries(text);
-    {
-      std::lock_guard lock(holder->lock);
-      holder->batch = std::move(batch);
-    }
-    twk::mainRunLoop().post([queue] {
-      if (auto self = queue.lock()) self->executePending();
-    });
-  });
+  twk::BackgroundQueue::shared().async(
+      [holder, queue = weak_from_this(), text = std::move(text), decodeEntries = std::move(decodeEntries)]() mutable {
+        Json batch = decodeEntries(text);
+        {
+          std::lock_guard lock(holder->lock);
+          holder->batch = std::move(batch);
+        }
+        twk::mainRunLoop().post([queue] {
+          if (auto self = queue.lock()) self->executePending();
+        });
+      });
 }
 
 void TWKCommandQueue::executePending() {

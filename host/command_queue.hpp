@@ -9,6 +9,7 @@
 #include "platform/foundation/json.hpp"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,6 +50,9 @@ class TWKCommandQueue : public std::enable_shared_from_this<TWKCommandQueue> {
   // With `answerIn`, a page other than the application's (a window the page opened) sent
   // it: its answers go there.
   void enqueueCommand(std::string commandText, TWKAnswerTarget answerIn = nullptr);
+  // The same for a message whose last element, a text, came beside its JSON text (see
+  // twk::ScriptMessage::trailingText). A part of a long text adds to its transfer at once.
+  void enqueueCommand(std::string commandText, std::string_view trailingText, TWKAnswerTarget answerIn = nullptr);
 
   // Runs queued commands until the queue is empty, the 8 ms slice is used up (the next
   // pass is then scheduled) or the next batch is still being decoded. A call during a
@@ -87,7 +91,7 @@ class TWKCommandQueue : public std::enable_shared_from_this<TWKCommandQueue> {
   // Has the delegate send the answers to `command` to `target`.
   void answerElsewhere(const TWKInvokedUrlCommand& command, const TWKAnswerTarget& target);
   // Queues a text that `decode` turns into the entries to run.
-  void enqueue(std::string text, Json (*decode)(const std::string&), TWKAnswerTarget answerIn = nullptr);
+  void enqueue(std::string text, std::function<Json(const std::string&)> decode, TWKAnswerTarget answerIn = nullptr);
 
   std::weak_ptr<TWKViewController> viewController_;
   std::deque<std::shared_ptr<BatchHolder>> queue_;

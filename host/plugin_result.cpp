@@ -32,8 +32,8 @@ TWKPluginResult::Ptr TWKPluginResult::make(unsigned status, std::optional<Json> 
 
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatus(unsigned status) { return make(status, std::nullopt); }
 
-TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsString(unsigned status, const std::string& message) {
-  return make(status, Json(message));
+TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsString(unsigned status, std::string message) {
+  return make(status, Json(std::move(message)));
 }
 
 TWKPluginResult::Ptr TWKPluginResult::resultWithStatusMessageAsArray(unsigned status, const Json& array) {

@@ -23,7 +23,8 @@ class TWKPluginResult {
   TWKPluginResult(unsigned status, std::optional<Json> message);
 
   static Ptr resultWithStatus(unsigned status);
-  static Ptr resultWithStatusMessageAsString(unsigned status, const std::string& message);
+  // A text given as a temporary or moved is not copied: answers can be megabytes long.
+  static Ptr resultWithStatusMessageAsString(unsigned status, std::string message);
   static Ptr resultWithStatusMessageAsArray(unsigned status, const Json& array);
   static Ptr resultWithStatusMessageAsInt(unsigned status, std::int32_t message);
   static Ptr resultWithStatusMessageAsNSInteger(unsigned status, std::int64_t message);

@@ -53,15 +53,20 @@ class FakeDocument extends EventTarget {
   }
 }
 
-// Options: messageHandler (default true) installs window.webkit.messageHandlers.tanwick;
+// Options: messageHandler (default true) installs window.webkit.messageHandlers.tanwick,
+// and with textBeside (default true) its postMessageWithText, as the program's web view
+// has it; what it posts is recorded as the same message postMessage would give, and its
+// texts in textsBeside;
 // readyState (default 'loading') is the document's state when the script runs; scripts are
 // files run after the bridge, in order, as the page's own script elements; elementIds name
 // the elements the page's markup provides; beforeBridge is a statement the page runs before
 // the bridge's script.
-function loadPage({ messageHandler = true, readyState = 'loading', scripts = [], elementIds = [], beforeBridge = null } = {}) {
+function loadPage({ messageHandler = true, textBeside = true, readyState = 'loading', scripts = [], elementIds = [],
+                    beforeBridge = null } = {}) {
   const timers = [];
   const posted = []; // every command the page sent, in order, batches taken apart
   const messages = []; // what the page posted: commands and batches of commands
+  const textsBeside = []; // the texts posted beside the JSON text of their message
   const reportedErrors = [];
   const consoleLines = [];
 
@@ -84,22 +89,29 @@ function loadPage({ messageHandler = true, readyState = 'loading', scripts = [],
     document: window.document,
     posted,
     messages,
+    textsBeside,
     reportedErrors,
     consoleLines,
 
     installMessageHandler() {
-      window.webkit = {
-        messageHandlers: {
-          tanwick: {
-            postMessage: (body) => {
-              const message = structuredClone(body);
-              messages.push(message);
-              // A batch is an array of command arrays; a command starts with its identifier.
-              if (Array.isArray(message[0])) posted.push(...message); else posted.push(message);
-            },
-          },
+      const handler = {
+        postMessage: (body) => {
+          const message = structuredClone(body);
+          messages.push(message);
+          // A batch is an array of command arrays; a command starts with its identifier.
+          if (Array.isArray(message[0])) posted.push(...message); else posted.push(message);
         },
       };
+      if (textBeside) {
+        // The text travels as UTF-8, which has no lone surrogates.
+        Object.defineProperty(handler, 'postMessageWithText', {
+          value: (body, text) => {
+            textsBeside.push(text);
+            handler.postMessage(body.concat([text.toWellFormed()]));
+          },
+        });
+      }
+      window.webkit = { messageHandlers: { tanwick: handler } };
     },
 
     loadBridge() {

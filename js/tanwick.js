@@ -65,7 +65,9 @@
  *    command the same way, in parts of at most 4 Mi units that never split a surrogate pair:
  *        [{"TWKType":"TextPart","transfer":N,"length":L}, "<the part's text>"]
  *    and the command carries {"TWKType":"TextTransfer","transfer":N,"length":L}, L being
- *    the text's length; the plug-in gets the whole text. The limit of one message stays
+ *    the text's length; the plug-in gets the whole text. Where the message handler has
+ *    postMessageWithText(array, text), a part goes as postMessageWithText([header], text):
+ *    the same message, its text carried beside the JSON text of the header. The limit of one message stays
  *    for what goes in one: a command of shorter texts that is too long is still refused.
  *  - A document or window event is dispatched on a later turn of the page's event loop, so
  *    that a listener that opens a dialog or fails does not hold up or break the native
@@ -305,6 +307,16 @@
     }
   }
 
+  // A text part's text goes beside the JSON text of its header where the web view offers
+  // that (Tanwick's does): it is then neither escaped into JSON nor read back from it.
+  function postPart(handler, part) {
+    if (typeof part[1] === 'string' && typeof handler.postMessageWithText === 'function') {
+      handler.postMessageWithText([part[0]], part[1]);
+    } else {
+      handler.postMessage(part);
+    }
+  }
+
   // A byte-buffer message whose data is not Base64 stays in its dictionary form.
   function decodeValue(value) {
     if (isTyped(value, 'ArrayBuffer') && typeof value.data === 'string') {
@@ -465,7 +477,7 @@
       if (transfers.length > 0) {
         postTurnCommands(handler); // the commands before this one keep their place
         transfers.forEach(function (transfer) {
-          eachPart(transfer, function (part) { handler.postMessage(part); });
+          eachPart(transfer, function (part) { postPart(handler, part); });
         });
       }
       post(handler, command);

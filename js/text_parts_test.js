@@ -108,3 +108,21 @@ test('text and byte parts keep the order of calls and share the transfer numbers
     assert.equal(assembled(messages).get(args[1].transfer).text, long, name);
   }
 });
+
+test('a part\'s text goes beside its header where the web view offers that, and the messages are the same', async () => {
+  const long = patterned(TEXT_PART_LENGTH + 5);
+  const seen = {};
+  for (const textBeside of [true, false]) {
+    const page = loadPage({ textBeside });
+    page.window.tanwick.exec(null, null, 'File', 'write', ['path', long]);
+    await page.endTurn();
+    assert.deepEqual(page.textsBeside.map((text) => text.length), textBeside ? [TEXT_PART_LENGTH, 5] : [],
+      `beside: ${textBeside}`);
+    seen[textBeside] = page.messages;
+  }
+  // The transfer numbers start at random; a long text stands for itself by its length.
+  const shape = (messages) => JSON.stringify(messages, (key, value) =>
+    key === 'transfer' ? 'N' : typeof value === 'string' && value.length > 1000 ? value.length : value);
+  assert.deepEqual(shape(seen.true), shape(seen.false));
+  assert.equal(assembled(seen.true).values().next().value.text, long);
+});

@@ -439,7 +439,11 @@ void TWKWebViewEngine::didReceiveScriptMessage(twk::UserContentController& contr
       return webView != nullptr;
     };
   }
-  host->commandQueue()->enqueueCommand(message.bodyText, std::move(answerIn));
+  if (message.trailingText) {
+    host->commandQueue()->enqueueCommand(message.bodyText, *message.trailingText, std::move(answerIn));
+  } else {
+    host->commandQueue()->enqueueCommand(message.bodyText, std::move(answerIn));
+  }
   host->commandQueue()->executePending();
 }
 

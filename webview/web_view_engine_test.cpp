@@ -455,6 +455,39 @@ TEST_F(WebViewEngineTest, ALongMessageIsDecodedOffTheMainThreadAndRunsInItsTurn)
   twk::BackgroundQueue::shared().waitUntilIdle();
 }
 
+TEST_F(WebViewEngineTest, TextPartsWhoseTextCameBesideAddUpAsThoseInTheirJsonTextOnlyFromTheApplicationsFrames) {
+  start({{"scheme", "app"}});
+  const twk::FrameInfo mainFrame{true, twk::Url::parse("app://localhost/index.html"), {"app", "localhost", 0}};
+  const twk::FrameInfo foreign = subFrame("https://ads.example/frame.html");
+  const auto header = [](int transfer) {
+    return Json::array({{{"TWKType", "TextPart"}, {"transfer", transfer}, {"length", 5}}}).dump();
+  };
+  const auto command = [](int transfer) {
+    return Json::array(
+        {nullptr, "Probe", "hit", Json::array({{{"TWKType", "TextTransfer"}, {"transfer", transfer}, {"length", 5}}})});
+  };
+  // Beside and inside the JSON text, one after the other.
+  view()->postScriptMessageText("tanwick", header(1), mainFrame, "h\"\u00e9");
+  view()->postScriptMessage("tanwick", Json::array({Json::parse(header(1))[0], "lo"}), mainFrame);
+  view()->postScriptMessage("tanwick", command(1), mainFrame);
+  // A foreign frame's part adds nothing.
+  view()->postScriptMessageText("tanwick", header(2), foreign, "12345");
+  view()->postScriptMessage("tanwick", command(2), mainFrame);
+  // A message with a text beside that is no array is not read.
+  view()->postScriptMessageText("tanwick", R"({"TWKType":"TextPart"})", mainFrame, "x");
+  EXPECT_EQ(probe->hits, (std::vector<Json>{Json::array({"h\"\u00e9lo"})}));
+  EXPECT_EQ(log.count("Refused the command Probe.hit of the page: The text did not arrive."), 1u);
+  // A long JSON text before the text is decoded off the main thread, in its turn.
+  view()->postScriptMessageText("tanwick", header(3) + std::string(5000, ' '), mainFrame, "abcde");
+  view()->postScriptMessage("tanwick", command(3), mainFrame);
+  ASSERT_TRUE(loop->runUntil([&] { return probe->hits.size() == 2; }));
+  EXPECT_EQ(probe->hits.back(), Json::array({"abcde"}));
+  twk::BackgroundQueue::shared().waitUntilIdle();
+  EXPECT_EQ(log.count("NSString JSONObject error: a message with a trailing text that is not an array, Malformed "
+                      "Data: {\"TWKType\":\"TextPart\"}"),
+            1u);
+}
+
 TEST_F(WebViewEngineTest, ByteBufferPartsComeOnlyFromFramesThatMaySendCommandsAndGoWithTheirPage) {
   start({{"scheme", "app"}});
   const twk::FrameInfo mainFrame{true, twk::Url::parse("app://localhost/index.html"), {"app", "localhost", 0}};

@@ -462,11 +462,13 @@ void GtkWebView::sendEvaluations() {
   if (!completions.empty()) awaitingPeer_.emplace(number, std::move(completions));
   // No reply: the peer says which requests it ran, and their outcomes, in messages of its
   // own (see finishRequests).
-  webkit_web_view_send_message_to_page(
-      view_,
-      webkit_user_message_new(script_peer_wire::kEvaluate,
-                              script_message_bridge::evaluationRequest(number, std::move(scripts))),
-      nullptr, nullptr, nullptr);
+  const auto messages = script_message_bridge::evaluationRequest(number, std::move(scripts));
+  for (GVariant* text : messages.textsAhead) {
+    webkit_web_view_send_message_to_page(view_, webkit_user_message_new(script_peer_wire::kEvaluationText, text),
+                                         nullptr, nullptr, nullptr);
+  }
+  webkit_web_view_send_message_to_page(view_, webkit_user_message_new(script_peer_wire::kEvaluate, messages.request),
+                                       nullptr, nullptr, nullptr);
 }
 
 void GtkWebView::finishRequests(

@@ -1,6 +1,7 @@
 #include "platform/gtk/script_message_bridge.hpp"
 
 #include "platform/foundation/log.hpp"
+#include "platform/foundation/utf8_text.hpp"
 #include "platform/web_extension/script_peer_request.hpp"
 #include "platform/web_extension/script_peer_wire.hpp"
 
@@ -80,31 +81,38 @@ EvaluationOutcome outcomeOf(guchar kind, const char* text) {
   }
 }
 
-// The bytes of a binary value as they are, without a copy.
-GVariant* bytesOf(Json& value) {
-  auto* bytes = new std::vector<std::uint8_t>(std::move(static_cast<std::vector<std::uint8_t>&>(value.get_binary())));
-  g_autoptr(GBytes) held = g_bytes_new_with_free_func(
-      bytes->data(), bytes->size(), [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, bytes);
-  return g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, held, TRUE);
+// A text argument this long or longer goes ahead of its request as its bytes: writing it
+// into the JSON text, escapes and all, and the engine's reading of it back took two thirds
+// of a long answer's way, and a copy into the request's message another tenth.
+constexpr std::size_t kTextAheadLength = std::size_t{64} * 1024;
+
+// The bytes a container holds, as they are, without a copy: it is taken.
+template <typename Container>
+GVariant* bytesTaking(Container container) {
+  auto* held = new Container(std::move(container));
+  g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
+      held->data(), held->size(), [](gpointer data) { delete static_cast<Container*>(data); }, held);
+  return g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE);
 }
 
-// Room for the JSON text of the values, so that a long text is written once into its
-// place rather than into buffers that double, each copied into the next.
+// Whether a value goes ahead of the request as the bytes of a text. Only well-formed UTF-8
+// does: the JSON text writes anything else with replacement characters, which the peer's
+// string could not.
+bool goesAheadAsText(const Json& value) {
+  if (!value.is_string()) return false;
+  const auto& text = value.get_ref<const std::string&>();
+  return text.size() >= kTextAheadLength && isValidUtf8(text);
+}
+
+// Room for the JSON text of the values, so that a text is written once into its place
+// rather than into buffers that double, each copied into the next.
 std::size_t roughJsonLength(const Json& values) {
   std::size_t length = 2;
   for (const auto& [name, value] : values.items()) {
     const std::size_t text = value.is_string() ? value.get_ref<const std::string&>().size() : 0;
-    length += text + text / 16 + 64;
+    length += (text < kTextAheadLength ? text + text / 16 : 0) + 64;
   }
   return length;
-}
-
-// A byte string value over the bytes, which it takes, without a copy.
-GVariant* bytesTaking(std::string bytes) {
-  auto* held = new std::string(std::move(bytes));
-  g_autoptr(GBytes) wrapped = g_bytes_new_with_free_func(
-      held->data(), held->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, held);
-  return g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, wrapped, TRUE);
 }
 
 }  // namespace
@@ -113,21 +121,42 @@ std::string pageScript(const std::vector<std::string>& handlerNames) {
   // The peer is taken before anything of the page runs, and only this script holds the
   // post function. A page that already has window.webkit (handlers of its own world)
   // keeps it. A text too long to carry is refused here, where the page hears of it at once.
+  // postMessageWithText is not one of WebKit's: it is there for the page half that asks
+  // for it, and it changes nothing of postMessage.
   return std::string("(function(){var peer=window.") + wire::kPeerGlobal +
-         ";if(typeof peer!=='function')return;var post=peer();if(window.webkit)return;var names=" +
+         ";if(typeof peer!=='function')return;var post=peer(),postText=post.withText;if(window.webkit)return;var "
+         "names=" +
          Json(handlerNames).dump() + ";var limit=" + std::to_string(kMaximumScriptMessageLength) +
-         ";var handlers={};names.forEach(function(name){handlers[name]=Object.freeze({postMessage:function(body){"
+         ";var encoder=new TextEncoder(),toBase64=window.btoa,fromBase64=Uint8Array.fromBase64;"
+         "function tooLong(length){return new RangeError('The message is '+length+' characters long; "
+         "the bridge carries at most '+limit);}"
+         // A text of Latin-1 characters goes as its code units, one byte each: Base64 there
+         // and back copies them out of the string several times faster than the engine writes
+         // UTF-8. The others go as UTF-8, which has no lone surrogates (each becomes U+FFFD).
+         "function postWithText(name,json,text){var latin1=null;"
+         "if(fromBase64)try{latin1=fromBase64(toBase64(text));}catch(e){}"
+         "if(latin1){postText(name,json,latin1,true);return;}"
+         "var utf8=new Uint8Array(text.length*3);"
+         "postText(name,json,utf8.subarray(0,encoder.encodeInto(text,utf8).written),false);}"
+         "var handlers={};names.forEach(function(name){var handler={postMessage:function(body){"
          "var text=JSON.stringify(body===undefined?null:body);if(text===undefined)text='null';"
-         "if(text.length>limit)throw new RangeError('The message is '+text.length+' characters long; "
-         "the bridge carries at most '+limit);"
-         "post(name,text);}});});"
+         "if(text.length>limit)throw tooLong(text.length);"
+         "post(name,text);}};"
+         "Object.defineProperty(handler,'postMessageWithText',{value:function(body,last){"
+         "if(!Array.isArray(body)||typeof last!=='string')"
+         "throw new TypeError('postMessageWithText takes an array and a text');"
+         "var text=JSON.stringify(body);if(text.length+last.length>limit)throw tooLong(text.length+last.length);"
+         "postWithText(name,text,last);}});"
+         "handlers[name]=Object.freeze(handler);});"
          "Object.defineProperty(window,'webkit',{value:Object.freeze({messageHandlers:Object.freeze(handlers)})});"
          "})();";
 }
 
 std::optional<PeerNews> readPeerMessage(const char* name, GVariant* parameters) {
   PeerNews news;
-  if (std::strcmp(name, wire::kScriptMessage) == 0 && hasType(parameters, wire::kScriptMessageType)) {
+  const bool withText =
+      std::strcmp(name, wire::kScriptMessageWithText) == 0 && hasType(parameters, wire::kScriptMessageWithTextType);
+  if (withText || (std::strcmp(name, wire::kScriptMessage) == 0 && hasType(parameters, wire::kScriptMessageType))) {
     // Read child by child: GLib's reading by a format text costs more than all of these.
     g_autoptr(GVariant) finished = g_variant_get_child_value(parameters, 0);
     g_autoptr(GVariant) handler = g_variant_get_child_value(parameters, 1);
@@ -139,6 +168,24 @@ std::optional<PeerNews> readPeerMessage(const char* name, GVariant* parameters) 
     gsize length = 0;
     const char* text = g_variant_get_string(body, &length);
     news.message.bodyText.assign(text, length);
+    if (withText) {
+      g_autoptr(GVariant) encodingValue = g_variant_get_child_value(parameters, 4);
+      const guchar encoding = g_variant_get_byte(encodingValue);
+      g_autoptr(GVariant) bytes = g_variant_get_child_value(parameters, 5);
+      gsize size = 0;
+      const auto* data = static_cast<const char*>(g_variant_get_fixed_array(bytes, &size, 1));
+      const std::string_view text(size > 0 ? data : "", size);
+      if (static_cast<wire::TextEncoding>(encoding) == wire::TextEncoding::Latin1) {
+        news.message.trailingText = utf8FromLatin1(text);
+      } else if (static_cast<wire::TextEncoding>(encoding) == wire::TextEncoding::Utf8 && isValidUtf8(text)) {
+        news.message.trailingText = std::string(text);
+      } else {
+        // As a text inside the JSON text is, by the string's type.
+        log("Refused a script message on \"%@\" from %@: its text is not UTF-8", news.message.name,
+            news.message.frameInfo.url ? news.message.frameInfo.url->absoluteString() : std::string("(no URL)"));
+        return std::nullopt;
+      }
+    }
     return news;
   }
   if (std::strcmp(name, wire::kFrameStarted) == 0 && hasType(parameters, wire::kFrameType)) {
@@ -173,7 +220,8 @@ std::optional<PeerNews> readPeerMessage(const char* name, GVariant* parameters) 
   return std::nullopt;
 }
 
-GVariant* evaluationRequest(std::uint64_t number, std::vector<Script> scripts) {
+EvaluationMessages evaluationRequest(std::uint64_t number, std::vector<Script> scripts) {
+  EvaluationMessages messages;
   std::string request;
   std::size_t room = 0;
   for (const auto& script : scripts) {
@@ -181,6 +229,7 @@ GVariant* evaluationRequest(std::uint64_t number, std::vector<Script> scripts) {
   }
   request.reserve(room);
   std::vector<GVariant*> bytes;
+  std::vector<GVariant*> texts;
   guint32 scriptPlace = 0;
   for (auto& script : scripts) {
     std::string parameters;
@@ -201,8 +250,14 @@ GVariant* evaluationRequest(std::uint64_t number, std::vector<Script> scripts) {
           request += *written;
         } else if (value.is_binary()) {
           request += "null";
-          GVariant* entry[] = {g_variant_new_uint32(scriptPlace), g_variant_new_uint32(place), bytesOf(value)};
+          GVariant* entry[] = {g_variant_new_uint32(scriptPlace), g_variant_new_uint32(place),
+                               bytesTaking(std::move(static_cast<std::vector<std::uint8_t>&>(value.get_binary())))};
           bytes.push_back(g_variant_new_tuple(entry, 3));
+        } else if (goesAheadAsText(value)) {
+          request += "null";
+          GVariant* entry[] = {g_variant_new_uint32(scriptPlace), g_variant_new_uint32(place)};
+          texts.push_back(g_variant_new_tuple(entry, 2));
+          messages.textsAhead.push_back(bytesTaking(std::move(value.get_ref<std::string&>())));
         } else {
           // Written straight into its place: a long text is not made twice.
           nlohmann::detail::serializer<Json>(nlohmann::detail::output_adapter<char>(request), ' ',
@@ -218,8 +273,10 @@ GVariant* evaluationRequest(std::uint64_t number, std::vector<Script> scripts) {
     ++scriptPlace;
   }
   GVariant* parts[] = {g_variant_new_uint64(number), bytesTaking(std::move(request)),
-                       g_variant_new_array(G_VARIANT_TYPE(wire::kBytesArgumentType), bytes.data(), bytes.size())};
-  return g_variant_new_tuple(parts, 3);
+                       g_variant_new_array(G_VARIANT_TYPE(wire::kBytesArgumentType), bytes.data(), bytes.size()),
+                       g_variant_new_array(G_VARIANT_TYPE(wire::kLongTextPlaceType), texts.data(), texts.size())};
+  messages.request = g_variant_new_tuple(parts, 4);
+  return messages;
 }
 
 }  // namespace twk::script_message_bridge

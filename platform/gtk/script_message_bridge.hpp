@@ -22,7 +22,10 @@ namespace twk::script_message_bridge {
 // Defines window.webkit.messageHandlers.<name>.postMessage for each name in the page's
 // world, on the post function of the document's peer, which it takes before any script
 // of the page runs. A body whose JSON text is longer than kMaximumScriptMessageLength
-// throws a RangeError instead.
+// throws a RangeError instead. Beside it, postMessageWithText(array, text) posts the array
+// with the text as its last element, the text carried beside the JSON text of the others
+// (ScriptMessage::trailingText), lone surrogates as U+FFFD as the JSON decoder reads them;
+// the limit counts the text by its length.
 std::string pageScript(const std::vector<std::string>& handlerNames);
 
 // A statement's value as JSON (absent for undefined), or its error: as WebKit reports the
@@ -56,9 +59,16 @@ struct Script {
   bool wantsResult = false;
 };
 
-// The parameters of request `number`, which asks the peer to run `scripts`, in order.
-// Binary arguments move into the message as bytes, the others go as their JSON text.
-// Floating.
-GVariant* evaluationRequest(std::uint64_t number, std::vector<Script> scripts);
+// What the view sends the peer to run scripts: the parameters of the request, and ahead of
+// it those of a kEvaluationText message for each long text argument, in order. Floating.
+struct EvaluationMessages {
+  std::vector<GVariant*> textsAhead;
+  GVariant* request = nullptr;
+};
+
+// The messages of request `number`, which asks the peer to run `scripts`, in order. Binary
+// arguments move into the request as bytes, long texts into messages ahead of it as their
+// UTF-8; the others go as their JSON text.
+EvaluationMessages evaluationRequest(std::uint64_t number, std::vector<Script> scripts);
 
 }  // namespace twk::script_message_bridge

@@ -30,11 +30,13 @@ std::optional<twk::ScriptMessage> message(GVariant* frameVariant, const std::str
 }
 
 // A request as the peer reads it: its number, each script as one line (kind, whether its
-// result is wanted, text, parameters, arguments' text), and the bytes with their places.
+// result is wanted, text, parameters, arguments' text), the bytes with their places, and
+// the places of the long texts that went ahead of it.
 struct ReadRequest {
   guint64 number = 0;
   std::vector<std::string> scripts;
   std::string bytes;
+  std::string textPlaces;
 };
 
 ReadRequest readRequest(GVariant* request) {
@@ -42,7 +44,8 @@ ReadRequest readRequest(GVariant* request) {
   EXPECT_TRUE(g_variant_is_of_type(request, G_VARIANT_TYPE(wire::kEvaluateType)));
   g_autoptr(GVariant) bytesValue = nullptr;
   g_autoptr(GVariant) scriptsValue = nullptr;
-  g_variant_get(request, "(t@ay@a(uuay))", &read.number, &scriptsValue, &bytesValue);
+  g_autoptr(GVariant) textsValue = nullptr;
+  g_variant_get(request, "(t@ay@a(uuay)@a(uu))", &read.number, &scriptsValue, &bytesValue, &textsValue);
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_variant_get_fixed_array(scriptsValue, &size, 1));
   const std::string_view scripts(data, size);
@@ -56,6 +59,8 @@ ReadRequest readRequest(GVariant* request) {
   EXPECT_EQ(offset, size) << "every byte of the request is in a script";
   g_autofree char* bytes = g_variant_print(bytesValue, FALSE);
   read.bytes = bytes;
+  g_autofree char* texts = g_variant_print(textsValue, FALSE);
+  read.textPlaces = texts;
   return read;
 }
 
@@ -125,6 +130,50 @@ TEST(ScriptPeerNews, AMainFrameWithoutAURLYetAndAnOpaqueOriginAndABodyLeftUndeco
   EXPECT_TRUE(log.lines().empty()) << "nothing was decoded";
 }
 
+TEST(ScriptPeerNews, AMessageWithATextBesideEndsItsBodyWithTheTextInUtf8) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* name;
+    wire::TextEncoding encoding;
+    std::string bytes;
+    std::optional<std::string> text;  // none: refused
+  };
+  const auto utf8 = wire::TextEncoding::Utf8;
+  const auto latin1 = wire::TextEncoding::Latin1;
+  const Case cases[] = {
+      {"UTF-8", utf8, "\"q\"\0\xE2\x82\xAC\xF0\x9F\x98\x80"s, "\"q\"\0\xE2\x82\xAC\xF0\x9F\x98\x80"s},
+      {"Latin-1, one byte a character", latin1, "caf\xE9\0\xFF"s, "caf\xC3\xA9\0\xC3\xBF"s},
+      {"empty", utf8, "", ""},
+      {"not UTF-8", utf8, "ok\xFF", std::nullopt},
+      {"an encoding of no name", static_cast<wire::TextEncoding>(9), "ok", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    twk::LogCapture log;
+    auto news = read(wire::kScriptMessageWithText,
+                     g_variant_new("(ts@(bssas)sy@ay)", guint64{3}, "tanwick",
+                                   frame(true, "app://localhost/", "app://localhost", {}), R"([{"n":1}])",
+                                   static_cast<guchar>(c.encoding),
+                                   g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, c.bytes.data(), c.bytes.size(), 1)));
+    if (!c.text) {
+      EXPECT_FALSE(news) << c.name;
+      EXPECT_EQ(log.lines(), std::vector<std::string>{"Refused a script message on \"tanwick\" from "
+                                                      "app://localhost/: its text is not UTF-8"})
+          << c.name;
+      continue;
+    }
+    ASSERT_TRUE(news) << c.name;
+    EXPECT_EQ(news->finishedRequest, 3u) << c.name;
+    EXPECT_EQ(news->message.bodyText, R"([{"n":1}])") << c.name;
+    EXPECT_EQ(news->message.trailingText, c.text) << c.name;
+    EXPECT_EQ(news->message.body(), Json::array({{{"n", 1}}, *c.text})) << c.name;
+    EXPECT_TRUE(log.lines().empty()) << c.name;
+  }
+  // Only an array has a last element: a body of another kind reads as no body.
+  twk::ScriptMessage other{"tanwick", R"({"n":1})", {}, {}, "x"};
+  twk::LogCapture log;
+  EXPECT_TRUE(other.body().is_null());
+}
+
 TEST(ScriptPeerNews, AMessageLeftInThePageForItsLengthIsLoggedAndNoNews) {
   twk::LogCapture log;
   EXPECT_FALSE(
@@ -184,7 +233,9 @@ TEST(ScriptPeerEvaluation, TheRequestCarriesTheScriptsInOrderWithWhetherEachIsAn
   scripts.push_back({"return n + b.byteLength;", Json{{"n", 2}, {"b", Json::binary({0, 255})}, {"s", "x\""}}, false});
   scripts.push_back({"return 1;", Json::object(), true});
   scripts.push_back({"b(2)", std::nullopt, false});
-  g_autoptr(GVariant) request = g_variant_ref_sink(bridge::evaluationRequest(7, std::move(scripts)));
+  const auto messages = bridge::evaluationRequest(7, std::move(scripts));
+  EXPECT_TRUE(messages.textsAhead.empty());
+  g_autoptr(GVariant) request = g_variant_ref_sink(messages.request);
   // The request's number, then the scripts; arguments in the order of their names, as one
   // JSON array, where bytes have null and travel beside it as bytes, with the places of
   // their script and of their argument.
@@ -194,15 +245,52 @@ TEST(ScriptPeerEvaluation, TheRequestCarriesTheScriptsInOrderWithWhetherEachIsAn
             (std::vector<std::string>{"0 wanted a() |  | ", R"(1 return n + b.byteLength; | b,n,s | [null,2,"x\""])",
                                       "1 wanted return 1; |  | []", "0 b(2) |  | "}));
   EXPECT_EQ(read.bytes, "[(1, 0, [0x00, 0xff])]");
+  EXPECT_EQ(read.textPlaces, "[]");
 }
 
 TEST(ScriptPeerEvaluation, AnArgumentWrittenBeforehandGoesAsItStandsInItsOwnOrder) {
   std::vector<bridge::Script> scripts;
   scripts.push_back({"return m;", Json{{"m", twk::writtenJson(R"({"z":1,"a":[true]})")}}, false});
-  g_autoptr(GVariant) request = g_variant_ref_sink(bridge::evaluationRequest(3, std::move(scripts)));
+  g_autoptr(GVariant) request = g_variant_ref_sink(bridge::evaluationRequest(3, std::move(scripts)).request);
   const auto read = readRequest(request);
   EXPECT_EQ(read.scripts, std::vector<std::string>{R"(1 return m; | m | [{"z":1,"a":[true]}])"});
   EXPECT_EQ(read.bytes, "[]");
+}
+
+TEST(ScriptPeerEvaluation, LongTextArgumentsGoAheadOfTheRequestAsTheirBytesWhenTheyAreUtf8) {
+  const std::size_t kLong = std::size_t{64} * 1024;
+  const std::string lines = std::string(kLong - 4, 'a') + "\"\n\xC3\xA9";  // a quote, a line break, é
+  const std::string shorter = std::string(kLong - 1, 'b');
+  // Not UTF-8: the JSON text writes it with a replacement character, which a string made
+  // of its bytes could not hold.
+  const std::string broken = std::string(kLong, 'c') + "\xFF";
+  const std::string second = std::string(kLong, 'd');
+  std::vector<bridge::Script> scripts;
+  scripts.push_back({"return [l, n, s, x];", Json{{"l", lines}, {"n", 1}, {"s", shorter}, {"x", broken}}, false});
+  scripts.push_back({"return t;", Json{{"t", second}}, false});
+  auto messages = bridge::evaluationRequest(5, std::move(scripts));
+  g_autoptr(GVariant) request = g_variant_ref_sink(messages.request);
+  const auto read = readRequest(request);
+  // The first script's long text is its first argument, the second's its only one.
+  EXPECT_EQ(read.textPlaces, "[(0, 0), (1, 0)]");
+  ASSERT_EQ(read.scripts.size(), 2u);
+  const std::string first = read.scripts[0];
+  const std::string prefix = "1 return [l, n, s, x]; | l,n,s,x | ";
+  ASSERT_TRUE(first.starts_with(prefix)) << first.substr(0, 80);
+  EXPECT_EQ(Json::parse(first.substr(prefix.size())),
+            Json::parse("[null, 1, \"" + shorter + "\", \"" + std::string(kLong, 'c') + "\ufffd\"]"));
+  EXPECT_EQ(read.scripts[1], "1 return t; | t | [null]");
+  // Ahead of the request, in order, each the text's own bytes with nothing escaped.
+  ASSERT_EQ(messages.textsAhead.size(), 2u);
+  std::vector<std::string> texts;
+  for (GVariant* ahead : messages.textsAhead) {
+    g_autoptr(GVariant) text = g_variant_ref_sink(ahead);
+    ASSERT_TRUE(g_variant_is_of_type(text, G_VARIANT_TYPE_BYTESTRING));
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_variant_get_fixed_array(text, &size, 1));
+    texts.emplace_back(data, size);
+  }
+  EXPECT_TRUE(texts == (std::vector<std::string>{lines, second}));
 }
 
 TEST(ScriptPeerEvaluation, OutcomesReadAsWebKitReportsAStatementItEvaluates) {

@@ -192,8 +192,10 @@ void HeadlessWebView::postScriptMessage(const std::string& name, const Json& bod
   postScriptMessageText(name, body.dump(), frame);
 }
 
-void HeadlessWebView::postScriptMessageText(const std::string& name, std::string bodyText, const FrameInfo& frame) {
-  configuration().userContentController->deliver(ScriptMessage{name, std::move(bodyText), frame, self()});
+void HeadlessWebView::postScriptMessageText(const std::string& name, std::string bodyText, const FrameInfo& frame,
+                                            std::optional<std::string> trailingText) {
+  configuration().userContentController->deliver(
+      ScriptMessage{name, std::move(bodyText), frame, self(), std::move(trailingText)});
 }
 
 std::shared_ptr<HeadlessURLSchemeTask> HeadlessWebView::requestURLScheme(const URLRequest& request,

@@ -116,8 +116,10 @@ class HeadlessWebView : public WebView {
 
   // Playing the page.
   void postScriptMessage(const std::string& name, const Json& body, const FrameInfo& frame);
-  // A body as the page's JSON text, which need not be JSON.
-  void postScriptMessageText(const std::string& name, std::string bodyText, const FrameInfo& frame);
+  // A body as the page's JSON text, which need not be JSON, and the text that may end it
+  // (ScriptMessage::trailingText).
+  void postScriptMessageText(const std::string& name, std::string bodyText, const FrameInfo& frame,
+                             std::optional<std::string> trailingText = std::nullopt);
   // Null when no handler is registered for the URL's scheme.
   std::shared_ptr<HeadlessURLSchemeTask> requestURLScheme(const URLRequest& request, const std::string& method = "GET");
   void stopURLSchemeTask(const std::shared_ptr<HeadlessURLSchemeTask>& task);

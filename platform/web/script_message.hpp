@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace twk {
@@ -27,8 +28,13 @@ struct ScriptMessage {
   // The frame that posted the message, as the engine (not the page) reports it.
   FrameInfo frameInfo;
   std::weak_ptr<WebView> webView;
+  // A text (UTF-8) that ends the body, an array: its last element, carried as it is
+  // instead of inside the JSON text, which then holds the elements before it. A long text
+  // is neither escaped into JSON text nor read back from it.
+  std::optional<std::string> trailingText = std::nullopt;
 
-  // The body decoded; null when the text is not JSON (the decoder logs why).
+  // The body decoded; null when the text is not JSON (the decoder logs why), or not an
+  // array while a trailing text ends it.
   Json body() const;
 };
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -41,10 +42,13 @@ using SharedPeer = std::shared_ptr<DocumentPeer>;
 
 void freePeer(gpointer data) { delete static_cast<SharedPeer*>(data); }
 
+using BytesPtr = std::unique_ptr<GBytes, decltype(&g_bytes_unref)>;
+
 // What the peer keeps on each page: its main frame, as its window was last made, the
 // function that runs the promise reactions of that document's scripts, the functions the
-// view called in that document, made once each, by parameter names and body, and how far
-// the view's requests were run and how far the view knows it.
+// view called in that document, made once each, by parameter names and body, how far the
+// view's requests were run and how far the view knows it, and the texts that came ahead
+// of the view's next request.
 struct PageState {
   GWeakRef mainFrame;
   JSCValue* runReactions = nullptr;
@@ -52,6 +56,7 @@ struct PageState {
   guint64 finished = 0;
   guint64 acknowledged = 0;
   guint quietAcknowledgement = 0;  // the source that tells the view when the page is quiet
+  std::deque<BytesPtr> textsAhead;
 
   PageState() { g_weak_ref_init(&mainFrame, nullptr); }
   ~PageState() {
@@ -106,15 +111,37 @@ GVariant* frameOf(WebKitFrame* frame) {
                        origin, lines[0] ? lines + 1 : lines);
 }
 
-void post(JSCValue* name, JSCValue* body, SharedPeer* peer) {
-  if (!jsc_value_is_string(name) || !jsc_value_is_string(body)) return;
+// The bytes of a Uint8Array the page script made of a text, copied: the page's memory is
+// the page's. Null for anything else.
+GVariant* textBytesOf(JSCValue* text) {
+  if (!jsc_value_is_typed_array(text) || jsc_value_typed_array_get_type(text) != JSC_TYPED_ARRAY_UINT8) return nullptr;
+  gsize length = 0;
+  const void* data = jsc_value_typed_array_get_data(text, &length);
+  return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, data, length, 1);
+}
+
+// Sends what the page posted: `textBytes` (floating, or null), when there is one, holds
+// the bytes of a text that ends the body (an array, whose other elements `body` holds as
+// JSON text), in `encoding`.
+void send(JSCValue* name, JSCValue* body, GVariant* textBytes, wire::TextEncoding encoding, SharedPeer* peer) {
+  if (!jsc_value_is_string(name) || !jsc_value_is_string(body)) {
+    if (textBytes) g_variant_unref(g_variant_ref_sink(textBytes));
+    return;
+  }
   g_autofree char* nameText = jsc_value_to_string(name);
   char* bodyText = jsc_value_to_string(body);
   // The page script refuses a longer body before it comes here; this holds for any caller.
-  const std::size_t bytes = std::strlen(bodyText);
+  const std::size_t textSize = textBytes ? g_variant_get_size(textBytes) : 0;
+  const std::size_t bytes = std::strlen(bodyText) + textSize;
   if (bytes > kMaximumScriptMessageLength) {
-    const std::size_t length = utf16Length(std::string_view(bodyText, bytes));
+    std::size_t length = utf16Length(bodyText);
+    if (textBytes) {
+      length += encoding == wire::TextEncoding::Latin1
+                    ? textSize
+                    : utf16Length(std::string_view(static_cast<const char*>(g_variant_get_data(textBytes)), textSize));
+    }
     if (length > kMaximumScriptMessageLength) {
+      if (textBytes) g_variant_unref(g_variant_ref_sink(textBytes));
       g_free(bodyText);
       sendToView((*peer)->pageId, wire::kRefusedMessage,
                  g_variant_new(wire::formatOf(wire::kRefusedMessageType, "(s@(bssas)t)"), nameText, (*peer)->frame,
@@ -125,25 +152,55 @@ void post(JSCValue* name, JSCValue* body, SharedPeer* peer) {
   WebKitWebPage* page = webkit_web_process_extension_get_page(theExtension, (*peer)->pageId);
   if (!page) {
     g_free(bodyText);
+    if (textBytes) g_variant_unref(g_variant_ref_sink(textBytes));
     return;
   }
   // The message tells the view how far its requests were run, as a reply would have.
   PageState& state = stateOf(page);
   state.acknowledged = state.finished;
-  GVariant* parts[] = {g_variant_new_uint64(state.finished), g_variant_new_string(nameText), (*peer)->frame,
-                       g_variant_new_take_string(bodyText)};
-  sendToView(page, wire::kScriptMessage, g_variant_new_tuple(parts, 4));
+  GVariant* parts[] = {g_variant_new_uint64(state.finished),
+                       g_variant_new_string(nameText),
+                       (*peer)->frame,
+                       g_variant_new_take_string(bodyText),
+                       nullptr,
+                       textBytes};
+  if (!textBytes) {
+    sendToView(page, wire::kScriptMessage, g_variant_new_tuple(parts, 4));
+    return;
+  }
+  parts[4] = g_variant_new_byte(static_cast<guchar>(encoding));
+  sendToView(page, wire::kScriptMessageWithText, g_variant_new_tuple(parts, 6));
+}
+
+void post(JSCValue* name, JSCValue* body, SharedPeer* peer) {
+  send(name, body, nullptr, wire::TextEncoding::Utf8, peer);
+}
+
+// `text` is a Uint8Array of the text's code units when `latin1` is true, of its UTF-8
+// otherwise. A function of its own: a native function called with fewer arguments than
+// it takes costs the engine a quarter of a millisecond a call, which every post would pay.
+void postWithText(JSCValue* name, JSCValue* body, JSCValue* text, JSCValue* latin1, SharedPeer* peer) {
+  GVariant* textBytes = textBytesOf(text);
+  if (!textBytes) return;
+  send(name, body, textBytes, jsc_value_to_boolean(latin1) ? wire::TextEncoding::Latin1 : wire::TextEncoding::Utf8,
+       peer);
 }
 
 // The page script's one call: the global goes, the view hears that the document started
-// with the bridge in it, and the page script gets the document's post function.
+// with the bridge in it, and the page script gets the document's post function, which
+// holds the one that posts with a text as its member withText.
 JSCValue* claim(SharedPeer* peer) {
   JSCContext* context = jsc_context_get_current();
   g_autoptr(JSCValue) global = jsc_context_get_global_object(context);
   jsc_value_object_delete_property(global, wire::kPeerGlobal);
   sendToView((*peer)->pageId, wire::kFrameStarted, (*peer)->frame);
-  return jsc_value_new_function(context, nullptr, G_CALLBACK(post), new SharedPeer(*peer), freePeer, G_TYPE_NONE, 2,
-                                JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+  JSCValue* function = jsc_value_new_function(context, nullptr, G_CALLBACK(post), new SharedPeer(*peer), freePeer,
+                                              G_TYPE_NONE, 2, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+  g_autoptr(JSCValue) withText =
+      jsc_value_new_function(context, nullptr, G_CALLBACK(postWithText), new SharedPeer(*peer), freePeer, G_TYPE_NONE,
+                             4, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+  jsc_value_object_set_property(function, "withText", withText);
+  return function;
 }
 
 void windowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
@@ -234,20 +291,41 @@ JSCValue* arrayBufferOf(JSCContext* context, GVariant* bytes) {
 
 // An argument that is bytes: its place among its call's arguments and the bytes ("ay").
 using ByteArgument = std::pair<guint32, GVariant*>;
+// The long texts of a script, each with its place among the arguments.
+using PlacedTexts = std::vector<std::pair<guint32, BytesPtr>>;
+
+// A string of the document with the text of these UTF-8 bytes, which the view checked.
+// Null, with an exception in the context, when there is no room for it.
+JSCValue* stringOf(JSCContext* context, GBytes* utf8) {
+  JSCValue* text = jsc_value_new_string_from_bytes(context, utf8);
+  if (!text || !jsc_value_is_string(text)) {
+    g_clear_object(&text);
+    if (!jsc_context_get_exception(context)) jsc_context_throw(context, "No memory for the text of an argument");
+  }
+  return text;
+}
+
+// Puts a value in its place of the array; false, with the value's exception in the
+// context, when it could not be made.
+bool place(JSCValue* array, guint32 index, JSCValue* made) {
+  g_autoptr(JSCValue) value = made;
+  if (!value) return false;
+  jsc_value_object_set_property_at_index(array, index, value);
+  return true;
+}
 
 // The arguments of a call as one array of the document: read from their JSON text, then
-// each of the bytes as an ArrayBuffer of its own in its place. Null, with an exception in
-// the context, for a text that is not JSON or bytes there is no room for.
-JSCValue* argumentsOf(JSCContext* context, const char* values, const std::vector<ByteArgument>& bytes) {
+// each of the bytes as an ArrayBuffer of its own in its place, and each long text as a
+// string in its place. Null, with an exception in the context, for a text that is not
+// JSON or bytes or a text there is no room for.
+JSCValue* argumentsOf(JSCContext* context, const char* values, const std::vector<ByteArgument>& bytes,
+                      const PlacedTexts& texts) {
   JSCValue* array = jsc_value_new_from_json(context, values);
-  for (const auto& [place, buffer] : bytes) {
-    if (!array) break;
-    g_autoptr(JSCValue) value = arrayBufferOf(context, buffer);
-    if (!value) {
-      g_clear_object(&array);
-      break;
-    }
-    jsc_value_object_set_property_at_index(array, place, value);
+  for (const auto& [index, buffer] : bytes) {
+    if (array && !place(array, index, arrayBufferOf(context, buffer))) g_clear_object(&array);
+  }
+  for (const auto& [index, text] : texts) {
+    if (array && !place(array, index, stringOf(context, text.get()))) g_clear_object(&array);
   }
   return array;
 }
@@ -255,10 +333,10 @@ JSCValue* argumentsOf(JSCContext* context, const char* values, const std::vector
 // Calls the function with these parameters and body with the arguments. Its exception, if
 // any, stays in the context.
 JSCValue* call(PageState& state, JSCContext* context, const char* uri, const wire::RequestScript& script,
-               const std::vector<ByteArgument>& bytes) {
+               const std::vector<ByteArgument>& bytes, const PlacedTexts& texts) {
   JSCValue* function = functionOf(state, context, uri, script.parameters, script.text);
   if (!function) return nullptr;
-  g_autoptr(JSCValue) arguments = argumentsOf(context, script.arguments.data(), bytes);
+  g_autoptr(JSCValue) arguments = argumentsOf(context, script.arguments.data(), bytes, texts);
   if (!arguments) return nullptr;
   return jsc_value_function_call(function, JSC_TYPE_VALUE, arguments, G_TYPE_NONE);
 }
@@ -297,6 +375,36 @@ class RequestBytes {
   std::vector<std::pair<guint32, ByteArgument>> arguments_;
 };
 
+// The long texts of a request, which came ahead of it, each with the places of its script
+// and of its argument ("a(uu)"), in that order; all are taken, whether their scripts run
+// or not, so that the next request's texts are its own.
+class RequestTexts {
+ public:
+  RequestTexts(GVariant* places, std::deque<BytesPtr>& ahead) {
+    const gsize count = g_variant_n_children(places);
+    // The view sends each text; none is missing but for a fault.
+    for (gsize index = 0; index < count && !ahead.empty(); ++index) {
+      guint32 scriptPlace = 0;
+      guint32 argumentPlace = 0;
+      g_variant_get_child(places, index, wire::formatOf(wire::kLongTextPlaceType, "(uu)"), &scriptPlace,
+                          &argumentPlace);
+      texts_.emplace_back(scriptPlace, std::pair(argumentPlace, std::move(ahead.front())));
+      ahead.pop_front();
+    }
+  }
+
+  // The texts of the script at `place`, moved into `texts`.
+  void ofScript(guint32 place, PlacedTexts& texts) {
+    texts.clear();
+    for (auto& [scriptPlace, text] : texts_) {
+      if (scriptPlace == place) texts.push_back(std::move(text));
+    }
+  }
+
+ private:
+  std::vector<std::pair<guint32, std::pair<guint32, BytesPtr>>> texts_;
+};
+
 using Outcome = std::pair<wire::Outcome, std::string>;
 
 // Runs one script of the request, with its arguments that are bytes, in the page's
@@ -304,12 +412,13 @@ using Outcome = std::pair<wire::Outcome, std::string>;
 // is the main frame's page world, `uri` its document's URL; without a main frame nothing
 // runs.
 std::optional<Outcome> run(PageState& state, WebKitFrame* mainFrame, JSCContext* context, const char* uri,
-                           const wire::RequestScript& script, const std::vector<ByteArgument>& bytes) {
+                           const wire::RequestScript& script, const std::vector<ByteArgument>& bytes,
+                           const PlacedTexts& texts) {
   const bool wantsResult = script.wantsResult;
   if (!mainFrame) return wantsResult ? std::optional<Outcome>({wire::Outcome::NoDocument, ""}) : std::nullopt;
   jsc_context_clear_exception(context);
   g_autoptr(JSCValue) value = script.kind == wire::Script::FunctionCall
-                                  ? call(state, context, uri, script, bytes)
+                                  ? call(state, context, uri, script, bytes, texts)
                                   : jsc_context_evaluate_with_source_uri(
                                         context, script.text.data(), static_cast<gssize>(script.text.size()), uri, 1);
   g_autoptr(JSCException) exception = jsc_context_get_exception(context);
@@ -350,18 +459,28 @@ gboolean acknowledgeQuietly(gpointer data) {
 }
 
 gboolean messageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
-  if (std::strcmp(webkit_user_message_get_name(message), wire::kEvaluate) != 0) return FALSE;
-  GVariant* request = webkit_user_message_get_parameters(message);
+  const char* name = webkit_user_message_get_name(message);
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (std::strcmp(name, wire::kEvaluationText) == 0) {
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE_BYTESTRING)) return FALSE;
+    // The bytes of the message, not a copy of them.
+    stateOf(page).textsAhead.emplace_back(g_variant_get_data_as_bytes(parameters), g_bytes_unref);
+    return TRUE;
+  }
+  if (std::strcmp(name, wire::kEvaluate) != 0) return FALSE;
+  GVariant* request = parameters;
   if (!request || !g_variant_is_of_type(request, G_VARIANT_TYPE(wire::kEvaluateType))) return FALSE;
   g_autoptr(GVariant) numberValue = g_variant_get_child_value(request, 0);
   g_autoptr(GVariant) scriptsValue = g_variant_get_child_value(request, 1);
   g_autoptr(GVariant) bytesValue = g_variant_get_child_value(request, 2);
+  g_autoptr(GVariant) textPlaces = g_variant_get_child_value(request, 3);
   const guint64 number = g_variant_get_uint64(numberValue);
   gsize scriptsSize = 0;
   const auto* scriptBytes = static_cast<const char*>(g_variant_get_fixed_array(scriptsValue, &scriptsSize, 1));
   const std::string_view scripts(scriptBytes, scriptsSize);
   const RequestBytes byteArguments(bytesValue);
   PageState& state = stateOf(page);
+  RequestTexts longTexts(textPlaces, state.textsAhead);
   g_autoptr(WebKitFrame) mainFrame = static_cast<WebKitFrame*>(g_weak_ref_get(&state.mainFrame));
   GVariantBuilder told;
   g_variant_builder_init(&told, G_VARIANT_TYPE(wire::kToldOutcomesType));
@@ -375,9 +494,11 @@ gboolean messageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpoint
   guint32 place = 0;
   wire::RequestScript script;
   std::vector<ByteArgument> bytes;
+  PlacedTexts texts;
   for (std::size_t offset = 0; wire::readScript(scripts, offset, script);) {
     byteArguments.ofScript(place, bytes);
-    if (const auto outcome = run(state, mainFrame, context, uri.c_str(), script, bytes)) {
+    longTexts.ofScript(place, texts);
+    if (const auto outcome = run(state, mainFrame, context, uri.c_str(), script, bytes, texts)) {
       resultsWanted = true;
       if (outcome->first != wire::Outcome::Undefined) {
         g_variant_builder_add(&told, wire::kToldOutcomeType, place, static_cast<guchar>(outcome->first),

@@ -21,6 +21,17 @@ inline constexpr const char* kFrameType = "(bssas)";
 // frame, body as JSON text.
 inline constexpr const char* kScriptMessage = "tanwick.script-message";
 inline constexpr const char* kScriptMessageType = "(ts(bssas)s)";
+// Peer -> view. A message the page posted with a text to end its body: as kScriptMessage,
+// the JSON text holding the body's elements before the text, then the text's encoding
+// (TextEncoding) and its bytes.
+inline constexpr const char* kScriptMessageWithText = "tanwick.script-message-with-text";
+inline constexpr const char* kScriptMessageWithTextType = "(ts(bssas)syay)";
+enum class TextEncoding : unsigned char {
+  Utf8 = 0,
+  // A text whose characters are all below U+0100, one byte each: the engine copies those
+  // out of a string many times faster than it writes UTF-8.
+  Latin1 = 1,
+};
 // Peer -> view. A frame's document started with the bridge in it: the frame.
 inline constexpr const char* kFrameStarted = "tanwick.frame-started";
 // Peer -> view. A message left in the page for its length: name, frame, length.
@@ -31,13 +42,22 @@ inline constexpr const char* kRefusedMessageType = "(s(bssas)t)";
 // in order, each in the main frame's page world on its own, written one after the other as
 // bytes (script_peer_request.hpp): its kind (Script), whether its result is wanted, its
 // text (a statement, or a function's body), and for a function call its parameters' names
-// and its arguments as the JSON text of an array, one element a parameter; last the
+// and its arguments as the JSON text of an array, one element a parameter; then the
 // arguments that are bytes, each with the place of its script in the request and its
-// place in that array (where the text has null): they reach the function as ArrayBuffers.
-// It asks for no reply.
+// place in that array (where the text has null): they reach the function as ArrayBuffers;
+// last the places (of the script, of the argument) of the long texts among the arguments,
+// which came ahead of the request (kEvaluationText), in the same order: they reach the
+// function as strings, neither escaped for the JSON text nor read from it. It asks for no
+// reply.
 inline constexpr const char* kEvaluate = "tanwick.evaluate";
-inline constexpr const char* kEvaluateType = "(taya(uuay))";
+inline constexpr const char* kEvaluateType = "(taya(uuay)a(uu))";
 inline constexpr const char* kBytesArgumentType = "(uuay)";
+inline constexpr const char* kLongTextPlaceType = "(uu)";
+// View -> peer. The UTF-8 of a long text argument of the next request, the message's
+// parameters themselves ("ay"): a value made of bytes as they are is sent without being
+// copied into a message of many values first. The texts of a request come before it, in
+// the order of its scripts and, within a script, of their places.
+inline constexpr const char* kEvaluationText = "tanwick.evaluation-text";
 enum class Script : unsigned char {
   Statement = 0,
   FunctionCall = 1,

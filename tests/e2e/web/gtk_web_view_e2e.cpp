@@ -1,5 +1,6 @@
 // The WebKitGTK backend of the platform web layer, on real pages.
 #include "e2e_support.hpp"
+#include "platform/foundation/utf16_length.hpp"
 #include "platform/gtk/gtk_web_view.hpp"
 #include "platform/web/web_backend.hpp"
 
@@ -369,6 +370,87 @@ TEST_F(GtkWebViewTest, FunctionCallsGetTheirArgumentsAsValuesBytesAsArrayBuffers
   ASSERT_TRUE(waitFor([&] { return outcomes[6].done; }));
   EXPECT_EQ(outcomes[6].value, Json::parse(R"(["a \"quoted\" \u2028 line", [1, null, true], 3, 9, "second page"])"));
   for (const auto& outcome : outcomes) EXPECT_EQ(outcome.calls, 1);
+}
+
+TEST_F(GtkWebViewTest, LongTextArgumentsReachTheFunctionAsTheStringsTheirJsonTextWouldGive) {
+  server->pages["/index.html"].body = "<!doctype html><title>Main</title>";
+  auto view = makeView();
+  ASSERT_TRUE(loadAndWait(*view, "app://localhost/index.html"));
+  using namespace std::string_literals;
+  // Long enough to travel beside the JSON text; what JSON escapes, and characters of each width.
+  auto longText = [](const std::string& piece) {
+    std::string text;
+    while (text.size() < 100'000) text += piece;
+    return text;
+  };
+  const std::string escapes = longText("\"quoted\" \\ line\nbreak\ttab \u2028 \x01 NUL\0 end "s);
+  const std::string wide = longText("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80 ");
+  const std::string broken = longText("ok \xFF\xC3 cut ");
+  std::vector<Outcome> outcomes(2);
+  auto keep = keeperOf(outcomes);
+  view->callJavaScript("return [typeof a, a, b, c, d.length, e];",
+                       Json{{"a", escapes}, {"b", 7}, {"c", wide}, {"d", broken}, {"e", "short"}}, keep(0));
+  // In the same request: its texts come after those of the call before.
+  view->callJavaScript("return [y.length, x.length];", Json{{"x", wide}, {"y", escapes.substr(1)}}, keep(1));
+  ASSERT_TRUE(waitFor([&] { return outcomes[1].done; }));
+  EXPECT_EQ(outcomes[1].value, (Json{twk::utf16Length(escapes) - 1, twk::utf16Length(wide)}));
+  ASSERT_TRUE(outcomes[0].value) << (outcomes[0].error ? outcomes[0].error->localizedDescription : "");
+  const Json& value = *outcomes[0].value;
+  ASSERT_EQ(value.size(), 6u);
+  EXPECT_EQ(value[0], Json("string"));
+  EXPECT_TRUE(value[1] == Json(escapes)) << "the escapes and the NUL came back as they went";
+  EXPECT_EQ(value[2], Json(7));
+  EXPECT_TRUE(value[3] == Json(wide));
+  // Bytes that are not UTF-8 reach the page as the JSON text writes them: U+FFFD for each.
+  const auto replaced = Json::parse(Json(broken).dump(-1, ' ', false, Json::error_handler_t::replace));
+  EXPECT_EQ(value[4], Json(twk::utf16Length(replaced.get<std::string>())));
+  EXPECT_EQ(value[5], Json("short"));
+}
+
+TEST_F(GtkWebViewTest, AMessageWithItsTextBesideIsTheMessagePostMessageWouldSend) {
+  // Each text posted both ways; the answer says what postMessageWithText refuses.
+  server->pages["/index.html"].body =
+      "<script>"
+      "var handler = window.webkit.messageHandlers.tanwick;"
+      "function long(piece) { return piece.repeat(Math.ceil(100000 / piece.length)); }"
+      "var texts = [long('caf\\u00e9 \"q\" \\\\ \\n \\u0000 \\u00ff '), long('\\u20ac\\ud83d\\ude00 \\u2028 '),"
+      "  'a\\ud800b\\udc00' + 'x'.repeat(1000), ''];"
+      "texts.forEach(function (text, i) {"
+      "  handler.postMessage(['plain', i, text]);"
+      "  handler.postMessageWithText(['beside', i], text);"
+      "});"
+      "function refusal(f) { try { f(); return 'none'; } catch (e) { return e.name; } }"
+      "handler.postMessage(['refusals', refusal(function () { handler.postMessageWithText('no array', 'x'); }),"
+      "  refusal(function () { handler.postMessageWithText(['x'], 5); }),"
+      "  refusal(function () { handler.postMessageWithText(['x'], 'x'.repeat(32 * 1024 * 1024)); }),"
+      "  Object.keys(handler).join()]);"
+      "</script>";
+  auto view = makeView();
+  ASSERT_TRUE(loadAndWait(*view, "app://localhost/index.html"));
+  ASSERT_TRUE(waitFor([&] { return inbox->find("refusals") != nullptr; }));
+  EXPECT_EQ(inbox->find("refusals")->body(), Json::parse(R"(["refusals", "TypeError", "TypeError", "RangeError",
+                                                             "postMessage"])"));
+  std::vector<Json> texts;
+  for (int i = 0; i < 4; ++i) {
+    const twk::ScriptMessage* plain = nullptr;
+    const twk::ScriptMessage* beside = nullptr;
+    for (const auto& message : inbox->messages) {
+      const Json body = message.body();
+      if (body.size() == 3 && body[1] == i) (body[0] == "plain" ? plain : beside) = &message;
+    }
+    ASSERT_TRUE(plain && beside) << i;
+    EXPECT_FALSE(plain->trailingText) << i;
+    EXPECT_TRUE(beside->trailingText) << i << ": the text went beside the JSON text";
+    EXPECT_TRUE(beside->body()[2] == plain->body()[2]) << i;
+    texts.push_back(beside->body()[2]);
+  }
+  EXPECT_EQ(texts[0].get<std::string>().substr(0, 16), std::string("caf\xC3\xA9 \"q\" \\ \n \0 \xC3\xBF", 16));
+  EXPECT_EQ(texts[1].get<std::string>().substr(0, 8), "\xE2\x82\xAC\xF0\x9F\x98\x80 ");
+  EXPECT_EQ(texts[2].get<std::string>().substr(0, 8),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD")
+      << "a lone surrogate is U+FFFD";
+  EXPECT_EQ(texts[3], Json(""));
 }
 
 TEST_F(GtkWebViewTest, EveryEvaluationIsAnsweredOnceWhenThePageIsLostOrTheViewGoes) {
