@@ -6,6 +6,7 @@
 #include "host/config_parser.hpp"
 #include "host/settings.hpp"
 #include "host/start_page.hpp"
+#include "platform/foundation/ascii_case.hpp"
 #include "platform/foundation/property_list.hpp"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "app/check_preferences.hpp"
 
 #include "host/settings.hpp"
+#include "platform/foundation/ascii_case.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "app/create_bundle.hpp"
 
+#include "platform/foundation/ascii_case.hpp"
 #include "platform/foundation/xml_text.hpp"
 
 #include <fcntl.h>
@@ -22,11 +23,6 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
-  return text;
-}
-
-std::string lowerCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
 
@@ -72,7 +68,7 @@ void copyTemplate(const NewBundle& bundle, const fs::path& destination) {
       text = replaceAll(replaceAll(replaceAll(text, "@NAME@", bundle.name), "@ID@", bundle.identifier), "@SERVICES@",
                         serviceList(bundle));
     } else if (extension == ".json") {
-      text = replaceAll(text, "@PACKAGE@", lowerCase(bundle.identifier));
+      text = replaceAll(text, "@PACKAGE@", twk::lowercase(bundle.identifier));
     }
     writeFile(target, text);
   }

@@ -1,6 +1,7 @@
 #include "app/create_services.hpp"
 
 #include "host/settings.hpp"
+#include "platform/foundation/ascii_case.hpp"
 
 const std::vector<BundleService>& bundleServices() {
   static const std::vector<BundleService> services{

@@ -5,6 +5,7 @@
 #include "app/service_directory.hpp"
 #include "host/settings.hpp"
 #include "host/view_controller.hpp"
+#include "platform/foundation/ascii_case.hpp"
 
 class MainViewController : public TWKViewController {
  public:

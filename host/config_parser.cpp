@@ -1,6 +1,7 @@
 #include "host/config_parser.hpp"
 
 #include "host/settings.hpp"
+#include "platform/foundation/ascii_case.hpp"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "host/settings.hpp"
 #include "host/timer.hpp"
 #include "host/view_controller.hpp"
+#include "platform/foundation/ascii_case.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/rule_checks.hpp"
 

@@ -1,16 +1,11 @@
 #include "host/settings.hpp"
 
+#include "platform/foundation/ascii_case.hpp"
 #include "platform/foundation/c_locale.hpp"
 #include "platform/foundation/log.hpp"
 
 #include <algorithm>
 #include <cctype>
-
-std::string twk::lowercase(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return lower;
-}
 
 std::optional<Json> tanwickSettingForKey(const Json& settings, std::string_view key) {
   if (!settings.is_object()) return std::nullopt;

@@ -15,9 +15,3 @@ bool tanwickBoolSettingForKey(const Json& settings, std::string_view key, bool d
 // (0 for text that is not a number).
 double tanwickFloatSettingForKey(const Json& settings, std::string_view key, double defaultValue);
 void setTanwickSetting(Json& settings, Json value, std::string_view key);
-
-namespace twk {
-
-std::string lowercase(std::string_view text);
-
-}  // namespace twk

@@ -1,6 +1,7 @@
 #include "host/timer.hpp"
 
 #include "host/settings.hpp"
+#include "platform/foundation/ascii_case.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/rule_checks.hpp"
 #include "platform/foundation/run_loop.hpp"

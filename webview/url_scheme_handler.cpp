@@ -1,6 +1,7 @@
 #include "webview/url_scheme_handler.hpp"
 
 #include "host/view_controller.hpp"
+#include "platform/foundation/ascii_case.hpp"
 #include "platform/foundation/container.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/type_registry.hpp"
@@ -20,12 +21,6 @@ namespace {
 
 constexpr std::string_view kAppFilePrefix = "/_app_file_";
 constexpr const char* kFolderPage = "index.html";
-
-std::string lowercased(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 std::string withoutEvery(std::string text, std::string_view piece) {
   for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at)) text.erase(at, piece.size());
@@ -299,6 +294,6 @@ std::string TWKURLSchemeHandler::getMimeType(const std::string& fileExtension) {
 bool TWKURLSchemeHandler::isMediaExtension(const std::string& pathExtension) {
   static constexpr std::array<std::string_view, 11> media = {"m4v", "mov",  "mp4", "aac", "ac3", "aiff",
                                                              "au",  "flac", "m4a", "mp3", "wav"};
-  const std::string lowered = lowercased(pathExtension);
+  const std::string lowered = twk::lowercase(pathExtension);
   return std::find(media.begin(), media.end(), lowered) != media.end();
 }

@@ -1,5 +1,6 @@
 #include "webview/whitelist.hpp"
 
+#include "platform/foundation/ascii_case.hpp"
 #include "platform/foundation/log.hpp"
 #include "webview/whitelist_regular_expression.hpp"
 
@@ -19,12 +20,6 @@ const TWKRegularExpression& entryGrammar() {
 
 bool isNetworkScheme(std::string_view scheme) {
   return scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "ftps";
-}
-
-std::string lowercase(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return lower;
 }
 
 // The characters a URL path may carry unescaped besides the unreserved ones.
@@ -77,7 +72,7 @@ bool TWKWhitelist::schemeIsAllowed(std::string_view scheme) const {
 
 bool TWKWhitelist::URLIsAllowed(const twk::Url& url, bool logFailure) const {
   if (!whitelist_) return true;
-  const std::string scheme = lowercase(url.scheme());
+  const std::string scheme = twk::lowercase(url.scheme());
   const auto reject = [&] {
     if (logFailure) twk::writeLogLine(errorStringForURL(url));
     return false;

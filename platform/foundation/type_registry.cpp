@@ -1,5 +1,7 @@
 #include "platform/foundation/type_registry.hpp"
 
+#include "platform/foundation/ascii_case.hpp"
+
 #include <gio/gio.h>
 
 #include <algorithm>
@@ -66,9 +68,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 48> kWebType
 }  // namespace
 
 std::optional<std::string> webMimeTypeForExtension(std::string_view extension) {
-  std::string lowered(extension);
-  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string lowered = lowercase(extension);
   for (const auto& [known, type] : kWebTypes) {
     if (known == lowered) return std::string(type);
   }

@@ -1,5 +1,7 @@
 #include "platform/foundation/url.hpp"
 
+#include "platform/foundation/ascii_case.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <vector>
@@ -236,11 +238,7 @@ std::string Url::path() const {
 
 std::string Url::resourceSpecifier() const { return text_.substr(scheme_.size() + 1); }
 
-bool Url::isFileURL() const {
-  std::string lower = scheme_;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return lower == "file";
-}
+bool Url::isFileURL() const { return lowercase(scheme_) == "file"; }
 
 std::string Url::lastPathComponent() const {
   std::string p = path();

@@ -1,5 +1,6 @@
 #include "platform/gtk/application_icon.hpp"
 
+#include "platform/foundation/ascii_case.hpp"
 #include "platform/foundation/log.hpp"
 
 #include <algorithm>
@@ -13,11 +14,6 @@ namespace fs = std::filesystem;
 
 namespace twk {
 namespace {
-
-std::string lowercased(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // The width and height of a PNG file from its header chunk; absent when it is no PNG.
 std::optional<std::pair<int, int>> pngSize(const fs::path& file) {
@@ -44,7 +40,7 @@ std::optional<ApplicationIconFile> iconFile(const fs::path& bundle, const std::s
     if (error || !fs::is_regular_file(resolved, error)) continue;
     const fs::path inside = resolved.lexically_relative(bundle);
     if (inside.empty() || *inside.begin() == "..") continue;
-    const std::string extension = lowercased(resolved.extension().string());
+    const std::string extension = twk::lowercase(resolved.extension().string());
     if (extension == ".svg") return ApplicationIconFile{resolved.string(), true, 0};
     if (extension != ".png") continue;
     if (auto size = pngSize(resolved); size && size->first > 0 && size->second > 0)

@@ -1,5 +1,6 @@
 #include "platform/gtk/desktop_entry.hpp"
 
+#include "platform/foundation/ascii_case.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/gtk/desktop_application_id.hpp"
 
@@ -36,11 +37,6 @@ constexpr std::string_view kSchemesOfTheWebAndTheSystem[] = {
     // the runtime's own, for the application's files
     "twkfile"};
 
-std::string lowercased(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 std::vector<std::string> declaredSchemes(const Bundle& bundle) {
   std::vector<std::string> schemes;
   auto types = bundle.objectForInfoDictionaryKey("CFBundleURLTypes");
@@ -51,7 +47,7 @@ std::vector<std::string> declaredSchemes(const Bundle& bundle) {
     if (names == type.end() || !names->is_array()) continue;
     for (const Json& name : *names) {
       if (!name.is_string()) continue;
-      const std::string scheme = lowercased(name.get<std::string>());
+      const std::string scheme = twk::lowercase(name.get<std::string>());
       if (!isUrlScheme(scheme)) {
         log("Left out %@ of CFBundleURLSchemes: it is not a URL scheme.", name.get<std::string>());
       } else if (isSchemeOfTheWebOrTheSystem(scheme)) {
@@ -92,7 +88,7 @@ std::string keyFileValue(const std::string& text) {
 }  // namespace
 
 bool isSchemeOfTheWebOrTheSystem(const std::string& scheme) {
-  const std::string lower = lowercased(scheme);
+  const std::string lower = twk::lowercase(scheme);
   return std::find(std::begin(kSchemesOfTheWebAndTheSystem), std::end(kSchemesOfTheWebAndTheSystem), lower) !=
          std::end(kSchemesOfTheWebAndTheSystem);
 }

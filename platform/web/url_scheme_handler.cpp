@@ -1,5 +1,7 @@
 #include "platform/web/url_scheme_handler.hpp"
 
+#include "platform/foundation/ascii_case.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -9,10 +11,7 @@ namespace twk {
 bool webViewHandlesURLScheme(std::string_view scheme) {
   static constexpr std::array<std::string_view, 10> builtIn = {"about", "blob",  "data",       "file", "ftp",
                                                                "http",  "https", "javascript", "ws",   "wss"};
-  std::string lowered(scheme);
-  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return std::find(builtIn.begin(), builtIn.end(), lowered) != builtIn.end();
+  return std::find(builtIn.begin(), builtIn.end(), lowercase(scheme)) != builtIn.end();
 }
 
 }  // namespace twk

@@ -11,6 +11,7 @@
 #include "platform/photos/photo_library.hpp"
 #include "platform/web/web_ui_presenter.hpp"
 #include "plugins/file/file_plugin_road.hpp"
+#include "plugins/file/path_components.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -19,11 +20,6 @@
 namespace {
 
 constexpr double kJpegQuality = 0.5;
-
-std::string lastPathComponent(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 TWKPluginResult::Ptr errorResult(unsigned status, int code) {
   return TWKPluginResult::resultWithStatusMessageToErrorObject(status, code);
@@ -242,7 +238,7 @@ void TWKCapture::saveToPhotoLibrary(const Bytes& data, std::string_view extensio
 Json TWKCapture::getMediaDictionaryFromPath(const std::string& path, const std::optional<std::string>& type) {
   auto file = twk::filePlugin(commandDelegate());
   Json dictionary = Json::object();
-  dictionary["name"] = lastPathComponent(path);
+  dictionary["name"] = twk::lastPathComponent(path);
   dictionary["fullPath"] = path;
   if (file) {
     auto& files = twk::FileManager::defaultManager();

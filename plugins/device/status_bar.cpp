@@ -4,6 +4,7 @@
 #include "host/notifications.hpp"
 #include "host/settings.hpp"
 #include "host/view_controller.hpp"
+#include "platform/foundation/ascii_case.hpp"
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/run_loop.hpp"
 #include "platform/ui/device.hpp"

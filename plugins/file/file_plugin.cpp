@@ -1,6 +1,7 @@
 #include "plugins/file/file_plugin.hpp"
 
 #include "host/settings.hpp"
+#include "platform/foundation/ascii_case.hpp"
 #include "platform/foundation/file_manager.hpp"
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/permission_store.hpp"

@@ -1,5 +1,6 @@
 #include "plugins/file/local_filesystem.hpp"
 
+#include "platform/foundation/ascii_case.hpp"
 #include "platform/foundation/file_manager.hpp"
 #include "platform/foundation/file_manager_atomic_writer.hpp"
 #include "platform/foundation/file_manager_beneath.hpp"
@@ -499,9 +500,7 @@ std::optional<std::string> TWKLocalFilesystem::getMimeTypeFromPath(std::string_v
   if (path.empty()) return std::nullopt;
   const std::string extension = twk::pathExtension(path);
   if (auto type = twk::mimeTypeForExtension(extension)) return type;
-  std::string lower = extension;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (lower == "m4a") return "audio/mp4";
+  if (twk::lowercase(extension) == "m4a") return "audio/mp4";
   if (extension.find("wav") != std::string::npos) return "audio/wav";
   if (extension.find("css") != std::string::npos) return "text/css";
   return std::nullopt;

@@ -1,6 +1,7 @@
 #include "plugins/media/sound.hpp"
 
 #include "host/settings.hpp"
+#include "platform/foundation/ascii_case.hpp"
 #include "platform/foundation/file_manager.hpp"
 #include "platform/foundation/log.hpp"
 #include "plugins/file/file_plugin_road.hpp"
@@ -16,11 +17,6 @@
 namespace {
 
 bool startsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
-
-std::string lowercased(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 bool fileExists(const std::string& path) { return twk::FileManager::defaultManager().fileExistsAtPath(path); }
 
@@ -200,8 +196,9 @@ std::optional<twk::Url> TWKSound::urlForPlaying(const std::string& source) {
 std::optional<twk::Url> TWKSound::urlForRecording(const std::string& source) {
   const auto dot = source.rfind('.');
   const auto slash = source.rfind('/');
-  const std::string extension =
-      dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : lowercased(source.substr(dot + 1));
+  const std::string extension = dot == std::string::npos || (slash != std::string::npos && dot < slash)
+                                    ? ""
+                                    : twk::lowercase(source.substr(dot + 1));
   if (extension != "wav" && extension != "m4a") {
     twk::log("Resource for recording must have wav or m4a extension");
     return std::nullopt;
