@@ -101,8 +101,8 @@ void TWKByteTransfers::add(const Json& header, const Bytes* bytes) {
   transfer.bytes.insert(transfer.bytes.end(), bytes->begin(), bytes->end());
 }
 
-std::optional<std::string> TWKByteTransfers::resolve(Json& arguments) {
-  if (!arguments.is_array()) return std::nullopt;
+twk::Result<void, std::string> TWKByteTransfers::resolve(Json& arguments) {
+  if (!arguments.is_array()) return {};
   std::optional<std::string> failure;
   for (auto& argument : arguments) {
     if (!twk::isTypedMessage(argument, "ArrayBufferTransfer")) continue;
@@ -127,7 +127,8 @@ std::optional<std::string> TWKByteTransfers::resolve(Json& arguments) {
       argument = Json::binary(std::move(transfer.bytes));
     }
   }
-  return failure;
+  if (failure) return std::move(*failure);
+  return {};
 }
 
 void TWKByteTransfers::clear() {
@@ -209,8 +210,8 @@ void TWKByteTransfers::addText(const Json& header, std::optional<std::string_vie
   }
 }
 
-std::optional<std::string> TWKByteTransfers::resolveTexts(Json& arguments) {
-  if (!arguments.is_array()) return std::nullopt;
+twk::Result<void, std::string> TWKByteTransfers::resolveTexts(Json& arguments) {
+  if (!arguments.is_array()) return {};
   std::optional<std::string> failure;
   for (auto& argument : arguments) {
     if (!twk::isTypedMessage(argument, "TextTransfer")) continue;
@@ -235,5 +236,6 @@ std::optional<std::string> TWKByteTransfers::resolveTexts(Json& arguments) {
       argument = std::move(transfer.text);
     }
   }
-  return failure;
+  if (failure) return std::move(*failure);
+  return {};
 }

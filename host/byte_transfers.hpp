@@ -17,6 +17,7 @@
 // L counts the whole text as the page does, in UTF-16 units; no part ends inside a
 // surrogate pair. Unfinished texts count against the same maximum as byte buffers.
 #include "platform/foundation/json.hpp"
+#include "platform/foundation/result.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -51,7 +52,7 @@ class TWKByteTransfers {
   // Puts the assembled bytes in place of each reference among the top-level arguments and
   // forgets those transfers. When a reference cannot be resolved, the reason, as the text
   // of the error answer to the command.
-  std::optional<std::string> resolve(Json& arguments);
+  twk::Result<void, std::string> resolve(Json& arguments);
 
   // Whether an entry of a page's message is a part of a text.
   static bool isTextPart(const Json& entry);
@@ -63,7 +64,7 @@ class TWKByteTransfers {
   bool appendTextPart(const Json& header, std::string_view text);
   // Puts the assembled texts in place of each text reference among the top-level
   // arguments, as resolve does for bytes.
-  std::optional<std::string> resolveTexts(Json& arguments);
+  twk::Result<void, std::string> resolveTexts(Json& arguments);
 
   // Drops every unfinished transfer: the page that sent them is gone.
   void clear();

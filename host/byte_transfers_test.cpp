@@ -7,6 +7,11 @@
 
 namespace {
 
+// The reason a resolution failed, or none.
+std::optional<std::string> failureOf(const twk::Result<void, std::string>& resolved) {
+  return resolved ? std::nullopt : std::optional(resolved.error());
+}
+
 Json header(std::uint64_t transfer, std::uint64_t byteLength) {
   return {{"TWKType", "ArrayBufferPart"}, {"transfer", transfer}, {"byteLength", byteLength}};
 }
@@ -130,7 +135,7 @@ TEST(ByteTransfers, PartsAssembleIntoTheArgumentsTheirCommandNamesOrTheCommandFa
         }
       }
       Json arguments = c.arguments;
-      EXPECT_EQ(transfers.resolve(arguments), c.failure) << name;
+      EXPECT_EQ(failureOf(transfers.resolve(arguments)), c.failure) << name;
       if (!c.failure) {
         EXPECT_EQ(arguments, c.resolved) << name;
       }
@@ -159,9 +164,9 @@ TEST(ByteTransfers, AMessageNotInThePagesFormOfAPartIsLeftToTheQueue) {
   }
   EXPECT_TRUE(log.lines().empty());
   Json arguments = Json::array({reference(1, 1)});
-  EXPECT_EQ(transfers.resolve(arguments), kMissing) << "nothing was added";
+  EXPECT_EQ(failureOf(transfers.resolve(arguments)), kMissing) << "nothing was added";
   EXPECT_TRUE(transfers.appendText(part));
-  EXPECT_EQ(transfers.resolve(arguments), std::nullopt);
+  EXPECT_EQ(failureOf(transfers.resolve(arguments)), std::nullopt);
   EXPECT_EQ(arguments, Json::array({bytes("x")}));
 }
 
@@ -175,10 +180,10 @@ TEST(ByteTransfers, TheMaximumCountsEveryUnfinishedTransferUntilItsCommandOrTheE
   EXPECT_EQ(log.lines().size(), 1u);
 
   Json second = Json::array({reference(2, half)});
-  EXPECT_EQ(transfers.resolve(second), kRefused);
+  EXPECT_EQ(failureOf(transfers.resolve(second)), kRefused);
   // Transfer 1 fails whole, and so leaves room for another as long.
   Json first = Json::array({reference(1, half + 1)});
-  EXPECT_EQ(transfers.resolve(first), kNotWhole);
+  EXPECT_EQ(failureOf(transfers.resolve(first)), kNotWhole);
   EXPECT_EQ(transfers.heldBytes(), 0u);
   arrive(transfers, part(3, half + 1, "c"));
   EXPECT_EQ(transfers.heldBytes(), half + 1);
@@ -186,7 +191,7 @@ TEST(ByteTransfers, TheMaximumCountsEveryUnfinishedTransferUntilItsCommandOrTheE
   transfers.clear();
   EXPECT_EQ(transfers.heldBytes(), 0u);
   Json third = Json::array({reference(3, half + 1)});
-  EXPECT_EQ(transfers.resolve(third), kMissing);
+  EXPECT_EQ(failureOf(transfers.resolve(third)), kMissing);
   EXPECT_EQ(log.lines().size(), 1u);
 }
 

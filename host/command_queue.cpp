@@ -179,9 +179,14 @@ void TWKCommandQueue::runEntry(Json entry, const TWKAnswerTarget& answerIn) {
   }
   std::optional<std::string> failure;
   if (entry.is_array() && entry.size() > 3) {
-    failure = byteTransfers_.resolve(entry[3]);
-    auto textFailure = byteTransfers_.resolveTexts(entry[3]);
-    if (!failure) failure = std::move(textFailure);
+    // Both are resolved, so that neither kind's transfers outlive the command.
+    auto bytes = byteTransfers_.resolve(entry[3]);
+    auto texts = byteTransfers_.resolveTexts(entry[3]);
+    if (!bytes) {
+      failure = std::move(bytes).releaseError();
+    } else if (!texts) {
+      failure = std::move(texts).releaseError();
+    }
   }
   const auto command = TWKInvokedUrlCommand::commandFromJson(std::move(entry));
   if (answerIn) answerElsewhere(command, answerIn);

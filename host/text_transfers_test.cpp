@@ -7,6 +7,11 @@
 
 namespace {
 
+// The reason a resolution failed, or none.
+std::optional<std::string> failureOf(const twk::Result<void, std::string>& resolved) {
+  return resolved ? std::nullopt : std::optional(resolved.error());
+}
+
 Json header(std::uint64_t transfer, std::uint64_t length) {
   return {{"TWKType", "TextPart"}, {"transfer", transfer}, {"length", length}};
 }
@@ -103,7 +108,7 @@ TEST(TextTransfers, PartsAssembleIntoTheTextTheirCommandNamesOrTheCommandFails) 
       transfers.appendTextPart(std::move(entry));
     }
     Json arguments = c.arguments;
-    EXPECT_EQ(transfers.resolveTexts(arguments), c.failure) << c.name;
+    EXPECT_EQ(failureOf(transfers.resolveTexts(arguments)), c.failure) << c.name;
     if (!c.failure) {
       EXPECT_EQ(arguments, c.resolved) << c.name;
     }
@@ -128,6 +133,6 @@ TEST(TextTransfers, UnfinishedTextsCountTheirBytesAgainstTheMaximumWithTheBuffer
   transfers.clear();
   EXPECT_EQ(transfers.heldBytes(), 0u);
   Json arguments = Json::array({reference(1, half + 1)});
-  EXPECT_EQ(transfers.resolveTexts(arguments), kMissing);
+  EXPECT_EQ(failureOf(transfers.resolveTexts(arguments)), kMissing);
   EXPECT_EQ(log.lines().size(), 1u) << "the refused buffer";
 }

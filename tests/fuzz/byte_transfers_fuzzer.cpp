@@ -20,8 +20,8 @@ struct Resolved {
 };
 
 Resolved resolve(TWKByteTransfers& transfers, Json arguments) {
-  auto failure = transfers.resolve(arguments);
-  return {std::move(failure), std::move(arguments)};
+  auto resolved = transfers.resolve(arguments);
+  return {resolved ? std::nullopt : std::optional(resolved.error()), std::move(arguments)};
 }
 
 // A part as the page writes it: its data a plain Base64 text, with no escapes.
