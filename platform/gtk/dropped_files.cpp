@@ -90,26 +90,28 @@ void DroppedFiles::enter(const std::string& drag, const std::vector<std::string>
   drag_ = drag;
   files_.clear();
   dropped_ = false;
-  Json described = Json::array();
   for (const auto& path : paths) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) continue;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error) continue;
-    const std::filesystem::path file(path);
-    described.push_back({{"name", file.filename().string()},
-                         {"type", typeOf(file)},
-                         {"size", size},
-                         {"lastModified", lastModifiedMilliseconds(path)},
-                         {"url", std::string(kDropPrefix) + drag + "/" + std::to_string(files_.size())}});
-    files_.push_back(path);
+    if (std::filesystem::is_regular_file(path, error)) files_.push_back(path);
   }
-  described_ = files_.empty() ? Json(nullptr) : Json{{"files", described}};
 }
 
 Json DroppedFiles::drop() {
   dropped_ = true;
-  return described_;
+  Json described = Json::array();
+  for (std::size_t index = 0; index < files_.size(); ++index) {
+    const std::filesystem::path file(files_[index]);
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (error) continue;  // gone since the drag came in: no File is made of it
+    described.push_back({{"name", file.filename().string()},
+                         {"type", typeOf(file)},
+                         {"size", size},
+                         {"lastModified", lastModifiedMilliseconds(files_[index])},
+                         {"url", std::string(kDropPrefix) + drag_ + "/" + std::to_string(index)}});
+  }
+  if (described.empty()) return nullptr;
+  return {{"files", described}};
 }
 
 std::optional<std::string> DroppedFiles::fileAt(std::string_view urlPath) const {

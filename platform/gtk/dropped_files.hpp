@@ -40,7 +40,6 @@ class DroppedFiles {
  private:
   std::string drag_;
   std::vector<std::string> files_;
-  Json described_;
   bool dropped_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/log.hpp"
 #include "platform/foundation/uuid.hpp"
+#include "platform/glib/glib_box.hpp"
 #include "platform/gtk/dropped_files.hpp"
 #include "platform/gtk/gtk_web_view.hpp"
 #include "platform/web/url_scheme_handler.hpp"
@@ -40,11 +41,10 @@ struct Reading {
 };
 
 void filesRead(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* reading = static_cast<Reading*>(data);
+  const auto reading = glib::takeBoxed<Reading>(data);
   const unsigned drag = reading->drag;
   g_autoptr(GtkWidget) view = GTK_WIDGET(g_weak_ref_get(&reading->view));
   g_weak_ref_clear(&reading->view);
-  delete reading;
   const GValue* value = gdk_drop_read_value_finish(GDK_DROP(source), result, nullptr);
   if (drag != dragsEntered) return;
   std::vector<std::string> paths;
@@ -71,8 +71,8 @@ void dragEntered(GtkDropControllerMotion* motion, double, double, WebKitWebView*
   if (!drop || !showsApplicationPage(view)) return;
   tellPage(view, droppedFilesEnterStatement(false));
   if (!gdk_content_formats_contain_gtype(gdk_drop_get_formats(drop), GDK_TYPE_FILE_LIST)) return;
-  auto* reading = new Reading{{}, dragsEntered};
-  g_weak_ref_init(&reading->view, view);
+  gpointer reading = glib::boxed(Reading{{}, dragsEntered});
+  g_weak_ref_init(&glib::unboxed<Reading>(reading).view, view);
   gdk_drop_read_value_async(drop, GDK_TYPE_FILE_LIST, G_PRIORITY_DEFAULT, nullptr, filesRead, reading);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/container.hpp"
 #include "platform/foundation/log.hpp"
+#include "platform/glib/glib_box.hpp"
 #include "platform/gtk/gtk_downloads.hpp"
 #include "platform/gtk/gtk_dropped_files.hpp"
 #include "platform/gtk/gtk_url_scheme_task.hpp"
@@ -142,11 +143,11 @@ void GtkWebBackend::contentFilterFor(const std::string& rules, FilterReady ready
   g_autofree char* digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, rules.c_str(), rules.size());
   const std::string identifier = std::string("tanwick-") + digest;
   webkit_user_content_filter_store_load(filterStore_, identifier.c_str(), nullptr, filterLoaded,
-                                        new Compilation{weak_from_this(), rules, identifier});
+                                        glib::boxed(Compilation{weak_from_this(), rules, identifier}));
 }
 
 void GtkWebBackend::filterLoaded(GObject* store, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<Compilation> compilation(static_cast<Compilation*>(data));
+  auto compilation = glib::takeBoxed<Compilation>(data);
   WebKitUserContentFilter* filter =
       webkit_user_content_filter_store_load_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, nullptr);
   if (filter) return filterReady(*compilation, filter, nullptr);
@@ -162,7 +163,7 @@ void GtkWebBackend::compile(WebKitUserContentFilterStore* store, std::unique_ptr
 }
 
 void GtkWebBackend::filterCompiled(GObject* store, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<Compilation> compilation(static_cast<Compilation*>(data));
+  auto compilation = glib::takeBoxed<Compilation>(data);
   g_autoptr(GError) error = nullptr;
   WebKitUserContentFilter* filter =
       webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);

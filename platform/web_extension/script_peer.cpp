@@ -1,6 +1,7 @@
 #include "platform/web_extension/script_peer.hpp"
 
 #include "platform/foundation/utf16_length.hpp"
+#include "platform/glib/glib_box.hpp"
 #include "platform/web/script_message.hpp"
 #include "platform/web_extension/script_peer_request.hpp"
 #include "platform/web_extension/script_peer_wire.hpp"
@@ -40,8 +41,6 @@ struct DocumentPeer {
 };
 using SharedPeer = std::shared_ptr<DocumentPeer>;
 
-void freePeer(gpointer data) { delete static_cast<SharedPeer*>(data); }
-
 using BytesPtr = std::unique_ptr<GBytes, decltype(&g_bytes_unref)>;
 
 // What the peer keeps on each page: its main frame, as its window was last made, the
@@ -75,12 +74,8 @@ struct PageState {
 constexpr const char* kPageStateKey = "tanwick-script-peer";
 
 PageState& stateOf(WebKitWebPage* page) {
-  auto* state = static_cast<PageState*>(g_object_get_data(G_OBJECT(page), kPageStateKey));
-  if (state) return *state;
-  state = new PageState;
-  g_object_set_data_full(G_OBJECT(page), kPageStateKey, state,
-                         [](gpointer data) { delete static_cast<PageState*>(data); });
-  return *state;
+  if (auto* state = glib::attached<PageState>(page, kPageStateKey)) return *state;
+  return glib::attach(page, kPageStateKey, std::make_unique<PageState>());
 }
 
 void sendToView(WebKitWebPage* page, const char* name, GVariant* parameters) {
@@ -194,11 +189,12 @@ JSCValue* claim(SharedPeer* peer) {
   g_autoptr(JSCValue) global = jsc_context_get_global_object(context);
   jsc_value_object_delete_property(global, wire::kPeerGlobal);
   sendToView((*peer)->pageId, wire::kFrameStarted, (*peer)->frame);
-  JSCValue* function = jsc_value_new_function(context, nullptr, G_CALLBACK(post), new SharedPeer(*peer), freePeer,
-                                              G_TYPE_NONE, 2, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
-  g_autoptr(JSCValue) withText =
-      jsc_value_new_function(context, nullptr, G_CALLBACK(postWithText), new SharedPeer(*peer), freePeer, G_TYPE_NONE,
-                             4, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+  JSCValue* function =
+      jsc_value_new_function(context, nullptr, G_CALLBACK(post), glib::boxed(*peer), glib::freeBoxed<SharedPeer>,
+                             G_TYPE_NONE, 2, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+  g_autoptr(JSCValue) withText = jsc_value_new_function(context, nullptr, G_CALLBACK(postWithText), glib::boxed(*peer),
+                                                        glib::freeBoxed<SharedPeer>, G_TYPE_NONE, 4, JSC_TYPE_VALUE,
+                                                        JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
   jsc_value_object_set_property(function, "withText", withText);
   return function;
 }
@@ -209,10 +205,10 @@ void windowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFr
     g_weak_ref_set(&state.mainFrame, frame);
     state.forgetDocument();
   }
-  auto* peer = new SharedPeer(std::make_shared<DocumentPeer>(webkit_web_page_get_id(page), frameOf(frame)));
+  gpointer peer = glib::boxed(std::make_shared<DocumentPeer>(webkit_web_page_get_id(page), frameOf(frame)));
   g_autoptr(JSCContext) context = webkit_frame_get_js_context_for_script_world(frame, world);
   g_autoptr(JSCValue) function =
-      jsc_value_new_function(context, nullptr, G_CALLBACK(claim), peer, freePeer, JSC_TYPE_VALUE, 0);
+      jsc_value_new_function(context, nullptr, G_CALLBACK(claim), peer, glib::freeBoxed<SharedPeer>, JSC_TYPE_VALUE, 0);
   g_autoptr(JSCValue) global = jsc_context_get_global_object(context);
   jsc_value_object_define_property_data(global, wire::kPeerGlobal, JSC_VALUE_PROPERTY_CONFIGURABLE, function);
 }
