@@ -53,7 +53,9 @@ bool TWKByteTransfers::appendText(std::string_view text) {
   const auto data = text.substr(dataStart, text.size() - kEnd.size() - dataStart);
   if (!isPlainBase64(data)) return false;
   auto header = twk::decodeJson(text.substr(1, headerEnd));
-  if (!header || !header->is_object()) return false;
+  // The decoder keeps the last of a key given twice: the header is a part's only if its
+  // type, read as a message's is, still says so.
+  if (!header || !twk::isTypedMessage(*header, "ArrayBufferPart")) return false;
   const auto bytes = twk::base64Decode(data);
   add(*header, bytes ? &*bytes : nullptr);
   return true;

@@ -154,6 +154,8 @@ TEST(ByteTransfers, AMessageNotInThePagesFormOfAPartIsLeftToTheQueue) {
            std::string(R"([{"TWKType":"ArrayBufferPart","transfer":1,"byteLength":1},"eA==", 5])"),
            std::string(R"([{"TWKType":"ArrayBufferPart","note":"},"","transfer":1,"byteLength":1},"eA=="])"),
            std::string(R"([{"TWKType":"ArrayBufferPart","transfer":1,"byteLength":1}])"),
+           // Its type given twice: the decoder keeps the second, which is no part's.
+           std::string(R"([{"TWKType":"ArrayBufferPart","TWKType":"Other","transfer":1,"byteLength":1},"eA=="])"),
            // No JSON at all, and a JSON string the page does not write: the queue reads them.
            std::string(R"([{"TWKType":"ArrayBufferPart","transfer":1,"byteLength":1},"eA=="x"])"),
            std::string(R"([{"TWKType":"ArrayBufferPart","transfer":1,"byteLength":1},"eA\u003d="])"),
