@@ -469,7 +469,7 @@ int main(int argc, char** argv) {
         "(a) bridge round trip page -> plug-in -> page callback: %8.1f us wall, %8.1f us CPU (median of %d x %d)\n", a,
         aCPU, kRounds, kRoundTrips);
     std::printf("(b) bare WebKitGTK round trip (post -> evaluate back):  %8.1f us wall, %8.1f us CPU\n", b, bCPU);
-    std::printf("    ratio a/b: %.3f wall, %.3f CPU (goal <= 1.10)\n", a / b, aCPU / bCPU);
+    std::printf("    ratio a/b: %.3f wall, %.3f CPU (goal <= 1.00)\n", a / b, aCPU / bCPU);
     const double r = median(resultTrips.wall), rCPU = median(resultTrips.cpu);
     std::printf("(b') bare round trip whose evaluation returns its result: %8.1f us wall, %8.1f us CPU\n", r, rCPU);
     std::printf("    ratio a/b': %.3f wall, %.3f CPU\n", a / r, aCPU / rCPU);
