@@ -524,21 +524,39 @@
       call(deliver, service, action, args);
     }
 
-    exec.promise = function (service, action, args) {
+    // A call answered once, as a promise of its answer; `mapAnswer` and `mapFailure`, when
+    // given, turn the answer or the error answer into the promise's value right as the
+    // answer comes (what either throws rejects it), which spares the page API a promise
+    // reaction of its own per call.
+    function answered(service, action, args, mapAnswer, mapFailure) {
       return new Promise(function (resolve, reject) {
         call(function (status, message, keepCallback) {
           var decoded = decodeMessage(message);
           var value = decoded.multiPart ? decoded.parts : decoded.parts[0];
-          if (status === STATUS_OK) {
-            resolve(value);
-          } else if (status !== STATUS_NO_RESULT) {
-            reject(value);
-          } else if (!keepCallback) {
-            resolve(undefined);
+          try {
+            if (status === STATUS_OK) {
+              resolve(mapAnswer ? mapAnswer(value) : value);
+            } else if (status !== STATUS_NO_RESULT) {
+              if (mapFailure) {
+                resolve(mapFailure(value));
+              } else {
+                reject(value);
+              }
+            } else if (!keepCallback) {
+              resolve(mapAnswer ? mapAnswer(undefined) : undefined);
+            }
+          } catch (error) {
+            reject(error);
           }
         }, service, action, args);
       });
+    }
+
+    exec.promise = function (service, action, args) {
+      return answered(service, action, args);
     };
+    // For the page API of this file, not a part of the bridge a page calls.
+    Object.defineProperty(exec, 'mappedPromise', { value: answered });
 
     // Byte-buffer answers come to this page half as ArrayBuffers, not as their Base64
     // dictionary (which it still reads): the native side looks for this declaration.
@@ -919,10 +937,17 @@
       }));
     }
 
+    // The raw call's promise with the answer mapped as it comes: tanwick.js maps it in its own
+    // promise; a bridge of another page half gets a reaction of the library's.
+    function answeredMapped(exec, service, action, args, mapAnswer, failed) {
+      if (exec.mappedPromise) return exec.mappedPromise(service, action, args, mapAnswer, failed);
+      return exec.promise(service, action, args).then(mapAnswer, failed);
+    }
+
     // A call answered once: `mapAnswer` turns the answer into the promise's value (when
     // given), `failed` turns an error answer into the error it throws (a NATIVE_ERROR when
-    // not given). Both run in the one reaction to the raw promise's settling, so that a
-    // namespace adds no turn of its own: in a burst of calls every turn counts.
+    // not given). Both run as the answer comes, so that a namespace adds no promise and no
+    // turn of its own: in a burst of calls every one counts.
     function callMapped(service, action, args, mapAnswer, failed = (detail) => {
       throw nativeError(service, action, detail);
     }) {
@@ -930,11 +955,11 @@
       if (state.services) {
         const error = unanswerable(state.services, service, action);
         if (error) return Promise.reject(error);
-        return directoryOf.tanwick.exec.promise(service, action, args || []).then(mapAnswer, failed);
+        return answeredMapped(directoryOf.tanwick.exec, service, action, args || [], mapAnswer, failed);
       }
       return new Promise((resolve, reject) => {
         const answered = checkLater(state, service, action, reject, () => {});
-        bridge().exec.promise(service, action, args || []).then(mapAnswer, failed).then((value) => {
+        answeredMapped(bridge().exec, service, action, args || [], mapAnswer, failed).then((value) => {
           answered();
           resolve(value);
         }, (error) => {

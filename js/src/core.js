@@ -214,10 +214,17 @@ export function call(service, action, args, mapError) {
   }));
 }
 
+// The raw call's promise with the answer mapped as it comes: tanwick.js maps it in its own
+// promise; a bridge of another page half gets a reaction of the library's.
+function answeredMapped(exec, service, action, args, mapAnswer, failed) {
+  if (exec.mappedPromise) return exec.mappedPromise(service, action, args, mapAnswer, failed);
+  return exec.promise(service, action, args).then(mapAnswer, failed);
+}
+
 // A call answered once: `mapAnswer` turns the answer into the promise's value (when
 // given), `failed` turns an error answer into the error it throws (a NATIVE_ERROR when
-// not given). Both run in the one reaction to the raw promise's settling, so that a
-// namespace adds no turn of its own: in a burst of calls every turn counts.
+// not given). Both run as the answer comes, so that a namespace adds no promise and no
+// turn of its own: in a burst of calls every one counts.
 export function callMapped(service, action, args, mapAnswer, failed = (detail) => {
   throw nativeError(service, action, detail);
 }) {
@@ -225,11 +232,11 @@ export function callMapped(service, action, args, mapAnswer, failed = (detail) =
   if (state.services) {
     const error = unanswerable(state.services, service, action);
     if (error) return Promise.reject(error);
-    return directoryOf.tanwick.exec.promise(service, action, args || []).then(mapAnswer, failed);
+    return answeredMapped(directoryOf.tanwick.exec, service, action, args || [], mapAnswer, failed);
   }
   return new Promise((resolve, reject) => {
     const answered = checkLater(state, service, action, reject, () => {});
-    bridge().exec.promise(service, action, args || []).then(mapAnswer, failed).then((value) => {
+    answeredMapped(bridge().exec, service, action, args || [], mapAnswer, failed).then((value) => {
       answered();
       resolve(value);
     }, (error) => {
