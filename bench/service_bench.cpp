@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -286,7 +287,18 @@ void storageFigures(BridgeView& view) {
                    std::to_string(kWarmUpTrips));
     sample(view, warmUp, kWarmUpTrips);
   }
+  // The floor of a put's round trip: the store's own commit of the same value into the
+  // same file, with the same synchronous level, timed in the same rounds without the bridge.
+  const auto store = twk::UserDefaults::standardUserDefaults();
+  const auto storePut = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    for (int n = 0; n < kRoundTrips; ++n) {
+      if (!store->setObject("a value of some 32 bytes....", "bench.key")) return -1.0;
+    }
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / kRoundTrips;
+  };
   std::map<std::string, std::vector<double>> wall, cpu;
+  std::vector<double> commits;
   for (int round = 0; round < kTripRounds; ++round) {
     for (const auto& kind : kinds) {
       if (auto trip = sample(view, kind.statement, kRoundTrips)) {
@@ -294,6 +306,7 @@ void storageFigures(BridgeView& view) {
         cpu[kind.name].push_back(trip->cpuMs * 1000 / kRoundTrips);
       }
     }
+    if (const double us = storePut(); us >= 0) commits.push_back(us);
   }
   std::printf("(b) one round trip page -> plug-in -> page callback (median of %d x %d; us wall / us CPU)\n",
               kTripRounds, kRoundTrips);
@@ -305,6 +318,11 @@ void storageFigures(BridgeView& view) {
                 median(wall[kind.name]), median(cpu[kind.name]), median(wall[kind.name]) / median(wall[bare]),
                 median(cpu[kind.name]) / median(cpu[bare]));
   }
+  if (commits.empty()) return;
+  const double commit = median(commits);
+  std::printf("    %-30s %8.1f us wall (the commit alone, on this thread)\n", "store put, no bridge", commit);
+  std::printf("    %-30s %8.1f us wall            ratio to the bare round trip %5.2f\n", "floor: bare trip + store put",
+              median(wall[bare]) + commit, (median(wall[bare]) + commit) / median(wall[bare]));
 }
 
 void pageApiFigures(BridgeView& view, bool withOther) {
