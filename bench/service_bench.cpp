@@ -6,7 +6,8 @@
 //       their file: URL; and the peak resident memory each 50 MiB transfer adds to this
 //       process and to the web process, against the file's size;
 //   (b) one NativeStorage putString round trip, and one getString, against the bridge's
-//       bare round trip (an echo plug-in);
+//       bare round trip (an echo plug-in) and against the store's own put, which sets the
+//       floor; and putString in bursts issued in one turn, against echo bursts;
 //   (c) the page API (tanwick.storage, tanwick.files) against raw tanwick.exec of the same
 //       actions, one call after the other and in bursts, with the ratio; with
 //       --compare-with DIR also the page API's modules in DIR (another version's js/src,
@@ -26,6 +27,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -76,6 +78,17 @@ function preparePayload(name, kind) {
 }
 function file(action, args) { timed(function () { return tanwick.exec.promise('File', action, args); }); }
 function writeFile(url, kind) { file('write', [url, payloads[kind], 0, kind !== 'text']); }
+// n calls issued in one turn, timed until the last answer.
+function burst(service, action, args, n) {
+  timed(function () {
+    return new Promise(function (resolve, reject) {
+      var left = n;
+      for (var k = 0; k < n; ++k) {
+        tanwick.exec(function () { if (--left === 0) resolve(n); }, reject, service, action, args);
+      }
+    });
+  });
+}
 function roundTrips(service, action, args, n) {
   timed(function () {
     return new Promise(function (resolve, reject) {
@@ -270,15 +283,23 @@ void storageFigures(BridgeView& view) {
   struct Trip {
     const char* name;
     std::string statement;
+    const char* base;  // the kind its ratio is to
   };
   const auto trips = [](const std::string& service, const std::string& action, const std::string& args, int n) {
     return "roundTrips('" + service + "', '" + action + "', " + args + ", " + std::to_string(n) + ")";
   };
+  static constexpr const char* kBareTrip = "Echo echo (bare round trip)";
+  static constexpr const char* kBareBurst = "Echo echo, burst (per call)";
   const std::vector<Trip> kinds = {
-      {"Echo echo (bare round trip)", trips("Echo", "echo", "[1]", kRoundTrips)},
+      {kBareTrip, trips("Echo", "echo", "[1]", kRoundTrips), kBareTrip},
       {"NativeStorage putString",
-       trips("NativeStorage", "putString", "['bench.key', 'a value of some 32 bytes....']", kRoundTrips)},
-      {"NativeStorage getString", trips("NativeStorage", "getString", "['bench.key']", kRoundTrips)},
+       trips("NativeStorage", "putString", "['bench.key', 'a value of some 32 bytes....']", kRoundTrips), kBareTrip},
+      {"NativeStorage getString", trips("NativeStorage", "getString", "['bench.key']", kRoundTrips), kBareTrip},
+      {kBareBurst, "burst('Echo', 'echo', [1], " + std::to_string(kRoundTrips) + ")", kBareBurst},
+      {"NativeStorage putString, burst",
+       "burst('NativeStorage', 'putString', ['bench.key', 'a value of some 32 bytes....'], " +
+           std::to_string(kRoundTrips) + ")",
+       kBareBurst},
   };
   for (const auto& kind : kinds) {
     std::string warmUp = kind.statement;
@@ -286,7 +307,18 @@ void storageFigures(BridgeView& view) {
                    std::to_string(kWarmUpTrips));
     sample(view, warmUp, kWarmUpTrips);
   }
+  // The floor of a put's round trip: the store's own commit of the same value into the
+  // same file, with the same synchronous level, timed in the same rounds without the bridge.
+  const auto store = twk::UserDefaults::standardUserDefaults();
+  const auto storePut = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    for (int n = 0; n < kRoundTrips; ++n) {
+      if (!store->setObject("a value of some 32 bytes....", "bench.key")) return -1.0;
+    }
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / kRoundTrips;
+  };
   std::map<std::string, std::vector<double>> wall, cpu;
+  std::vector<double> commits;
   for (int round = 0; round < kTripRounds; ++round) {
     for (const auto& kind : kinds) {
       if (auto trip = sample(view, kind.statement, kRoundTrips)) {
@@ -294,17 +326,23 @@ void storageFigures(BridgeView& view) {
         cpu[kind.name].push_back(trip->cpuMs * 1000 / kRoundTrips);
       }
     }
+    if (const double us = storePut(); us >= 0) commits.push_back(us);
   }
   std::printf("(b) one round trip page -> plug-in -> page callback (median of %d x %d; us wall / us CPU)\n",
               kTripRounds, kRoundTrips);
-  const std::string bare = kinds[0].name;
+  const std::string bare = kBareTrip;
   if (wall[bare].empty()) return;
   for (const auto& kind : kinds) {
-    if (wall[kind.name].empty()) continue;
-    std::printf("    %-30s %8.1f /%8.1f   ratio to the bare round trip %5.2f /%5.2f\n", kind.name,
-                median(wall[kind.name]), median(cpu[kind.name]), median(wall[kind.name]) / median(wall[bare]),
-                median(cpu[kind.name]) / median(cpu[bare]));
+    if (wall[kind.name].empty() || wall[kind.base].empty()) continue;
+    std::printf("    %-31s %8.1f /%8.1f   ratio to %-9s %5.2f /%5.2f\n", kind.name, median(wall[kind.name]),
+                median(cpu[kind.name]), kind.base == kBareTrip ? "the trip" : "the burst",
+                median(wall[kind.name]) / median(wall[kind.base]), median(cpu[kind.name]) / median(cpu[kind.base]));
   }
+  if (commits.empty()) return;
+  const double commit = median(commits);
+  std::printf("    %-30s %8.1f us wall (the commit alone, on this thread)\n", "store put, no bridge", commit);
+  std::printf("    %-30s %8.1f us wall            ratio to the bare round trip %5.2f\n", "floor: bare trip + store put",
+              median(wall[bare]) + commit, (median(wall[bare]) + commit) / median(wall[bare]));
 }
 
 void pageApiFigures(BridgeView& view, bool withOther) {

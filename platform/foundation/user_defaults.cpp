@@ -171,12 +171,31 @@ std::optional<Json> UserDefaults::dictionaryForKey(const std::string& key) {
 }
 
 UserDefaultsResult UserDefaults::setObject(const Json& value, const std::string& key) {
-  if (value.is_null()) return change({key, std::nullopt});
-  if (!UserDefaultsDatabase::canStore(value)) {
-    log("UserDefaults: refused a value for %@ that the store cannot keep", key);
-    return UserDefaultsError::ValueRefused;
+  return setObjects({{key, value}}).front();
+}
+
+std::vector<UserDefaultsResult> UserDefaults::setObjects(const std::vector<std::pair<std::string, Json>>& values) {
+  std::vector<UserDefaultsResult> results(values.size());
+  std::vector<UserDefaultsChange> changes;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const auto& [key, value] = values[i];
+    if (value.is_null()) {
+      changes.push_back({key, std::nullopt});
+    } else if (UserDefaultsDatabase::canStore(value)) {
+      changes.push_back({key, value});
+    } else {
+      log("UserDefaults: refused a value for %@ that the store cannot keep", key);
+      results[i] = UserDefaultsError::ValueRefused;
+    }
   }
-  return change({key, value});
+  if (changes.empty()) return results;
+  std::lock_guard lock(mutex_);
+  if (!database_.apply(changes)) {
+    for (auto& result : results) {
+      if (result) result = UserDefaultsError::NotStored;
+    }
+  }
+  return results;
 }
 
 UserDefaultsResult UserDefaults::setBool(bool value, const std::string& key) { return setObject(Json(value), key); }

@@ -71,6 +71,10 @@ class UserDefaults {
   // the key; a value the store cannot keep (NaN, containers holding bytes) is refused
   // with a log line and changes nothing. Each succeeds when the change is on disk.
   UserDefaultsResult setObject(const Json& value, const std::string& key);
+  // Sets each key's value as `setObject` does, in order, with one commit for all of
+  // them: a value the store cannot keep is refused alone, a commit that fails fails
+  // every other one. The answers follow the order of `values`.
+  std::vector<UserDefaultsResult> setObjects(const std::vector<std::pair<std::string, Json>>& values);
   UserDefaultsResult setBool(bool value, const std::string& key);
   UserDefaultsResult setInteger(std::int64_t value, const std::string& key);
   UserDefaultsResult setDouble(double value, const std::string& key);

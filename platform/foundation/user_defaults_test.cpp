@@ -134,6 +134,22 @@ TEST_F(UserDefaultsTest, UnstorableValuesAreRefusedAndChangeNothing) {
   EXPECT_TRUE(defaults->synchronize());
 }
 
+TEST_F(UserDefaultsTest, SeveralValuesSetTogetherAreRefusedOneByOne) {
+  auto defaults = UserDefaults::standardUserDefaults();
+  ASSERT_TRUE(defaults->setObject("gone", "removed"));
+  LogCapture capture;
+  const auto results = defaults->setObjects(
+      {{"a", 1}, {"nan", std::numeric_limits<double>::quiet_NaN()}, {"removed", nullptr}, {"b", "x"}, {"a", 2}});
+  ASSERT_EQ(results.size(), 5u);
+  const std::vector<bool> stored = {bool(results[0]), bool(results[1]), bool(results[2]), bool(results[3]),
+                                    bool(results[4])};
+  EXPECT_EQ(stored, (std::vector<bool>{true, false, true, true, true}));
+  EXPECT_EQ(results[1].error(), UserDefaultsError::ValueRefused);
+  UserDefaults::resetStandardUserDefaults();
+  EXPECT_EQ(UserDefaults::standardUserDefaults()->dictionaryRepresentation(), (Json{{"a", 2}, {"b", "x"}}))
+      << "later values of a key win and the refused one is not kept";
+}
+
 TEST_F(UserDefaultsTest, RegisteredDefaultsFillInForMissingKeysOnly) {
   auto defaults = UserDefaults::standardUserDefaults();
   defaults->registerDefaults({{"volume", 5}, {"theme", "dark"}});

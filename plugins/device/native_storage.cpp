@@ -32,7 +32,9 @@ TWKPluginResult::Ptr okWithValue(const std::optional<Json>& value) {
 
 }  // namespace
 
-NativeStorage::NativeStorage() : TWKPlugin("NativeStorage") {}
+NativeStorage::NativeStorage()
+    : TWKPlugin("NativeStorage"),
+      queue_(std::make_shared<NativeStorageActionQueue>([this] { return getUserDefault(); })) {}
 
 const TWKActionTable& NativeStorage::actions() const {
   static const auto table = TWKActionTable::of<NativeStorage>({
@@ -64,6 +66,24 @@ void NativeStorage::perform(const TWKInvokedUrlCommand& command, Work work) {
         if (auto delegate = self->commandDelegate()) delegate->sendPluginResult(result, command.callbackId());
       },
       [delegate](NativeStorageActionQueue::Task task) { delegate->runInBackground(std::move(task)); });
+}
+
+void NativeStorage::performPut(const TWKInvokedUrlCommand& command, const std::string& key, Json value,
+                               TWKPluginResult::Ptr stored, TWKPluginResult::Ptr failed) {
+  auto delegate = commandDelegate();
+  if (!delegate) return;  // disposed: nobody to answer
+  auto self = std::static_pointer_cast<NativeStorage>(shared_from_this());
+  queue_->add(NativeStorageActionQueue::Put{key, std::move(value),
+                                            [self, callbackId = command.callbackId(), stored = std::move(stored),
+                                             failed = std::move(failed)](const twk::UserDefaultsResult& result) {
+                                              if (auto delegate = self->commandDelegate())
+                                                delegate->sendPluginResult(result ? stored : failed, callbackId);
+                                            }},
+              [delegate](NativeStorageActionQueue::Task task) { delegate->runInBackground(std::move(task)); });
+}
+
+void NativeStorage::answerInOrder(const TWKInvokedUrlCommand& command, TWKPluginResult::Ptr result) {
+  perform(command, [result = std::move(result)](const TWKInvokedUrlCommand&) { return result; });
 }
 
 void NativeStorage::initWithSuiteName(const TWKInvokedUrlCommand& command) {
@@ -99,13 +119,11 @@ void NativeStorage::clear(const TWKInvokedUrlCommand& command) {
 }
 
 void NativeStorage::putBoolean(const TWKInvokedUrlCommand& command) {
-  perform(command, [this](const TWKInvokedUrlCommand& command) {
-    const auto key = referenceOf(command);
-    if (!key) return errorText("Reference was null");
-    const bool value = twk::boolValue(command.argumentAtIndex(1, false).value());
-    if (!getUserDefault()->setBool(value, *key)) return errorText("Write has failed");
-    return TWKPluginResult::resultWithStatusMessageAsBool(TWKCommandStatusOK, value);
-  });
+  const auto key = referenceOf(command);
+  if (!key) return answerInOrder(command, errorText("Reference was null"));
+  const bool value = twk::boolValue(command.argumentAtIndex(1, false).value());
+  performPut(command, *key, value, TWKPluginResult::resultWithStatusMessageAsBool(TWKCommandStatusOK, value),
+             errorText("Write has failed"));
 }
 
 void NativeStorage::getBoolean(const TWKInvokedUrlCommand& command) {
@@ -117,13 +135,11 @@ void NativeStorage::getBoolean(const TWKInvokedUrlCommand& command) {
 }
 
 void NativeStorage::putInt(const TWKInvokedUrlCommand& command) {
-  perform(command, [this](const TWKInvokedUrlCommand& command) {
-    const auto key = referenceOf(command);
-    if (!key) return errorText("Reference was null");
-    const std::int64_t value = twk::integerValue(command.argumentAtIndex(1, 0).value());
-    if (!getUserDefault()->setInteger(value, *key)) return errorText("Write has failed");
-    return TWKPluginResult::resultWithStatusMessageAsNSInteger(TWKCommandStatusOK, value);
-  });
+  const auto key = referenceOf(command);
+  if (!key) return answerInOrder(command, errorText("Reference was null"));
+  const std::int64_t value = twk::integerValue(command.argumentAtIndex(1, 0).value());
+  performPut(command, *key, value, TWKPluginResult::resultWithStatusMessageAsNSInteger(TWKCommandStatusOK, value),
+             errorText("Write has failed"));
 }
 
 void NativeStorage::getInt(const TWKInvokedUrlCommand& command) {
@@ -136,13 +152,11 @@ void NativeStorage::getInt(const TWKInvokedUrlCommand& command) {
 }
 
 void NativeStorage::putDouble(const TWKInvokedUrlCommand& command) {
-  perform(command, [this](const TWKInvokedUrlCommand& command) {
-    const auto key = referenceOf(command);
-    if (!key) return errorText("Reference was null");
-    const double value = twk::doubleValue(command.argumentAtIndex(1, 0.0).value());
-    if (!getUserDefault()->setDouble(value, *key)) return errorText("Write has failed");
-    return TWKPluginResult::resultWithStatusMessageAsDouble(TWKCommandStatusOK, value);
-  });
+  const auto key = referenceOf(command);
+  if (!key) return answerInOrder(command, errorText("Reference was null"));
+  const double value = twk::doubleValue(command.argumentAtIndex(1, 0.0).value());
+  performPut(command, *key, value, TWKPluginResult::resultWithStatusMessageAsDouble(TWKCommandStatusOK, value),
+             errorText("Write has failed"));
 }
 
 void NativeStorage::getDouble(const TWKInvokedUrlCommand& command) {
@@ -154,14 +168,11 @@ void NativeStorage::getDouble(const TWKInvokedUrlCommand& command) {
 }
 
 void NativeStorage::putString(const TWKInvokedUrlCommand& command) {
-  perform(command, [this](const TWKInvokedUrlCommand& command) {
-    const auto key = referenceOf(command);
-    if (!key) return errorText("Reference was null");
-    // Stored as sent; a null value removes the key, as storing nothing does in user defaults.
-    const auto value = command.argumentAtIndex(1);
-    if (!getUserDefault()->setObject(value.value_or(nullptr), *key)) return errorText("Write has failed");
-    return okWithValue(value);
-  });
+  const auto key = referenceOf(command);
+  if (!key) return answerInOrder(command, errorText("Reference was null"));
+  // Stored as sent; a null value removes the key, as storing nothing does in user defaults.
+  const auto value = command.argumentAtIndex(1);
+  performPut(command, *key, value.value_or(nullptr), okWithValue(value), errorText("Write has failed"));
 }
 
 void NativeStorage::getString(const TWKInvokedUrlCommand& command) {
@@ -174,13 +185,10 @@ void NativeStorage::getString(const TWKInvokedUrlCommand& command) {
 }
 
 void NativeStorage::setItem(const TWKInvokedUrlCommand& command) {
-  perform(command, [this](const TWKInvokedUrlCommand& command) {
-    const auto key = referenceOf(command);
-    const auto value = command.argumentAtIndex(1);
-    if (!key || !value) return errorCode(kItemNullReference);
-    if (!getUserDefault()->setObject(*value, *key)) return errorCode(kItemWriteFailed);
-    return okWithValue(value);
-  });
+  const auto key = referenceOf(command);
+  const auto value = command.argumentAtIndex(1);
+  if (!key || !value) return answerInOrder(command, errorCode(kItemNullReference));
+  performPut(command, *key, *value, okWithValue(value), errorCode(kItemWriteFailed));
 }
 
 void NativeStorage::getItem(const TWKInvokedUrlCommand& command) {

@@ -48,9 +48,16 @@ class NativeStorage : public TWKPlugin {
   using Work = std::function<TWKPluginResult::Ptr(const TWKInvokedUrlCommand&)>;
   // Queues `work` behind the earlier actions and sends its result for the command.
   void perform(const TWKInvokedUrlCommand& command, Work work);
+  // Queues the put of `value` under `key`, committed with the puts queued next to it;
+  // answers `stored` once it is on disk, else `failed`.
+  void performPut(const TWKInvokedUrlCommand& command, const std::string& key, Json value, TWKPluginResult::Ptr stored,
+                  TWKPluginResult::Ptr failed);
+  // Answers `result` for the command in the order of the actions.
+  void answerInOrder(const TWKInvokedUrlCommand& command, TWKPluginResult::Ptr result);
 
   mutable std::mutex mutex_;
   std::optional<std::string> suiteName_;
   std::shared_ptr<twk::UserDefaults> appGroupUserDefaults_;
-  std::shared_ptr<NativeStorageActionQueue> queue_ = std::make_shared<NativeStorageActionQueue>();
+  // Its puts reach the store only while their answers hold this plug-in.
+  std::shared_ptr<NativeStorageActionQueue> queue_;
 };

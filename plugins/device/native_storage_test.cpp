@@ -3,6 +3,7 @@
 
 #include "platform/foundation/file_manager_full_disk_testing.hpp"
 #include "platform/foundation/log.hpp"
+#include "platform/foundation/sqlite_database.hpp"
 #include "platform/foundation/user_defaults_test_fixture.hpp"
 #include "plugins/device/native_storage_recording_delegate.hpp"
 
@@ -77,6 +78,35 @@ class NativeStorageTest : public twk::UserDefaultsTest {
   std::shared_ptr<NativeStorageRecordingDelegate> delegate_ = std::make_shared<NativeStorageRecordingDelegate>();
   std::shared_ptr<NativeStorage> storage_;
   int sent_ = 0;
+};
+
+// Keeps background work until `release`, which runs it on the calling thread, so that
+// the actions sent before it wait together as those of one turn do; and notes, at each
+// answer, which keys another connection to the store's file finds committed.
+class HeldWorkDelegate : public NativeStorageRecordingDelegate {
+ public:
+  explicit HeldWorkDelegate(std::filesystem::path file) : file_(std::move(file)) {}
+
+  void runInBackground(std::function<void()> work) override { held_.push_back(std::move(work)); }
+  void sendPluginResult(const TWKPluginResult::Ptr& result, const std::optional<std::string>& callbackId) override {
+    committedKeys.push_back(committedKeysNow());
+    NativeStorageRecordingDelegate::sendPluginResult(result, callbackId);
+  }
+
+  void release() {
+    for (auto& work : std::exchange(held_, {})) work();
+  }
+  std::string committedKeysNow() const {
+    twk::SqliteDatabase reader(file_.string());
+    return reader.queryText("SELECT group_concat(key, ',') FROM (SELECT key FROM preferences ORDER BY key)")
+        .value_or("");
+  }
+
+  std::vector<std::string> committedKeys;
+
+ private:
+  std::filesystem::path file_;
+  std::vector<std::function<void()>> held_;
 };
 
 constexpr unsigned OK = TWKCommandStatusOK;
@@ -166,6 +196,74 @@ TEST_F(NativeStorageTest, WritesLandInTheOrderThePageSentThem) {
     EXPECT_EQ(replyOf(answers[i].result), (Reply{OK, expected[i]}));
   }
   EXPECT_EQ(twk::UserDefaults::standardUserDefaults()->stringForKey("k"), "v119");
+}
+
+TEST_F(NativeStorageTest, PutsSentTogetherShareOneCommitAndAreAnsweredAfterIt) {
+  ASSERT_EQ(call(*storage_, "putString", args("seed", "s")), (Reply{OK, "\"s\""}));
+  std::filesystem::path log = standardFile();
+  log += "-wal";
+  const auto logBefore = std::filesystem::file_size(log);
+  auto held = std::make_shared<HeldWorkDelegate>(standardFile());
+  auto plugin = std::make_shared<NativeStorage>();
+  plugin->initWithWebViewEngine(nullptr);
+  plugin->setCommandDelegate(held);
+  const Step steps[] = {
+      {"putString", args("a", "1"), {OK, "\"1\""}},
+      {"putInt", args("n", 2), {OK, "2"}},
+      {"putBoolean", args(nullptr, true), {Error, "\"Reference was null\""}},
+      {"putBoolean", args("t", true), {OK, "true"}},
+      {"getString", args("a"), {OK, "\"1\""}},
+      {"setItem", args("b", "x"), {OK, "\"x\""}},
+      {"putString", args("a", nullptr), {OK, "null"}},
+  };
+  std::vector<std::string> ids;
+  for (const auto& step : steps) ids.push_back(send(*plugin, step.action, step.arguments));
+  EXPECT_TRUE(held->answers().empty()) << "nothing is answered before its commit";
+  EXPECT_EQ(held->committedKeysNow(), "seed");
+  held->release();
+
+  const auto answers = held->answers();
+  ASSERT_EQ(answers.size(), std::size(steps));
+  // Puts next to each other are one commit; a refused one answers in its place, between
+  // two commits, as the read does.
+  const std::vector<std::string> committed = {"a,n,seed",   "a,n,seed",   "a,n,seed",  "a,n,seed,t",
+                                              "a,n,seed,t", "b,n,seed,t", "b,n,seed,t"};
+  for (size_t i = 0; i < answers.size(); ++i) {
+    EXPECT_EQ(answers[i].callbackId, ids[i]) << "answers keep the order of the actions";
+    EXPECT_EQ(replyOf(answers[i].result), steps[i].reply) << steps[i].action;
+    EXPECT_EQ(held->committedKeys[i], committed[i]) << "committed when " << steps[i].action << " was answered";
+  }
+  // Each commit of one small table's changes adds one page to the write-ahead log.
+  const auto pageSize = std::stoul(twk::SqliteDatabase(standardFile().string()).queryText("PRAGMA page_size").value());
+  EXPECT_EQ(std::filesystem::file_size(log) - logBefore, 3 * (pageSize + 24)) << "three commits for five puts";
+}
+
+TEST_F(NativeStorageTest, ACommitThatFailsIsAnErrorForEachOfItsPuts) {
+  ASSERT_EQ(call(*storage_, "putString", args("k", "stored")), (Reply{OK, "\"stored\""}));
+  auto held = std::make_shared<HeldWorkDelegate>(standardFile());
+  auto plugin = std::make_shared<NativeStorage>();
+  plugin->initWithWebViewEngine(nullptr);
+  plugin->setCommandDelegate(held);
+  const Step steps[] = {
+      {"putString", args("k", "never stored"), {Error, "\"Write has failed\""}},
+      {"putDouble", args("d", 1.5), {Error, "\"Write has failed\""}},
+      {"setItem", args("i", "never stored"), {Error, "1"}},
+  };
+  std::filesystem::path log = standardFile();
+  log += "-wal";
+  {
+    twk::testing::FullDiskAfter full(std::filesystem::file_size(log));
+    twk::LogCapture capture;
+    for (const auto& step : steps) send(*plugin, step.action, step.arguments);
+    held->release();
+  }
+  const auto answers = held->answers();
+  ASSERT_EQ(answers.size(), std::size(steps));
+  for (size_t i = 0; i < answers.size(); ++i) {
+    EXPECT_EQ(replyOf(answers[i].result), steps[i].reply) << steps[i].action;
+  }
+  EXPECT_EQ(held->committedKeysNow(), "k");
+  EXPECT_EQ(call(*storage_, "getString", args("k")), (Reply{OK, "\"stored\""}));
 }
 
 TEST_F(NativeStorageTest, ASuiteIsSharedAndClearedApartFromTheApplicationStore) {
