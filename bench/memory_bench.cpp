@@ -47,9 +47,14 @@ constexpr const char* kSchemeConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
 </widget>
 )";
 
+// One process's proportional set size, in bytes, and its parts: anonymous memory (heaps,
+// the engine's own), mapped files (libraries, fonts) and shared memory.
 struct ProcessMemory {
   std::string name;
-  double bytes;
+  double bytes = 0;
+  double anonymous = 0;
+  double files = 0;
+  double shared = 0;
 };
 
 struct Snapshot {
@@ -58,17 +63,27 @@ struct Snapshot {
   int unreadable = 0;
 };
 
-// The "Pss:" line of /proc/<pid>/smaps_rollup, in bytes; absent when the process is gone
-// or its memory cannot be read.
-std::optional<double> pssBytes(long pid) {
+// The "Pss:" lines of /proc/<pid>/smaps_rollup; absent when the process is gone or its
+// memory cannot be read.
+std::optional<ProcessMemory> memoryOf(long pid) {
   std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  const std::map<std::string, double ProcessMemory::*> fields{{"Pss:", &ProcessMemory::bytes},
+                                                              {"Pss_Anon:", &ProcessMemory::anonymous},
+                                                              {"Pss_File:", &ProcessMemory::files},
+                                                              {"Pss_Shmem:", &ProcessMemory::shared}};
+  ProcessMemory memory;
+  bool read = false;
   std::string key;
   double kib = 0;
   while (rollup >> key) {
-    if (key == "Pss:" && rollup >> kib) return kib * 1024;
+    if (auto field = fields.find(key); field != fields.end() && rollup >> kib) {
+      memory.*(field->second) = kib * 1024;
+      read = read || key == "Pss:";
+    }
     rollup.ignore(1 << 16, '\n');
   }
-  return std::nullopt;
+  if (!read) return std::nullopt;
+  return memory;
 }
 
 // The file name of the process's program, in full (the kernel's command name stops at 15
@@ -83,13 +98,14 @@ std::string programName(long pid) {
 Snapshot snapshotOf(long root) {
   Snapshot snapshot;
   for (long pid : twk::bench::processTreeOf(root)) {
-    auto bytes = pssBytes(pid);
-    if (!bytes) {
+    auto memory = memoryOf(pid);
+    if (!memory) {
       ++snapshot.unreadable;
       continue;
     }
-    snapshot.total += *bytes;
-    snapshot.processes.push_back({programName(pid), *bytes});
+    memory->name = programName(pid);
+    snapshot.total += memory->bytes;
+    snapshot.processes.push_back(*memory);
   }
   return snapshot;
 }
@@ -148,14 +164,21 @@ void print(const Kind& kind) {
   std::printf("%-34s %7.1f MiB (runs:", kind.label.c_str(), mebibytes(middle.total));
   for (const auto& run : kind.runs) std::printf(" %.1f", mebibytes(run.total));
   std::printf(")\n");
-  std::map<std::string, std::pair<int, double>> byName;
+  std::map<std::string, std::pair<int, ProcessMemory>> byName;
   for (const auto& process : middle.processes) {
-    ++byName[process.name].first;
-    byName[process.name].second += process.bytes;
+    auto& [count, sum] = byName[process.name];
+    ++count;
+    sum.bytes += process.bytes;
+    sum.anonymous += process.anonymous;
+    sum.files += process.files;
+    sum.shared += process.shared;
   }
-  for (const auto& [name, share] : byName)
-    std::printf("    %-30s %7.1f MiB in %d process%s\n", name.c_str(), mebibytes(share.second), share.first,
-                share.first == 1 ? "" : "es");
+  for (const auto& [name, share] : byName) {
+    const auto& [count, sum] = share;
+    std::printf("    %-22s %7.1f MiB in %d process%s (anonymous %.1f, files %.1f, shared %.1f)\n", name.c_str(),
+                mebibytes(sum.bytes), count, count == 1 ? "" : "es", mebibytes(sum.anonymous), mebibytes(sum.files),
+                mebibytes(sum.shared));
+  }
   if (middle.unreadable) std::printf("    (%d processes could not be read)\n", middle.unreadable);
 }
 
