@@ -149,6 +149,17 @@ struct Kind {
 
 double mebibytes(double bytes) { return bytes / kMiB; }
 
+// The median over the runs of their anonymous memory, summed over each run's processes.
+double medianAnonymous(const Kind& kind) {
+  std::vector<double> sums;
+  for (const auto& run : kind.runs) {
+    double sum = 0;
+    for (const auto& process : run.processes) sum += process.anonymous;
+    sums.push_back(sum);
+  }
+  return twk::bench::median(sums);
+}
+
 // The run of the median total, its processes largest first.
 const Snapshot& medianRun(const Kind& kind) {
   std::vector<double> totals;
@@ -223,5 +234,11 @@ int main(int, char** argv) {
   const double bare = medianRun(kinds[2]).total;
   for (int i = 0; i < 2; ++i)
     std::printf("ratio %s / bare: %.3f (goal <= 1.05)\n", kinds[i].label.c_str(), medianRun(kinds[i]).total / bare);
+  // A library's pages are shared with every other process on the machine that maps it, so
+  // the files' part moves with what else runs; the anonymous part is each run's own.
+  for (int i = 0; i < 2; ++i)
+    std::printf("ratio %s / bare, anonymous memory only: %.3f (%.1f / %.1f MiB)\n", kinds[i].label.c_str(),
+                medianAnonymous(kinds[i]) / medianAnonymous(kinds[2]), mebibytes(medianAnonymous(kinds[i])),
+                mebibytes(medianAnonymous(kinds[2])));
   return 0;
 }
