@@ -147,6 +147,13 @@ struct Kind {
   std::vector<Snapshot> runs;
 };
 
+std::string fileURL(const fs::path& path) {
+  char* url = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  std::string text = url;
+  g_free(url);
+  return text;
+}
+
 double mebibytes(double bytes) { return bytes / kMiB; }
 
 // The median over the runs of their anonymous memory, summed over each run's processes.
@@ -212,10 +219,7 @@ int main(int, char** argv) {
   std::vector<Kind> kinds{
       {"tanwick, file pages", TANWICK_E2E_PROGRAM, run(fileBundle, "file-data"), {}},
       {"tanwick, application scheme", TANWICK_E2E_PROGRAM, run(schemeBundle, "scheme-data"), {}},
-      {"bare WebKitGTK view, file page",
-       TANWICK_BENCH_BARE_PAGE,
-       {"file://" + (fileBundle / "www" / "index.html").string()},
-       {}},
+      {"bare WebKitGTK view, file page", TANWICK_BENCH_BARE_PAGE, {fileURL(fileBundle / "www" / "index.html")}, {}},
   };
   for (int round = 0; round < kRounds; ++round) {
     for (auto& kind : kinds) {
