@@ -77,7 +77,9 @@ std::optional<std::istringstream> statFields(long pid) {
 
 }  // namespace
 
-std::vector<long> processTree() {
+std::vector<long> processTree() { return processTreeOf(getpid()); }
+
+std::vector<long> processTreeOf(long root) {
   std::map<long, long> parents;
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
@@ -92,7 +94,7 @@ std::vector<long> processTree() {
   std::vector<long> tree;
   for (const auto& [pid, parent] : parents) {
     for (long ancestor = pid; ancestor > 1; ancestor = parents.count(ancestor) ? parents[ancestor] : 0) {
-      if (ancestor == getpid()) {
+      if (ancestor == root) {
         tree.push_back(pid);
         break;
       }

@@ -45,6 +45,8 @@ bool waitFor(const std::function<bool()>& done, double seconds = 300);
 // This process and every process descending from it (the web engine's web, network and
 // sandbox processes).
 std::vector<long> processTree();
+// The same for the process `root`.
+std::vector<long> processTreeOf(long root);
 
 // CPU seconds used so far by this process and every process descending from it (the
 // web engine's web, network and sandbox processes).
