@@ -115,8 +115,10 @@ void requireDerivedValuesHold(const RMDNotificationContent& content, const std::
         "a region's centre and radius are numbers", story);
   } else {
     const auto& components = std::get<twk::CalendarTrigger>(request.trigger).dateComponents;
+    // The page's weekday 0 is kept as the weekday no day has: such a trigger never fires.
     if (components.weekday)
-      twk::fuzz::require(*components.weekday >= 1 && *components.weekday <= 7, "a weekday is a day of the week", story);
+      twk::fuzz::require(*components.weekday >= 0 && *components.weekday <= 7,
+                         "a weekday is a day of the week, or the one no day has", story);
   }
   if (auto json = encodeToJSON(request)) {
     Json options = request.content.userInfo;
