@@ -32,8 +32,6 @@ void tellPage(WebKitWebView* view, const std::string& statement) {
 // Counts the drags that came in, so that the files read for one that has been followed
 // by another are not taken for the later one's.
 unsigned dragsEntered = 0;
-// The latest drag whose files were read.
-unsigned filesReadFor = 0;
 
 struct Reading {
   GWeakRef view;
@@ -57,7 +55,6 @@ void filesRead(GObject* source, GAsyncResult* result, gpointer data) {
   }
   auto& dropped = DroppedFiles::shared();
   dropped.enter(randomUUIDString(), paths);
-  filesReadFor = drag;
   // A link comes as a list of URLs too, which reads as files that are none.
   if (view && showsApplicationPage(WEBKIT_WEB_VIEW(view)))
     tellPage(WEBKIT_WEB_VIEW(view), droppedFilesEnterStatement(dropped.hasFiles()));
@@ -79,15 +76,15 @@ void dragEntered(GtkDropControllerMotion* motion, double, double, WebKitWebView*
 // Seen before WebKit's drop target handles a drop, so that the page has the files before
 // it hears of the drop. WebKit's target is its own; a hook on its class's signal watches
 // it without taking anything from it. A drop that comes before the drag's files were
-// read reaches the page as WebKit gives it, with none: the page was not told of them.
+// read reaches the page as WebKit gives it, with none: the page was not told of them
+// (each drag that comes in forgets the files of the one before).
 gboolean dropStarted(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
   if (count == 0) return TRUE;
   GtkWidget* widget = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(g_value_get_object(&values[0])));
   if (!WEBKIT_IS_WEB_VIEW(widget) || !GtkWebView::wrapperOf(WEBKIT_WEB_VIEW(widget))) return TRUE;
   auto* view = WEBKIT_WEB_VIEW(widget);
   auto& dropped = DroppedFiles::shared();
-  if (filesReadFor == dragsEntered && dropped.hasFiles() && showsApplicationPage(view))
-    tellPage(view, droppedFilesDropStatement(dropped.drop()));
+  if (dropped.hasFiles() && showsApplicationPage(view)) tellPage(view, droppedFilesDropStatement(dropped.drop()));
   return TRUE;
 }
 
