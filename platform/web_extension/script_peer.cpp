@@ -285,10 +285,13 @@ JSCValue* arrayBufferOf(JSCContext* context, GVariant* bytes) {
   return jsc_value_typed_array_get_buffer(array);
 }
 
-// An argument that is bytes: its place among its call's arguments and the bytes ("ay").
-using ByteArgument = std::pair<guint32, GVariant*>;
-// The long texts of a script, each with its place among the arguments.
-using PlacedTexts = std::vector<std::pair<guint32, BytesPtr>>;
+using VariantPtr = std::unique_ptr<GVariant, decltype(&g_variant_unref)>;
+// The arguments of a script that travel beside its JSON text, each with its place among
+// the arguments: bytes ("ay") or the UTF-8 of a long text.
+template <typename Value>
+using PlacedArguments = std::vector<std::pair<guint32, Value>>;
+using PlacedBytes = PlacedArguments<VariantPtr>;
+using PlacedTexts = PlacedArguments<BytesPtr>;
 
 // A string of the document with the text of these UTF-8 bytes, which the view checked.
 // Null, with an exception in the context, when there is no room for it.
@@ -314,11 +317,10 @@ bool place(JSCValue* array, guint32 index, JSCValue* made) {
 // each of the bytes as an ArrayBuffer of its own in its place, and each long text as a
 // string in its place. Null, with an exception in the context, for a text that is not
 // JSON or bytes or a text there is no room for.
-JSCValue* argumentsOf(JSCContext* context, const char* values, const std::vector<ByteArgument>& bytes,
-                      const PlacedTexts& texts) {
+JSCValue* argumentsOf(JSCContext* context, const char* values, const PlacedBytes& bytes, const PlacedTexts& texts) {
   JSCValue* array = jsc_value_new_from_json(context, values);
   for (const auto& [index, buffer] : bytes) {
-    if (array && !place(array, index, arrayBufferOf(context, buffer))) g_clear_object(&array);
+    if (array && !place(array, index, arrayBufferOf(context, buffer.get()))) g_clear_object(&array);
   }
   for (const auto& [index, text] : texts) {
     if (array && !place(array, index, stringOf(context, text.get()))) g_clear_object(&array);
@@ -329,7 +331,7 @@ JSCValue* argumentsOf(JSCContext* context, const char* values, const std::vector
 // Calls the function with these parameters and body with the arguments. Its exception, if
 // any, stays in the context.
 JSCValue* call(PageState& state, JSCContext* context, const char* uri, const wire::RequestScript& script,
-               const std::vector<ByteArgument>& bytes, const PlacedTexts& texts) {
+               const PlacedBytes& bytes, const PlacedTexts& texts) {
   JSCValue* function = functionOf(state, context, uri, script.parameters, script.text);
   if (!function) return nullptr;
   g_autoptr(JSCValue) arguments = argumentsOf(context, script.arguments.data(), bytes, texts);
@@ -337,69 +339,58 @@ JSCValue* call(PageState& state, JSCContext* context, const char* uri, const wir
   return jsc_value_function_call(function, JSC_TYPE_VALUE, arguments, G_TYPE_NONE);
 }
 
-// The arguments of a request that are bytes ("a(uuay)"), each with the place of its script;
-// most requests have none.
-class RequestBytes {
+// The arguments of a request's scripts that travel beside it, each with the place of its
+// script; most requests have none.
+template <typename Value>
+class RequestArguments {
  public:
-  explicit RequestBytes(GVariant* entries) {
-    const gsize count = g_variant_n_children(entries);
-    arguments_.reserve(count);
-    for (gsize index = 0; index < count; ++index) {
-      g_autoptr(GVariant) entry = g_variant_get_child_value(entries, index);
-      guint32 scriptPlace = 0;
-      guint32 argumentPlace = 0;
-      GVariant* bytes = nullptr;
-      g_variant_get(entry, wire::formatOf(wire::kBytesArgumentType, "(uu@ay)"), &scriptPlace, &argumentPlace, &bytes);
-      arguments_.emplace_back(scriptPlace, ByteArgument{argumentPlace, bytes});
-    }
+  void add(guint32 scriptPlace, guint32 argumentPlace, Value value) {
+    entries_.emplace_back(scriptPlace, std::pair(argumentPlace, std::move(value)));
   }
-  ~RequestBytes() {
-    for (auto& [scriptPlace, argument] : arguments_) g_variant_unref(argument.second);
-  }
-  RequestBytes(const RequestBytes&) = delete;
-  RequestBytes& operator=(const RequestBytes&) = delete;
 
-  // The arguments of the script at `place`, into `arguments`.
-  void ofScript(guint32 place, std::vector<ByteArgument>& arguments) const {
+  // Those of the script at `place`, moved into `arguments`.
+  void ofScript(guint32 place, PlacedArguments<Value>& arguments) {
     arguments.clear();
-    for (const auto& [scriptPlace, argument] : arguments_) {
-      if (scriptPlace == place) arguments.push_back(argument);
+    for (auto& [scriptPlace, argument] : entries_) {
+      if (scriptPlace == place) arguments.push_back(std::move(argument));
     }
   }
 
  private:
-  std::vector<std::pair<guint32, ByteArgument>> arguments_;
+  std::vector<std::pair<guint32, std::pair<guint32, Value>>> entries_;
 };
 
-// The long texts of a request, which came ahead of it, each with the places of its script
-// and of its argument ("a(uu)"), in that order; all are taken, whether their scripts run
-// or not, so that the next request's texts are its own.
-class RequestTexts {
- public:
-  RequestTexts(GVariant* places, std::deque<BytesPtr>& ahead) {
-    const gsize count = g_variant_n_children(places);
-    // The view sends each text; none is missing but for a fault.
-    for (gsize index = 0; index < count && !ahead.empty(); ++index) {
-      guint32 scriptPlace = 0;
-      guint32 argumentPlace = 0;
-      g_variant_get_child(places, index, wire::formatOf(wire::kLongTextPlaceType, "(uu)"), &scriptPlace,
-                          &argumentPlace);
-      texts_.emplace_back(scriptPlace, std::pair(argumentPlace, std::move(ahead.front())));
-      ahead.pop_front();
-    }
+// The arguments of a request that are bytes ("a(uuay)").
+RequestArguments<VariantPtr> requestBytes(GVariant* entries) {
+  RequestArguments<VariantPtr> arguments;
+  const gsize count = g_variant_n_children(entries);
+  for (gsize index = 0; index < count; ++index) {
+    g_autoptr(GVariant) entry = g_variant_get_child_value(entries, index);
+    guint32 scriptPlace = 0;
+    guint32 argumentPlace = 0;
+    GVariant* bytes = nullptr;
+    g_variant_get(entry, wire::formatOf(wire::kBytesArgumentType, "(uu@ay)"), &scriptPlace, &argumentPlace, &bytes);
+    arguments.add(scriptPlace, argumentPlace, VariantPtr(bytes, g_variant_unref));
   }
+  return arguments;
+}
 
-  // The texts of the script at `place`, moved into `texts`.
-  void ofScript(guint32 place, PlacedTexts& texts) {
-    texts.clear();
-    for (auto& [scriptPlace, text] : texts_) {
-      if (scriptPlace == place) texts.push_back(std::move(text));
-    }
+// The long texts of a request, which came ahead of it, at the places ("a(uu)") its entries
+// give in that order; all are taken, whether their scripts run or not, so that the next
+// request's texts are its own.
+RequestArguments<BytesPtr> requestTexts(GVariant* places, std::deque<BytesPtr>& ahead) {
+  RequestArguments<BytesPtr> texts;
+  const gsize count = g_variant_n_children(places);
+  // The view sends each text; none is missing but for a fault.
+  for (gsize index = 0; index < count && !ahead.empty(); ++index) {
+    guint32 scriptPlace = 0;
+    guint32 argumentPlace = 0;
+    g_variant_get_child(places, index, wire::formatOf(wire::kLongTextPlaceType, "(uu)"), &scriptPlace, &argumentPlace);
+    texts.add(scriptPlace, argumentPlace, std::move(ahead.front()));
+    ahead.pop_front();
   }
-
- private:
-  std::vector<std::pair<guint32, std::pair<guint32, BytesPtr>>> texts_;
-};
+  return texts;
+}
 
 using Outcome = std::pair<wire::Outcome, std::string>;
 
@@ -408,8 +399,7 @@ using Outcome = std::pair<wire::Outcome, std::string>;
 // is the main frame's page world, `uri` its document's URL; without a main frame nothing
 // runs.
 std::optional<Outcome> run(PageState& state, WebKitFrame* mainFrame, JSCContext* context, const char* uri,
-                           const wire::RequestScript& script, const std::vector<ByteArgument>& bytes,
-                           const PlacedTexts& texts) {
+                           const wire::RequestScript& script, const PlacedBytes& bytes, const PlacedTexts& texts) {
   const bool wantsResult = script.wantsResult;
   if (!mainFrame) return wantsResult ? std::optional<Outcome>({wire::Outcome::NoDocument, ""}) : std::nullopt;
   jsc_context_clear_exception(context);
@@ -474,9 +464,9 @@ gboolean messageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpoint
   gsize scriptsSize = 0;
   const auto* scriptBytes = static_cast<const char*>(g_variant_get_fixed_array(scriptsValue, &scriptsSize, 1));
   const std::string_view scripts(scriptBytes, scriptsSize);
-  const RequestBytes byteArguments(bytesValue);
+  auto byteArguments = requestBytes(bytesValue);
   PageState& state = stateOf(page);
-  RequestTexts longTexts(textPlaces, state.textsAhead);
+  auto longTexts = requestTexts(textPlaces, state.textsAhead);
   g_autoptr(WebKitFrame) mainFrame = static_cast<WebKitFrame*>(g_weak_ref_get(&state.mainFrame));
   GVariantBuilder told;
   g_variant_builder_init(&told, G_VARIANT_TYPE(wire::kToldOutcomesType));
@@ -489,7 +479,7 @@ gboolean messageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpoint
   const std::string uri = frameURI ? frameURI : "";
   guint32 place = 0;
   wire::RequestScript script;
-  std::vector<ByteArgument> bytes;
+  PlacedBytes bytes;
   PlacedTexts texts;
   for (std::size_t offset = 0; wire::readScript(scripts, offset, script);) {
     byteArguments.ofScript(place, bytes);
